@@ -1,0 +1,115 @@
+#include "machine/MachineSelection.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/driver/linux/LinuxHardware.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
+
+namespace machine {
+
+namespace {
+
+void (*g_fatal)(const std::string& text) = nullptr;
+
+// A fatal start-up message on a simulated machine ends the program as on real hardware.
+void SimulatedFatal(const std::string& text)
+{
+    std::cerr << "tunewright: " << text << '\n';
+    if (g_fatal) g_fatal(text);
+    std::exit(0);
+}
+
+// Where a simulated machine keeps its CMOS and flash between runs.
+std::string StateFolder(const std::string& boardClass)
+{
+    std::filesystem::path base;
+    if (const char* home = std::getenv("TUNEWRIGHT_HOME"); home && *home)
+        base = home;
+    else if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        base = std::filesystem::path(state) / "tunewright";
+    else if (const char* user = std::getenv("HOME"); user && *user)
+        base = std::filesystem::path(user) / ".local" / "state" / "tunewright";
+    else
+        return {};
+    return (base / "machines" / boardClass).string();
+}
+
+class SimulatedSelection final : public MachineSelection {
+public:
+    explicit SimulatedSelection(const SelectionRequest& request)
+        : m_system(sim::SimulatedSystem::Time::Real,
+                   sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true}),
+          m_name(request.boardClass)
+    {
+        m_system.GetMachine().SetStateFolder(StateFolder(request.boardClass));
+        m_system.Host().SetFatalHandler(&SimulatedFatal);
+    }
+    bool Build(const SelectionRequest& request)
+    {
+        return sim::BuildProfile(request.boardClass, request.versionText, m_system.GetMachine());
+    }
+    bool Simulated() const override { return true; }
+    std::string Description() const override { return "simulated " + m_name; }
+
+private:
+    sim::SimulatedSystem m_system;
+    std::string m_name;
+};
+
+class RealSelection final : public MachineSelection {
+public:
+    explicit RealSelection(void (*fatal)(const std::string&))
+        : m_host({}, fatal), m_scope(m_host.Platform())
+    {
+    }
+    bool Simulated() const override { return false; }
+    std::string Description() const override { return "real hardware"; }
+
+private:
+    platform::driver::linux_backend::LinuxDriverHost m_host;
+    platform::driver::ScopedDriverPlatform m_scope;
+};
+
+}  // namespace
+
+SelectionRequest ParseMachineVariable(const char* value)
+{
+    SelectionRequest request;
+    if (!value || !*value) return request;
+    std::string text = value;
+    if (const auto at = text.find('@'); at != std::string::npos) {
+        request.versionText = text.substr(at + 1);
+        text.resize(at);
+    }
+    request.boardClass = text;
+    return request;
+}
+
+std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request, std::string& error,
+                                                void (*fatal)(const std::string& text))
+{
+    if (request.boardClass.empty()) return std::make_unique<RealSelection>(fatal);
+    g_fatal = fatal;
+    auto selection = std::make_unique<SimulatedSelection>(request);
+    if (!selection->Build(request)) {
+        error = "No simulated machine for \"" + request.boardClass + "\".";
+        const auto names = sim::ProfileNames();
+        if (!names.empty()) {
+            error += " Known:";
+            for (const auto& name : names) error += " " + name;
+        }
+        return nullptr;
+    }
+    return selection;
+}
+
+std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& error,
+                                                               void (*fatal)(const std::string& text))
+{
+    return SelectMachine(ParseMachineVariable(std::getenv("TUNEWRIGHT_MACHINE")), error, fatal);
+}
+
+}  // namespace machine

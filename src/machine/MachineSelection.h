@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/driver/DriverPlatform.h"
+
+namespace machine {
+
+// The machine the program runs on, chosen once at start-up:
+//   TUNEWRIGHT_MACHINE=<board class>[@<board version text>]  a simulated machine
+//   (unset)                                                   the real hardware
+// While the object lives it is the process's driver platform.
+class MachineSelection {
+public:
+    virtual ~MachineSelection() = default;
+    virtual bool Simulated() const = 0;
+    // "simulated QB5136" or "real hardware".
+    virtual std::string Description() const = 0;
+};
+
+struct SelectionRequest {
+    std::string boardClass;   // empty: real hardware
+    std::string versionText;  // simulated board version (empty: the profile's own)
+};
+
+// Splits the TUNEWRIGHT_MACHINE value ("QB5110@1.1" -> class "QB5110", version "1.1").
+SelectionRequest ParseMachineVariable(const char* value);
+
+// Builds and installs the machine. Returns nullptr with error set when the
+// named board class has no simulated machine. fatal is called for fatal
+// start-up messages on real hardware (after which the process ends).
+std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request, std::string& error,
+                                                void (*fatal)(const std::string& text) = nullptr);
+std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& error,
+                                                               void (*fatal)(const std::string& text) = nullptr);
+
+}  // namespace machine

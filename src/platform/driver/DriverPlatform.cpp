@@ -1,0 +1,30 @@
+#include "platform/driver/DriverPlatform.h"
+
+#include <mutex>
+
+namespace platform::driver {
+
+namespace {
+thread_local std::uint32_t t_lastError = kErrorSuccess;
+std::mutex g_platformMutex;
+DriverPlatform g_platform;
+}  // namespace
+
+std::uint32_t GetLastError() { return t_lastError; }
+void SetLastError(std::uint32_t error) { t_lastError = error; }
+
+const DriverPlatform& CurrentDriverPlatform()
+{
+    std::lock_guard lock(g_platformMutex);
+    return g_platform;
+}
+
+DriverPlatform InstallDriverPlatform(const DriverPlatform& platform)
+{
+    std::lock_guard lock(g_platformMutex);
+    DriverPlatform previous = g_platform;
+    g_platform = platform;
+    return previous;
+}
+
+}  // namespace platform::driver

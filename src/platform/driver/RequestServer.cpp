@@ -1,0 +1,123 @@
+#include "platform/driver/RequestServer.h"
+
+#include <cstring>
+
+#include "platform/driver/ControlCodes.h"
+#include "platform/driver/DriverPlatform.h"
+
+namespace platform::driver {
+
+namespace {
+
+bool ValidWidth(std::uint32_t width) { return width == 1 || width == 2 || width == 4; }
+
+}  // namespace
+
+bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputPtr, std::uint32_t inLen,
+                  void* outputPtr, std::uint32_t outLen, std::uint32_t& returned, std::uint32_t& error)
+{
+    const auto* in = static_cast<const std::uint8_t*>(inputPtr);
+    auto* out = static_cast<std::uint8_t*>(outputPtr);
+    returned = 0;
+    error = kErrorSuccess;
+
+    auto refuse = [&](std::uint32_t reason) {
+        error = reason;
+        return false;
+    };
+    auto sizes = [&](std::uint32_t wantIn, std::uint32_t wantOut) {
+        return inLen == wantIn && outLen == wantOut && (wantIn == 0 || in) && (wantOut == 0 || out);
+    };
+
+    switch (code) {
+    case IOCTL_GET_REFCOUNT:
+        if (!sizes(0, kRefCountOutput)) return refuse(kErrorInvalidParameter);
+        StoreLe32(out, hw.ClientCount());
+        returned = kRefCountOutput;
+        return true;
+
+    case IOCTL_READ_IO_PORT_BYTE: {
+        if (!sizes(kReadPortInput, kReadPortOutput)) return refuse(kErrorInvalidParameter);
+        std::uint8_t value = 0;
+        if (!hw.ReadPort(LoadLe16(in), value)) return refuse(kErrorGenFailure);
+        out[0] = value;
+        out[1] = 0;
+        returned = kReadPortOutput;
+        return true;
+    }
+
+    case IOCTL_WRITE_IO_PORT_BYTE: {
+        if (!sizes(kWritePortInput, 0)) return refuse(kErrorInvalidParameter);
+        const std::uint32_t port = LoadLe32(in);
+        if (port > 0xFFFF) return refuse(kErrorInvalidParameter);
+        if (!hw.WritePort(static_cast<std::uint16_t>(port), in[4])) return refuse(kErrorGenFailure);
+        return true;
+    }
+
+    case IOCTL_READ_PCI_CONFIG: {
+        if (inLen != kReadPciInput || !in || !out || !ValidWidth(outLen)) return refuse(kErrorInvalidParameter);
+        std::uint8_t data[4] = {};
+        if (!hw.ReadPci(LoadLe32(in), LoadLe32(in + 4), data, outLen)) return refuse(kErrorGenFailure);
+        std::memcpy(out, data, outLen);
+        returned = outLen;
+        return true;
+    }
+
+    case IOCTL_WRITE_PCI_CONFIG: {
+        if (inLen != kWritePciInput || !in || !out || !ValidWidth(outLen)) return refuse(kErrorInvalidParameter);
+        if (!hw.WritePci(LoadLe32(in), LoadLe32(in + 4), in + 8, outLen)) return refuse(kErrorGenFailure);
+        returned = outLen;
+        return true;
+    }
+
+    case IOCTL_READ_MEMORY: {
+        if (inLen != kReadMemoryInput || !in) return refuse(kErrorInvalidParameter);
+        const std::uint64_t address = LoadLe64(in);
+        const std::uint32_t unitSize = LoadLe32(in + 8);
+        const std::uint32_t unitCount = LoadLe32(in + 12);
+        if (!ValidWidth(unitSize) || unitCount == 0 || !out ||
+            static_cast<std::uint64_t>(unitSize) * unitCount != outLen)
+            return refuse(kErrorInvalidParameter);
+        if (!hw.ReadMemory(address, out, unitSize, unitCount)) return refuse(kErrorGenFailure);
+        returned = outLen;
+        return true;
+    }
+
+    case IOCTL_WRITE_MEMORY: {
+        if (inLen != kWriteMemoryInput || !in) return refuse(kErrorInvalidParameter);
+        const std::uint64_t address = LoadLe64(in);
+        const std::uint32_t unitSize = LoadLe32(in + 8);
+        const std::uint32_t unitCount = LoadLe32(in + 12);
+        const std::uint64_t total = static_cast<std::uint64_t>(unitSize) * unitCount;
+        if (!ValidWidth(unitSize) || unitCount == 0 || total > 4 || total != outLen || !out)
+            return refuse(kErrorInvalidParameter);
+        if (!hw.WriteMemory(address, in + 16, unitSize, unitCount)) return refuse(kErrorGenFailure);
+        returned = outLen;
+        return true;
+    }
+
+    case IOCTL_READ_MSR: {
+        if (!sizes(kReadMsrInput, kReadMsrOutput)) return refuse(kErrorInvalidParameter);
+        std::uint64_t value = 0;
+        if (!hw.ReadMsr(LoadLe32(in), value)) return refuse(kErrorGenFailure);
+        StoreLe64(out, value);
+        returned = kReadMsrOutput;
+        return true;
+    }
+
+    case IOCTL_WRITE_MSR: {
+        if (!sizes(kWriteMsrInput, kWriteMsrOutput)) return refuse(kErrorInvalidParameter);
+        const std::uint64_t value =
+            static_cast<std::uint64_t>(LoadLe32(in + 4)) | static_cast<std::uint64_t>(LoadLe32(in + 8)) << 32;
+        if (!hw.WriteMsr(LoadLe32(in), value)) return refuse(kErrorGenFailure);
+        std::memset(out, 0, kWriteMsrOutput);
+        returned = kWriteMsrOutput;
+        return true;
+    }
+
+    default:
+        return refuse(kErrorNotSupported);
+    }
+}
+
+}  // namespace platform::driver

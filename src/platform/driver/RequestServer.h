@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+// The driver side of the device channel: decodes the nine control requests
+// byte for byte, refuses malformed sizes as the driver does, and performs them
+// on a set of hardware primitives (the simulated machine or real Linux access).
+namespace platform::driver {
+
+class HardwarePrimitives {
+public:
+    virtual ~HardwarePrimitives() = default;
+    virtual std::uint32_t ClientCount() = 0;
+    virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
+    virtual bool WritePort(std::uint16_t port, std::uint8_t value) = 0;
+    // width is 1, 2 or 4; the bytes are the register's, lowest address first.
+    virtual bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) = 0;
+    virtual bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data,
+                          std::uint32_t width) = 0;
+    virtual bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
+                            std::uint32_t unitCount) = 0;
+    virtual bool WriteMemory(std::uint64_t address, const std::uint8_t* data, std::uint32_t unitSize,
+                             std::uint32_t unitCount) = 0;
+    virtual bool ReadMsr(std::uint32_t index, std::uint64_t& value) = 0;
+    virtual bool WriteMsr(std::uint32_t index, std::uint64_t value) = 0;
+};
+
+// Serves one request. Returns success; on failure *error holds the reason
+// (kErrorInvalidParameter for a malformed request, kErrorNotSupported for an
+// unknown code, kErrorGenFailure when the hardware refused).
+bool ServeRequest(HardwarePrimitives& hardware, std::uint32_t code, const void* input, std::uint32_t inputLength,
+                  void* output, std::uint32_t outputLength, std::uint32_t& bytesReturned, std::uint32_t& error);
+
+}  // namespace platform::driver

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/driver/DriverPlatform.h"
+#include "platform/driver/RequestServer.h"
+#include "platform/driver/linux/IoPortClaims.h"
+
+namespace platform::driver::linux_backend {
+
+// Where the real hardware is reached. Tests point these at other files.
+struct DevicePaths {
+    std::string port = "/dev/port";
+    std::string memory = "/dev/mem";
+    std::string msr = "/dev/cpu/0/msr";
+    std::string pciRoot = "/sys/bus/pci/devices";
+    std::string ioports = "/proc/ioports";
+};
+
+// The four primitives on real Linux: ports through /dev/port, PCI configuration
+// through sysfs, physical memory through /dev/mem, MSRs through the msr device.
+// Port ranges that a kernel driver has claimed are refused: two masters on one
+// controller corrupt each other's transfers.
+class LinuxHardware final : public HardwarePrimitives {
+public:
+    explicit LinuxHardware(DevicePaths paths = {});
+    ~LinuxHardware() override;
+    LinuxHardware(const LinuxHardware&) = delete;
+    LinuxHardware& operator=(const LinuxHardware&) = delete;
+
+    // Opens the files; on failure returns false and says which file and why.
+    bool Open(std::string& reason);
+    void CloseAll();
+    bool IsOpen() const { return m_portFd >= 0; }
+    const std::vector<PortClaim>& Claims() const { return m_claims; }
+    // Readable text of the last refusal (a claimed port, a missing file).
+    std::string LastRefusal() const;
+
+    std::uint32_t ClientCount() override { return 1; }
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
+    bool WritePort(std::uint16_t port, std::uint8_t value) override;
+    bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
+    bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
+    bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
+                    std::uint32_t unitCount) override;
+    bool WriteMemory(std::uint64_t address, const std::uint8_t* data, std::uint32_t unitSize,
+                     std::uint32_t unitCount) override;
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override;
+    bool WriteMsr(std::uint32_t index, std::uint64_t value) override;
+
+    // sysfs name of a PCI address: "0000:BB:DD.F".
+    static std::string PciName(std::uint32_t pciAddress);
+
+private:
+    bool PortAllowed(std::uint16_t port);
+    int PciFd(std::uint32_t pciAddress);
+    void Refuse(std::string why);
+
+    DevicePaths m_paths;
+    int m_portFd = -1;
+    int m_memFd = -1;
+    int m_msrFd = -1;
+    std::vector<PortClaim> m_claims;
+    mutable std::mutex m_mutex;
+    std::string m_lastRefusal;
+    std::set<std::uint16_t> m_reportedPorts;
+};
+
+// Host, service-manager and device stand-ins over LinuxHardware. There is no
+// kernel service to install: the "driver" is built into the program, its file
+// is always present, the service calls succeed, and opening the device opens
+// the hardware files (which needs root).
+class LinuxDriverHost final : public HostEnvironment, public ServiceControl, public DeviceChannel {
+public:
+    using FatalHandler = void (*)(const std::string& text);
+    explicit LinuxDriverHost(DevicePaths paths = {}, FatalHandler fatal = nullptr);
+    DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
+    // Why the device could not be opened (empty when it opened).
+    const std::string& OpenFailure() const { return m_openFailure; }
+    LinuxHardware& Hardware() { return m_hardware; }
+
+    std::uint32_t PlatformId() override { return kPlatformWin32Nt; }
+    bool NativeArchitecture(std::uint16_t& architecture) override;
+    std::string ModuleFileName() override;
+    char PathSeparator() override { return '/'; }
+    bool FindFile(const std::string& path) override;
+    std::uint32_t DriveType(const std::string& path) override;
+    void Fatal(const std::string& text) override;
+
+    Handle OpenManager() override { return 1; }
+    Handle OpenService(Handle, const std::string&) override;
+    Handle CreateService(Handle, const std::string&, const std::string&, const std::string&, std::uint32_t) override;
+    bool StartService(Handle) override { return true; }
+    bool StopService(Handle) override { return true; }
+    bool QueryStartType(Handle, std::uint32_t& startType) override;
+    bool DeleteService(Handle) override;
+    void CloseServiceHandle(Handle) override {}
+
+    Handle Open(const std::string& devicePath) override;
+    bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                 std::uint32_t outputLength, std::uint32_t& bytesReturned) override;
+    void Close(Handle device) override;
+
+private:
+    LinuxHardware m_hardware;
+    FatalHandler m_fatal;
+    std::string m_openFailure;
+    bool m_serviceInstalled = false;
+    int m_openCount = 0;
+};
+
+}  // namespace platform::driver::linux_backend

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sim/Trace.h"
+
+namespace sim {
+
+// Requests the machine is told to fail: the next N of a kind, or every request
+// of a kind whose address lies in a range (ports, PCI addresses, physical
+// addresses or MSR indices, by kind).
+class Faults {
+public:
+    void FailNext(RequestKind kind, std::uint32_t count) { m_next[Index(kind)] += count; }
+    void FailRange(RequestKind kind, std::uint64_t first, std::uint64_t last)
+    {
+        m_ranges.push_back({kind, first, last});
+    }
+    void Clear()
+    {
+        m_next.fill(0);
+        m_ranges.clear();
+    }
+    // True when this request must fail (consumes one "next" fault).
+    bool ShouldFail(RequestKind kind, std::uint64_t address)
+    {
+        if (m_next[Index(kind)] > 0) {
+            --m_next[Index(kind)];
+            return true;
+        }
+        for (const Range& r : m_ranges)
+            if (r.kind == kind && address >= r.first && address <= r.last) return true;
+        return false;
+    }
+
+private:
+    struct Range {
+        RequestKind kind;
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    static std::size_t Index(RequestKind kind) { return static_cast<std::size_t>(kind); }
+    std::array<std::uint32_t, kRequestKinds> m_next{};
+    std::vector<Range> m_ranges;
+};
+
+}  // namespace sim

@@ -1,0 +1,321 @@
+#include "sim/Machine.h"
+
+#include <cstring>
+
+#include "platform/time/Clock.h"
+
+namespace sim {
+
+// ---------------------------------------------------------------- PCI function
+
+PciFunction::PciFunction(std::uint16_t vendor, std::uint16_t device, std::uint32_t classCode, std::uint8_t revision)
+{
+    m_writeMask.fill(0xFF);
+    SetWord(0x00, vendor);
+    SetWord(0x02, device);
+    m_config[0x08] = revision;
+    m_config[0x09] = static_cast<std::uint8_t>(classCode);
+    m_config[0x0A] = static_cast<std::uint8_t>(classCode >> 8);
+    m_config[0x0B] = static_cast<std::uint8_t>(classCode >> 16);
+    for (std::uint32_t reg = 0x00; reg < 0x04; ++reg) m_writeMask[reg] = 0;
+    for (std::uint32_t reg = 0x08; reg < 0x0C; ++reg) m_writeMask[reg] = 0;
+    m_writeMask[0x0E] = 0;  // header type
+}
+
+bool PciFunction::Read(std::uint32_t reg, std::uint8_t* data, std::uint32_t width)
+{
+    if (reg + width > m_config.size()) return false;
+    std::memcpy(data, &m_config[reg], width);
+    return true;
+}
+
+bool PciFunction::Write(std::uint32_t reg, const std::uint8_t* data, std::uint32_t width)
+{
+    if (reg + width > m_config.size()) return false;
+    for (std::uint32_t i = 0; i < width; ++i)
+        m_config[reg + i] = static_cast<std::uint8_t>((m_config[reg + i] & ~m_writeMask[reg + i]) |
+                                                      (data[i] & m_writeMask[reg + i]));
+    return true;
+}
+
+std::uint32_t PciFunction::Dword(std::uint32_t reg) const
+{
+    return static_cast<std::uint32_t>(m_config.at(reg)) | static_cast<std::uint32_t>(m_config.at(reg + 1)) << 8 |
+           static_cast<std::uint32_t>(m_config.at(reg + 2)) << 16 |
+           static_cast<std::uint32_t>(m_config.at(reg + 3)) << 24;
+}
+
+void PciFunction::SetDword(std::uint32_t reg, std::uint32_t value)
+{
+    for (std::uint32_t i = 0; i < 4; ++i) m_config.at(reg + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PciFunction::SetWord(std::uint32_t reg, std::uint16_t value)
+{
+    m_config.at(reg) = static_cast<std::uint8_t>(value);
+    m_config.at(reg + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+// ---------------------------------------------------------------- RAM region
+
+bool RamRegion::Read(std::uint64_t offset, std::uint8_t* data, std::uint32_t length)
+{
+    if (offset + length > m_bytes.size()) return false;
+    std::memcpy(data, m_bytes.data() + offset, length);
+    return true;
+}
+
+bool RamRegion::Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length)
+{
+    if (!m_writable || offset + length > m_bytes.size()) return false;
+    std::memcpy(m_bytes.data() + offset, data, length);
+    return true;
+}
+
+// ---------------------------------------------------------------- machine
+
+Machine::Machine() : m_ports(0x10000, nullptr) {}
+Machine::~Machine() = default;
+
+void Machine::MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::uint32_t port = first; port <= last; ++port) m_ports[port] = device.get();
+    m_portDevices.push_back(std::move(device));
+}
+
+void Machine::AddPciFunction(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                             std::shared_ptr<PciFunction> pci)
+{
+    std::lock_guard lock(m_mutex);
+    m_pci[(bus & 0xFF) << 8 | (device & 0x1F) << 3 | (function & 7)] = std::move(pci);
+}
+
+PciFunction* Machine::FindPci(std::uint32_t pciAddress) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_pci.find(pciAddress);
+    return it == m_pci.end() ? nullptr : it->second.get();
+}
+
+void Machine::MapMemory(std::uint64_t base, std::shared_ptr<MemoryRegion> region)
+{
+    std::lock_guard lock(m_mutex);
+    m_memory[base] = std::move(region);
+}
+
+MemoryRegion* Machine::FindMemory(std::uint64_t base) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_memory.find(base);
+    return it == m_memory.end() ? nullptr : it->second.get();
+}
+
+void Machine::SetMsr(std::uint32_t index, std::uint64_t value, bool writable)
+{
+    std::lock_guard lock(m_mutex);
+    Msr& msr = m_msrs[index];
+    msr.value = value;
+    msr.writable = writable;
+}
+
+void Machine::OnMsrRead(std::uint32_t index, MsrReadHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_msrs[index].onRead = std::move(hook);
+}
+
+void Machine::OnMsrWrite(std::uint32_t index, MsrWriteHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_msrs[index].onWrite = std::move(hook);
+}
+
+bool Machine::PeekMsr(std::uint32_t index, std::uint64_t& value) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_msrs.find(index);
+    if (it == m_msrs.end()) return false;
+    value = it->second.value;
+    return true;
+}
+
+void Machine::SetCpuid(std::uint32_t leaf, std::array<std::uint32_t, 4> regs)
+{
+    std::lock_guard lock(m_mutex);
+    m_cpuid[leaf] = regs;
+}
+
+bool Machine::Cpuid(std::uint32_t leaf, std::array<std::uint32_t, 4>& regs) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_cpuid.find(leaf);
+    if (it == m_cpuid.end()) return false;
+    regs = it->second;
+    return true;
+}
+
+void Machine::SetProperty(const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_mutex);
+    m_properties[key] = value;
+}
+
+std::string Machine::Property(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_properties.find(key);
+    return it == m_properties.end() ? std::string() : it->second;
+}
+
+bool Machine::HasProperty(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_properties.count(key) != 0;
+}
+
+void Machine::Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size,
+                     std::uint64_t value, bool ok)
+{
+    Request r;
+    r.kind = kind;
+    r.address = address;
+    r.reg = reg;
+    r.size = size;
+    r.value = value;
+    r.ok = ok;
+    r.timeMicros = platform::NowMicros();
+    r.thread = ThreadNumber();
+    m_trace.Record(r);
+}
+
+std::uint32_t Machine::ClientCount()
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t count = m_clientCount.load();
+    Record(RequestKind::ClientCount, 0, 0, 4, count, true);
+    return count;
+}
+
+bool Machine::ReadPort(std::uint16_t port, std::uint8_t& value)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_faults.ShouldFail(RequestKind::PortRead, port)) {
+        Record(RequestKind::PortRead, port, 0, 1, 0, false);
+        return false;
+    }
+    PortDevice* device = m_ports[port];
+    value = device ? device->ReadPort(port) : 0xFF;  // nothing decodes the port: the bus floats high
+    Record(RequestKind::PortRead, port, 0, 1, value, true);
+    return true;
+}
+
+bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_faults.ShouldFail(RequestKind::PortWrite, port)) {
+        Record(RequestKind::PortWrite, port, 0, 1, value, false);
+        return false;
+    }
+    if (PortDevice* device = m_ports[port]) device->WritePort(port, value);
+    Record(RequestKind::PortWrite, port, 0, 1, value, true);
+    return true;
+}
+
+namespace {
+std::uint64_t Pack(const std::uint8_t* data, std::uint32_t length)
+{
+    std::uint64_t value = 0;
+    for (std::uint32_t i = 0; i < length && i < 8; ++i) value |= static_cast<std::uint64_t>(data[i]) << (8 * i);
+    return value;
+}
+}  // namespace
+
+bool Machine::ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width)
+{
+    std::lock_guard lock(m_mutex);
+    bool ok = !m_faults.ShouldFail(RequestKind::PciRead, pciAddress) && pciAddress <= 0xFFFF;
+    if (ok) {
+        auto it = m_pci.find(pciAddress);
+        if (it == m_pci.end())
+            std::memset(data, 0xFF, width);  // an absent function reads all ones
+        else
+            ok = it->second->Read(reg, data, width);
+    }
+    Record(RequestKind::PciRead, pciAddress, reg, width, ok ? Pack(data, width) : 0, ok);
+    return ok;
+}
+
+bool Machine::WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width)
+{
+    std::lock_guard lock(m_mutex);
+    bool ok = !m_faults.ShouldFail(RequestKind::PciWrite, pciAddress) && pciAddress <= 0xFFFF;
+    if (ok) {
+        auto it = m_pci.find(pciAddress);
+        if (it != m_pci.end()) ok = it->second->Write(reg, data, width);
+    }
+    Record(RequestKind::PciWrite, pciAddress, reg, width, Pack(data, width), ok);
+    return ok;
+}
+
+MemoryRegion* Machine::RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const
+{
+    auto it = m_memory.upper_bound(address);
+    if (it == m_memory.begin()) return nullptr;
+    --it;
+    offset = address - it->first;
+    if (offset + length > it->second->Size()) return nullptr;
+    return it->second.get();
+}
+
+bool Machine::ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize, std::uint32_t unitCount)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint64_t length = static_cast<std::uint64_t>(unitSize) * unitCount;
+    std::uint64_t offset = 0;
+    MemoryRegion* region = RegionFor(address, length, offset);
+    const bool ok = region && !m_faults.ShouldFail(RequestKind::MemoryRead, address) &&
+                    region->Read(offset, data, static_cast<std::uint32_t>(length));
+    Record(RequestKind::MemoryRead, address, 0, static_cast<std::uint32_t>(length),
+           ok ? Pack(data, static_cast<std::uint32_t>(length)) : 0, ok);
+    return ok;
+}
+
+bool Machine::WriteMemory(std::uint64_t address, const std::uint8_t* data, std::uint32_t unitSize,
+                          std::uint32_t unitCount)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint64_t length = static_cast<std::uint64_t>(unitSize) * unitCount;
+    std::uint64_t offset = 0;
+    MemoryRegion* region = RegionFor(address, length, offset);
+    const bool ok = region && !m_faults.ShouldFail(RequestKind::MemoryWrite, address) &&
+                    region->Write(offset, data, static_cast<std::uint32_t>(length));
+    Record(RequestKind::MemoryWrite, address, 0, static_cast<std::uint32_t>(length),
+           Pack(data, static_cast<std::uint32_t>(length)), ok);
+    return ok;
+}
+
+bool Machine::ReadMsr(std::uint32_t index, std::uint64_t& value)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_msrs.find(index);
+    const bool ok = it != m_msrs.end() && !m_faults.ShouldFail(RequestKind::MsrRead, index);
+    if (ok) value = it->second.onRead ? it->second.onRead(it->second.value) : it->second.value;
+    Record(RequestKind::MsrRead, index, 0, 8, ok ? value : 0, ok);
+    return ok;
+}
+
+bool Machine::WriteMsr(std::uint32_t index, std::uint64_t value)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_msrs.find(index);
+    const bool ok = it != m_msrs.end() && it->second.writable && !m_faults.ShouldFail(RequestKind::MsrWrite, index);
+    if (ok) {
+        it->second.value = value;
+        if (it->second.onWrite) it->second.onWrite(value);
+    }
+    Record(RequestKind::MsrWrite, index, 0, 8, value, ok);
+    return ok;
+}
+
+}  // namespace sim

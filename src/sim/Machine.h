@@ -1,0 +1,161 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/driver/RequestServer.h"
+#include "sim/Faults.h"
+#include "sim/SmbusBus.h"
+#include "sim/Trace.h"
+#include "sim/Violations.h"
+
+namespace sim {
+
+// A device on a range of I/O ports.
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    virtual std::uint8_t ReadPort(std::uint16_t port) = 0;
+    virtual void WritePort(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+// One PCI function's configuration space (256 bytes). Registers are plain
+// bytes with a write mask; subclasses give registers their own behaviour.
+class PciFunction {
+public:
+    PciFunction(std::uint16_t vendor, std::uint16_t device, std::uint32_t classCode, std::uint8_t revision);
+    virtual ~PciFunction() = default;
+    virtual bool Read(std::uint32_t reg, std::uint8_t* data, std::uint32_t width);
+    virtual bool Write(std::uint32_t reg, const std::uint8_t* data, std::uint32_t width);
+
+    std::uint8_t& Byte(std::uint32_t reg) { return m_config.at(reg); }
+    std::uint32_t Dword(std::uint32_t reg) const;
+    void SetDword(std::uint32_t reg, std::uint32_t value);
+    void SetWord(std::uint32_t reg, std::uint16_t value);
+    // Bits of a byte that software may change (default: all but the identity).
+    void SetWriteMask(std::uint32_t reg, std::uint8_t mask) { m_writeMask.at(reg) = mask; }
+
+private:
+    std::array<std::uint8_t, 256> m_config{};
+    std::array<std::uint8_t, 256> m_writeMask{};
+};
+
+// A range of physical memory.
+class MemoryRegion {
+public:
+    virtual ~MemoryRegion() = default;
+    virtual std::uint64_t Size() const = 0;
+    virtual bool Read(std::uint64_t offset, std::uint8_t* data, std::uint32_t length) = 0;
+    virtual bool Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length) = 0;
+};
+
+// Plain bytes (a BIOS image, flash, chipset registers with no side effects).
+class RamRegion : public MemoryRegion {
+public:
+    explicit RamRegion(std::vector<std::uint8_t> bytes, bool writable = true)
+        : m_bytes(std::move(bytes)), m_writable(writable) {}
+    std::uint64_t Size() const override { return m_bytes.size(); }
+    bool Read(std::uint64_t offset, std::uint8_t* data, std::uint32_t length) override;
+    bool Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length) override;
+    std::vector<std::uint8_t>& Bytes() { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    bool m_writable;
+};
+
+// The simulated machine: I/O port devices, PCI functions, physical memory,
+// MSRs, CPUID leaves and the machine's identity (properties the WMI, registry
+// and board-version stand-ins read). Serves the driver's requests, records
+// them, injects faults and collects protocol violations.
+class Machine final : public platform::driver::HardwarePrimitives {
+public:
+    Machine();
+    ~Machine() override;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- building the machine ---
+    void MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device);
+    void AddPciFunction(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                        std::shared_ptr<PciFunction> pci);
+    PciFunction* FindPci(std::uint32_t pciAddress) const;
+    void MapMemory(std::uint64_t base, std::shared_ptr<MemoryRegion> region);
+    MemoryRegion* FindMemory(std::uint64_t base) const;
+    using MsrReadHook = std::function<std::uint64_t(std::uint64_t stored)>;
+    using MsrWriteHook = std::function<void(std::uint64_t value)>;
+    void SetMsr(std::uint32_t index, std::uint64_t value, bool writable = true);
+    void OnMsrRead(std::uint32_t index, MsrReadHook hook);
+    void OnMsrWrite(std::uint32_t index, MsrWriteHook hook);
+    bool PeekMsr(std::uint32_t index, std::uint64_t& value) const;
+    void SetCpuid(std::uint32_t leaf, std::array<std::uint32_t, 4> eaxEbxEcxEdx);
+    bool Cpuid(std::uint32_t leaf, std::array<std::uint32_t, 4>& eaxEbxEcxEdx) const;
+    const std::map<std::uint32_t, std::array<std::uint32_t, 4>>& CpuidLeaves() const { return m_cpuid; }
+
+    // Identity, e.g. "Win32_BaseBoard.Product" -> "QB5136". Empty when unknown.
+    void SetProperty(const std::string& key, const std::string& value);
+    std::string Property(const std::string& key) const;
+    bool HasProperty(const std::string& key) const;
+    const std::map<std::string, std::string>& Properties() const { return m_properties; }
+
+    // Folder for state that survives a run (CMOS, flash); empty keeps it in memory.
+    void SetStateFolder(std::string folder) { m_stateFolder = std::move(folder); }
+    const std::string& StateFolder() const { return m_stateFolder; }
+
+    SmbusBus& Smbus() { return m_smbus; }
+    Trace& GetTrace() { return m_trace; }
+    Faults& GetFaults() { return m_faults; }
+    Violations& GetViolations() { return m_violations; }
+    // The machine's request lock: chip models may take it (recursive).
+    std::recursive_mutex& Mutex() { return m_mutex; }
+
+    void SetClientCount(std::uint32_t count) { m_clientCount = count; }
+
+    // --- the driver's requests ---
+    std::uint32_t ClientCount() override;
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
+    bool WritePort(std::uint16_t port, std::uint8_t value) override;
+    bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
+    bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
+    bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
+                    std::uint32_t unitCount) override;
+    bool WriteMemory(std::uint64_t address, const std::uint8_t* data, std::uint32_t unitSize,
+                     std::uint32_t unitCount) override;
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override;
+    bool WriteMsr(std::uint32_t index, std::uint64_t value) override;
+
+private:
+    struct Msr {
+        std::uint64_t value = 0;
+        bool writable = true;
+        MsrReadHook onRead;
+        MsrWriteHook onWrite;
+    };
+    void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
+                bool ok);
+    MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
+
+    mutable std::recursive_mutex m_mutex;
+    std::vector<PortDevice*> m_ports;  // 65536 entries, not owning
+    std::vector<std::shared_ptr<PortDevice>> m_portDevices;
+    std::map<std::uint32_t, std::shared_ptr<PciFunction>> m_pci;
+    std::map<std::uint64_t, std::shared_ptr<MemoryRegion>> m_memory;
+    std::map<std::uint32_t, Msr> m_msrs;
+    std::map<std::uint32_t, std::array<std::uint32_t, 4>> m_cpuid;
+    std::map<std::string, std::string> m_properties;
+    std::string m_stateFolder;
+    std::atomic<std::uint32_t> m_clientCount{1};
+    Trace m_trace;
+    Faults m_faults;
+    Violations m_violations;
+    SmbusBus m_smbus{m_violations};
+};
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+#include "sim/Profiles.h"
+
+namespace sim {
+
+// One row per board class whose machine is modelled. Profiles live in
+// sim/profiles/, one source per family.
+const std::vector<ProfileEntry>& AllProfiles()
+{
+    static const std::vector<ProfileEntry> profiles = {
+    };
+    return profiles;
+}
+
+bool BuildProfile(const std::string& boardClass, const std::string& versionText, Machine& machine)
+{
+    for (const ProfileEntry& entry : AllProfiles()) {
+        if (boardClass == entry.boardClass) {
+            entry.build(machine, versionText);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> ProfileNames()
+{
+    std::vector<std::string> names;
+    for (const ProfileEntry& entry : AllProfiles()) names.emplace_back(entry.boardClass);
+    return names;
+}
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "sim/Violations.h"
+
+namespace sim {
+
+// A device on the simulated SMBus. Each call is one complete bus transaction;
+// false means the device did not acknowledge. Host controller models turn
+// their register sequences into these calls.
+class SmbusDevice {
+public:
+    virtual ~SmbusDevice() = default;
+    virtual bool WriteByteData(std::uint8_t command, std::uint8_t value) = 0;
+    virtual bool ReadByteData(std::uint8_t command, std::uint8_t& value) = 0;
+    // Word data: low byte at command, high byte at command + 1 unless overridden.
+    virtual bool WriteWordData(std::uint8_t command, std::uint16_t value);
+    virtual bool ReadWordData(std::uint8_t command, std::uint16_t& value);
+    // Block transfers (count byte on the wire). Devices without them NAK.
+    virtual bool WriteBlock(std::uint8_t command, const std::vector<std::uint8_t>& data);
+    virtual bool ReadBlock(std::uint8_t command, std::vector<std::uint8_t>& data);
+};
+
+// A device made of 256 byte registers, with optional hooks that give a register
+// its own behaviour (read side effects, write masks, computed values).
+class RegisterFileDevice : public SmbusDevice {
+public:
+    using ReadHook = std::function<std::uint8_t(std::uint8_t command, std::uint8_t stored)>;
+    using WriteHook = std::function<void(std::uint8_t command, std::uint8_t value)>;
+
+    bool WriteByteData(std::uint8_t command, std::uint8_t value) override;
+    bool ReadByteData(std::uint8_t command, std::uint8_t& value) override;
+
+    std::uint8_t& Reg(std::uint8_t command) { return m_regs[command]; }
+    std::uint8_t Reg(std::uint8_t command) const { return m_regs[command]; }
+    void Load(const std::vector<std::uint8_t>& bytes, std::uint8_t first = 0);
+    void OnRead(std::uint8_t command, ReadHook hook) { m_readHooks[command] = std::move(hook); }
+    void OnWrite(std::uint8_t command, WriteHook hook) { m_writeHooks[command] = std::move(hook); }
+    // Writes to a read-only register are acknowledged and ignored.
+    void SetReadOnly(std::uint8_t command, bool readOnly = true) { m_readOnly[command] = readOnly; }
+    // Every write this device took, in order (command, value).
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>>& Writes() const { return m_writes; }
+
+private:
+    std::array<std::uint8_t, 256> m_regs{};
+    std::array<bool, 256> m_readOnly{};
+    std::map<std::uint8_t, ReadHook> m_readHooks;
+    std::map<std::uint8_t, WriteHook> m_writeHooks;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> m_writes;
+};
+
+// The bus behind the host controllers: devices by 8-bit slave address (7-bit
+// address shifted left; the read bit ignored). Flags any write to the SPD
+// EEPROM addresses 0xA0-0xAF.
+class SmbusBus {
+public:
+    explicit SmbusBus(Violations& violations) : m_violations(violations) {}
+
+    void Attach(std::uint8_t address, std::shared_ptr<SmbusDevice> device);
+    void Detach(std::uint8_t address);
+    SmbusDevice* Find(std::uint8_t address) const;
+    template <typename T>
+    T* FindAs(std::uint8_t address) const { return dynamic_cast<T*>(Find(address)); }
+
+    // Transactions; false when no device answers at the address.
+    bool WriteByteData(std::uint8_t address, std::uint8_t command, std::uint8_t value);
+    bool ReadByteData(std::uint8_t address, std::uint8_t command, std::uint8_t& value);
+    bool WriteWordData(std::uint8_t address, std::uint8_t command, std::uint16_t value);
+    bool ReadWordData(std::uint8_t address, std::uint8_t command, std::uint16_t& value);
+    bool WriteBlock(std::uint8_t address, std::uint8_t command, const std::vector<std::uint8_t>& data);
+    bool ReadBlock(std::uint8_t address, std::uint8_t command, std::vector<std::uint8_t>& data);
+
+private:
+    void CheckWrite(std::uint8_t address, std::uint8_t command);
+
+    Violations& m_violations;
+    std::map<std::uint8_t, std::shared_ptr<SmbusDevice>> m_devices;
+};
+
+}  // namespace sim
