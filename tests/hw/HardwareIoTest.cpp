@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "hw/HardwareIo.h"
+#include "hw/RecordingChannel.h"
+#include "platform/driver/ControlCodes.h"
+#include "sim/SimDriver.h"
+
+using namespace platform::driver;
+
+namespace {
+
+class Latch final : public sim::PortDevice {
+public:
+    std::uint8_t ReadPort(std::uint16_t) override { return value; }
+    void WritePort(std::uint16_t, std::uint8_t v) override { value = v; }
+    std::uint8_t value = 0x5A;
+};
+
+// A simulated machine with the driver running, a recording channel in front of
+// it, and a little hardware to talk to.
+class HardwareIoTest : public ::testing::Test {
+protected:
+    HardwareIoTest()
+        : system(sim::SimulatedSystem::Time::Virtual, sim::LoaderScenario{.serviceInstalled = true,
+                                                                           .serviceRunning = true}),
+          recorder(system.Host()),
+          scope(DriverPlatform{&system.Host(), &system.Host(), &recorder})
+    {
+        machine().MapPorts(0x4E, 0x4F, latch);
+        auto pci = std::make_shared<sim::PciFunction>(0x8086, 0x3B30, 0x0C0500, 0x06);
+        pci->SetDword(0x40, 0x11223344);
+        machine().AddPciFunction(0, 0x1F, 3, pci);
+        machine().MapMemory(0xF0000, std::make_shared<sim::RamRegion>(std::vector<std::uint8_t>(0x10000, 0xEE)));
+        machine().SetMsr(0x198, 0x0000'1234'0000'5678ULL);
+        io = std::make_unique<HardwareIo>();
+        recorder.sent.clear();
+        machine().GetTrace().Clear();
+    }
+
+    sim::Machine& machine() { return system.GetMachine(); }
+
+    sim::SimulatedSystem system;
+    RecordingChannel recorder;
+    ScopedDriverPlatform scope;
+    std::shared_ptr<Latch> latch = std::make_shared<Latch>();
+    std::unique_ptr<HardwareIo> io;
+};
+
+struct WireCase {
+    const char* name;
+    std::function<void(HardwareIo&)> call;
+    std::uint32_t code;
+    std::vector<std::uint8_t> input;
+    std::uint32_t outputLength;
+};
+
+TEST_F(HardwareIoTest, EveryRequestGoesOnTheWireInItsExactLayout)
+{
+    const std::uint32_t pci = HardwareIo::PciAddress(0, 0x1F, 3);  // 0xFB
+    std::uint32_t word = 0;
+    std::uint8_t bytes[4] = {};
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    const std::uint8_t data4[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    const std::vector<WireCase> cases = {
+        {"client count", [](HardwareIo& h) { h.GetRefCount(); }, IOCTL_GET_REFCOUNT, {}, 4},
+        {"port read", [](HardwareIo& h) { h.ReadPortByte(0x4F); }, IOCTL_READ_IO_PORT_BYTE, {0x4F, 0x00}, 2},
+        {"port write", [](HardwareIo& h) { h.WritePortByte(0x4E, 0x87); }, IOCTL_WRITE_IO_PORT_BYTE,
+         {0x4E, 0x00, 0x00, 0x00, 0x87}, 0},
+        {"pci read", [&](HardwareIo& h) { h.ReadPciConfig(pci, 0x40, &word, 4); }, IOCTL_READ_PCI_CONFIG,
+         {0xFB, 0, 0, 0, 0x40, 0, 0, 0}, 4},
+        {"pci write", [&](HardwareIo& h) { h.WritePciConfig(pci, 0x40, data4, 4, 0); }, IOCTL_WRITE_PCI_CONFIG,
+         {0xFB, 0, 0, 0, 0x40, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF}, 4},
+        {"memory read", [&](HardwareIo& h) { h.ReadPhysicalMemory(0xF0010, bytes, 4, 1); }, IOCTL_READ_MEMORY,
+         {0x10, 0x00, 0x0F, 0x00, 0, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0}, 4},
+        {"memory write", [&](HardwareIo& h) { h.WritePhysicalMemory(0xF0010, data4, 1, 4); }, IOCTL_WRITE_MEMORY,
+         {0x10, 0x00, 0x0F, 0x00, 0, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF}, 4},
+        {"msr read", [&](HardwareIo& h) { h.ReadMsr(0x198, &low, &high); }, IOCTL_READ_MSR, {0x98, 0x01, 0, 0}, 8},
+        {"msr write", [](HardwareIo& h) { h.WriteMsr(0x1A0, 0x11223344, 0x55667788); }, IOCTL_WRITE_MSR,
+         {0xA0, 0x01, 0, 0, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}, 4},
+    };
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.sent.clear();
+        c.call(*io);
+        ASSERT_EQ(recorder.sent.size(), 1u);
+        EXPECT_EQ(recorder.sent[0].code, c.code);
+        EXPECT_EQ(recorder.sent[0].input, c.input);
+        EXPECT_EQ(recorder.sent[0].outputLength, c.outputLength);
+    }
+}
+
+TEST_F(HardwareIoTest, RequestsReachTheMachineAndReturnItsAnswers)
+{
+    io->WritePortByte(0x4E, 0x87);
+    EXPECT_EQ(latch->value, 0x87);
+    EXPECT_EQ(io->ReadPortByte(0x4F), 0x87);
+    EXPECT_EQ(io->ReadPortByte(0x1234), 0xFF) << "an undecoded port floats high";
+
+    std::uint32_t value = 0;
+    std::uint32_t error = 99;
+    ASSERT_TRUE(io->ReadPciConfig(HardwareIo::PciAddress(0, 0x1F, 3), 0x40, &value, 4, &error));
+    EXPECT_EQ(value, 0x11223344u);
+    EXPECT_EQ(error, 0u);
+    std::uint16_t vendor = 0;
+    ASSERT_TRUE(io->ReadPciConfig(HardwareIo::PciAddress(0, 0x1F, 3), 0x00, &vendor, 2));
+    EXPECT_EQ(vendor, 0x8086);
+    ASSERT_TRUE(io->ReadPciConfig(HardwareIo::PciAddress(0, 5, 0), 0x00, &value, 4));
+    EXPECT_EQ(value, 0xFFFFFFFFu) << "an absent function reads all ones";
+
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    ASSERT_TRUE(io->ReadMsr(0x198, &low, &high));
+    EXPECT_EQ(low, 0x5678u);
+    EXPECT_EQ(high, 0x1234u);
+    EXPECT_FALSE(io->ReadMsr(0xDEAD, &low, &high)) << "unknown MSRs fail";
+
+    std::vector<std::uint8_t> rom(16);
+    EXPECT_EQ(io->ReadPhysicalMemory(0xF0000, rom.data(), 16, 1), 16u);
+    EXPECT_EQ(rom[15], 0xEE);
+    EXPECT_EQ(io->ReadPhysicalMemory(0x100000, rom.data(), 16, 1), 0u) << "unmapped memory fails";
+    EXPECT_EQ(io->ReadPhysicalMemory(0xFFFF8, rom.data(), 16, 1), 0u) << "a read past the region's end fails";
+}
+
+TEST_F(HardwareIoTest, MisalignedOrNullPciAccessesAreRefusedWithoutARequest)
+{
+    const std::uint32_t pci = HardwareIo::PciAddress(0, 0x1F, 3);
+    std::uint32_t value = 0;
+    EXPECT_FALSE(io->ReadPciConfig(pci, 0x41, &value, 2));
+    EXPECT_FALSE(io->ReadPciConfig(pci, 0x42, &value, 4));
+    EXPECT_FALSE(io->ReadPciConfig(pci, 0x40, nullptr, 4));
+    io->WritePciConfig(pci, 0x41, &value, 2);
+    io->WritePciConfig(pci, 0x42, &value, 4);
+    io->WritePciConfig(pci, 0x40, nullptr, 4);
+    EXPECT_TRUE(recorder.sent.empty());
+
+    EXPECT_TRUE(io->ReadPciConfig(pci, 0x41, &value, 1)) << "byte accesses have no alignment rule";
+    EXPECT_EQ(recorder.sent.size(), 1u);
+}
+
+TEST_F(HardwareIoTest, ByteAndWordWritesCarryOnlyTheCallersBytes)
+{
+    const std::uint32_t pci = HardwareIo::PciAddress(0, 0x1F, 3);
+    const std::uint8_t one = 0x5C;
+    io->WritePciConfig(pci, 0x41, &one, 1);
+    ASSERT_EQ(recorder.sent.size(), 1u);
+    EXPECT_EQ(recorder.sent[0].input, (std::vector<std::uint8_t>{0xFB, 0, 0, 0, 0x41, 0, 0, 0, 0x5C, 0, 0, 0}));
+    EXPECT_EQ(recorder.sent[0].outputLength, 1u);
+    EXPECT_EQ(machine().FindPci(pci)->Dword(0x40), 0x11225C44u);
+
+    const std::uint8_t two[2] = {0x01, 0x02};
+    recorder.sent.clear();
+    ASSERT_TRUE(io->WritePhysicalMemory(0xF0020, two, 2, 1));
+    ASSERT_EQ(recorder.sent.size(), 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(recorder.sent[0].input.begin() + 16, recorder.sent[0].input.end()),
+              (std::vector<std::uint8_t>{0x01, 0x02, 0x00, 0x00}));
+    std::uint8_t back[3] = {};
+    ASSERT_EQ(io->ReadPhysicalMemory(0xF0020, back, 3, 1), 3u);
+    EXPECT_EQ(back[0], 0x01);
+    EXPECT_EQ(back[1], 0x02);
+    EXPECT_EQ(back[2], 0xEE) << "the byte after a 2-byte write is untouched";
+
+    const std::uint8_t five[5] = {1, 2, 3, 4, 5};
+    recorder.sent.clear();
+    EXPECT_FALSE(io->WritePhysicalMemory(0xF0020, five, 5, 1)) << "more than the four data bytes is refused";
+    EXPECT_TRUE(recorder.sent.empty());
+}
+
+TEST_F(HardwareIoTest, ReadModifyWriteOfADwordWritesAllFourBytes)
+{
+    const std::uint32_t pci = HardwareIo::PciAddress(0, 0x1F, 3);
+    std::uint32_t value = 0;
+    ASSERT_TRUE(io->ReadPciConfig(pci, 0x40, &value, 4));
+    value = (value & ~0xFF00u) | 0xAB00u;
+    io->WritePciConfig(pci, 0x40, &value, 4);
+    EXPECT_EQ(machine().FindPci(pci)->Dword(0x40), 0x1122AB44u);
+    const auto writes = machine().GetTrace().Of(sim::RequestKind::PciWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].size, 4u);
+}
+
+TEST_F(HardwareIoTest, FailedRequestsReadAsZeroAndLeaveOutputsAlone)
+{
+    machine().GetFaults().FailNext(sim::RequestKind::PortRead, 1);
+    EXPECT_EQ(io->ReadPortByte(0x4F), 0);
+    EXPECT_EQ(io->ReadPortByte(0x4F), 0x5A);
+
+    std::uint32_t low = 0xAAAAAAAA;
+    std::uint32_t high = 0xBBBBBBBB;
+    machine().GetFaults().FailNext(sim::RequestKind::MsrRead, 1);
+    EXPECT_FALSE(io->ReadMsr(0x198, &low, &high));
+    EXPECT_EQ(low, 0xAAAAAAAAu);
+    EXPECT_EQ(high, 0xBBBBBBBBu);
+    EXPECT_FALSE(io->ReadMsr(0x198, nullptr, &high));
+
+    std::uint32_t value = 0;
+    std::uint32_t error = 0;
+    machine().GetFaults().FailRange(sim::RequestKind::PciRead, 0xFB, 0xFB);
+    EXPECT_FALSE(io->ReadPciConfig(HardwareIo::PciAddress(0, 0x1F, 3), 0x40, &value, 4, &error));
+    EXPECT_NE(error, 0u) << "the error pointer receives the failure";
+
+    std::uint8_t buffer[8] = {};
+    recorder.shortenNextReply = true;
+    EXPECT_EQ(io->ReadPhysicalMemory(0xF0000, buffer, 8, 1), 0u) << "a short read counts as nothing read";
+    EXPECT_EQ(io->ReadPhysicalMemory(0xF0000, nullptr, 8, 1), 0u);
+    EXPECT_FALSE(io->WritePhysicalMemory(0xF0000, nullptr, 1, 1));
+}
+
+TEST(HardwareIoWithoutDriver, EveryRequestIsRefusedWhenTheDeviceNeverOpened)
+{
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual, sim::LoaderScenario{.driverFilePresent = false});
+    HardwareIo io;
+    ASSERT_EQ(system.Host().FatalMessages(), std::vector<std::string>{"Driver can't Load !"});
+    system.GetMachine().GetTrace().Clear();
+    std::uint32_t value = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::uint8_t bytes[4] = {};
+    EXPECT_EQ(io.ReadPortByte(0x80), 0);
+    io.WritePortByte(0x80, 1);
+    EXPECT_FALSE(io.ReadPciConfig(0, 0, &value, 4));
+    EXPECT_EQ(io.ReadPhysicalMemory(0, bytes, 4, 1), 0u);
+    EXPECT_FALSE(io.WritePhysicalMemory(0, bytes, 4, 1));
+    EXPECT_FALSE(io.ReadMsr(0x198, &low, &high));
+    EXPECT_FALSE(io.WriteMsr(0x198, 0, 0));
+    EXPECT_EQ(io.GetRefCount(), 0u);
+    EXPECT_EQ(system.GetMachine().GetTrace().Total(), 0u);
+}
+
+}  // namespace
