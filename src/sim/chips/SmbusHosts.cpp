@@ -1,0 +1,247 @@
+#include "sim/chips/SmbusHosts.h"
+
+#include <cstdio>
+
+#include "sim/Trace.h"
+
+namespace sim {
+
+namespace {
+std::string HostName(const char* kind, std::uint16_t base)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%s SMBus host 0x%04X", kind, base);
+    return text;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- ownership
+
+void HostOwnership::Touch()
+{
+    const std::uint32_t self = ThreadNumber();
+    if (m_owner != 0 && m_owner != self && !m_flagged) {
+        m_flagged = true;
+        m_violations.Flag(m_name + ": registers accessed by thread " + std::to_string(self) + " during thread " +
+                          std::to_string(m_owner) + "'s transfer");
+    }
+}
+
+void HostOwnership::Acquire()
+{
+    Touch();
+    if (m_owner == 0) {
+        m_owner = ThreadNumber();
+        m_flagged = false;
+    }
+}
+
+void HostOwnership::Release() { m_owner = 0; }
+
+// ---------------------------------------------------------------- host model
+
+SmbusHostModel::SmbusHostModel(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name)
+    : m_ownership(violations, name), m_base(base), m_bus(bus), m_violations(violations), m_name(std::move(name))
+{
+}
+
+void SmbusHostModel::Start()
+{
+    if (m_busy) {
+        m_violations.Flag(m_name + ": transfer started while one is in flight");
+        return;
+    }
+    ++m_started;
+    m_busy = true;
+    m_pollsLeft = m_timing.busyPolls;
+    if (m_pollsLeft == 0 && !m_timing.stuckBusy) Finish();
+}
+
+void SmbusHostModel::Poll()
+{
+    if (m_busy && !m_timing.stuckBusy && m_pollsLeft > 0 && --m_pollsLeft == 0) Finish();
+}
+
+void SmbusHostModel::Finish()
+{
+    m_busy = false;
+    Complete();
+}
+
+bool SmbusHostModel::Transact(Protocol protocol, std::uint8_t address, bool read, std::uint8_t command,
+                              std::uint8_t& data0, std::uint8_t& data1)
+{
+    switch (protocol) {
+    case Protocol::Quick:
+        return m_bus.Find(address) != nullptr;
+    case Protocol::ByteData:
+        return read ? m_bus.ReadByteData(address, command, data0) : m_bus.WriteByteData(address, command, data0);
+    case Protocol::WordData: {
+        if (!read) return m_bus.WriteWordData(address, command, static_cast<std::uint16_t>(data0 | data1 << 8));
+        std::uint16_t word = 0;
+        if (!m_bus.ReadWordData(address, command, word)) return false;
+        data0 = static_cast<std::uint8_t>(word);
+        data1 = static_cast<std::uint8_t>(word >> 8);
+        return true;
+    }
+    case Protocol::Unsupported:
+        break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- PIIX-style host
+
+PiixSmbusHost::PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations)
+    : SmbusHostModel(base, bus, violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)), m_kind(kind)
+{
+}
+
+std::uint8_t PiixSmbusHost::ReadPort(std::uint16_t port)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x0F);
+    m_ownership.Touch();
+    if (offset == 2) return m_regs[2] & 0x1C;  // start and kill read back as 0
+    if (offset != 0) return m_regs[offset];
+
+    const std::uint8_t status = Timing().stuckStatus.value_or(Status());
+    if (m_kind == Kind::IntelIch) m_regs[0] |= kInUse;  // the reader now owns the host
+    Poll();
+    return status;
+}
+
+void PiixSmbusHost::WritePort(std::uint16_t port, std::uint8_t value)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x0F);
+    if (offset == 0) {
+        m_ownership.Touch();
+        m_regs[0] = static_cast<std::uint8_t>(m_regs[0] & ~(value & 0xFE));
+        if (!Busy()) m_ownership.Release();
+        return;
+    }
+    m_ownership.Acquire();
+    if (offset != 2) {
+        m_regs[offset] = value;
+        return;
+    }
+    m_regs[2] = value;
+    if (value & 0x02) {  // kill: the transfer ends as failed
+        if (Busy()) {
+            Abort();
+            m_regs[0] |= kFailed;
+        }
+        return;
+    }
+    if (value & 0x40) Start();
+}
+
+void PiixSmbusHost::Complete()
+{
+    Protocol protocol = Protocol::Unsupported;
+    switch ((m_regs[2] >> 2) & 0x07) {
+    case 0: protocol = Protocol::Quick; break;
+    case 2: protocol = Protocol::ByteData; break;
+    case 3: protocol = Protocol::WordData; break;
+    default: break;
+    }
+    const bool ok = Transact(protocol, m_regs[4], m_regs[4] & 0x01, m_regs[3], m_regs[5], m_regs[6]);
+    m_regs[0] |= ok ? kInterrupt : kDeviceError;
+}
+
+// ---------------------------------------------------------------- NVIDIA host
+
+NvidiaSmbusHost::Controller::Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
+                                        std::shared_ptr<SmbusBus> ownedBus)
+    : SmbusHostModel(base, bus, violations, std::move(name)), m_ownedBus(std::move(ownedBus)), m_ownBus(bus)
+{
+}
+
+std::uint8_t NvidiaSmbusHost::Controller::ReadPort(std::uint16_t port)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
+    m_ownership.Touch();
+    if (offset != 1) return m_regs[offset];
+    const std::uint8_t status = Timing().stuckStatus.value_or(m_regs[1]);
+    Poll();
+    return status;
+}
+
+void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t value)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
+    if (offset == 1) {
+        m_ownership.Touch();
+        m_regs[1] = static_cast<std::uint8_t>(m_regs[1] & ~value);
+        if (!Busy()) m_ownership.Release();
+        return;
+    }
+    m_ownership.Acquire();
+    m_regs[offset] = value;
+    if (offset != 0) return;
+    if (!Busy()) m_regs[1] = 0;
+    Start();
+}
+
+void NvidiaSmbusHost::Controller::Complete()
+{
+    const std::uint8_t protocolByte = m_regs[0];
+    Protocol protocol = Protocol::Unsupported;
+    switch (protocolByte & 0x7E) {
+    case 0x02: protocol = Protocol::Quick; break;
+    case 0x06: protocol = Protocol::ByteData; break;
+    case 0x08: protocol = Protocol::WordData; break;
+    default: break;
+    }
+    const bool ok = Transact(protocol, m_regs[2], protocolByte & 0x01, m_regs[3], m_regs[4], m_regs[5]);
+    m_regs[1] = ok ? kDone : static_cast<std::uint8_t>(kDone | kNoAcknowledge);
+}
+
+NvidiaSmbusHost::NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2)
+{
+    auto secondBus = std::make_shared<SmbusBus>(machine.GetViolations());
+    SmbusBus& second = *secondBus;
+    m_first = std::make_shared<Controller>(base1, machine.Smbus(), machine.GetViolations(), HostName("NVIDIA", base1));
+    m_second = std::make_shared<Controller>(base2, second, machine.GetViolations(), HostName("NVIDIA", base2),
+                                            std::move(secondBus));
+}
+
+// ---------------------------------------------------------------- attaching
+
+std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine)
+{
+    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::IntelIch, 0x400, machine.Smbus(),
+                                                machine.GetViolations());
+    machine.MapPorts(0x400, 0x40F, host);
+    return host;
+}
+
+std::shared_ptr<PiixSmbusHost> AttachAtiSmbusHost(Machine& machine)
+{
+    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::AmdSb7xx, 0xB00, machine.Smbus(),
+                                                machine.GetViolations());
+    machine.MapPorts(0xB00, 0xB0F, host);
+    return host;
+}
+
+PciFunction& NvidiaSmbusFunction(Machine& machine)
+{
+    const std::uint32_t address = 1 << 3 | 1;
+    if (PciFunction* existing = machine.FindPci(address)) return *existing;
+    auto function = std::make_shared<PciFunction>(0x10DE, 0x0752, 0x0C0500, 0xA1);
+    PciFunction& result = *function;
+    machine.AddPciFunction(0, 1, 1, std::move(function));
+    return result;
+}
+
+std::shared_ptr<NvidiaSmbusHost> AttachNvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2)
+{
+    auto host = std::make_shared<NvidiaSmbusHost>(machine, base1, base2);
+    machine.MapPorts(base1, static_cast<std::uint16_t>(base1 + 7), std::shared_ptr<PortDevice>(host, &host->First()));
+    machine.MapPorts(base2, static_cast<std::uint16_t>(base2 + 7), std::shared_ptr<PortDevice>(host, &host->Second()));
+    PciFunction& pci = NvidiaSmbusFunction(machine);
+    pci.SetDword(0x20, static_cast<std::uint32_t>(base1) | 1);  // I/O space BARs
+    pci.SetDword(0x24, static_cast<std::uint32_t>(base2) | 1);
+    return host;
+}
+
+}  // namespace sim
