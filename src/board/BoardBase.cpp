@@ -15,7 +15,7 @@
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/spd/DDRSPD.h"
-#include "hw/superio/FintekF71889.h"
+#include "hw/superio/SuperIO.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "board/BoardClasses.h"
 #include "board/Mainboard.h"
 #include "board/Random15.h"
+#include "hw/voltage/VoltageStepTable.h"
 
 class HardwareIo;
 class ClockGen;
@@ -277,6 +278,7 @@ protected:
     int m_nBoardVersion = 0;
     int m_nItem1Step = 0;
     std::array<std::uint8_t, 256> m_profileMask{};
+    VoltageStepTable m_voltageSteps;
     std::vector<std::uint8_t> m_vecPhaseThresholds;
     std::vector<std::uint8_t> m_vecPhaseControl;
     int m_nPhaseMode = 0;
