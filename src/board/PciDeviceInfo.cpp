@@ -1,14 +1,12 @@
 #include "board/PciDeviceInfo.h"
 
-#include <atomic>
 #include <cstdio>
 
+#include "board/Mainboard.h"
 #include "hw/HardwareIo.h"
 #include "platform/driver/DriverPlatform.h"
 
 namespace {
-
-std::atomic<PciDeviceInfo::BoardFactsSource> g_boardFacts{nullptr};
 
 // Boards whose chipset reads back a revision other than the one it is sold as.
 constexpr int kRevisionA3Boards[] = {5121, 51211, 51212, 5102, 51022, 5123, 51232};
@@ -87,23 +85,17 @@ std::string PciDeviceInfo::GetDeviceName(unsigned bus, unsigned device, unsigned
 
 std::string PciDeviceInfo::GetRevisionText(unsigned bus, unsigned device, unsigned function)
 {
-    const std::uint32_t revision = ReadConfigDword(HardwareIo::PciAddress(bus, device, function), 8) & 0xFF;
-    const BoardFactsSource source = g_boardFacts.load(std::memory_order_acquire);
-    return RevisionText(revision, source ? source() : BoardFacts{});
-}
-
-std::string PciDeviceInfo::RevisionText(std::uint32_t revision, const BoardFacts& board)
-{
-    if (board.northBridge.find("G4") != std::string::npos || board.northBridge.find("P4") != std::string::npos)
-        revision += 0xA0;
-    for (int id : kRevisionA3Boards)
-        if (board.boardId == id) revision = 0xA3;
+    std::uint32_t revision = ReadConfigDword(HardwareIo::PciAddress(bus, device, function), 8) & 0xFF;
+    // Before a board exists there is nothing to correct for.
+    if (g_pBoard) {
+        if (g_pBoard->GetInfoString(2).find("G4") != std::string::npos ||
+            g_pBoard->GetInfoString(2).find("P4") != std::string::npos)
+            revision += 0xA0;
+        const int boardId = g_pBoard->GetBoardId();
+        for (int id : kRevisionA3Boards)
+            if (boardId == id) revision = 0xA3;
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%.2X", revision);
     return text;
-}
-
-PciDeviceInfo::BoardFactsSource PciDeviceInfo::InstallBoardFactsSource(BoardFactsSource source)
-{
-    return g_boardFacts.exchange(source, std::memory_order_acq_rel);
 }
