@@ -1,0 +1,305 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/BoardClasses.h"
+#include "board/Mainboard.h"
+#include "board/Random15.h"
+#include "hw/voltage/VoltageStepTable.h"
+
+class HardwareIo;
+class ClockGen;
+class FintekF71889;
+class SmbusFanController;
+class BiosSetupItems;
+class BiosProfileStore;
+
+// What every board class shares beneath its family: the members of the
+// construction template, the one construction sequence (Construct), the
+// destructor, the stored-value accessors and the derived quantities that every
+// board computes alike. Every other operation answers as on a board without
+// that hardware (an empty body, 0, 0.0, false or ""); a family overrides what
+// its boards have.
+//
+// A board class (final, derived from its family base) calls Construct at the
+// end of its constructor, when its own overrides are in place:
+//
+//     QB5136::QB5136(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo)
+//     {
+//         Construct(board::BoardClassOf("QB5136"));
+//     }
+//
+// AMD and NVIDIA classes pass their own item-8 builder:
+//     Construct(board::BoardClassOf("QB5122"), [this] { BuildItem8Options(); });
+class BoardBase : public Mainboard {
+public:
+    ~BoardBase() override;
+
+    // --- stored values and derived quantities shared by every board ---
+    int GetCpuClock() override;
+    std::string GetFanLevelText(int nLevel) override;
+    std::string GetCpuPowerText() override;
+    std::string GetEfficiencyText() override;
+    int GetPowerSavingMode() override;
+    void SetPowerSavingMode(int nMode) override;
+    void SetOCMode(int nMode) override;
+    int GetOCMode() override;
+    void InitFanAlarmLimits() override;
+    int GetFanAlarmLimit(int nFan) override;
+    void SetFanAlarmLimit(int nFan, int nRpm) override;
+    std::string GetPowerSavingText() override;
+    double GetInputPower() override;
+    double GetCpuPower() override;
+    double GetEfficiency() override;
+    void SetBoardId(int nBoardId) override;
+    int GetBoardId() override;
+    double GetTotalPowerSaving() override;
+    void AddPowerSaving(double dValue) override;
+    double GetTotalPowerConsumption() override;
+    void AddPowerConsumption(double dValue) override;
+    int GetBoardVersion() override;
+
+    // --- operations of hardware this board may not have (overridden by families) ---
+    std::string GetRailAdcText(int) override { return {}; }
+    std::string GetRailCurrentText() override { return {}; }
+    std::string GetRailPowerText(int) override { return {}; }
+    std::string GetTotalRailPowerText() override { return {}; }
+    float GetCpuRatio() override { return 0.0f; }
+    int GetBaseClock() override { return 0; }
+    void SetBaseClock(int) override {}
+    void SetCpuRatio(int) override {}
+    void SetClockGenFlag(bool) override {}
+    int GetItem0MaxIndex() override { return 0; }
+    int GetItem1MaxIndex() override { return 0; }
+    int GetItem2MaxIndex() override { return 0; }
+    int GetItem3MaxIndex() override { return 0; }
+    int GetItem4MaxIndex() override { return 0; }
+    int GetItem5MaxIndex() override { return 0; }
+    int GetItem6MaxIndex() override { return 0; }
+    int GetItem7MaxIndex() override { return 0; }
+    int GetItem8MaxIndex() override { return 0; }
+    int GetItem9MaxIndex() override { return 0; }
+    int GetItem10MaxIndex() override { return 0; }
+    std::string GetItem0OptionText(int) override { return {}; }
+    std::string GetItem1OptionText(int) override { return {}; }
+    std::string GetItem2OptionText(int) override { return {}; }
+    std::string GetItem3OptionText(int) override { return {}; }
+    std::string GetItem4OptionText(int) override { return {}; }
+    std::string GetItem5OptionText(int) override { return {}; }
+    std::string GetItem6OptionText(int) override { return {}; }
+    std::string GetItem7OptionText(int) override { return {}; }
+    std::string GetItem8OptionText(int) override { return {}; }
+    std::string GetItem9OptionText(int) override { return {}; }
+    std::string GetItem10OptionText(int) override { return {}; }
+    std::string GetItem0CurrentText() override { return {}; }
+    std::string GetItem1CurrentText() override { return {}; }
+    std::string GetItem2CurrentText() override { return {}; }
+    std::string GetItem3CurrentText() override { return {}; }
+    std::string GetItem4CurrentText() override { return {}; }
+    std::string GetItem5CurrentText() override { return {}; }
+    std::string GetItem6CurrentText() override { return {}; }
+    std::string GetItem7CurrentText() override { return {}; }
+    std::string GetItem8CurrentText() override { return {}; }
+    std::string GetItem9CurrentText() override { return {}; }
+    std::string GetItem10CurrentText() override { return {}; }
+    int GetItem0CurrentIndex() override { return 0; }
+    int GetItem1CurrentIndex() override { return 0; }
+    int GetItem2CurrentIndex() override { return 0; }
+    int GetItem3CurrentIndex() override { return 0; }
+    int GetItem4CurrentIndex() override { return 0; }
+    int GetItem5CurrentIndex() override { return 0; }
+    int GetItem6CurrentIndex() override { return 0; }
+    int GetItem7CurrentIndex() override { return 0; }
+    int GetItem8CurrentIndex() override { return 0; }
+    int GetItem9CurrentIndex() override { return 0; }
+    int GetItem10CurrentIndex() override { return 0; }
+    void SetItem0(int) override {}
+    void SetItem1(int) override {}
+    void SetItem2(int) override {}
+    void SetItem3(int) override {}
+    void SetItem4(int) override {}
+    void SetItem5(int) override {}
+    void SetItem6(int) override {}
+    void SetItem7(int) override {}
+    void SetItem8(int) override {}
+    void SetItem9(int) override {}
+    void SetItem10(int) override {}
+    int GetMosfetTemperature(int) override { return 0; }
+    int GetIndexOfBiosValue(int, std::uint8_t) override { return 0; }
+    float GetMonitorVcore() override { return 0.0f; }
+    float GetMonitor3V3() override { return 0.0f; }
+    float GetMonitor5V() override { return 0.0f; }
+    float GetMonitor12V() override { return 0.0f; }
+    int GetCpuTemperature() override { return 0; }
+    int GetSystemTemperature() override { return 0; }
+    int GetTemperature3() override { return 0; }
+    int GetCpuFanSpeed() override { return 0; }
+    int GetSystemFan1Speed() override { return 0; }
+    int GetSystemFan2Speed() override { return 0; }
+    int GetSystemFan3Speed() override { return 0; }
+    int GetSystemFan4Speed() override { return 0; }
+    void SetCpuPhaseLed(bool) override {}
+    int GetCpuPhaseLed() override { return 0; }
+    void SetVttPhaseLed(bool) override {}
+    int GetVttPhaseLed() override { return 0; }
+    void SetDdrPhaseLed(bool) override {}
+    int GetDdrPhaseLed() override { return 0; }
+    void SetPchPhaseLed(bool) override {}
+    int GetPchPhaseLed() override { return 0; }
+    void SetSlotLed(bool) override {}
+    int GetSlotLed() override { return 0; }
+    void SetHdLed(bool) override {}
+    int GetHdLed() override { return 0; }
+    void SetQuickpadSwitch(bool) override {}
+    int GetQuickpadSwitch() override { return 0; }
+    void SetCpuFanLevel(int) override {}
+    void SetSystemFan1Level(int) override {}
+    void SetSystemFan2Level(int) override {}
+    void SetSystemFan3Level(int) override {}
+    void SetSystemFan4Level(int) override {}
+    int GetCpuFanDuty() override { return 0; }
+    int GetSystemFan1Duty() override { return 0; }
+    int GetSystemFan2Duty() override { return 0; }
+    int GetSystemFan3Duty() override { return 0; }
+    int GetSystemFan4Duty() override { return 0; }
+    std::string GetCpuPhaseModeText(int) override { return {}; }
+    std::string GetCpuPhaseCountText() override { return {}; }
+    std::string GetDdrPhaseModeText(int) override { return {}; }
+    std::string GetPchPhaseModeText(int) override { return {}; }
+    std::string GetVttPhaseModeText(int) override { return {}; }
+    int GetCpuPhaseMode() override { return 0; }
+    int GetDdrPhaseMode() override { return 0; }
+    int GetPchPhaseMode() override { return 0; }
+    int GetVttPhaseMode() override { return 0; }
+    int GetCpuPhaseCount() override { return 0; }
+    int GetVttPhaseState() override { return 0; }
+    int GetDdrPhaseState() override { return 0; }
+    int GetPchPhaseState() override { return 0; }
+    void SetCpuPhaseMode(int) override {}
+    void SetDdrPhaseMode(int) override {}
+    void SetPchPhaseMode(int) override {}
+    void SetVttPhaseMode(int) override {}
+    std::string GetCpuFanSpeedText() override { return {}; }
+    std::string GetSystemFan1SpeedText() override { return {}; }
+    std::string GetSystemFan2SpeedText() override { return {}; }
+    std::string GetSystemFan3SpeedText() override { return {}; }
+    std::string GetSystemFan4SpeedText() override { return {}; }
+    void ApplyPowerSavingMode() override {}
+    double ReadRailAdc(int) override { return 0.0; }
+    void LatchVIDOpen() override {}
+    void LatchVIDClose() override {}
+    void BuildItem0Options() override {}
+    void BuildItem1Options() override {}
+    void BuildItem2Options() override {}
+    void BuildItem3Options() override {}
+    void BuildItem4Options() override {}
+    void BuildItem5Options() override {}
+    void BuildItem6Options() override {}
+    void BuildItem7Options() override {}
+    int IsCpuPhaseAuto() override { return 0; }
+    void InitPowerMonitor() override {}
+    int GetVcoreCorrection() override { return 0; }
+    int GetCpuVid() override { return 0; }
+    int GetVcoreOffset() override { return 0; }
+    int ReadItem0Value() override { return 0; }
+    int ReadItem1Value() override { return 0; }
+    int ReadItem2Value() override { return 0; }
+    int ReadItem3Value() override { return 0; }
+    int ReadItem4Value() override { return 0; }
+    int ReadItem5Value() override { return 0; }
+    int ReadItem6Value() override { return 0; }
+    int ReadItem7Value() override { return 0; }
+    int ReadItem8Value() override { return 0; }
+    int ReadItem9Value() override { return 0; }
+    int ReadItem10Value() override { return 0; }
+    double GetCpuCurrent() override { return 0.0; }
+    double GetCpuVoltage() override { return 0.0; }
+    double GetInputVoltage() override { return 0.0; }
+    double GetInputCurrent() override { return 0.0; }
+    int GetVcoreDisplayOffset() override { return 0; }
+    void BuildEfficiencyCurve() override {}
+    double GetPowerSavingPercent() override { return 0.0; }
+    std::uint8_t GetBiosItem(int) override { return 0; }
+    int SetBiosItem(int, int, bool) override { return 0; }
+    bool HasOCWispSwitch() override { return false; }
+    bool IsOCWispSwitchReady() override { return false; }
+    std::string GetBiosProfileText(int, int) override { return {}; }
+    int GetBiosProfile(int, std::uint8_t*) override { return 0; }
+    int WriteBiosProfile(int, const std::uint8_t*) override { return 0; }
+    void SetEist(bool) override {}
+    void SetMsrE2Bit25(bool) override {}
+    void Reserved190(int) override {}
+    bool IsBiosSetupMapFound() override { return false; }
+    bool FillProfileMask() override { return false; }
+    bool IsOCWispButtonOff() override { return false; }
+    int DetectBoardVersion() override { return 0; }
+    bool IsNotRecommended(int, int) override { return false; }
+    int GetItem0DefaultIndex() override { return 0; }
+    int GetItem1DefaultIndex() override { return 0; }
+    int GetItem2DefaultIndex() override { return 0; }
+    int GetItem3DefaultIndex() override { return 0; }
+    int GetItem4DefaultIndex() override { return 0; }
+    int GetItem5DefaultIndex() override { return 0; }
+    int GetItem6DefaultIndex() override { return 0; }
+    int GetDefaultIndexByLabel(int) override { return 0; }
+    int GetBiosItemInfo(int, std::uint8_t*) override { return 0; }
+    std::string GetInfoString(int) override { return {}; }
+
+    // The board's row of the class table (null before Construct).
+    const board::BoardClassInfo* ClassInfo() const { return m_pClassInfo; }
+    // The board's 15-bit random source; tests seed it or inject draws.
+    board::Random15& Random() { return m_random; }
+
+protected:
+    explicit BoardBase(HardwareIo* pHardwareIo);
+
+    // The construction sequence: the SMBus host of the chipset's kind, the
+    // clock generator, the Super I/O, the fan controller where the board has
+    // one, the BIOS objects, the SPD reader, the CPU brand (Intel), then the
+    // board's own builders and start-up reads in the class's order.
+    void Construct(const board::BoardClassInfo& info, const std::function<void()>& buildItem8Options = {});
+
+    // The Intel phase tables: eight thresholds and four control bytes.
+    void InitPhaseThresholds();
+    void InitPhaseControl();
+    // Called twice by AMD and NVIDIA constructors where Intel ones fill the phase tables.
+    void EmptyMethod() {}
+
+    HardwareIo* m_pHardwareIo;                     // not owned
+    ClockGen* m_pClockGen = nullptr;               // owned
+    FintekF71889* m_pSuperIO = nullptr;            // owned
+    SmbusFanController* m_pFanController = nullptr;  // owned; boards with one only
+    BiosSetupItems* m_pSetupItems = nullptr;       // owned
+    BiosProfileStore* m_pProfiles = nullptr;       // owned
+    int m_nBoardVersion = 0;
+    int m_nItem1Step = 0;
+    std::array<std::uint8_t, 256> m_profileMask{};
+    VoltageStepTable m_voltageSteps;
+    std::vector<std::uint8_t> m_vecPhaseThresholds;
+    std::vector<std::uint8_t> m_vecPhaseControl;
+    int m_nPhaseMode = 0;
+    int m_nPowerSavingMode = 0;
+    int m_nOCMode = 0;
+    int m_nItem4Offset = 0;  // added to the item-4 option index on four AMD boards
+    std::vector<double> m_vecEfficiency;
+    std::vector<int> m_vecFanAlarmLimit;
+    int m_nBoardId = 0;
+    int m_nCpuRatio = 0;
+    double m_dTotalPowerSaving = 0.0;
+    double m_dTotalPowerConsumption = 0.0;
+    std::string m_strCpuBrand;
+    std::string m_strCpuCodeName;
+
+private:
+    bool KeepsTotals() const;
+    // The processor brand (and the code name of its CPU table row) for the
+    // Intel families, from a short-lived SystemInfo.
+    void ReadCpuIdentity(bool bCodeName);
+
+    const board::BoardClassInfo* m_pClassInfo = nullptr;
+    board::Random15 m_random;
+};
