@@ -83,6 +83,8 @@ private:
     float CasCycleNs();
     // mtbUnits x MTB in clocks of the cycle time cycleNs, rounded up.
     float CeilClocks(int mtbUnits, float cycleNs);
+    // A timing of one SPD byte in clocks of tCKmin (JEDEC mode), or the XMP one.
+    float OneByteAtTckMin(int offset, float (DDR3XMP::*xmp)());
 
     int m_nProfileMode = kModeJedec;
     std::unique_ptr<DDR3XMP> m_pXmp;
