@@ -26,7 +26,6 @@ public:
     float GetTfaw();
     float GetTwtr();
     float GetVoltage();
-    int GetProfile() const { return m_nProfile; }
 
 private:
     std::uint8_t Read(int offset);
