@@ -53,11 +53,10 @@ LedPhaseControllerDevice::LedPhaseControllerDevice()
     });
 }
 
-VoltageDacDevice::VoltageDacDevice(bool reportsCentreAs0x40)
+VoltageDacDevice::VoltageDacDevice(std::uint8_t referenceChannels)
 {
-    if (!reportsCentreAs0x40) return;
     for (std::uint8_t reg = 1; reg <= 3; ++reg)
-        OnRead(reg, [](std::uint8_t, std::uint8_t stored) -> std::uint8_t { return stored == 0 ? 0x40 : stored; });
+        if (referenceChannels & (1u << reg)) OnRead(reg, [](std::uint8_t, std::uint8_t stored) -> std::uint8_t { return stored == 0 ? 0x40 : stored; });
 }
 
 }  // namespace sim

@@ -55,11 +55,12 @@ public:
     LedPhaseControllerDevice();
 };
 
-// Voltage DAC with code registers 1-3. A memory-reference DAC reports code 0
-// (its centre point) as 0x40 when read back.
+// Voltage DAC with code registers 1-3. The channels that drive a memory
+// reference voltage (bits of referenceChannels: bit n = register n) report
+// code 0, their centre point, as 0x40 when read back.
 class VoltageDacDevice : public RegisterFileDevice {
 public:
-    explicit VoltageDacDevice(bool reportsCentreAs0x40 = false);
+    explicit VoltageDacDevice(std::uint8_t referenceChannels = 0);
 };
 
 }  // namespace sim

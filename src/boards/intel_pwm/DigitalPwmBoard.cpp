@@ -1,0 +1,231 @@
+#include "boards/intel_pwm/DigitalPwmBoard.h"
+
+#include <mutex>
+
+#include "board/BoardText.h"
+#include "board/SystemInfo.h"
+#include "hw/HardwareIo.h"
+#include "hw/bios/BiosProfileStore.h"
+#include "hw/bios/BiosSetupItems.h"
+#include "hw/clockgen/ICS9LRS411X.h"
+#include "hw/smbus/IntelSMBus.h"
+#include "hw/spd/DDRSPD.h"
+#include "hw/superio/FintekF71889.h"
+#include "hw/SmbusFanController.h"
+
+namespace intel_pwm {
+
+namespace {
+
+std::mutex g_debugMutex;
+std::function<void(const std::string&)> g_debugSink;
+
+// Texts 8-35 of the reference board; indices not listed are empty.
+const char* LabelText(int nIndex)
+{
+    switch (nIndex) {
+    case 8: return "Base Clock";
+    case 9: return "CPU Vcore (V)";
+    case 10: return "CPU VTT (V)";
+    case 11: return "CPU PLL Voltage (V)";
+    case 12: return "PCH 1.05 (V)";
+    case 13: return "DRAM Voltage (V)";
+    case 14: return "DDR VREF";
+    case 17: return "DDR_VREF_CA_A(V)";
+    case 18: return "DDR_VREF_CA_B(V)";
+    case 19: return "DDR_VREF_DA_A(V)";
+    case 20: return "DDR_VREF_DA_B(V)";
+    case 21: return "CPU Fan";
+    case 22: return "System Fan1";
+    case 23: return "System Fan2";
+    case 26: return "CPU";
+    case 31: return "1";
+    case 32: return "1";
+    case 34: return "CPU";
+    case 35: return "System";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec)
+    : m_spec(std::move(spec)), m_pHardwareIo(pHardwareIo)
+{
+}
+
+void DigitalPwmBoard::Construct()
+{
+    m_pSMBus = new IntelSMBus(m_pHardwareIo);
+    m_pClockGen = std::make_unique<ICS9LRS411X>(m_pSMBus);
+    m_pSuperIO = std::make_unique<FintekF71889>(m_pHardwareIo);
+    if (m_spec.fanController) m_pFanController = std::make_unique<SmbusFanController>(m_pSMBus, kFanController);
+    m_pSetupItems = std::make_unique<BiosSetupItems>(m_pHardwareIo);
+    m_pProfiles = std::make_unique<BiosProfileStore>(m_pHardwareIo);
+    m_pSPD = CreateSpdReader();
+    {
+        SystemInfo info;
+        m_strCpuBrand = info.GetCpuBrandString();
+    }
+    BuildItem0Options();
+    BuildItem1Options();
+    BuildItem2Options();
+    BuildItem3Options();
+    BuildItem4Options();
+    BuildItem5Options();
+    BuildItem6Options();
+    BuildItem7Options();
+    // Boards whose phase tables follow the board version read it before them.
+    const bool versionFirst = !m_spec.phasesVersion0.thresholds.empty();
+    if (versionFirst) m_nBoardVersion = DetectBoardVersion();
+    const PhaseTables& tables =
+        versionFirst && m_nBoardVersion == 0 ? m_spec.phasesVersion0 : m_spec.phases;
+    m_vecPhaseThresholds = tables.thresholds;
+    m_vecPhaseControl = tables.control;
+    BuildEfficiencyCurve();
+    m_nPowerSavingMode = 0;
+    m_nCpuRatio = 0;
+    InitFanAlarmLimits();
+    m_dTotalPowerSaving = 0.0;
+    m_dTotalPowerConsumption = 0.0;
+    m_nItem1Step = GetItem1CurrentIndex();
+    if (!versionFirst) m_nBoardVersion = DetectBoardVersion();
+    m_nPhaseMode = GetCpuPhaseMode();
+}
+
+DigitalPwmBoard::~DigitalPwmBoard()
+{
+    delete m_pSMBus;
+    m_pSMBus = nullptr;
+    m_pClockGen.reset();
+    m_pSuperIO.reset();
+    m_pFanController.reset();
+    m_pSetupItems.reset();
+    m_pProfiles.reset();
+    delete m_pSPD;
+    m_pSPD = nullptr;
+}
+
+void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_debugMutex);
+    g_debugSink = std::move(sink);
+}
+
+void DigitalPwmBoard::DebugTrace(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_debugMutex);
+    if (g_debugSink) g_debugSink(line);
+}
+
+// --- identity and texts ---
+
+std::string DigitalPwmBoard::GetInfoString(int nIndex)
+{
+    switch (nIndex) {
+    case 0: return m_spec.vendorText;
+    case 2: return m_spec.chipsetText;
+    case 3: return "Intel";
+    case 4: return "PCH LPC Bridge";
+    case 5: return "Fintek";
+    case 6: return "F71889F";
+    default: return m_spec.labels ? LabelText(nIndex) : "";
+    }
+}
+
+int DigitalPwmBoard::DetectBoardVersion()
+{
+    switch (m_spec.version) {
+    case VersionSource::GpioPort1: return SioPin({1, 0});
+    case VersionSource::Port538Bit6: return m_pHardwareIo->ReadPortByte(0x538) & 0x40;
+    case VersionSource::Constant1: break;
+    }
+    return 1;
+}
+
+int DigitalPwmBoard::CurrentVersion() { return DetectBoardVersion(); }
+int DigitalPwmBoard::GetBoardVersion() { return m_nBoardVersion; }
+void DigitalPwmBoard::SetBoardId(int nBoardId) { m_nBoardId = nBoardId; }
+int DigitalPwmBoard::GetBoardId() { return m_nBoardId; }
+
+// --- BIOS services ---
+
+std::uint8_t DigitalPwmBoard::GetBiosItem(int nItem) { return m_pSetupItems->ReadItem(nItem); }
+
+int DigitalPwmBoard::SetBiosItem(int nItem, int nValue, bool bFixChecksum)
+{
+    return m_pSetupItems->WriteItem(nItem, nValue, bFixChecksum);
+}
+
+int DigitalPwmBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo) { return m_pSetupItems->GetItemInfo(nItem, pInfo); }
+bool DigitalPwmBoard::IsBiosSetupMapFound() { return m_pSetupItems->m_bLoaded; }
+
+void DigitalPwmBoard::RecordBiosItem(int nItem, int nValue)
+{
+    if (m_pSetupItems->m_bLoaded) m_pSetupItems->WriteItem(nItem, nValue, true);
+}
+
+std::string DigitalPwmBoard::GetBiosProfileText(int nProfile, int nField)
+{
+    return m_pProfiles->GetProfileText(nProfile, nField);
+}
+
+int DigitalPwmBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord) { return m_pProfiles->GetProfile(nProfile, pRecord); }
+
+int DigitalPwmBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
+{
+    // Never through a mask this board has not defined.
+    if (!m_bProfileMaskFilled) return 0;
+    return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
+}
+
+bool DigitalPwmBoard::FillProfileMask()
+{
+    if (m_spec.profileMask.empty()) return false;
+    m_profileMask = ExpandMask(m_spec.profileMask);
+    m_bProfileMaskFilled = true;
+    return true;
+}
+
+bool DigitalPwmBoard::HasOCWispSwitch() { return true; }
+
+bool DigitalPwmBoard::IsOCWispSwitchReady()
+{
+    return m_spec.wispNeedsBiosItem ? m_pSetupItems->HasWispItem() != 0 : true;
+}
+
+bool DigitalPwmBoard::IsOCWispButtonOff() { return (m_pHardwareIo->ReadPortByte(0x50F) & 1) != 0; }
+
+void DigitalPwmBoard::SetEist(bool bEnable)
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    // A failed read would write zeros over the whole register: leave it alone.
+    if (!m_pHardwareIo->ReadMsr(0x1A0, &low, &high)) return;
+    low = bEnable ? (low | 0x10000u) : (low & ~0x10000u);
+    m_pHardwareIo->WriteMsr(0x1A0, low, high);
+}
+
+void DigitalPwmBoard::SetMsrE2Bit25(bool) {}
+void DigitalPwmBoard::Reserved190(int) {}
+
+// --- totals ---
+
+double DigitalPwmBoard::GetTotalPowerSaving() { return m_dTotalPowerSaving; }
+void DigitalPwmBoard::AddPowerSaving(double dValue) { m_dTotalPowerSaving += dValue; }
+double DigitalPwmBoard::GetTotalPowerConsumption() { return m_dTotalPowerConsumption; }
+void DigitalPwmBoard::AddPowerConsumption(double dValue) { m_dTotalPowerConsumption += dValue; }
+
+// --- chip helpers ---
+
+std::uint8_t DigitalPwmBoard::PwmRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPwmController, reg); }
+void DigitalPwmBoard::PwmWrite(std::uint8_t reg, std::uint8_t value) { m_pSMBus->WriteByte(kPwmController, reg, value); }
+std::uint8_t DigitalPwmBoard::PowerMonitorRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPowerMonitor, reg); }
+
+int DigitalPwmBoard::SioPin(GpioPin pin) { return m_pSuperIO->GetGpioPinState(pin.port, pin.bit) ? 1 : 0; }
+
+double DigitalPwmBoard::SioVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
+
+int DigitalPwmBoard::Truncate(double value) { return static_cast<int>(value); }
+
+}  // namespace intel_pwm
