@@ -2,15 +2,16 @@
 
 #include <mutex>
 
+#include "board/BoardClasses.h"
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
-#include "hw/clockgen/ICS9LRS411X.h"
+#include "hw/clockgen/SmbusClockGens.h"
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/spd/DDRSPD.h"
-#include "hw/superio/FintekF71889.h"
+#include "hw/superio/SuperIO.h"
 #include "hw/SmbusFanController.h"
 
 namespace intel_pwm {
@@ -49,8 +50,8 @@ const char* LabelText(int nIndex)
 
 }  // namespace
 
-DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec)
-    : m_spec(std::move(spec)), m_pHardwareIo(pHardwareIo)
+DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, const char* className, DigitalPwmSpec spec)
+    : m_spec(std::move(spec)), m_class(*board::FindBoardClass(className)), m_pHardwareIo(pHardwareIo)
 {
 }
 
@@ -59,7 +60,7 @@ void DigitalPwmBoard::Construct()
     m_pSMBus = new IntelSMBus(m_pHardwareIo);
     m_pClockGen = std::make_unique<ICS9LRS411X>(m_pSMBus);
     m_pSuperIO = std::make_unique<FintekF71889>(m_pHardwareIo);
-    if (m_spec.fanController) m_pFanController = std::make_unique<SmbusFanController>(m_pSMBus, kFanController);
+    if (m_class.fanController) m_pFanController = std::make_unique<SmbusFanController>(m_pSMBus, kFanController);
     m_pSetupItems = std::make_unique<BiosSetupItems>(m_pHardwareIo);
     m_pProfiles = std::make_unique<BiosProfileStore>(m_pHardwareIo);
     m_pSPD = CreateSpdReader();
@@ -76,12 +77,11 @@ void DigitalPwmBoard::Construct()
     BuildItem6Options();
     BuildItem7Options();
     // Boards whose phase tables follow the board version read it before them.
-    const bool versionFirst = !m_spec.phasesVersion0.thresholds.empty();
+    const bool versionFirst = m_class.version == board::VersionRead::AfterBuilders;
     if (versionFirst) m_nBoardVersion = DetectBoardVersion();
-    const PhaseTables& tables =
-        versionFirst && m_nBoardVersion == 0 ? m_spec.phasesVersion0 : m_spec.phases;
-    m_vecPhaseThresholds = tables.thresholds;
-    m_vecPhaseControl = tables.control;
+    const board::PhaseTables tables = board::PhaseTablesOf(m_class.phases, m_nBoardVersion);
+    m_vecPhaseThresholds.assign(tables.thresholds.begin(), tables.thresholds.end());
+    m_vecPhaseControl.assign(tables.control.begin(), tables.control.end());
     BuildEfficiencyCurve();
     m_nPowerSavingMode = 0;
     m_nCpuRatio = 0;
@@ -154,15 +154,20 @@ std::uint8_t DigitalPwmBoard::GetBiosItem(int nItem) { return m_pSetupItems->Rea
 
 int DigitalPwmBoard::SetBiosItem(int nItem, int nValue, bool bFixChecksum)
 {
-    return m_pSetupItems->WriteItem(nItem, nValue, bFixChecksum);
+    return m_pSetupItems->WriteItem(nItem, nValue, bFixChecksum) ? 1 : 0;
 }
 
-int DigitalPwmBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo) { return m_pSetupItems->GetItemInfo(nItem, pInfo); }
-bool DigitalPwmBoard::IsBiosSetupMapFound() { return m_pSetupItems->m_bLoaded; }
+int DigitalPwmBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo)
+{
+    m_pSetupItems->GetItemInfo(nItem, pInfo);
+    return 0;
+}
+
+bool DigitalPwmBoard::IsBiosSetupMapFound() { return m_pSetupItems->IsLoaded(); }
 
 void DigitalPwmBoard::RecordBiosItem(int nItem, int nValue)
 {
-    if (m_pSetupItems->m_bLoaded) m_pSetupItems->WriteItem(nItem, nValue, true);
+    if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(nItem, nValue, true);
 }
 
 std::string DigitalPwmBoard::GetBiosProfileText(int nProfile, int nField)
@@ -170,13 +175,18 @@ std::string DigitalPwmBoard::GetBiosProfileText(int nProfile, int nField)
     return m_pProfiles->GetProfileText(nProfile, nField);
 }
 
-int DigitalPwmBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord) { return m_pProfiles->GetProfile(nProfile, pRecord); }
+int DigitalPwmBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
+{
+    m_pProfiles->GetProfile(nProfile, pRecord);
+    return 0;
+}
 
 int DigitalPwmBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
 {
     // Never through a mask this board has not defined.
     if (!m_bProfileMaskFilled) return 0;
-    return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
+    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
+    return 0;
 }
 
 bool DigitalPwmBoard::FillProfileMask()
@@ -222,7 +232,25 @@ std::uint8_t DigitalPwmBoard::PwmRead(std::uint8_t reg) { return m_pSMBus->ReadB
 void DigitalPwmBoard::PwmWrite(std::uint8_t reg, std::uint8_t value) { m_pSMBus->WriteByte(kPwmController, reg, value); }
 std::uint8_t DigitalPwmBoard::PowerMonitorRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPowerMonitor, reg); }
 
-int DigitalPwmBoard::SioPin(GpioPin pin) { return m_pSuperIO->GetGpioPinState(pin.port, pin.bit) ? 1 : 0; }
+namespace {
+
+// The Super I/O's GPIO operations by port number.
+#define TW_PWM_PORTS(op) {&Fintek::op##0, &Fintek::op##1, &Fintek::op##2, &Fintek::op##3, \
+                          &Fintek::op##4, &Fintek::op##5, &Fintek::op##6, &Fintek::op##7}
+bool (Fintek::*const kPinState[8])(int) = TW_PWM_PORTS(GetGpioPinState);
+bool (Fintek::*const kGetOutput[8])(int) = TW_PWM_PORTS(GetGpioOutput);
+void (Fintek::*const kSetOutput[8])(int, bool) = TW_PWM_PORTS(SetGpioOutput);
+void (Fintek::*const kEnableOutput[8])(int) = TW_PWM_PORTS(SetGpioOutputEnable);
+#undef TW_PWM_PORTS
+
+std::size_t PortOf(GpioPin pin) { return static_cast<std::size_t>(pin.port & 7); }
+
+}  // namespace
+
+int DigitalPwmBoard::SioPin(GpioPin pin) { return (m_pSuperIO.get()->*kPinState[PortOf(pin)])(pin.bit) ? 1 : 0; }
+int DigitalPwmBoard::SioGetOutput(GpioPin pin) { return (m_pSuperIO.get()->*kGetOutput[PortOf(pin)])(pin.bit) ? 1 : 0; }
+void DigitalPwmBoard::SioSetOutput(GpioPin pin, bool on) { (m_pSuperIO.get()->*kSetOutput[PortOf(pin)])(pin.bit, on); }
+void DigitalPwmBoard::SioEnableOutput(GpioPin pin) { (m_pSuperIO.get()->*kEnableOutput[PortOf(pin)])(pin.bit); }
 
 double DigitalPwmBoard::SioVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
 

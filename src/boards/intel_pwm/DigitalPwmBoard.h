@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "board/BoardClasses.h"
 #include "board/Mainboard.h"
 #include "board/Random15.h"
 #include "boards/intel_pwm/DigitalPwmSpec.h"
@@ -16,7 +17,7 @@
 class BiosProfileStore;
 class BiosSetupItems;
 class ClockGen;
-class FintekF71889;
+class Fintek;
 class HardwareIo;
 class SmbusFanController;
 
@@ -232,7 +233,9 @@ public:
     int CpuPhaseCountCache() const { return m_nCpuPhaseCount; }
 
 protected:
-    DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec);
+    // className names the board's row of the board-class table (chips and
+    // construction order).
+    DigitalPwmBoard(HardwareIo* pHardwareIo, const char* className, DigitalPwmSpec spec);
 
     // Runs the construction sequence; the board class's constructor calls it
     // once its own members exist, so the operations it calls are the class's.
@@ -248,7 +251,10 @@ protected:
     std::uint8_t PwmRead(std::uint8_t reg);
     void PwmWrite(std::uint8_t reg, std::uint8_t value);
     std::uint8_t PowerMonitorRead(std::uint8_t reg);
-    int SioPin(GpioPin pin);
+    int SioPin(GpioPin pin);  // pin status (an input's strap)
+    int SioGetOutput(GpioPin pin);
+    void SioSetOutput(GpioPin pin, bool on);
+    void SioEnableOutput(GpioPin pin);
     double SioVolts(std::uint8_t reg);
     int MosfetByte(int nChip);
     static int Truncate(double value);
@@ -277,6 +283,7 @@ private:
 
 protected:
     DigitalPwmSpec m_spec;
+    const board::BoardClassInfo& m_class;
     // Members shared by the family (the chips and BIOS objects are owned).
     std::unique_ptr<BiosSetupItems> m_pSetupItems;
     std::unique_ptr<BiosProfileStore> m_pProfiles;
@@ -289,7 +296,7 @@ protected:
     bool m_bProfileMaskFilled = false;
     HardwareIo* m_pHardwareIo = nullptr;
     std::unique_ptr<ClockGen> m_pClockGen;
-    std::unique_ptr<FintekF71889> m_pSuperIO;
+    std::unique_ptr<Fintek> m_pSuperIO;
     std::unique_ptr<SmbusFanController> m_pFanController;
     VoltageStepTable m_voltageSteps;
     std::vector<std::uint8_t> m_vecPhaseThresholds;

@@ -1,7 +1,7 @@
 #include "board/BoardText.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/smbus/SMBus.h"
-#include "hw/superio/FintekF71889.h"
+#include "hw/superio/SuperIO.h"
 
 // The adjustable items: option lists, texts, current values, defaults,
 // recommended windows and the writes that apply an option.

@@ -4,7 +4,7 @@
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
-#include "hw/superio/FintekF71889.h"
+#include "hw/superio/SuperIO.h"
 
 // Hardware monitor, MOSFET temperatures, supply rails and the power meter.
 namespace intel_pwm {

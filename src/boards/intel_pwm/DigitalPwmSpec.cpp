@@ -138,7 +138,6 @@ DigitalPwmSpec ReferenceSpec()
     spec.ddrPhase = {RailPhaseKind::LedController, 5, 4, {}};
     spec.pchPhase = {RailPhaseKind::LedController, 1, 0, {}};
     spec.vttPhase = {RailPhaseKind::LedController, 3, 2, {}};
-    spec.phases = {{102, 88, 74, 63, 54, 42, 28, 11}, {135, 101, 67, 33}};
     return spec;
 }
 

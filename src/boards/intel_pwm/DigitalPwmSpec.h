@@ -108,11 +108,6 @@ enum class EfficiencyRule {
     Capped,  // the measured figure, 92.5 when above 100
 };
 
-struct PhaseTables {
-    std::vector<std::uint8_t> thresholds;  // PWM registers 0x01-0x08
-    std::vector<std::uint8_t> control;     // PWM registers 0x13-0x16
-};
-
 struct DigitalPwmSpec {
     // Frame, identity and BIOS services.
     const char* vendorText = "Intel";      // text 0
@@ -154,14 +149,11 @@ struct DigitalPwmSpec {
     // LEDs, phases, fans and power-saving modes.
     LedWire cpuLed, vttLed, ddrLed, pchLed, slotLed, hdLed, quickpad;
     RailPhaseWire ddrPhase, pchPhase, vttPhase;
-    bool fanController = true;             // the board has the fan controller at 0x5C
     PhaseCountRule phaseCount = PhaseCountRule::Thresholds;
     bool phaseModeFromCount = true;        // GetCpuPhaseMode reports GetCpuPhaseCount (else register 0x1C)
     bool phaseCountText = true;            // "%d" of register 0x1C (else always "0")
     int fullPowerPhases = 8;               // power-saving mode 0
     bool modesSwitchRailPhases = true;     // power-saving modes set the DDR, PCH and VTT phases too
-    PhaseTables phases;                    // by version when phasesVersion0 is set: this for versions != 0
-    PhaseTables phasesVersion0;            // empty: one set for every version
 };
 
 // Efficiency reference curves.

@@ -4,7 +4,7 @@
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
-#include "hw/superio/FintekF71889.h"
+#include "hw/superio/SuperIO.h"
 
 // LED switches, CPU and rail phases, fan levels, power-saving modes and the
 // fan alarm limits.
@@ -32,7 +32,7 @@ void DigitalPwmBoard::SetLed(const LedWire& wire, bool on)
     switch (wire.kind) {
     case LedKind::None: return;
     case LedKind::LedController: UpdateBits(kLedController, 0x01, static_cast<std::uint8_t>(1u << wire.bit), on); return;
-    case LedKind::Gpio: m_pSuperIO->SetGpioOutput(wire.pin.port, wire.pin.bit, on); return;
+    case LedKind::Gpio: SioSetOutput(wire.pin, on); return;
     }
 }
 
@@ -42,8 +42,8 @@ int DigitalPwmBoard::GetLed(const LedWire& wire)
     case LedKind::None: return 0;
     case LedKind::LedController: return (m_pSMBus->ReadByte(kLedController, 0x00) >> wire.bit) & 1;
     case LedKind::Gpio:
-        m_pSuperIO->SetGpioOutputEnable(wire.pin.port, wire.pin.bit);
-        return m_pSuperIO->GetGpioOutput(wire.pin.port, wire.pin.bit) ? 1 : 0;
+        SioEnableOutput(wire.pin);
+        return SioGetOutput(wire.pin);
     }
     return 0;
 }
@@ -142,8 +142,8 @@ int DigitalPwmBoard::RailPhaseState(const RailPhaseWire& wire)
     case RailPhaseKind::None: return 0;
     case RailPhaseKind::LedController: return (m_pSMBus->ReadByte(kLedController, 0x10) >> wire.stateBit) & 1;
     case RailPhaseKind::Gpio:
-        m_pSuperIO->SetGpioOutputEnable(wire.pin.port, wire.pin.bit);
-        return m_pSuperIO->GetGpioOutput(wire.pin.port, wire.pin.bit) ? 1 : 0;
+        SioEnableOutput(wire.pin);
+        return SioGetOutput(wire.pin);
     }
     return 0;
 }
@@ -155,7 +155,7 @@ void DigitalPwmBoard::SetRailPhase(const RailPhaseWire& wire, int nMode)
     case RailPhaseKind::LedController:
         UpdateBits(kLedController, 0x11, static_cast<std::uint8_t>(1u << wire.setBit), nMode != 0);
         return;
-    case RailPhaseKind::Gpio: m_pSuperIO->SetGpioOutput(wire.pin.port, wire.pin.bit, nMode != 0); return;
+    case RailPhaseKind::Gpio: SioSetOutput(wire.pin, nMode != 0); return;
     }
 }
 

@@ -31,7 +31,7 @@ DigitalPwmSpec Spec5112()
 
 }  // namespace
 
-QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5112()) { Construct(); }
+QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5112", Spec5112()) { Construct(); }
 
 std::uint8_t QB5112::GetBiosItem(int nItem)
 {

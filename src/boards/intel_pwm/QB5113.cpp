@@ -40,13 +40,12 @@ DigitalPwmSpec Spec5113()
 
     spec.vcoreMonitorRegister = 0x21;
     spec.cpuLed = {LedKind::LedController, 3, {}};
-    spec.phases.thresholds = {82, 72, 54, 46, 42, 31, 19, 11};
     return spec;
 }
 
 }  // namespace
 
-QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5113()) { Construct(); }
+QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5113", Spec5113()) { Construct(); }
 
 int QB5113::GetMosfetTemperature(int nChip)
 {

@@ -34,10 +34,9 @@ DigitalPwmSpec Spec5114()
     spec.vttPhase = {RailPhaseKind::Gpio, 0, 0, {5, 3}};
     spec.phaseCount = PhaseCountRule::ThresholdsClamped;
     spec.phaseModeFromCount = false;
-    spec.phases.thresholds = {82, 72, 54, 46, 42, 31, 19, 11};
     return spec;
 }
 
 }  // namespace
 
-QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5114()) { Construct(); }
+QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5114", Spec5114()) { Construct(); }

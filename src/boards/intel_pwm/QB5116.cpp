@@ -40,17 +40,14 @@ DigitalPwmSpec Spec5116()
     spec.cpuLed = {LedKind::Gpio, 0, {6, 4}};
     spec.vttLed = spec.ddrLed = spec.pchLed = spec.slotLed = spec.hdLed = spec.quickpad = {};
     spec.ddrPhase = spec.pchPhase = spec.vttPhase = {};
-    spec.fanController = false;
     spec.phaseCount = PhaseCountRule::Register;
     spec.phaseModeFromCount = false;
     spec.phaseCountText = false;
     spec.fullPowerPhases = 6;
     spec.modesSwitchRailPhases = false;
-    spec.phases = {{86, 86, 86, 78, 66, 49, 28, 11}, {102, 101, 67, 33}};
-    spec.phasesVersion0 = {{86, 86, 86, 86, 86, 49, 28, 11}, {68, 68, 67, 33}};
     return spec;
 }
 
 }  // namespace intel_pwm
 
-QB5116::QB5116(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5116()) { Construct(); }
+QB5116::QB5116(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5116", intel_pwm::Spec5116()) { Construct(); }
