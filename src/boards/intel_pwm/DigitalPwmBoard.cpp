@@ -12,7 +12,7 @@
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/spd/DDRSPD.h"
 #include "hw/superio/SuperIO.h"
-#include "hw/SmbusFanController.h"
+#include "hw/fan/SmbusFanController.h"
 
 namespace intel_pwm {
 

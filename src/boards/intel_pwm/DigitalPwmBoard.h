@@ -12,7 +12,7 @@
 #include "board/Mainboard.h"
 #include "board/Random15.h"
 #include "boards/intel_pwm/DigitalPwmSpec.h"
-#include "hw/VoltageStepTable.h"
+#include "hw/voltage/VoltageStepTable.h"
 
 class BiosProfileStore;
 class BiosSetupItems;

@@ -3,6 +3,7 @@
 #include "hw/HardwareIo.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
+#include "hw/smbus/SMBus.h"
 
 // Clocks, CPU ratio and the PWM controller's VID, offset and latch registers.
 namespace intel_pwm {

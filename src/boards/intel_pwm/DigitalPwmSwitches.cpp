@@ -2,7 +2,7 @@
 
 #include "board/BoardText.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
-#include "hw/SmbusFanController.h"
+#include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/superio/SuperIO.h"
 

@@ -3,6 +3,7 @@
 #include "sim/bios/BiosImages.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
+#include "sim/chips/FanController.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
@@ -190,12 +191,9 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
         bus.Attach(0x32, built.leds);
     }
     if (row->fanController) {
-        // Counts at 0x16/0x17 and 0x18/0x19 (1000 and 1500 rpm), duties 0x75/0x85.
-        built.fanController = std::make_shared<RegisterFileDevice>();
+        // Fans at 1000 and 1500 rpm.
+        built.fanController = AttachFanController(bus);
         built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
-        built.fanController->Reg(0x75) = 0xFF;
-        built.fanController->Reg(0x85) = 0xFF;
-        bus.Attach(0x5C, built.fanController);
     }
     for (const Dac& dac : row->dacs) {
         auto device = std::make_shared<VoltageDacDevice>(dac.referenceChannels);
