@@ -6,7 +6,7 @@
 
 #include "board/BoardClasses.h"
 #include "board/BoardFactory.h"
-#include "board/NullBoard.h"
+#include "board/BoardBase.h"
 #include "hw/HardwareIo.h"
 #include "sim/SimDriver.h"
 
@@ -80,14 +80,11 @@ TEST(BoardFactory, EveryClassIsReachableWithItsId)
 }
 
 // A board of the test: records the driver client it was built on.
-class RecordingBoard : public NullBoard {
+class RecordingBoard final : public BoardBase {
 public:
-    explicit RecordingBoard(HardwareIo* io) : m_io(io) { ++s_built; }
+    explicit RecordingBoard(HardwareIo* io) : BoardBase(io) { ++s_built; }
     ~RecordingBoard() override { ++s_destroyed; }
-    void SetBoardId(int id) override { m_id = id; }
-    int GetBoardId() override { return m_id; }
-    HardwareIo* m_io;
-    int m_id = -1;
+    HardwareIo* Io() const { return m_pHardwareIo; }
     static inline int s_built = 0;
     static inline int s_destroyed = 0;
 };
@@ -118,7 +115,7 @@ TEST_F(BoardFactoryCreate, BuildsTheRegisteredClassOnTheDriverClientAndSetsItsId
     ASSERT_NE(holder.m_pBoard, nullptr);
     EXPECT_EQ(g_pBoard, holder.m_pBoard.get());
     auto& board = dynamic_cast<RecordingBoard&>(*holder.m_pBoard);
-    EXPECT_EQ(board.m_io, holder.m_pHardwareIo.get());
+    EXPECT_EQ(board.Io(), holder.m_pHardwareIo.get());
     EXPECT_EQ(board.GetBoardId(), 51222);
     EXPECT_TRUE(m_events.empty());
     EXPECT_EQ(m_system.Host().OpenDevices(), 1u);
