@@ -50,60 +50,9 @@ const char* LabelText(int nIndex)
 
 }  // namespace
 
-DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, const char* className, DigitalPwmSpec spec)
-    : m_spec(std::move(spec)), m_class(*board::FindBoardClass(className)), m_pHardwareIo(pHardwareIo)
+DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec)
+    : BoardBase(pHardwareIo), m_spec(std::move(spec))
 {
-}
-
-void DigitalPwmBoard::Construct()
-{
-    m_pSMBus = new IntelSMBus(m_pHardwareIo);
-    m_pClockGen = std::make_unique<ICS9LRS411X>(m_pSMBus);
-    m_pSuperIO = std::make_unique<FintekF71889>(m_pHardwareIo);
-    if (m_class.fanController) m_pFanController = std::make_unique<SmbusFanController>(m_pSMBus, kFanController);
-    m_pSetupItems = std::make_unique<BiosSetupItems>(m_pHardwareIo);
-    m_pProfiles = std::make_unique<BiosProfileStore>(m_pHardwareIo);
-    m_pSPD = CreateSpdReader();
-    {
-        SystemInfo info;
-        m_strCpuBrand = info.GetCpuBrandString();
-    }
-    BuildItem0Options();
-    BuildItem1Options();
-    BuildItem2Options();
-    BuildItem3Options();
-    BuildItem4Options();
-    BuildItem5Options();
-    BuildItem6Options();
-    BuildItem7Options();
-    // Boards whose phase tables follow the board version read it before them.
-    const bool versionFirst = m_class.version == board::VersionRead::AfterBuilders;
-    if (versionFirst) m_nBoardVersion = DetectBoardVersion();
-    const board::PhaseTables tables = board::PhaseTablesOf(m_class.phases, m_nBoardVersion);
-    m_vecPhaseThresholds.assign(tables.thresholds.begin(), tables.thresholds.end());
-    m_vecPhaseControl.assign(tables.control.begin(), tables.control.end());
-    BuildEfficiencyCurve();
-    m_nPowerSavingMode = 0;
-    m_nCpuRatio = 0;
-    InitFanAlarmLimits();
-    m_dTotalPowerSaving = 0.0;
-    m_dTotalPowerConsumption = 0.0;
-    m_nItem1Step = GetItem1CurrentIndex();
-    if (!versionFirst) m_nBoardVersion = DetectBoardVersion();
-    m_nPhaseMode = GetCpuPhaseMode();
-}
-
-DigitalPwmBoard::~DigitalPwmBoard()
-{
-    delete m_pSMBus;
-    m_pSMBus = nullptr;
-    m_pClockGen.reset();
-    m_pSuperIO.reset();
-    m_pFanController.reset();
-    m_pSetupItems.reset();
-    m_pProfiles.reset();
-    delete m_pSPD;
-    m_pSPD = nullptr;
 }
 
 void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink)
@@ -144,9 +93,6 @@ int DigitalPwmBoard::DetectBoardVersion()
 }
 
 int DigitalPwmBoard::CurrentVersion() { return DetectBoardVersion(); }
-int DigitalPwmBoard::GetBoardVersion() { return m_nBoardVersion; }
-void DigitalPwmBoard::SetBoardId(int nBoardId) { m_nBoardId = nBoardId; }
-int DigitalPwmBoard::GetBoardId() { return m_nBoardId; }
 
 // --- BIOS services ---
 
@@ -219,13 +165,6 @@ void DigitalPwmBoard::SetEist(bool bEnable)
 void DigitalPwmBoard::SetMsrE2Bit25(bool) {}
 void DigitalPwmBoard::Reserved190(int) {}
 
-// --- totals ---
-
-double DigitalPwmBoard::GetTotalPowerSaving() { return m_dTotalPowerSaving; }
-void DigitalPwmBoard::AddPowerSaving(double dValue) { m_dTotalPowerSaving += dValue; }
-double DigitalPwmBoard::GetTotalPowerConsumption() { return m_dTotalPowerConsumption; }
-void DigitalPwmBoard::AddPowerConsumption(double dValue) { m_dTotalPowerConsumption += dValue; }
-
 // --- chip helpers ---
 
 std::uint8_t DigitalPwmBoard::PwmRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPwmController, reg); }
@@ -247,10 +186,10 @@ std::size_t PortOf(GpioPin pin) { return static_cast<std::size_t>(pin.port & 7);
 
 }  // namespace
 
-int DigitalPwmBoard::SioPin(GpioPin pin) { return (m_pSuperIO.get()->*kPinState[PortOf(pin)])(pin.bit) ? 1 : 0; }
-int DigitalPwmBoard::SioGetOutput(GpioPin pin) { return (m_pSuperIO.get()->*kGetOutput[PortOf(pin)])(pin.bit) ? 1 : 0; }
-void DigitalPwmBoard::SioSetOutput(GpioPin pin, bool on) { (m_pSuperIO.get()->*kSetOutput[PortOf(pin)])(pin.bit, on); }
-void DigitalPwmBoard::SioEnableOutput(GpioPin pin) { (m_pSuperIO.get()->*kEnableOutput[PortOf(pin)])(pin.bit); }
+int DigitalPwmBoard::SioPin(GpioPin pin) { return (m_pSuperIO->*kPinState[PortOf(pin)])(pin.bit) ? 1 : 0; }
+int DigitalPwmBoard::SioGetOutput(GpioPin pin) { return (m_pSuperIO->*kGetOutput[PortOf(pin)])(pin.bit) ? 1 : 0; }
+void DigitalPwmBoard::SioSetOutput(GpioPin pin, bool on) { (m_pSuperIO->*kSetOutput[PortOf(pin)])(pin.bit, on); }
+void DigitalPwmBoard::SioEnableOutput(GpioPin pin) { (m_pSuperIO->*kEnableOutput[PortOf(pin)])(pin.bit); }
 
 double DigitalPwmBoard::SioVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
 

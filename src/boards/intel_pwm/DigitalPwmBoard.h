@@ -6,29 +6,17 @@
 #include <vector>
 
 #include <functional>
-#include <memory>
 
-#include "board/BoardClasses.h"
-#include "board/Mainboard.h"
-#include "board/Random15.h"
+#include "board/BoardBase.h"
 #include "boards/intel_pwm/DigitalPwmSpec.h"
-#include "hw/voltage/VoltageStepTable.h"
-
-class BiosProfileStore;
-class BiosSetupItems;
-class ClockGen;
-class Fintek;
-class HardwareIo;
-class SmbusFanController;
 
 // Family base of the Intel P55/H57 boards whose CPU core voltage comes from
 // a digital PWM controller on the SMBus. Every operation is run from the
 // board class's DigitalPwmSpec; the classes override only their quirks.
 namespace intel_pwm {
 
-class DigitalPwmBoard : public Mainboard {
+class DigitalPwmBoard : public BoardBase {
 public:
-    ~DigitalPwmBoard() override;
 
     // Power-rail texts.
     std::string GetRailAdcText(int nChannel) override;
@@ -116,7 +104,6 @@ public:
     int GetSystemFan2Duty() override;
     int GetSystemFan3Duty() override;
     int GetSystemFan4Duty() override;
-    std::string GetFanLevelText(int nLevel) override;
 
     // Phases.
     std::string GetCpuPhaseModeText(int nMode) override;
@@ -143,19 +130,9 @@ public:
     std::string GetSystemFan2SpeedText() override;
     std::string GetSystemFan3SpeedText() override;
     std::string GetSystemFan4SpeedText() override;
-    std::string GetCpuPowerText() override;
-    std::string GetEfficiencyText() override;
 
-    // Modes and fan alarms.
-    int GetPowerSavingMode() override;
-    void SetPowerSavingMode(int nMode) override;
+    // Power-saving modes.
     void ApplyPowerSavingMode() override;
-    void SetOCMode(int nMode) override;
-    int GetOCMode() override;
-    void InitFanAlarmLimits() override;
-    int GetFanAlarmLimit(int nFan) override;
-    void SetFanAlarmLimit(int nFan, int nRpm) override;
-    std::string GetPowerSavingText() override;
 
     // Chip-level services.
     double ReadRailAdc(int nChannel) override;
@@ -197,12 +174,6 @@ public:
     int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override;
 
     // Identity, totals and flags.
-    void SetBoardId(int nBoardId) override;
-    int GetBoardId() override;
-    double GetTotalPowerSaving() override;
-    void AddPowerSaving(double dValue) override;
-    double GetTotalPowerConsumption() override;
-    void AddPowerConsumption(double dValue) override;
     void SetEist(bool bEnable) override;
     void SetMsrE2Bit25(bool bFlag) override;
     void Reserved190(int) override;
@@ -210,7 +181,6 @@ public:
     bool FillProfileMask() override;
     bool IsOCWispButtonOff() override;
     int DetectBoardVersion() override;
-    int GetBoardVersion() override;
     bool IsNotRecommended(int nIndex, int nKind) override;
     int GetItem0DefaultIndex() override;
     int GetItem1DefaultIndex() override;
@@ -228,18 +198,15 @@ public:
     const std::vector<std::uint8_t>& PhaseControl() const { return m_vecPhaseControl; }
     const std::vector<double>& EfficiencyCurve() const { return m_vecEfficiency; }
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
+    int BoardVersionCache() const { return m_nBoardVersion; }
     int PhaseMode() const { return m_nPhaseMode; }
     int Item1Step() const { return m_nItem1Step; }
     int CpuPhaseCountCache() const { return m_nCpuPhaseCount; }
 
 protected:
-    // className names the board's row of the board-class table (chips and
-    // construction order).
-    DigitalPwmBoard(HardwareIo* pHardwareIo, const char* className, DigitalPwmSpec spec);
-
-    // Runs the construction sequence; the board class's constructor calls it
-    // once its own members exist, so the operations it calls are the class's.
-    void Construct();
+    // The board class's constructor then runs Construct with its row of the
+    // board-class table, once its own overrides are in place.
+    DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec);
 
     const DigitalPwmSpec& Spec() const { return m_spec; }
     int CurrentVersion();  // a fresh DetectBoardVersion()
@@ -283,40 +250,14 @@ private:
 
 protected:
     DigitalPwmSpec m_spec;
-    const board::BoardClassInfo& m_class;
-    // Members shared by the family (the chips and BIOS objects are owned).
-    std::unique_ptr<BiosSetupItems> m_pSetupItems;
-    std::unique_ptr<BiosProfileStore> m_pProfiles;
-    int m_nBoardVersion = 0;
-    int m_nItem1Step = 0;
     int m_nLastItem1Value = 0;
     int m_nLastItem4Value = 0;
     int m_nLastItem3Value = 0;
-    std::array<std::uint8_t, 256> m_profileMask{};
     bool m_bProfileMaskFilled = false;
-    HardwareIo* m_pHardwareIo = nullptr;
-    std::unique_ptr<ClockGen> m_pClockGen;
-    std::unique_ptr<Fintek> m_pSuperIO;
-    std::unique_ptr<SmbusFanController> m_pFanController;
-    VoltageStepTable m_voltageSteps;
-    std::vector<std::uint8_t> m_vecPhaseThresholds;
-    std::vector<std::uint8_t> m_vecPhaseControl;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
-    int m_nPhaseMode = 0;
-    int m_nPowerSavingMode = 0;
-    int m_nOCMode = 0;
     int m_nCpuPhaseCount = 0;
-    std::vector<double> m_vecEfficiency;
-    std::vector<int> m_vecFanAlarmLimit;
-    int m_nBoardId = 0;
-    int m_nCpuRatio = 0;
-    double m_dTotalPowerSaving = 0.0;
-    double m_dTotalPowerConsumption = 0.0;
-    std::string m_strCpuBrand;
-    board::Random15 m_random;  // the board's own rand()
 
 public:
-    board::Random15& Random() { return m_random; }
     // Debug trace lines ("CPU VID => %ld\n", the VID latch) go to this sink
     // when one is set.
     static void SetDebugSink(std::function<void(const std::string&)> sink);

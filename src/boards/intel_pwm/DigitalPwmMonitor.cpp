@@ -35,8 +35,6 @@ constexpr std::uint8_t kRail3V3 = 32;
 constexpr std::uint8_t kRail5V = 33;
 constexpr std::uint8_t kRail12V = 34;
 
-std::string Percent(double value) { return board::Format("%2.1f", value) + " %"; }
-
 }  // namespace
 
 // --- Super I/O readings ---
@@ -211,7 +209,7 @@ double DigitalPwmBoard::GetEfficiency()
     if (m_spec.efficiency == EfficiencyRule::Capped) return e > 100 ? 92.5 : e;
     if (m_nCpuPhaseCount < 1 || m_nCpuPhaseCount > 8) return e;
     const Band& band = kBands[m_nCpuPhaseCount - 1];
-    const int draw = m_random.Next();
+    const int draw = Random().Next();
     return e >= 92 ? draw * band.c / 32767 + band.b : draw * band.a / 32767 + band.d;
 }
 
@@ -223,13 +221,9 @@ double DigitalPwmBoard::GetPowerSavingPercent()
     if (k < 0) k = 0;
     if (k >= static_cast<int>(m_vecEfficiency.size())) k = static_cast<int>(m_vecEfficiency.size()) - 1;
     const double saving = GetEfficiency() - m_vecEfficiency[static_cast<std::size_t>(k)];
-    if (saving < 0) return static_cast<double>(2 / (m_random.Next() % 10 + 1));
+    if (saving < 0) return static_cast<double>(2 / (Random().Next() % 10 + 1));
     return saving;
 }
-
-std::string DigitalPwmBoard::GetCpuPowerText() { return board::Format("%2.3f W", GetCpuPower()); }
-std::string DigitalPwmBoard::GetEfficiencyText() { return Percent(GetEfficiency()); }
-std::string DigitalPwmBoard::GetPowerSavingText() { return Percent(GetPowerSavingPercent()); }
 
 void DigitalPwmBoard::BuildEfficiencyCurve()
 {

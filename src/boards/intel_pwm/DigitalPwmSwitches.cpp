@@ -216,14 +216,8 @@ int DigitalPwmBoard::GetSystemFan2Duty() { return m_pSuperIO->IsFanFullDuty(0xC3
 int DigitalPwmBoard::GetSystemFan3Duty() { return m_pFanController ? m_pFanController->ReadRegister(0x75) : 0; }
 int DigitalPwmBoard::GetSystemFan4Duty() { return m_pFanController ? m_pFanController->ReadRegister(0x85) : 0; }
 
-std::string DigitalPwmBoard::GetFanLevelText(int nLevel) { return board::Format("%d", 100 - (50 - 25 * nLevel)) + " %"; }
+// --- power-saving modes ---
 
-// --- modes and alarm limits ---
-
-int DigitalPwmBoard::GetPowerSavingMode() { return m_nPowerSavingMode; }
-void DigitalPwmBoard::SetPowerSavingMode(int nMode) { m_nPowerSavingMode = nMode; }
-void DigitalPwmBoard::SetOCMode(int nMode) { m_nOCMode = nMode; }
-int DigitalPwmBoard::GetOCMode() { return m_nOCMode; }
 int DigitalPwmBoard::FullPowerPhases() { return m_spec.fullPowerPhases; }
 
 void DigitalPwmBoard::ApplyPowerSavingMode()
@@ -240,20 +234,6 @@ void DigitalPwmBoard::ApplyPowerSavingMode()
     // Mode 2 takes item 1 one option below its start-up option, never below option 0.
     const int step = mode == 2 ? m_nItem1Step - 1 : m_nItem1Step;
     SetItem1(step < 0 ? 0 : step);
-}
-
-void DigitalPwmBoard::InitFanAlarmLimits() { m_vecFanAlarmLimit.insert(m_vecFanAlarmLimit.end(), 5, 1000); }
-
-int DigitalPwmBoard::GetFanAlarmLimit(int nFan)
-{
-    if (nFan < 0 || nFan >= static_cast<int>(m_vecFanAlarmLimit.size())) return 0;
-    return m_vecFanAlarmLimit[static_cast<std::size_t>(nFan)];
-}
-
-void DigitalPwmBoard::SetFanAlarmLimit(int nFan, int nRpm)
-{
-    if (nFan < 0 || nFan >= static_cast<int>(m_vecFanAlarmLimit.size())) return;
-    m_vecFanAlarmLimit[static_cast<std::size_t>(nFan)] = nRpm;
 }
 
 }  // namespace intel_pwm

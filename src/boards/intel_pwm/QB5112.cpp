@@ -31,7 +31,10 @@ DigitalPwmSpec Spec5112()
 
 }  // namespace
 
-QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5112", Spec5112()) { Construct(); }
+QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5112())
+{
+    Construct(board::BoardClassOf("QB5112"));
+}
 
 std::uint8_t QB5112::GetBiosItem(int nItem)
 {

@@ -45,7 +45,10 @@ DigitalPwmSpec Spec5113()
 
 }  // namespace
 
-QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5113", Spec5113()) { Construct(); }
+QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5113())
+{
+    Construct(board::BoardClassOf("QB5113"));
+}
 
 int QB5113::GetMosfetTemperature(int nChip)
 {

@@ -39,4 +39,7 @@ DigitalPwmSpec Spec5114()
 
 }  // namespace
 
-QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5114", Spec5114()) { Construct(); }
+QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5114())
+{
+    Construct(board::BoardClassOf("QB5114"));
+}

@@ -50,4 +50,7 @@ DigitalPwmSpec Spec5116()
 
 }  // namespace intel_pwm
 
-QB5116::QB5116(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, "QB5116", intel_pwm::Spec5116()) { Construct(); }
+QB5116::QB5116(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5116())
+{
+    Construct(board::BoardClassOf("QB5116"));
+}
