@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
+#include "sim/identity/BoardIdentity.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 
 namespace pwm_test {
@@ -19,9 +21,13 @@ namespace pwm_test {
 // A digital-PWM board built by the factory on its simulated machine.
 class PwmMachine {
 public:
-    explicit PwmMachine(const std::string& boardClass, const std::string& versionText = "")
+    using Prepare = std::function<void(sim::Machine&, sim::DigitalPwmMachine&)>;
+
+    // prepare changes the machine before the factory builds the board.
+    explicit PwmMachine(const std::string& boardClass, const std::string& versionText = "", const Prepare& prepare = {})
     {
         EXPECT_TRUE(sim::BuildDigitalPwmMachine(Machine(), boardClass, versionText, &parts));
+        if (prepare) prepare(Machine(), parts);
         SystemInfo info;
         const std::string product = info.GetBaseboardProduct();
         const std::string version = info.GetBaseboardVersion();
@@ -79,6 +85,16 @@ public:
     bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
     std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
 };
+
+// Prepares a machine whose processor calls itself brand.
+inline PwmMachine::Prepare WithBrand(const std::string& brand)
+{
+    return [brand](sim::Machine& machine, sim::DigitalPwmMachine&) {
+        sim::CpuIdentity cpu = sim::cpus::CoreI5_750();
+        cpu.brand = brand;
+        sim::SetCpuIdentity(machine, cpu);
+    };
+}
 
 inline const char* const kClasses[] = {"QB5136", "QB5116", "QB5114", "QB5113", "QB5112"};
 
