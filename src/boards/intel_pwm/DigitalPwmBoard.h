@@ -239,12 +239,10 @@ private:
     void SetSioLevel(int channel, int level);
     void BuildList(int slot);
     int DefaultIndex(int item) const;
-    void SetLed(const LedWire& wire, bool on);
-    int GetLed(const LedWire& wire);
+    void SetSwitch(const SwitchWire& wire, bool on);
+    int GetSwitch(const SwitchWire& wire);
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);
-    int RailPhaseState(const RailPhaseWire& wire);
-    void SetRailPhase(const RailPhaseWire& wire, int nMode);
-    std::string RailPhaseText(const RailPhaseWire& wire, int nMode, int (DigitalPwmBoard::*state)());
+    std::string RailPhaseText(const SwitchWire& wire, int nMode, int (DigitalPwmBoard::*state)());
     void SetFanLevel(int fan, int nLevel);
     double RailCurrent(int channel, double x) const;
 

@@ -76,21 +76,24 @@ enum class VersionSource {
     Port538Bit6, // I/O port 0x538 AND 0x40
 };
 
-enum class LedKind { None, LedController, Gpio };
-struct LedWire {
-    LedKind kind = LedKind::None;
-    int bit = 0;      // LedController: bit of registers 0x01 (switch) / 0x00 (state)
-    GpioPin pin;      // Gpio: output pin
+// Where a switch lives: an LED group, the Quickpad switch or a rail's phase
+// setting. On the LED/phase controller a switch is one bit of an output
+// register (read-modify-write) with its state in an input register; on the
+// Super I/O it is a GPIO output pin.
+enum class SwitchKind { None, LedController, Gpio };
+struct SwitchWire {
+    SwitchKind kind = SwitchKind::None;
+    std::uint8_t setRegister = 0;
+    int setBit = 0;
+    std::uint8_t stateRegister = 0;
+    int stateBit = 0;
+    GpioPin pin;
 };
-
-// Where a rail's phase switch lives (DDR, PCH, VTT).
-enum class RailPhaseKind { None, LedController, Gpio };
-struct RailPhaseWire {
-    RailPhaseKind kind = RailPhaseKind::None;
-    int setBit = 0;    // LedController: bit of register 0x11
-    int stateBit = 0;  // LedController: bit of register 0x10
-    GpioPin pin;       // Gpio
-};
+// An LED switch of the LED/phase controller: output register 0x01, state 0x00.
+SwitchWire LedBit(int bit);
+// A rail phase switch of the LED/phase controller: output register 0x11, state 0x10.
+SwitchWire RailPhaseBit(int setBit, int stateBit);
+SwitchWire GpioSwitch(int port, int bit);
 
 enum class PhaseCountRule {
     Thresholds,         // automatic: load against the thresholds; manual: register 0x1C
@@ -147,8 +150,8 @@ struct DigitalPwmSpec {
     std::vector<double> (*curve)() = nullptr;
 
     // LEDs, phases, fans and power-saving modes.
-    LedWire cpuLed, vttLed, ddrLed, pchLed, slotLed, hdLed, quickpad;
-    RailPhaseWire ddrPhase, pchPhase, vttPhase;
+    SwitchWire cpuLed, vttLed, ddrLed, pchLed, slotLed, hdLed, quickpad;
+    SwitchWire ddrPhase, pchPhase, vttPhase;
     PhaseCountRule phaseCount = PhaseCountRule::Thresholds;
     bool phaseModeFromCount = true;        // GetCpuPhaseMode reports GetCpuPhaseCount (else register 0x1C)
     bool phaseCountText = true;            // "%d" of register 0x1C (else always "0")

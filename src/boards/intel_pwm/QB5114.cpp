@@ -31,7 +31,7 @@ DigitalPwmSpec Spec5114()
     spec.vttLed = spec.cpuLed;
     spec.ddrLed = spec.pchLed = spec.slotLed = spec.hdLed = spec.quickpad = {};
     spec.ddrPhase = spec.pchPhase = {};
-    spec.vttPhase = {RailPhaseKind::Gpio, 0, 0, {5, 3}};
+    spec.vttPhase = GpioSwitch(5, 3);
     spec.phaseCount = PhaseCountRule::ThresholdsClamped;
     spec.phaseModeFromCount = false;
     return spec;

@@ -37,7 +37,7 @@ DigitalPwmSpec Spec5116()
     spec.curveCapAbove = 100;
     spec.curve = SuperIoCurve;
 
-    spec.cpuLed = {LedKind::Gpio, 0, {6, 4}};
+    spec.cpuLed = GpioSwitch(6, 4);
     spec.vttLed = spec.ddrLed = spec.pchLed = spec.slotLed = spec.hdLed = spec.quickpad = {};
     spec.ddrPhase = spec.pchPhase = spec.vttPhase = {};
     spec.phaseCount = PhaseCountRule::Register;
