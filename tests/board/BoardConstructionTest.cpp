@@ -128,6 +128,7 @@ TEST_F(BoardConstruction, CallsTheBoardsOperationsInTheClassOrder)
         EXPECT_EQ(board.m_log, c.steps) << c.className;
         EXPECT_TRUE(board.m_spdBeforeBuilders) << c.className;
         EXPECT_EQ(board.GetBoardVersion(), 7) << c.className;  // read once, cached
+        EXPECT_EQ(board.DetectBoardVersion(), 8) << c.className;
         EXPECT_EQ(board.GetBoardVersion(), 7) << c.className;
         EXPECT_EQ(board.Item1Step(), 3) << c.className;
     }

@@ -9,6 +9,7 @@
 #include "board/BoardBase.h"
 #include "hw/HardwareIo.h"
 #include "sim/SimDriver.h"
+#include "sim/identity/SimIdentity.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST_F(BoardFactoryCreate, BuildsTheRegisteredClassOnTheDriverClientAndSetsItsId
     EXPECT_EQ(g_pBoard, nullptr);
     EXPECT_EQ(RecordingBoard::s_destroyed, 1);
     EXPECT_EQ(m_system.Host().OpenDevices(), 0u);
+}
+
+// The application's path: the texts come from its SystemInfo (the machine's
+// management-service identity), read after the driver client exists.
+TEST_F(BoardFactoryCreate, ReadsTheBaseboardTextsFromTheApplicationsSystemInfo)
+{
+    sim::SimIdentityProviders identity(m_system.GetMachine());
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Product", "QB-5136");
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Version", "2.0");
+    board::BoardHolder holder;
+    ASSERT_TRUE(board::CreateMainboard(holder, m_registry, m_services));
+    EXPECT_EQ(holder.m_pBoard->GetBoardId(), 5136);
+
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Product", "Kelda-2B");
+    board::BoardHolder other;
+    EXPECT_FALSE(board::CreateMainboard(other, m_registry, m_services));
+    EXPECT_EQ(other.m_pHardwareIo, nullptr);
 }
 
 struct UnsupportedCase {
