@@ -20,6 +20,7 @@ namespace {
 
 std::mutex g_debugMutex;
 std::function<void(const std::string&)> g_debugSink;
+std::function<void(bool)> g_waitCursor;
 
 // Texts 8-35 of the reference board; indices not listed are empty.
 const char* LabelText(int nIndex)
@@ -59,6 +60,22 @@ void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink)
 {
     std::lock_guard<std::mutex> lock(g_debugMutex);
     g_debugSink = std::move(sink);
+}
+
+void DigitalPwmBoard::SetWaitCursor(std::function<void(bool busy)> show)
+{
+    std::lock_guard<std::mutex> lock(g_debugMutex);
+    g_waitCursor = std::move(show);
+}
+
+void DigitalPwmBoard::ShowWaitCursor(bool busy)
+{
+    std::function<void(bool)> show;
+    {
+        std::lock_guard<std::mutex> lock(g_debugMutex);
+        show = g_waitCursor;
+    }
+    if (show) show(busy);
 }
 
 void DigitalPwmBoard::DebugTrace(const std::string& line)

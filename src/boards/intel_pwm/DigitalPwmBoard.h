@@ -232,6 +232,8 @@ protected:
     virtual int FullPowerPhases();
 
 private:
+    static void ShowWaitCursor(bool busy);
+    void ApplyMode(int mode);
     void LatchVID(bool open);
     int ReadValueOp(int item);  // the item's ReadItemNValue operation
     int& LastValueOf(int item);
@@ -260,6 +262,9 @@ public:
     // when one is set.
     static void SetDebugSink(std::function<void(const std::string&)> sink);
     static void DebugTrace(const std::string& line);
+    // Shows (true) or clears (false) the wait cursor while a power-saving mode
+    // is applied; the user interface installs it.
+    static void SetWaitCursor(std::function<void(bool busy)> show);
 };
 
 }  // namespace intel_pwm

@@ -157,6 +157,7 @@ struct DigitalPwmSpec {
     bool phaseCountText = true;            // "%d" of register 0x1C (else always "0")
     int fullPowerPhases = 8;               // power-saving mode 0
     bool modesSwitchRailPhases = true;     // power-saving modes set the DDR, PCH and VTT phases too
+    bool modesShowWaitCursor = true;       // the wait cursor is shown while a mode is applied
 };
 
 // Efficiency reference curves.

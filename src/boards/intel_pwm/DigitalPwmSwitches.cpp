@@ -201,7 +201,13 @@ int DigitalPwmBoard::FullPowerPhases() { return m_spec.fullPowerPhases; }
 
 void DigitalPwmBoard::ApplyPowerSavingMode()
 {
-    const int mode = m_nPowerSavingMode;
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(true);
+    ApplyMode(m_nPowerSavingMode);
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(false);
+}
+
+void DigitalPwmBoard::ApplyMode(int mode)
+{
     if (mode < 0 || mode > 2) return;
     SetCpuPhaseMode(mode == 0 ? FullPowerPhases() : 0);
     if (m_spec.modesSwitchRailPhases) {
