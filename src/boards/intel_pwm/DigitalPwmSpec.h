@@ -123,7 +123,7 @@ struct DigitalPwmSpec {
     // Clocks and ratio.
     bool remembersRatio = true;            // GetCpuRatio never reports less than the last ratio set
     bool ratioEnablesEist = false;         // SetCpuRatio enables EIST first
-    bool vcoreDisplayStrap = false;        // +0.1 V on the Vcore display while GPIO 5 pin 3 reads 0
+    GpioPin vcoreDisplayPin;               // +0.1 V on the Vcore texts while this input reads 0 (none: never)
 
     // Adjustable items 0-4 and 7-10 (5 and 6 are unused on this family).
     std::array<ItemWiring, 11> items{};
