@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/SmbusClockGens.h"
@@ -171,6 +172,7 @@ bool DigitalPwmBoard::IsOCWispButtonOff() { return (m_pHardwareIo->ReadPortByte(
 
 void DigitalPwmBoard::SetEist(bool bEnable)
 {
+    hw::HardwareTransaction transaction;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     // A failed read would write zeros over the whole register: leave it alone.

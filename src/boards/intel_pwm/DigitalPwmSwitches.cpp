@@ -1,6 +1,7 @@
 #include <numeric>
 
 #include "board/BoardText.h"
+#include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
@@ -20,6 +21,7 @@ bool IsLevel(int nLevel) { return nLevel >= 0 && nLevel <= 2; }
 
 void DigitalPwmBoard::UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set)
 {
+    hw::HardwareTransaction transaction;
     std::uint8_t value = 0;
     // The register holds other switches too: no write after a failed read.
     if (!m_pSMBus->TryReadByte(address, reg, value)) return;
