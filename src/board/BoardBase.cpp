@@ -188,8 +188,19 @@ void BoardBase::SetFanAlarmLimit(int nFan, int nRpm)
 // --- derived quantities ---
 
 int BoardBase::GetCpuClock() { return static_cast<int>(static_cast<float>(GetBaseClock()) * GetCpuRatio()); }
-double BoardBase::GetInputPower() { return GetInputVoltage() * GetInputCurrent(); }
-double BoardBase::GetCpuPower() { return GetCpuCurrent() * GetCpuVoltage(); }
+// The meters are read in a fixed order (voltage first for the input, current
+// first for the CPU); a product of two calls would leave the order to the compiler.
+double BoardBase::GetInputPower()
+{
+    const double volts = GetInputVoltage();
+    return volts * GetInputCurrent();
+}
+
+double BoardBase::GetCpuPower()
+{
+    const double amps = GetCpuCurrent();
+    return amps * GetCpuVoltage();
+}
 
 double BoardBase::GetEfficiency()
 {

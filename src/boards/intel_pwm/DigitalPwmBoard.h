@@ -161,8 +161,6 @@ public:
     // Power meter.
     double GetCpuCurrent() override;
     double GetCpuVoltage() override;
-    double GetInputPower() override;
-    double GetCpuPower() override;
     double GetInputVoltage() override;
     double GetInputCurrent() override;
     double GetEfficiency() override;

@@ -186,18 +186,6 @@ double DigitalPwmBoard::GetInputCurrent()
     return (x - m_spec.inputCurrentOffset) / (x * 0.0002 + 0.0105) * 0.1 + m_spec.inputCurrentBase;
 }
 
-double DigitalPwmBoard::GetInputPower()
-{
-    const double volts = GetInputVoltage();
-    return volts * GetInputCurrent();
-}
-
-double DigitalPwmBoard::GetCpuPower()
-{
-    const double current = GetCpuCurrent();
-    return current * GetCpuVoltage();
-}
-
 double DigitalPwmBoard::GetEfficiency()
 {
     if (MeterOff()) return 0.0;
