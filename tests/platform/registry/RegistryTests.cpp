@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 #include "platform/registry/Registry.h"
 
@@ -56,4 +57,21 @@ TEST(Registry, LinuxMappingKnowsTheProgramsOwnVersionAndNothingUnmapped)
     EXPECT_FALSE(source.KeyExists(Root::LocalMachine, "SYSTEM\\CurrentControlSet\\Enum\\HDAUDIO\\x"));
     EXPECT_FALSE(source.KeyExists(Root::LocalMachine,
                                   "SYSTEM\\ControlSet001\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\9999"));
+}
+
+TEST(Registry, MachinePropertiesServeAsTheSimulatedRegistry)
+{
+    std::map<std::string, std::string> properties = {
+        {"Win32_BaseBoard.Product", "QB5136"},
+        {"Registry.HKLM\\SOFTWARE\\Karvo\\Tunewright\\AppVersion", "2.0.1"},
+    };
+    PropertySource source(properties);
+    ScopedSource scope(source);
+    std::string text;
+    EXPECT_EQ(Query("software\\karvo\\tunewright", "APPVERSION", text), kSuccess);
+    EXPECT_EQ(text, std::string("2.0.1\0", 6));
+    EXPECT_EQ(Query("SOFTWARE\\Karvo\\Tunewright", "Other", text), kFileNotFound);
+    EXPECT_EQ(Query("SOFTWARE\\Karvo", "AppVersion", text), kFileNotFound);  // a parent key holds no value
+    EXPECT_TRUE(source.KeyExists(Root::LocalMachine, "SOFTWARE\\Karvo\\Tunewright"));
+    EXPECT_FALSE(source.KeyExists(Root::CurrentUser, "SOFTWARE\\Karvo\\Tunewright"));
 }
