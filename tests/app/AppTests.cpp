@@ -12,6 +12,7 @@
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
 #include "frame/Workers.h"
+#include "machine/MachineSelection.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/ui/Ui.h"
 #include "sim/SimDriver.h"
@@ -170,4 +171,29 @@ TEST_F(AppTest, UnsupportedBoardShowsString205AndEndsWithoutWindowOrModeFiles)
     EXPECT_FALSE(home.Exists("OCMode.conf"));
     EXPECT_EQ(g_pBoard, nullptr);
     EXPECT_EQ(app.m_pHardwareIo, nullptr);
+}
+
+TEST_F(AppTest, StartsOnSimulatedQB5136ThroughTheBoardFactory)
+{
+    std::string error;
+    const auto machine = machine::SelectMachine({"QB5136", ""}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    int boardId = 0;
+    std::string vendor;
+    services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
+        boardId = g_pBoard->GetBoardId();
+        vendor = g_pBoard->GetInfoString(0);
+        EXPECT_TRUE(dialog.isVisible());
+        g_pBoard->SetPowerSavingMode(1);
+        QTest::mouseClick(dialog.MenuButton(IDC_BN_EXIT), Qt::LeftButton);
+    };
+    CTunewrightApp app(services);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(host.Messages().empty());
+    EXPECT_EQ(boardId, 5136);
+    EXPECT_EQ(vendor, "INTEL");
+    EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
+    EXPECT_EQ(g_pBoard, nullptr);
 }
