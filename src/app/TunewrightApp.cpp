@@ -37,6 +37,7 @@ bool CTunewrightApp::CreateMainboard()
 {
     if (m_services.createMainboard) return m_services.createMainboard(*this);
     board::FactoryServices services;
+    services.closeWindow = [](const char* title) { CTunewrightDlg::CloseWindowTitled(title); };
     services.showMessage = [](const std::string& text) { platform::ui::MessageBox(text); };
     const auto boards = m_services.boards.empty() ? BuiltBoardClasses() : m_services.boards;
     return board::CreateMainboard(*this, boards, services);

@@ -8,6 +8,7 @@
 #include "app/AboutDlg.h"
 #include "app/ModeFiles.h"
 #include "app/PageFactory.h"
+#include "board/BoardFactory.h"
 #include "board/Mainboard.h"
 #include "frame/Workers.h"
 #include "platform/ui/Ui.h"
@@ -145,7 +146,7 @@ bool CTunewrightDlg::OnInitDialog()
     setWindowTitle(QStringLiteral("Tunewright"));
     AddBoardPages();
     SetActivePage(IDD_SYSTEM_PAGE);
-    CloseLauncherWindow();
+    CloseWindowTitled(board::kLauncherWindowTitle);
     qApp->installEventFilter(this);
     return true;
 }
@@ -481,10 +482,10 @@ TStackedPage* CTunewrightDlg::CreatePage(unsigned nId)
     return CreatePageObject(nId, nullptr);
 }
 
-void CTunewrightDlg::CloseLauncherWindow()
+void CTunewrightDlg::CloseWindowTitled(const char* title)
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->windowTitle() == QLatin1String("StartTunewright")) window->close();
+        if (window->isVisible() && window->windowTitle() == QLatin1String(title)) window->close();
 }
 
 bool CTunewrightDlg::OnCommand(int id)

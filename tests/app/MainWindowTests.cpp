@@ -92,7 +92,11 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithTheSystemGroupOpenAndTheSystemPageShown)
 {
+    QWidget launcher;
+    launcher.setWindowTitle(QStringLiteral("StartTunewright"));
+    launcher.show();
     auto dialog = Open();
+    EXPECT_FALSE(launcher.isVisible());  // the launcher's window is closed
     EXPECT_EQ(dialog->Shown(), IDD_SYSTEM_PAGE);
     for (int id : {2100, 2101, 2102, 2103, 2104, 2109}) EXPECT_TRUE(Visible(*dialog, id)) << id;
     for (int id : {2105, 2106, 2107, 2108, 2110, 2111, 2112, 2113, 2115}) EXPECT_FALSE(Visible(*dialog, id)) << id;

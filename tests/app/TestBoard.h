@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "NullBoard.h"
+#include "board/BoardBase.h"
 
-// A board whose identity and answers the test sets; it logs the mode calls.
-class TestBoard : public NullBoard {
+// A board without hardware whose identity and answers the test sets; it logs
+// the mode calls.
+class TestBoard : public BoardBase {
 public:
+    TestBoard() : BoardBase(nullptr) {}
     std::map<int, std::string> texts{{0, "Intel"}};
     int boardId = 5136;
     int version = 1;
