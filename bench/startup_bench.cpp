@@ -2,6 +2,8 @@
 // window shown, and the peak resident memory. Not a test.
 //   startup_bench [board class, default QB5136] [--grab <png>]
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/BoardRegistry.h"
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
 #include "machine/MachineSelection.h"
@@ -61,13 +64,31 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
-    double sinceProcessStart = 0, sinceMain = 0;
+    double sinceProcessStart = 0, sinceMain = 0, boardSeconds = 0;
     CTunewrightApp::Services services;
+    // The factory as the program runs it, timed on its own (the board's chip set-up).
+    services.createMainboard = [&](CTunewrightApp& app) {
+        const auto start = std::chrono::steady_clock::now();
+        board::FactoryServices factory;
+        factory.showMessage = [](const std::string& text) { platform::ui::MessageBox(text); };
+        const bool built = board::CreateMainboard(app, BuiltBoardClasses(), factory);
+        boardSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return built;
+    };
     services.lockPath = "/tmp/tunewright-startup-bench.lock";
     services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
         sinceProcessStart = BootSeconds() - ProcessStartSeconds();
         sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
-        if (!grab.empty()) dialog.grab().save(QString::fromStdString(grab));
+        if (!grab.empty()) {
+            // The window as drawn, with what its shape cuts away left transparent.
+            QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QPainter painter(&shot);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.setClipRegion(QRegion(shot.rect()).subtracted(dialog.WindowRegion()));
+            painter.fillRect(shot.rect(), Qt::transparent);
+            painter.end();
+            shot.save(QString::fromStdString(grab));
+        }
         dialog.OnExit();
     };
     CTunewrightApp app(services);
@@ -79,6 +100,7 @@ int main(int argc, char** argv)
     std::printf("process start to main window shown  %.3f s (clock ticks of %ld Hz)\n", sinceProcessStart,
                 ::sysconf(_SC_CLK_TCK));
     std::printf("main() to main window shown         %.3f s\n", sinceMain);
+    std::printf("  of which the board factory        %.3f s\n", boardSeconds);
     std::printf("peak resident memory                %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

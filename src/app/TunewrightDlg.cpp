@@ -153,11 +153,7 @@ bool CTunewrightDlg::OnInitDialog()
 
 void CTunewrightDlg::LoadWindowSkin()
 {
-    LoadBackground(nullptr, QStringLiteral("Image\\Default\\Background.bmp"));
-    EnableWindowRegion(true);
-    SetTransparentColor(RGB(255, 0, 0));
-    SetStaticTransparent(true);
-    SetDraggable(true);
+    LoadShapedSkin(QStringLiteral("Image\\Default\\Background.bmp"));
 }
 
 void CTunewrightDlg::LoadTitleButtonSkins()

@@ -85,9 +85,9 @@ void DrawMainBackground(QImage& image)
     // Menu panel on the left, page area on the right (the placeholder's rectangle).
     p.setPen(QPen(kAccentDim, 1));
     p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(12.5, 74.5, 176, 440), 8, 8);
+    p.drawRoundedRect(QRectF(12.5, 74.5, 180, 440), 8, 8);
     p.setBrush(QColor(10, 16, 26));
-    p.drawRoundedRect(QRectF(190.5, 73.5, 594, 410), 6, 6);
+    p.drawRoundedRect(QRectF(194.5, 74.5, 590, 408), 6, 6);
 
     // Footer line under the page area, around the logo.
     p.setPen(QPen(kAccentDim, 1));

@@ -47,13 +47,14 @@ std::vector<Entry> SkinTable()
     FourStates(t, kRoot + "BN_ABout_Exit\\Exit", 28, 25, Style::FrameButton, "exit");
     FourStates(t, kRoot + "Karvo LOGO\\Karvo", 116, 36, Style::Logo, "KARVO");
 
-    // Accordion menu: headers (the "_N" picture is the other look of a header).
+    // Accordion menu: headers. A header shows its first picture until clicked and
+    // its second after, so each pair is drawn open/closed as its group starts.
     t.push_back({kMenu + "SystemInformation.bmp", kHeaderW, kHeaderH, Style::MenuHeaderOpen, "System Information"});
     t.push_back({kMenu + "SystemInformation_N.bmp", kHeaderW, kHeaderH, Style::MenuHeader, "System Information"});
-    t.push_back({kMenu + "OverClocking_N.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Overclocking"});
-    t.push_back({kMenu + "OverClocking.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Overclocking"});
-    t.push_back({kMenu + "Leafwatt_N.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Power Saving"});
-    t.push_back({kMenu + "Leafwatt.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Power Saving"});
+    t.push_back({kMenu + "OverClocking_N.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Overclocking"});
+    t.push_back({kMenu + "OverClocking.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Overclocking"});
+    t.push_back({kMenu + "Leafwatt_N.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Power Saving"});
+    t.push_back({kMenu + "Leafwatt.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Power Saving"});
 
     Item(t, "SystemInfo\\MainBoard", "Mainboard");
     Item(t, "SystemInfo\\CPU", "CPU");
