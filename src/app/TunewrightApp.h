@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
@@ -60,7 +61,9 @@ public:
 
     CTunewrightDlg* MainWindow() const { return m_pMainWnd; }
 
-    int m_nPendingBaseClock = 0;
+    // Base clock chosen on an over-clocking page and not yet applied: written on
+    // the GUI thread, read by the pages' apply workers.
+    std::atomic<int> m_nPendingBaseClock{0};
 
 private:
     Services m_services;

@@ -121,6 +121,19 @@ void DrawAboutBackground(QImage& image)
     CutRoundedShape(image, 16);
 }
 
+void DrawPageBackground(QImage& image)
+{
+    QPainter p(&image);
+    QLinearGradient fill(0, 0, 0, image.height());
+    fill.setColorAt(0, QColor(16, 26, 40));
+    fill.setColorAt(1, QColor(10, 16, 26));
+    p.fillRect(image.rect(), fill);
+    // A faint grid, like a circuit board under the values.
+    p.setPen(QColor(22, 36, 52));
+    for (int x = 20; x < image.width(); x += 40) p.drawLine(x, 0, x, image.height());
+    for (int y = 20; y < image.height(); y += 40) p.drawLine(0, y, image.width(), y);
+}
+
 QColor StateFill(State state, const QColor& base)
 {
     switch (state) {
@@ -237,6 +250,7 @@ QImage Draw(const Entry& entry)
     switch (entry.style) {
     case Style::MainBackground: DrawMainBackground(image); break;
     case Style::AboutBackground: DrawAboutBackground(image); break;
+    case Style::PageBackground: DrawPageBackground(image); break;
     case Style::FrameButton: DrawFrameButton(image, entry); break;
     case Style::Logo: DrawLogo(image, entry); break;
     case Style::PushButton: DrawPushButton(image, entry); break;

@@ -72,11 +72,15 @@ std::vector<Entry> SkinTable()
     Item(t, "Leafwatt\\LeafwattWisp", "Power Wisp", false, kTallItemH);
     t.push_back({kMenu + "Leafwatt\\null.bmp", kItemW, kItemH, Style::Blank, {}});
 
-    // Push buttons the pages share.
-    FourStates(t, kRoot + "BN_Apply\\Apply", 72, 24, Style::PushButton, "Apply");
-    FourStates(t, kRoot + "BN_Cancel\\Cancel", 72, 24, Style::PushButton, "Cancel");
-    FourStates(t, kRoot + "BN_Load\\Load", 72, 24, Style::PushButton, "Load");
-    FourStates(t, kRoot + "BN_Save\\Save", 72, 24, Style::PushButton, "Save");
+    // Page backgrounds (the page area: 337x231 dialog units) and the push
+    // buttons the pages share (76x34 pixels where the pages place them).
+    t.push_back({kRoot + "Image.bmp", 590, 404, Style::PageBackground, {}});
+    t.push_back({kRoot + "Image1.bmp", 590, 404, Style::PageBackground, {}});
+    t.push_back({kRoot + "Image3.bmp", 590, 404, Style::PageBackground, {}});
+    FourStates(t, kRoot + "BN_Apply\\Apply", 76, 34, Style::PushButton, "Apply");
+    FourStates(t, kRoot + "BN_Cancel\\Cancel", 76, 34, Style::PushButton, "Cancel");
+    FourStates(t, kRoot + "BN_Load\\Load", 76, 34, Style::PushButton, "Load");
+    FourStates(t, kRoot + "BN_Save\\Save", 76, 34, Style::PushButton, "Save");
     return t;
 }
 
