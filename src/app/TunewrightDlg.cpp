@@ -574,10 +574,7 @@ void CTunewrightDlg::OnExit()
 void CTunewrightDlg::OnClose()
 {
     // Every worker ends before its page goes: stop them all and join them.
-    // Threads waiting for the GUI thread give up their wait meanwhile.
-    platform::ui::BeginShutdown();
     frame::WorkerRegistry::Instance().StopAll();
-    platform::ui::EndShutdown();
     DestroyAllPages();
     SaveLWMode();
     SaveOCMode();

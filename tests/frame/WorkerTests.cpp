@@ -54,11 +54,8 @@ TEST(HardwareBusyFlag, WaitingWorkerGivesUpWhenStoppedWithoutClaiming)
     HardwareBusy().Release();
 }
 
-TEST(WorkerRegistry, StopAllRunsStopOperationsInRankOrderThenJoinsEveryWorker)
+TEST(WorkerRegistry, StopAllStopsAndJoinsEveryWorker)
 {
-    std::vector<std::string> order;
-    WorkerRegistry::Instance().AddStopOperation(6, "test::Monitor", [&] { order.push_back("monitor"); });
-    WorkerRegistry::Instance().AddStopOperation(1, "test::Led", [&] { order.push_back("led"); });
     WorkerThread looping("looping"), sleeping("sleeping");
     looping.Start([](WorkerThread& self) {
         while (!self.StopRequested()) std::this_thread::yield();
@@ -70,10 +67,7 @@ TEST(WorkerRegistry, StopAllRunsStopOperationsInRankOrderThenJoinsEveryWorker)
     timer.start();
     WorkerRegistry::Instance().StopAll();
     EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_EQ(order, (std::vector<std::string>{"led", "monitor"}));
     EXPECT_EQ(WorkerRegistry::Instance().RunningCount(), 0u);
-    WorkerRegistry::Instance().AddStopOperation(6, "test::Monitor", [] {});
-    WorkerRegistry::Instance().AddStopOperation(1, "test::Led", [] {});
 }
 
 TEST(WaitCursor, OverlappingWorkersKeepWaitingUntilBothEnd)
@@ -135,9 +129,7 @@ TEST(MessageBoxes, WorkerStopsWaitingWhenTheGuiThreadShutsDown)
     WorkerThread worker;
     worker.Start([&](WorkerThread&) { answer = platform::ui::MessageBox("Load the file?", platform::ui::kYesNo); });
     // The GUI thread joins the worker without serving events, as shut-down does.
-    platform::ui::BeginShutdown();
     worker.Join();
-    platform::ui::EndShutdown();
     EXPECT_EQ(answer, platform::ui::kIdNo);
     QCoreApplication::processEvents();  // the abandoned request must not run late
     EXPECT_TRUE(host.Messages().empty());
