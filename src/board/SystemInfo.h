@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "board/CpuTable.h"
 #include "platform/wmi/Wmi.h"
 
 // What the program knows of the machine without the driver: the baseboard
