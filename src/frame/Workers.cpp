@@ -1,0 +1,118 @@
+#include "frame/Workers.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/ui/Ui.h"
+
+namespace frame {
+
+WorkerThread::WorkerThread(std::string name) : m_name(std::move(name))
+{
+    WorkerRegistry::Instance().Add(this);
+}
+
+WorkerThread::~WorkerThread()
+{
+    StopAndJoin();
+    WorkerRegistry::Instance().Remove(this);
+}
+
+bool WorkerThread::Start(std::function<void(WorkerThread&)> body)
+{
+    if (m_running) return false;
+    if (m_thread.joinable()) m_thread.join();
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread([this, body = std::move(body)] {
+        body(*this);
+        m_running = false;
+    });
+    return true;
+}
+
+void WorkerThread::RequestStop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
+void WorkerThread::Join()
+{
+    if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id()) return;
+    // A worker waiting for the GUI thread (a question, a file dialog) gives up
+    // while the GUI thread waits for it here.
+    const bool onGui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    std::optional<platform::ui::GuiWait> wait;
+    if (onGui) wait.emplace();
+    m_thread.join();
+}
+
+bool WorkerThread::SleepFor(std::uint32_t ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+    return !m_stop;
+}
+
+WorkerRegistry& WorkerRegistry::Instance()
+{
+    static WorkerRegistry registry;
+    return registry;
+}
+
+void WorkerRegistry::StopAll()
+{
+    // Stop everything first, then join: workers end in parallel.
+    std::vector<WorkerThread*> workers;
+    {
+        std::lock_guard lock(m_mutex);
+        workers = m_workers;
+    }
+    for (WorkerThread* worker : workers) worker->RequestStop();
+    for (WorkerThread* worker : workers) worker->Join();
+}
+
+std::size_t WorkerRegistry::RunningCount()
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(
+        std::count_if(m_workers.begin(), m_workers.end(), [](WorkerThread* w) { return w->Running(); }));
+}
+
+void WorkerRegistry::Add(WorkerThread* worker)
+{
+    std::lock_guard lock(m_mutex);
+    m_workers.push_back(worker);
+}
+
+void WorkerRegistry::Remove(WorkerThread* worker)
+{
+    std::lock_guard lock(m_mutex);
+    m_workers.erase(std::remove(m_workers.begin(), m_workers.end(), worker), m_workers.end());
+}
+
+bool HardwareBusyFlag::Claim(std::uint32_t waitMs, WorkerThread* worker)
+{
+    while (!TryClaim()) {
+        if (worker && worker->StopRequested()) return false;
+        if (waitMs == 0) std::this_thread::yield();
+        else if (worker) worker->SleepFor(waitMs);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    }
+    return true;
+}
+
+HardwareBusyFlag& HardwareBusy()
+{
+    static HardwareBusyFlag flag;
+    return flag;
+}
+
+}  // namespace frame
