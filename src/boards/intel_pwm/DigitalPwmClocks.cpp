@@ -99,7 +99,7 @@ int DigitalPwmBoard::GetVcoreCorrection() { return 0; }
 int DigitalPwmBoard::GetVcoreDisplayOffset()
 {
     if (!m_spec.vcoreDisplayStrap) return 0;
-    return SioPin({5, 3}) == 0 ? 10000 : 0;
+    return SioPin(m_spec.vcoreDisplayPin) == 0 ? 10000 : 0;
 }
 
 void DigitalPwmBoard::LatchVIDOpen() { LatchVID(true); }

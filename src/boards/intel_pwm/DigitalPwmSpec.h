@@ -123,7 +123,8 @@ struct DigitalPwmSpec {
     // Clocks and ratio.
     bool remembersRatio = true;            // GetCpuRatio never reports less than the last ratio set
     bool ratioEnablesEist = false;         // SetCpuRatio enables EIST first
-    bool vcoreDisplayStrap = false;        // +0.1 V on the Vcore display while GPIO 5 pin 3 reads 0
+    bool vcoreDisplayStrap = false;        // +0.1 V on the Vcore display while vcoreDisplayPin reads 0
+    GpioPin vcoreDisplayPin{5, 3};
 
     // Adjustable items 0-4 and 7-10 (5 and 6 are unused on this family).
     std::array<ItemWiring, 11> items{};
@@ -139,6 +140,7 @@ struct DigitalPwmSpec {
     bool fanControllerSpeeds = true;       // fans 3 and 4 read from the fan controller
     bool fan34Texts = true;                // "%d rpm" texts for fans 3 and 4 (else empty)
     bool mosfets = true;                   // MOSFET temperatures from the power monitor
+    bool mosfetsByVersion = false;         // board version 0 carries MOSFETs of another curve
     bool railAdc = true;
     PowerMeterKind meter = PowerMeterKind::PowerMonitor;
     bool meterOffOnVersion0 = false;       // board version 0 has no power meter
