@@ -119,7 +119,7 @@ DigitalPwmSpec ReferenceSpec()
     spec.wispNeedsBiosItem = true;
     spec.profileMask = ReferenceMask();
     spec.ratioEnablesEist = true;
-    spec.vcoreDisplayStrap = true;
+    spec.vcoreDisplayPin = {5, 3};
 
     spec.items[0].hardware = ItemHardware::PwmOffset;
     spec.items[0].biosItem = 0;

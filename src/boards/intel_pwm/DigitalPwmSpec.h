@@ -123,8 +123,7 @@ struct DigitalPwmSpec {
     // Clocks and ratio.
     bool remembersRatio = true;            // GetCpuRatio never reports less than the last ratio set
     bool ratioEnablesEist = false;         // SetCpuRatio enables EIST first
-    bool vcoreDisplayStrap = false;        // +0.1 V on the Vcore display while vcoreDisplayPin reads 0
-    GpioPin vcoreDisplayPin{5, 3};
+    GpioPin vcoreDisplayPin;               // +0.1 V on the Vcore texts while this input reads 0 (none: never)
 
     // Adjustable items 0-4 and 7-10 (5 and 6 are unused on this family).
     std::array<ItemWiring, 11> items{};
@@ -159,6 +158,7 @@ struct DigitalPwmSpec {
     bool phaseCountText = true;            // "%d" of register 0x1C (else always "0")
     int fullPowerPhases = 8;               // power-saving mode 0
     bool modesSwitchRailPhases = true;     // power-saving modes set the DDR, PCH and VTT phases too
+    bool modesShowWaitCursor = true;       // the wait cursor is shown while a mode is applied
 };
 
 // Efficiency reference curves.

@@ -1,6 +1,7 @@
 #include <numeric>
 
 #include "board/BoardText.h"
+#include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
@@ -20,6 +21,7 @@ bool IsLevel(int nLevel) { return nLevel >= 0 && nLevel <= 2; }
 
 void DigitalPwmBoard::UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set)
 {
+    hw::HardwareTransaction transaction;
     std::uint8_t value = 0;
     // The register holds other switches too: no write after a failed read.
     if (!m_pSMBus->TryReadByte(address, reg, value)) return;
@@ -201,7 +203,13 @@ int DigitalPwmBoard::FullPowerPhases() { return m_spec.fullPowerPhases; }
 
 void DigitalPwmBoard::ApplyPowerSavingMode()
 {
-    const int mode = m_nPowerSavingMode;
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(true);
+    ApplyMode(m_nPowerSavingMode);
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(false);
+}
+
+void DigitalPwmBoard::ApplyMode(int mode)
+{
     if (mode < 0 || mode > 2) return;
     SetCpuPhaseMode(mode == 0 ? FullPowerPhases() : 0);
     if (m_spec.modesSwitchRailPhases) {

@@ -25,6 +25,7 @@ DigitalPwmSpec Spec5112()
     spec.inputCurrentOffset = 0.053197;
     spec.inputCurrentBase = 0.304;
     spec.meterOffOnVersion0 = true;
+    spec.modesShowWaitCursor = false;
     spec.cpuLed = GpioSwitch(5, 6);
     return spec;
 }

@@ -13,7 +13,7 @@ DigitalPwmSpec Spec5114()
     spec.labels = false;
     spec.profileMask.insert(spec.profileMask.end(), {{0xB8, 0xB8, 0x7F}, {0xB9, 0xC0, 0x00}});
     spec.ratioEnablesEist = false;
-    spec.vcoreDisplayStrap = false;
+    spec.vcoreDisplayPin = {};
 
     spec.items[1].levelShift = 1;
     spec.items[2] = CodeItem(0x68, 3, 8, 180000);

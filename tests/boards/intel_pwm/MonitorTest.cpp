@@ -257,6 +257,25 @@ TEST(DigitalPwmMonitor, InitPowerMonitor)
     EXPECT_EQ(h57.Trace().Total(), 0u);
 }
 
+TEST(DigitalPwmMonitor, EfficiencyCurves)
+{
+    PwmMachine ref("QB5136");
+    const std::vector<double>& curve = ref.Board().EfficiencyCurve();
+    ASSERT_EQ(curve.size(), 100u);
+    EXPECT_EQ(curve[0], 64.07571);
+    EXPECT_EQ(curve[2], 64.07571);
+    EXPECT_EQ(curve[3], 77.3359);
+    EXPECT_EQ(curve[95], 90.96551);
+    EXPECT_EQ(curve[96], 90.8292);
+    EXPECT_EQ(curve[99], 90.8292);
+    for (const char* cls : {"QB5116", "QB5112"}) {
+        PwmMachine m(cls);
+        ASSERT_EQ(m.Board().EfficiencyCurve().size(), 110u) << cls;
+        EXPECT_EQ(m.Board().EfficiencyCurve()[0], 23.1113) << cls;
+        EXPECT_EQ(m.Board().EfficiencyCurve()[109], 89.6775) << cls;
+    }
+}
+
 TEST(DigitalPwmMonitor, EnergyTotals)
 {
     PwmMachine m("QB5116");

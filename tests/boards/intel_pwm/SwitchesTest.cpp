@@ -241,12 +241,19 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
     p55.Board().ApplyPowerSavingMode();
     EXPECT_EQ(p55.Board().GetVttPhaseMode(), 1);
 
-    // Any other mode changes nothing.
+    // Any other mode changes nothing but the cursor; QB5112 shows none.
+    std::vector<bool> cursor;
+    intel_pwm::DigitalPwmBoard::SetWaitCursor([&cursor](bool busy) { cursor.push_back(busy); });
     PwmMachine m("QB5136");
     m.Board().SetPowerSavingMode(3);
     m.Trace().Clear();
     m.Board().ApplyPowerSavingMode();
     EXPECT_EQ(m.Trace().Total(), 0u);
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
+    PwmMachine qb5112("QB5112");
+    qb5112.Board().ApplyPowerSavingMode();
+    EXPECT_EQ(cursor.size(), 2u);
+    intel_pwm::DigitalPwmBoard::SetWaitCursor({});
 }
 
 TEST(DigitalPwmSwitches, ModeTwoAtTheFirstOptionStaysOnIt)

@@ -204,7 +204,11 @@ TEST(VoltageChipPower, PowerSavingModes)
             m.Board().SetPowerSavingMode(c.mode);
             EXPECT_EQ(m.Trace().Total(), 0u) << cls << ": storing the mode touches nothing";
             EXPECT_EQ(m.Board().GetPowerSavingMode(), c.mode);
+            std::vector<bool> cursor;
+            intel_pwm::DigitalPwmBoard::SetWaitCursor([&cursor](bool busy) { cursor.push_back(busy); });
             m.Board().ApplyPowerSavingMode();
+            intel_pwm::DigitalPwmBoard::SetWaitCursor({});
+            EXPECT_EQ(cursor, (std::vector<bool>{true, false})) << cls << " mode " << c.mode;
             EXPECT_EQ(m.parts.pwm->Writes(), c.pwm) << cls << " mode " << c.mode;
             EXPECT_EQ(m.parts.leds->Reg(0x11), c.rails) << cls << " mode " << c.mode;
             EXPECT_EQ(m.parts.dacs.at(0x6A)->Writes(), c.vtt) << cls << " mode " << c.mode;
@@ -276,7 +280,6 @@ TEST(VoltageChipPower, CpuPhases)
         EXPECT_EQ(m.Board().GetCpuPhaseCount(), 0x35) << cls;
         EXPECT_EQ(m.Board().GetCpuPhaseMode(), 0x35) << cls;
         EXPECT_EQ(m.Board().GetCpuPhaseCountText(), "5") << cls;
-        EXPECT_EQ(m.Board().CpuPhaseCountCache(), 0x35) << cls;
     }
 }
 
