@@ -23,18 +23,14 @@ const ItemOps kOps[11] = {TW_ITEM_OPS(0), TW_ITEM_OPS(1), TW_ITEM_OPS(2), TW_ITE
                           TW_ITEM_OPS(8), TW_ITEM_OPS(9), TW_ITEM_OPS(10)};
 #undef TW_ITEM_OPS
 
+// Items 0-6 have default-index operations; items 7-10 take theirs by label (17-20).
 int DefaultIndex(Mainboard& board, int item)
 {
-    switch (item) {
-    case 0: return board.GetItem0DefaultIndex();
-    case 1: return board.GetItem1DefaultIndex();
-    case 2: return board.GetItem2DefaultIndex();
-    case 3: return board.GetItem3DefaultIndex();
-    case 4: return board.GetItem4DefaultIndex();
-    case 5: return board.GetItem5DefaultIndex();
-    case 6: return board.GetItem6DefaultIndex();
-    default: return board.GetDefaultIndexByLabel(10 + item);
-    }
+    static int (Mainboard::*const kDefaults[7])() = {
+        &Mainboard::GetItem0DefaultIndex, &Mainboard::GetItem1DefaultIndex, &Mainboard::GetItem2DefaultIndex,
+        &Mainboard::GetItem3DefaultIndex, &Mainboard::GetItem4DefaultIndex, &Mainboard::GetItem5DefaultIndex,
+        &Mainboard::GetItem6DefaultIndex};
+    return item < 7 ? (board.*kDefaults[item])() : board.GetDefaultIndexByLabel(10 + item);
 }
 
 bool IsCmosWrite(const sim::Request& r)
@@ -44,6 +40,19 @@ bool IsCmosWrite(const sim::Request& r)
 bool IsSmbusWrite(const sim::Request& r)
 {
     return r.kind == sim::RequestKind::PortWrite && r.address >= 0x400 && r.address <= 0x41F;
+}
+
+// Whether every request that first picks out comes before every one that then picks out.
+bool AllBefore(const std::vector<sim::Request>& requests, bool (*first)(const sim::Request&),
+               bool (*then)(const sim::Request&))
+{
+    std::size_t lastFirst = 0;
+    std::size_t firstThen = requests.size();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (first(requests[i])) lastFirst = i;
+        if (then(requests[i]) && firstThen == requests.size()) firstThen = i;
+    }
+    return lastFirst < firstThen;
 }
 
 }  // namespace
@@ -142,14 +151,7 @@ TEST(VoltageChipItems, WritesGoToTheirChipAfterTheBiosSetting)
                 << what;
             if (p.setting >= 0) {
                 EXPECT_EQ(m.Setting(p.setting), p.index) << what << ": the index is recorded, not the code";
-                const auto& requests = m.Trace().Requests();
-                std::size_t lastCmos = 0;
-                std::size_t firstSmbus = requests.size();
-                for (std::size_t i = 0; i < requests.size(); ++i) {
-                    if (IsCmosWrite(requests[i])) lastCmos = i;
-                    if (IsSmbusWrite(requests[i]) && firstSmbus == requests.size()) firstSmbus = i;
-                }
-                EXPECT_LT(lastCmos, firstSmbus) << what << ": the BIOS setting first";
+                EXPECT_TRUE(AllBefore(m.Trace().Requests(), IsCmosWrite, IsSmbusWrite)) << what << ": the BIOS setting first";
             } else {
                 EXPECT_EQ((std::vector<int>{m.Setting(4), m.Setting(7), m.Setting(8), m.Setting(9)}), settings) << what;
                 EXPECT_TRUE(m.parts.cmos->DataWrites().empty()) << what;
@@ -315,15 +317,7 @@ TEST(VoltageChipItems, VcoreOffsetFromTheControllersVid)
                                      std::to_string(c.index);
             EXPECT_EQ(m.parts.pwm->Writes(), expected) << what;
             EXPECT_EQ(m.Setting(0), c.index) << what;
-            // The controller is written before the BIOS setting.
-            const auto& requests = m.Trace().Requests();
-            std::size_t lastSmbus = 0;
-            std::size_t firstCmos = requests.size();
-            for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (IsSmbusWrite(requests[i])) lastSmbus = i;
-                if (IsCmosWrite(requests[i]) && firstCmos == requests.size()) firstCmos = i;
-            }
-            EXPECT_LT(lastSmbus, firstCmos) << what;
+            EXPECT_TRUE(AllBefore(m.Trace().Requests(), IsSmbusWrite, IsCmosWrite)) << what << ": the controller first";
             EXPECT_EQ(m.Board().ReadItem0Value(), c.present) << what;
             EXPECT_EQ(m.Board().GetItem0CurrentIndex(), c.presentIndex) << what;
             EXPECT_EQ(m.Board().GetItem0DefaultIndex(), c.presentIndex) << what;
