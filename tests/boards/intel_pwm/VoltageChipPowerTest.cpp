@@ -134,7 +134,12 @@ TEST(VoltageChipPower, PowerMeterAndEfficiencyBands)
             m.Board().Random().Inject([&b] { return b.draw; });
             EXPECT_NEAR(m.Board().GetEfficiency(), b.figure, 1e-9) << cls << " draw " << b.draw;
         }
+        // A meter that reads no input power gives no efficiency, and draws no figure for it.
+        Meter(m, 0, 0, 0, 0);
+        m.Board().Random().Inject([] { return 32767; });
+        EXPECT_EQ(m.Board().GetEfficiency(), 0.0) << cls;
         // Outside 1-8 phases the measured figure stands.
+        Meter(m, 60, 150, 250, 40);
         m.Board().Random().Inject([] { return 0; });
         for (std::uint8_t count : {0, 9}) {
             m.parts.pwm->SetActivePhases(count);
