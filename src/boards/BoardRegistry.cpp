@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "boards/intel_pwm/QB5109.h"
+#include "boards/intel_pwm/QB5110.h"
+#include "boards/intel_pwm/QB5111.h"
 #include "boards/intel_pwm/QB5112.h"
 #include "boards/intel_pwm/QB5113.h"
 #include "boards/intel_pwm/QB5114.h"
@@ -17,6 +20,9 @@ namespace boards {
 std::span<const board::BoardRegistration> RegisteredBoards()
 {
     static const std::vector<board::BoardRegistration> registrations = {
+        {"QB5109", &board::CreateBoard<QB5109>},
+        {"QB5110", &board::CreateBoard<QB5110>},
+        {"QB5111", &board::CreateBoard<QB5111>},
         {"QB5112", &board::CreateBoard<QB5112>},
         {"QB5113", &board::CreateBoard<QB5113>},
         {"QB5114", &board::CreateBoard<QB5114>},

@@ -9,6 +9,9 @@ namespace sim {
 const std::vector<ProfileEntry>& AllProfiles()
 {
     static const std::vector<ProfileEntry> profiles = {
+        {"QB5109", BuildQB5109Machine},
+        {"QB5110", BuildQB5110Machine},
+        {"QB5111", BuildQB5111Machine},
         {"QB5112", BuildQB5112Machine},
         {"QB5113", BuildQB5113Machine},
         {"QB5114", BuildQB5114Machine},

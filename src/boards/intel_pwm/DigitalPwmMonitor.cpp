@@ -31,6 +31,12 @@ constexpr CurrentLine kCurrentLines[] = {
 };
 constexpr CurrentLine kOtherCountLine = {0, 0.112, 0.017};
 
+// a b^2 + b b + c of the MOSFET temperature byte b, below 128 and from 128 up.
+struct Quadratic {
+    double a, b, c;
+};
+constexpr Quadratic kVersion0Mosfets[2] = {{-0.0014, 0.8909, 51.37}, {-0.0041, 0.2293, 88.761}};
+
 constexpr std::uint8_t kRail3V3 = 32;
 constexpr std::uint8_t kRail5V = 33;
 constexpr std::uint8_t kRail12V = 34;
@@ -91,6 +97,11 @@ int DigitalPwmBoard::GetMosfetTemperature(int nChip)
     if (!m_spec.mosfets) return 0;
     const int b = MosfetByte(nChip);
     const int square = b * b;
+    if (m_spec.mosfetsByVersion && m_nBoardVersion == 0) {
+        // The other MOSFETs of version 0 boards.
+        const Quadratic& q = b < 128 ? kVersion0Mosfets[0] : kVersion0Mosfets[1];
+        return Truncate(q.a * square + q.b * b + q.c);
+    }
     if (b < 128) return Truncate(-0.0013 * square + 0.8832 * b + 60.623);
     return Truncate(-0.0029 * square - 0.1207 * b + 111.63);
 }
@@ -129,6 +140,8 @@ std::string DigitalPwmBoard::GetRailPowerText(int nChannel)
 {
     const double x = ReadRailAdc(nChannel);
     if (!(x > 0)) return board::Format("%2.2f W", 0.0);
+    // A channel that is no rail shows its reading as it stands.
+    if (RailVolts(nChannel) == 0.0) return board::Format("%2.2f W", x);
     return board::Format("%2.2f W", RailCurrent(nChannel, x) * RailVolts(nChannel));
 }
 

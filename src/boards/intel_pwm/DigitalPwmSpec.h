@@ -139,6 +139,7 @@ struct DigitalPwmSpec {
     bool fanControllerSpeeds = true;       // fans 3 and 4 read from the fan controller
     bool fan34Texts = true;                // "%d rpm" texts for fans 3 and 4 (else empty)
     bool mosfets = true;                   // MOSFET temperatures from the power monitor
+    bool mosfetsByVersion = false;         // board version 0 carries MOSFETs of another curve
     bool railAdc = true;
     PowerMeterKind meter = PowerMeterKind::PowerMonitor;
     bool meterOffOnVersion0 = false;       // board version 0 has no power meter

@@ -31,6 +31,7 @@ struct PwmBoardRow {
     bool flashProfiles;
     std::uint8_t phaseControl[4];  // automatic phase control bytes in the controller at power-on
     std::uint8_t straps[8];           // Super I/O GPIO pin levels per port
+    bool versionOnGpio = false;       // the board version is GPIO port 1 pin 0, low on a version "0..."
 };
 
 constexpr std::uint8_t kReferenceDac = 0x06;  // registers 1 and 2
@@ -50,6 +51,14 @@ const std::vector<PwmBoardRow>& Rows()
          true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
         {"QB5112", Chipset::IntelP55, {{0x66, kReferenceDac}, {0x68, kReferenceDac}}, false, false, false, true,
          {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        // Voltage chips at 0x60 and 0x6A, memory reference converters at 0x66 and 0x68;
+        // QB5110 reads its Vcore display input on GPIO port 7 pin 2.
+        {"QB5109", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
+         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        {"QB5110", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
+         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0x04}, true},
+        {"QB5111", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
+         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
     };
     return rows;
 }
@@ -80,16 +89,6 @@ CmosImage InitialCmos()
     SealStandardChecksum(image);
     StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
     return image;
-}
-
-void MapSetupItemTable(Machine& machine)
-{
-    SetupItemTable table;
-    table.tag = kSetupLayoutIntel;
-    table.checksumIndex = 0x3E;
-    for (const PwmBiosField& field : DigitalPwmBiosFields())
-        table.items[field.setting] = SetupItemWord(field.width, field.cmosIndex, field.shift);
-    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
 void MapProfiles(Machine& machine)
@@ -134,6 +133,17 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
         {41, 0x49, 1, 1},
     };
     return fields;
+}
+
+void MapDigitalPwmSetupTable(Machine& machine, int leaveOut)
+{
+    SetupItemTable table;
+    table.tag = kSetupLayoutIntel;
+    table.checksumIndex = 0x3E;
+    for (const PwmBiosField& field : DigitalPwmBiosFields())
+        if (field.setting != leaveOut)
+            table.items[field.setting] = SetupItemWord(field.width, field.cmosIndex, field.shift);
+    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
 bool DigitalPwmCmosValid(const CmosImage& image, const std::array<std::uint8_t, 256>& mask)
@@ -201,7 +211,9 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
         bus.Attach(dac.address, device);
     }
 
-    built.superIo = AttachF71889(machine, SuperIoSetup(*row));
+    F71889Setup superIo = SuperIoSetup(*row);
+    if (row->versionOnGpio && version[0] == '0') superIo.straps[1] &= 0xFE;
+    built.superIo = AttachF71889(machine, superIo);
     built.wispSwitch = std::make_shared<StrapPort>(0x00);
     machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
     built.versionStrap = std::make_shared<StrapPort>(version[0] == '0' ? 0xBF : 0xFF);
@@ -211,7 +223,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
-    MapSetupItemTable(machine);
+    MapDigitalPwmSetupTable(machine);
     built.cmos = AttachCmos(machine, InitialCmos());
     if (row->flashProfiles) MapProfiles(machine);
 
@@ -243,5 +255,9 @@ void BuildQB5112Machine(Machine& machine, const std::string& versionText)
 {
     BuildDigitalPwmMachine(machine, "QB5112", versionText);
 }
+
+void BuildQB5109Machine(Machine& machine, const std::string& versionText) { BuildDigitalPwmMachine(machine, "QB5109", versionText); }
+void BuildQB5110Machine(Machine& machine, const std::string& versionText) { BuildDigitalPwmMachine(machine, "QB5110", versionText); }
+void BuildQB5111Machine(Machine& machine, const std::string& versionText) { BuildDigitalPwmMachine(machine, "QB5111", versionText); }
 
 }  // namespace sim

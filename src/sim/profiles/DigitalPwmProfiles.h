@@ -12,7 +12,7 @@
 #include "sim/devices/DigitalPwmDevices.h"
 
 // Machine profiles of the Intel P55/H57 boards with a digital PWM controller
-// (QB5136, QB5116, QB5114, QB5113, QB5112).
+// (QB5136, QB5116, QB5114, QB5113, QB5112, QB5109, QB5110, QB5111).
 namespace sim {
 
 class F71889;
@@ -57,7 +57,8 @@ struct DigitalPwmMachine {
 
 // Builds the machine of one board class of the family; false when the class
 // is not one of them. versionText: the baseboard version text ("" = "1.0");
-// on QB5112 a text that begins with "0" clears the version strap (version 0).
+// on QB5112 a text that begins with "0" clears the version strap (version 0),
+// on QB5110 it pulls Super I/O GPIO port 1 pin 0 low (version 0).
 bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                             DigitalPwmMachine* parts = nullptr);
 
@@ -67,6 +68,14 @@ void BuildQB5116Machine(Machine& machine, const std::string& versionText);
 void BuildQB5114Machine(Machine& machine, const std::string& versionText);
 void BuildQB5113Machine(Machine& machine, const std::string& versionText);
 void BuildQB5112Machine(Machine& machine, const std::string& versionText);
+void BuildQB5109Machine(Machine& machine, const std::string& versionText);
+void BuildQB5110Machine(Machine& machine, const std::string& versionText);
+void BuildQB5111Machine(Machine& machine, const std::string& versionText);
+
+// Maps the BIOS image with the setup-item table of these boards: every
+// setting of DigitalPwmBiosFields but leaveOut (e.g. 39, for a BIOS without
+// the one-button setting).
+void MapDigitalPwmSetupTable(Machine& machine, int leaveOut = -1);
 
 // The CMOS checksums of these boards: the standard one over 0x10-0x2D at
 // 0x2E/0x2F and the upper one over 0x30-0xFF under the BIOS's mask at

@@ -1,0 +1,162 @@
+#include <map>
+
+#include "VoltageChipFixture.h"
+#include "boards/intel_pwm/QB5109.h"
+#include "boards/intel_pwm/QB5110.h"
+#include "boards/intel_pwm/QB5111.h"
+
+using chip_test::PwmMachine;
+
+namespace {
+
+// The CMOS checksum masks of the three boards, run by run.
+struct MaskRow {
+    int first;
+    int last;
+    std::uint8_t mask[3];  // QB5109, QB5110, QB5111
+};
+constexpr MaskRow kMasks[] = {
+    {0x00, 0x0F, {0x00, 0x00, 0x00}}, {0x10, 0x1B, {0xFF, 0xFF, 0xFF}}, {0x1C, 0x1C, {0xFF, 0x03, 0xFF}},
+    {0x1D, 0x2D, {0xFF, 0xFF, 0xFF}}, {0x2E, 0x36, {0x00, 0x00, 0x00}}, {0x37, 0x3D, {0xFF, 0xFF, 0xFF}},
+    {0x3E, 0x3F, {0x00, 0x00, 0x00}}, {0x40, 0x51, {0xFF, 0xFF, 0xFF}}, {0x52, 0x52, {0x00, 0x00, 0x00}},
+    {0x53, 0x53, {0xFF, 0xFF, 0xFF}}, {0x54, 0x57, {0x00, 0x00, 0x00}}, {0x58, 0x5F, {0xFF, 0xFF, 0xFF}},
+    {0x60, 0x60, {0x00, 0x00, 0x00}}, {0x61, 0x68, {0xFF, 0xFF, 0xFF}}, {0x69, 0x6A, {0x00, 0x00, 0x00}},
+    {0x6B, 0x6F, {0xFF, 0xFF, 0xFF}}, {0x70, 0x70, {0x00, 0x00, 0x00}}, {0x71, 0x9A, {0xFF, 0xFF, 0xFF}},
+    {0x9B, 0x9B, {0xFF, 0x7F, 0xFF}}, {0x9C, 0x9D, {0xFF, 0xFF, 0xFF}}, {0x9E, 0x9F, {0x00, 0x00, 0x00}},
+    {0xA0, 0xAE, {0xFF, 0xFF, 0xFF}}, {0xAF, 0xAF, {0x00, 0xFF, 0xFF}}, {0xB0, 0xB5, {0xFF, 0xFF, 0xFF}},
+    {0xB6, 0xBF, {0xFF, 0x00, 0xFF}}, {0xC0, 0xC0, {0xFF, 0x00, 0x03}}, {0xC1, 0xC1, {0x03, 0x00, 0x00}},
+    {0xC2, 0xDF, {0x00, 0x00, 0x00}}, {0xE0, 0xE2, {0xFF, 0xFF, 0xFF}}, {0xE3, 0xE3, {0x00, 0x00, 0x00}},
+    {0xE4, 0xE4, {0x01, 0x01, 0x01}}, {0xE5, 0xFF, {0x00, 0x00, 0x00}},
+};
+
+// The stored checksums (0x2E/0x2F, 0x3E/0x3F) after the board wrote one
+// profile image, that CMOS as it was with the bytes of changes.
+std::array<std::uint8_t, 4> ChecksumsAfterWriting(const char* cls, const std::map<int, std::uint8_t>& changes)
+{
+    PwmMachine m(cls);
+    EXPECT_TRUE(m.Board().FillProfileMask());
+    sim::CmosImage image = m.parts.cmos->Bytes();
+    for (const auto& [index, value] : changes) image[static_cast<std::size_t>(index)] = value;
+    m.Board().WriteBiosProfile(6, image.data());
+    for (const auto& [index, value] : changes) EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(index)), value);
+    return {m.parts.cmos->Byte(0x2E), m.parts.cmos->Byte(0x2F), m.parts.cmos->Byte(0x3E), m.parts.cmos->Byte(0x3F)};
+}
+
+}  // namespace
+
+TEST(VoltageChipFrame, FactoryBuildsEachClassOnItsMachine)
+{
+    const std::map<int, std::string> texts = {{0, "Intel"}, {2, "P55"}, {3, "Intel"},
+                                              {4, "PCH LPC Bridge"}, {5, "Fintek"}, {6, "F71889F"}};
+    for (const chip_test::Variant& v : chip_test::Variants()) {
+        PwmMachine m(v.cls, v.versionText);
+        Mainboard* board = m.holder.m_pBoard.get();
+        const std::string cls = v.cls;
+        EXPECT_EQ(dynamic_cast<QB5109*>(board) != nullptr, cls == "QB5109");
+        EXPECT_EQ(dynamic_cast<QB5110*>(board) != nullptr, cls == "QB5110");
+        EXPECT_EQ(dynamic_cast<QB5111*>(board) != nullptr, cls == "QB5111");
+        EXPECT_EQ(board->GetBoardId(), std::stoi(cls.substr(2)));
+        EXPECT_EQ(g_pBoard, board);
+        EXPECT_EQ(board->GetBoardVersion(), v.version) << cls << " " << v.versionText;
+        EXPECT_TRUE(m.Machine().GetViolations().Empty()) << cls;
+        for (int index : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 17, 20, 21, 25, 32, 33, 37, 38, 1000}) {
+            auto it = texts.find(index);
+            EXPECT_EQ(board->GetInfoString(index), it == texts.end() ? "" : it->second) << cls << " text " << index;
+        }
+        EXPECT_EQ(m.Trace().Total(), 0u) << cls << ": texts touch no hardware";
+    }
+}
+
+TEST(VoltageChipFrame, ProfileMasks)
+{
+    for (std::size_t column = 0; column < 3; ++column) {
+        const char* cls = chip_test::kClasses[column];
+        PwmMachine m(cls);
+        for (std::uint8_t byte : m.Board().ProfileMask()) EXPECT_EQ(byte, 0) << cls << ": nothing before the fill";
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(m.Board().FillProfileMask()) << cls;
+            for (const MaskRow& row : kMasks)
+                for (int i = row.first; i <= row.last; ++i)
+                    EXPECT_EQ(m.Board().ProfileMask()[static_cast<std::size_t>(i)], row.mask[column])
+                        << cls << " mask byte " << i;
+        }
+        EXPECT_EQ(m.Trace().Total(), 0u) << cls;
+    }
+}
+
+TEST(VoltageChipFrame, ProfileChecksumsCountOnlyTheMaskedBits)
+{
+    struct Case {
+        const char* cls;
+        int index;  // a byte with mask 0x03 on this board
+    };
+    for (const Case& c : {Case{"QB5109", 0xC1}, Case{"QB5110", 0x1C}, Case{"QB5111", 0xC0}}) {
+        const auto base = ChecksumsAfterWriting(c.cls, {{0x45, 70}});
+        // Bytes outside the mask (0x52, 0xE5) and high bits of a 0x03 byte do not count.
+        EXPECT_EQ(ChecksumsAfterWriting(c.cls, {{0x45, 70}, {0x52, 0x5A}, {0xE5, 0x33}, {c.index, 0xFC}}), base)
+            << c.cls;
+        const auto low = ChecksumsAfterWriting(c.cls, {{0x45, 70}, {c.index, 0xFE}});
+        const bool upper = c.index >= 0x30;
+        const int sumBase = base[upper ? 2 : 0] * 256 + base[upper ? 3 : 1];
+        EXPECT_EQ(low[upper ? 2 : 0] * 256 + low[upper ? 3 : 1], sumBase + 2) << c.cls;
+        EXPECT_EQ(low[upper ? 0 : 2], base[upper ? 0 : 2]) << c.cls << ": the other checksum stays";
+    }
+}
+
+TEST(VoltageChipFrame, BoardVersionIsTheStartUpOne)
+{
+    for (const chip_test::Variant& v : chip_test::Variants()) {
+        PwmMachine m(v.cls, v.versionText);
+        m.parts.superIo->SetStrap(1, static_cast<std::uint8_t>(v.version ^ 1));
+        EXPECT_EQ(m.Board().GetBoardVersion(), v.version) << v.cls << " " << v.versionText;
+        EXPECT_EQ(m.Board().DetectBoardVersion(), std::string(v.cls) == "QB5110" ? v.version ^ 1 : 1) << v.cls;
+    }
+    // QB5109 and QB5111 ignore the strap altogether.
+    for (const char* cls : {"QB5109", "QB5111"}) {
+        PwmMachine m(cls, "0.1");
+        EXPECT_EQ(m.Board().GetBoardVersion(), 1) << cls;
+    }
+}
+
+TEST(VoltageChipFrame, OneButtonSwitchWithAndWithoutTheBiosSetting)
+{
+    for (const chip_test::Variant& v : chip_test::Variants()) {
+        for (bool withSetting : {true, false}) {
+            PwmMachine m(v.cls, v.versionText, withSetting ? PwmMachine::Prepare{} : chip_test::WithoutSetting39());
+            const std::string what = std::string(v.cls) + " " + v.versionText + (withSetting ? "" : " without 39");
+            EXPECT_TRUE(m.Board().HasOCWispSwitch()) << what;
+            EXPECT_TRUE(m.Board().IsBiosSetupMapFound()) << what;
+            EXPECT_EQ(m.Board().IsOCWispSwitchReady(), withSetting || std::string(v.cls) != "QB5111") << what;
+            for (std::uint8_t port : {0x00, 0xFE, 0x01, 0xFF}) {
+                m.parts.wispSwitch->Set(port);
+                EXPECT_EQ(m.Board().IsOCWispButtonOff(), (port & 1) != 0) << what << " port " << int(port);
+            }
+            // The setting itself: read and written where the table has it, else 0 and nothing written.
+            m.parts.cmos->ClearDataWrites();
+            EXPECT_EQ(m.Board().SetBiosItem(39, 1, true), withSetting ? 1 : 0) << what;
+            EXPECT_EQ(m.Board().GetBiosItem(39), withSetting ? 1 : 0) << what;
+            EXPECT_EQ(m.parts.cmos->DataWrites().empty(), !withSetting) << what;
+        }
+    }
+    // QB5111 asks the BIOS at every call.
+    PwmMachine m("QB5111");
+    EXPECT_TRUE(m.Board().IsOCWispSwitchReady());
+    m.Machine().GetFaults().FailRange(sim::RequestKind::PciRead, 0, 0xFFFF);
+    EXPECT_FALSE(m.Board().IsOCWispSwitchReady());
+}
+
+TEST(VoltageChipFrame, BiosItemsReadOnlyTheirBits)
+{
+    for (const char* cls : chip_test::kClasses) {
+        PwmMachine m(cls);
+        m.parts.cmos->SetByte(0x49, 0xFE);  // setting 39 is bit 0, setting 41 bit 1
+        EXPECT_EQ(m.Board().GetBiosItem(39), 0) << cls;
+        EXPECT_EQ(m.Board().GetBiosItem(41), 1) << cls;
+        EXPECT_EQ(m.Board().GetBiosItem(300), 0) << cls;
+        std::uint8_t info[4] = {9, 9, 9, 9};
+        m.Board().GetBiosItemInfo(41, info);
+        EXPECT_EQ((std::vector<int>{info[0], info[1], info[2], info[3]}), (std::vector<int>{1, 1, 0x49, 1})) << cls;
+        m.Board().GetBiosItemInfo(300, info);
+        EXPECT_EQ((std::vector<int>{info[0], info[1], info[2], info[3]}), (std::vector<int>{0, 0, 0, 0})) << cls;
+    }
+}
