@@ -6,7 +6,7 @@ set -euo pipefail
 TUNEWRIGHT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-multimedia-dev
+  qt6-base-dev qt6-multimedia-dev fonts-dejavu-core
 )
 
 tw_install_deps() {

@@ -26,6 +26,8 @@ public:
     // Read byte data that also says whether the transfer completed, for callers
     // that must not write a register back after a failed read.
     virtual bool TryReadByte(std::uint8_t address, std::uint8_t command, std::uint8_t& value) = 0;
+    // The same for the clock-byte read (value 0 when it did not complete).
+    virtual bool TryReadClockByte(std::uint8_t address, std::uint8_t command, std::uint8_t& value) = 0;
 
     HardwareIo* GetHardwareIo() const { return m_pHardwareIo; }
 

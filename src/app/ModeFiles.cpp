@@ -1,0 +1,41 @@
+#include "app/ModeFiles.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "platform/process/Folders.h"
+
+std::optional<int> ParseModeText(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    std::size_t begin = at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return std::nullopt;
+    // from_chars takes no '+'; the stream extractor would.
+    if (text[begin] == '+') ++begin;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;  // out of int range: the extractor fails too
+    return value;
+}
+
+std::string ModeText(int mode)
+{
+    return std::to_string(mode) + "\r\n";
+}
+
+std::optional<int> LoadModeFile(const std::string& name)
+{
+    std::ifstream in(platform::process::BesideProgram(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseModeText(text);
+}
+
+bool SaveModeFile(const std::string& name, int mode)
+{
+    return platform::process::WriteFileAtomically(platform::process::BesideProgram(name), ModeText(mode));
+}

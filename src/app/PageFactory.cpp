@@ -1,0 +1,46 @@
+#include "app/PageFactory.h"
+
+#include "app/PageIds.h"
+
+const std::vector<PageClass>& PageClasses()
+{
+    static const std::vector<PageClass> classes = {
+        {IDD_TIERDECK_PAGE, "CTierdeckDlg", nullptr},
+        {IDD_SYSTEM_PAGE, "CSYSTEMDlg", nullptr},
+        {IDD_CPU_PAGE, "CCPUDlg", nullptr},
+        {IDD_MOSFET_PAGE, "CDrMOSTempDlg", nullptr},
+        {IDD_LED_PAGE, "CMainBoardLEDDlg", nullptr},
+        {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", nullptr},
+        {IDD_SPD_PAGE, "CSPDDlg", nullptr},
+        {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
+        {IDD_PCI_PAGE, "CPCIDlg", nullptr},
+        {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", nullptr},
+        {IDD_LW_PAGE, "CLWDlg", nullptr},
+        {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", nullptr},
+        {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
+        {IDD_OC_PROFILE_PAGE, "COCProfileDlg", nullptr},
+        {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", nullptr},
+        {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", nullptr},
+    };
+    return classes;
+}
+
+const std::vector<StopOperation>& ExitStopOperations()
+{
+    static const std::vector<StopOperation> operations = {
+        {"CMainBoardLEDDlg::SuspendWorkerThreads", nullptr},
+        {"CDrMOSTempDlg::SuspendWorkerThreads", nullptr},
+        {"CLWDlg::SuspendWorkerThreads", nullptr},
+        {"CCPUDlg::PauseRefresh", nullptr},
+        {"CTierdeckDlg::SuspendWorkerThreads", nullptr},
+        {"CHWMointorDlg::StopMonitorThread", nullptr},
+    };
+    return operations;
+}
+
+TStackedPage* CreatePageObject(unsigned id, QWidget* parent)
+{
+    for (const PageClass& page : PageClasses())
+        if (page.id == id) return page.create ? page.create(parent) : nullptr;
+    return nullptr;
+}

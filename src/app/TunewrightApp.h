@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/VersionThread.h"
+#include "board/BoardFactory.h"
+#include "frame/Workers.h"
+
+#if __has_include("board/SystemInfo.h")
+#include "board/SystemInfo.h"
+#define TUNEWRIGHT_HAS_SYSTEM_INFO 1
+#endif
+
+class CTunewrightDlg;
+namespace platform::process {
+class SingleInstance;
+}
+
+// The application object: lives for the whole run, owns the driver client and
+// the board (BoardHolder: m_pHardwareIo, m_pBoard; g_pBoard names the board),
+// holds the system information and the hardware-busy flag, runs the single
+// instance check, has the board built, runs the main window modally and tears
+// everything down in order. It is also the version check's thread.
+class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thread {
+public:
+    // What start-up uses of its surroundings; tests replace parts of it.
+    struct Services {
+        // The single-instance lock file (empty: the user's runtime folder).
+        std::string lockPath;
+        // The board classes the factory can build (empty: every class of this build).
+        std::span<const board::BoardRegistration> boards;
+        // Builds the board in place of the factory on the machine's baseboard texts.
+        std::function<bool(CTunewrightApp&)> createMainboard;
+        // Called once the main window has been shown (start-up measurement, tests).
+        std::function<void(CTunewrightDlg&)> onMainWindowShown;
+    };
+
+    CTunewrightApp();
+    explicit CTunewrightApp(Services services);
+    ~CTunewrightApp() override;
+
+    // The start-up sequence; always false (the program ends when it returns).
+    bool InitInstance();
+    // The board factory; false when the board is not supported.
+    bool CreateMainboard();
+    // The version-check thread body.
+    int Execute() override;
+
+    // The hardware-busy flag (process-wide; see frame::HardwareBusy).
+    static bool IsHardwareBusy() { return frame::HardwareBusy().IsBusy(); }
+    static void SetHardwareBusy(bool busy) { frame::HardwareBusy().Set(busy); }
+    // Waits for the flag and claims it in one atomic step (false: worker stopped).
+    static bool ClaimHardware(std::uint32_t waitMs, frame::WorkerThread* worker = nullptr)
+    {
+        return frame::HardwareBusy().Claim(waitMs, worker);
+    }
+
+    // Ends the run through the exit button's path (SIGINT, SIGTERM). Safe to call
+    // before the main window exists: it then ends at once after start-up.
+    void RequestExit();
+
+    CTunewrightDlg* MainWindow() const { return m_pMainWnd; }
+
+    int m_nPendingBaseClock = 0;
+#ifdef TUNEWRIGHT_HAS_SYSTEM_INFO
+    SystemInfo m_SystemInfo;
+#endif
+
+private:
+    Services m_services;
+    std::unique_ptr<platform::process::SingleInstance> m_pInstance;
+    CTunewrightDlg* m_pMainWnd = nullptr;
+    bool m_bExitRequested = false;
+};
+
+// The one application object while it lives.
+extern CTunewrightApp* theApp;
+
+// The texts start-up shows.
+inline constexpr const char* kAlreadyRunningText = "Tunewright already running.";
+inline constexpr const char* kMutexFailedText = "Tunewright mutex can not be created.";

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QIcon>
+#include <functional>
+#include <initializer_list>
+
+#include "app/PageIds.h"
+#include "frame/SkinButton.h"
+#include "frame/StackedDialog.h"
+
+class Mainboard;
+
+// The main window: borderless and skinned, moved by its background, with the
+// accordion menu on the left and one page at a time on the right.
+class CTunewrightDlg : public TStackedDialog {
+    Q_OBJECT
+public:
+    explicit CTunewrightDlg(QWidget* parent = nullptr);
+    ~CTunewrightDlg() override;
+
+    // Runs the window modally (its initialisation first).
+    int DoModal();
+    // Called once when the window is first shown.
+    void SetOnShown(std::function<void()> onShown) { m_onShown = std::move(onShown); }
+    // Queues the exit button's path (signals, start-up exit requests).
+    void PostExit();
+    bool HasEnded() const { return m_bEnded; }
+
+    CxSkinButton* MenuButton(int id) const;
+
+    // The close and exit paths.
+    void OnClose();
+    void OnExit();
+
+    // Mode files.
+    void LoadLWMode();
+    void LoadOCMode();
+    void SaveLWMode();
+    void SaveOCMode();
+
+    // Menu.
+    void OnMenuSystemInfo();
+    void OnMenuOverclocking();
+    void OnMenuLeafwatt();
+    void OnMenuLwAdvanced();
+    void OnMenuItem(int id);
+
+    bool m_bSystemGroupOpen = true;
+    bool m_bOcGroupOpen = true;
+    bool m_bLwGroupOpen = true;
+    bool m_bLwAdvancedOpen = false;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    TStackedPage* CreatePage(unsigned nId) override;
+    void OnPageChanged(unsigned, bool) override {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void accept() override {}
+    void reject() override {}
+
+private:
+    void LoadWindowSkin();
+    void LoadTitleButtonSkins();
+    void LoadMenuSkins();
+    void InitMenuGroups();
+    void ToggleSystemInfoGroup();
+    void ToggleOverclockingGroup();
+    void ToggleLeafwattGroup();
+    void AddBoardPages();
+    void CloseLauncherWindow();
+
+    void MoveButtons(int first, int last, int dy);
+    void Show(int id, bool show);
+    void Enable(int id, bool enable);
+    void SetCheck(int id, bool check);
+    void SetChecks(std::initializer_list<int> checked, std::initializer_list<int> cleared);
+    // Shows page id, adding it first when missing; false when its page class is not built.
+    bool ShowPage(unsigned id);
+    void SendToPage(unsigned pageId, int command);
+    void OnOtherCommand(int id);
+    void OnRelay(int id);
+    void EndRun(int result);
+
+    Mainboard* Board() const;
+
+    QIcon m_hIcon;
+    std::function<void()> m_onShown;
+    bool m_bShown = false;
+    bool m_bEnded = false;
+    int m_nFlippedByClick = 0;  // the menu button whose click is being handled
+};

@@ -1,0 +1,39 @@
+// Tunewright: picks the machine (simulated board or real hardware), then runs
+// the application object's start-up, main window and shut-down.
+#include <QApplication>
+
+
+#include <iostream>
+
+#include "app/SignalExit.h"
+#include "app/TunewrightApp.h"
+#include "machine/MachineSelection.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+// Fatal start-up messages on real hardware (driver, chips): shown, then the program ends.
+void ShowFatal(const std::string& text)
+{
+    if (QCoreApplication::instance()) platform::ui::MessageBox(text);
+    else std::cerr << "tunewright: " << text << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
+    if (!machine) {
+        std::cerr << "tunewright: " << error << '\n';
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tunewright"));
+    CTunewrightApp app;
+    SignalExit onSignal([&app] { app.RequestExit(); });
+    app.InitInstance();
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "frame/BitmapDialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QChildEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/process/Folders.h"
+
+QColor ColorFromRef(COLORREF color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+int Dlu(int units)
+{
+    return static_cast<int>(std::lround(units * kDialogUnitScale));
+}
+
+QRect DluRect(int x, int y, int width, int height)
+{
+    return QRect(Dlu(x), Dlu(y), Dlu(width), Dlu(height));
+}
+
+std::vector<QRect> OpaqueRuns(const QImage& image, int clientWidth, int clientHeight, COLORREF transparent)
+{
+    std::vector<QRect> runs;
+    const int width = std::min(image.width(), clientWidth);
+    const int height = std::min(image.height(), clientHeight);
+    const QRgb cut = ColorFromRef(transparent).rgb() & 0xFFFFFF;
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            while (x < width && (image.pixel(x, y) & 0xFFFFFF) == cut) ++x;
+            if (x >= width) break;
+            const int x0 = x;
+            while (x < width && (image.pixel(x, y) & 0xFFFFFF) != cut) ++x;
+            runs.emplace_back(x0, y, x - x0, 1);
+        }
+    }
+    return runs;
+}
+
+CBitmapDialog::CBitmapDialog(unsigned templateId, QWidget* parent) : QDialog(parent), m_nTemplateId(templateId) {}
+
+CBitmapDialog::~CBitmapDialog()
+{
+    FreeBackground();
+}
+
+bool CBitmapDialog::LoadBackground(const char* resourceName, const QString& filePath)
+{
+    FreeBackground();
+    QPixmap loaded;
+    const QString path = resourceName ? QString::fromUtf8(resourceName)
+                                      : QString::fromStdString(platform::process::ResolveDataPath(filePath.toStdString()));
+    if (!loaded.load(path)) return false;
+    return CopyBackground(&loaded);
+}
+
+bool CBitmapDialog::CopyBackground(const QPixmap* bitmap)
+{
+    FreeBackground();
+    if (!bitmap || bitmap->isNull()) return false;
+    m_pBitmap = new QPixmap(bitmap->copy());
+    m_bOwnBitmap = true;
+    m_bHasBitmap = true;
+    UpdateWindowRegion();
+    update();
+    return true;
+}
+
+void CBitmapDialog::SetBackground(const QPixmap* bitmap)
+{
+    FreeBackground();
+    m_pBitmap = bitmap;
+    m_bHasBitmap = bitmap != nullptr;
+    UpdateWindowRegion();
+    update();
+}
+
+void CBitmapDialog::FreeBackground()
+{
+    if (m_bOwnBitmap) delete m_pBitmap;
+    m_pBitmap = nullptr;
+    m_bOwnBitmap = false;
+    m_bHasBitmap = false;
+}
+
+void CBitmapDialog::SetTransparentColor(COLORREF color)
+{
+    m_crTransparent = color;
+    UpdateWindowRegion();
+}
+
+void CBitmapDialog::EnableWindowRegion(bool enable)
+{
+    m_bRegion = enable;
+    UpdateWindowRegion();
+}
+
+void CBitmapDialog::UpdateWindowRegion()
+{
+    const QSize client = size();
+    if (!m_bRegion) {
+        m_region = QRegion(0, 0, client.width(), client.height());
+        clearMask();
+        return;
+    }
+    // The frame part (window rectangle xor client rectangle) is empty for the
+    // frameless skinned windows; it is kept for framed ones.
+    const QSize frame = isWindow() ? frameGeometry().size() : client;
+    QRegion region = QRegion(0, 0, frame.width(), frame.height()).xored(QRegion(0, 0, client.width(), client.height()));
+    if (m_bHasBitmap) {
+        const QImage image = m_pBitmap->toImage();
+        for (const QRect& run : OpaqueRuns(image, client.width(), client.height(), m_crTransparent))
+            region += run;
+    }
+    m_region = region;
+    // An empty mask would mean "no mask" to the toolkit: cut everything instead.
+    setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+}
+
+void CBitmapDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_bRegion) UpdateWindowRegion();
+}
+
+bool CBitmapDialog::Create(QWidget* parent)
+{
+    if (m_bCreated) return true;
+    if (parent && parentWidget() != parent) setParent(parent, Qt::Widget);
+    m_bCreated = true;
+    ApplyStaticTransparency();
+    return OnInitDialog();
+}
+
+void CBitmapDialog::SetDlgItem(int id, QWidget* control)
+{
+    m_items[id] = control;
+    if (control) ApplyStaticTransparency(control);
+}
+
+QWidget* CBitmapDialog::GetDlgItem(int id) const
+{
+    const auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+bool CBitmapDialog::OnCommand(int)
+{
+    return false;
+}
+
+void CBitmapDialog::ConnectCommand(QObject* control, int id)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+}
+
+void CBitmapDialog::paintEvent(QPaintEvent* event)
+{
+    if (!m_bHasBitmap) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(QPoint(0, 0), *m_pBitmap, QRect(0, 0, width(), height()));
+}
+
+void CBitmapDialog::mousePressEvent(QMouseEvent* event)
+{
+    QDialog::mousePressEvent(event);
+    if (!m_bDraggable || event->button() != Qt::LeftButton || !isWindow()) return;
+    // Prefer the window system's own move; where it has none, move by hand.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CBitmapDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    QDialog::mouseMoveEvent(event);
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void CBitmapDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    QDialog::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) m_dragging = false;
+}
+
+bool CBitmapDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            ApplyStaticTransparency(child);
+    }
+    return QDialog::event(event);
+}
+
+void CBitmapDialog::ApplyStaticTransparency()
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) ApplyStaticTransparency(child);
+}
+
+void CBitmapDialog::ApplyStaticTransparency(QWidget* child)
+{
+    // Trackbars keep their own background; every other static shows the picture through.
+    if (qobject_cast<QAbstractSlider*>(child)) {
+        child->setAutoFillBackground(true);
+    } else if (qobject_cast<QLabel*>(child)) {
+        child->setAutoFillBackground(!m_bStaticTransparent);
+    }
+}

@@ -1,0 +1,69 @@
+#include "frame/SkinButton.h"
+
+#include <QPainter>
+
+#include "platform/process/Folders.h"
+
+QPixmap LoadSkinPicture(const QString& programPath)
+{
+    QPixmap picture;
+    if (!programPath.isEmpty())
+        picture.load(QString::fromStdString(platform::process::ResolveDataPath(programPath.toStdString())));
+    return picture;
+}
+
+CxSkinButton::CxSkinButton(QWidget* parent, int id) : QAbstractButton(parent), m_id(id)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CxSkinButton::SetSkin(const QString& normal, const QString& down, const QString& over, const QString& disabled,
+                           const QString&, const QString&, int, int, int)
+{
+    m_pictures[0] = LoadSkinPicture(normal);
+    m_pictures[1] = LoadSkinPicture(down);
+    m_pictures[2] = LoadSkinPicture(over);
+    m_pictures[3] = LoadSkinPicture(disabled);
+    update();
+}
+
+int CxSkinButton::ShownState() const
+{
+    if (!isEnabled()) return 3;
+    if (isDown() || isChecked()) return 1;
+    if (m_hover) return 2;
+    return 0;
+}
+
+QSize CxSkinButton::sizeHint() const
+{
+    return m_pictures[0].isNull() ? QSize(24, 24) : m_pictures[0].size();
+}
+
+void CxSkinButton::paintEvent(QPaintEvent*)
+{
+    const int state = ShownState();
+    const QPixmap& picture = m_pictures[state].isNull() ? m_pictures[0] : m_pictures[state];
+    QPainter painter(this);
+    if (!picture.isNull()) {
+        painter.drawPixmap(rect(), picture);
+    } else if (!text().isEmpty()) {
+        painter.setPen(isEnabled() ? Qt::white : Qt::gray);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+}
+
+void CxSkinButton::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CxSkinButton::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <list>
+
+#include "frame/BitmapDialog.h"
+
+class TStackedPage;
+class TStackedDialog;
+
+// One record per page in the host's list.
+class TStackedPageHelper {
+public:
+    TStackedPageHelper() = default;
+    TStackedPageHelper(const TStackedPageHelper& other) { *this = other; }
+    TStackedPageHelper& operator=(const TStackedPageHelper& other)
+    {
+        if (this != &other) {
+            m_bCreated = other.m_bCreated;
+            m_bActive = other.m_bActive;
+            m_nId = other.m_nId;
+            m_pPage = other.m_pPage;
+            m_nUser1 = other.m_nUser1;
+            m_nUser2 = other.m_nUser2;
+            m_nUser3 = other.m_nUser3;
+        }
+        return *this;
+    }
+    TStackedPage* GetPage() const { return m_pPage; }
+
+    bool m_bCreated = false;
+    bool m_bActive = false;
+    unsigned m_nId = 0;
+    TStackedPage* m_pPage = nullptr;
+    TStackedDialog* m_pOwner = nullptr;
+    int m_nUser1 = 0;
+    int m_nUser2 = 0;
+    int m_nUser3 = 0;
+};
+
+// The base of every page: a child dialog shown in the host's page area. Enter
+// and Escape never end a page.
+class TStackedPage : public CBitmapDialog {
+    Q_OBJECT
+public:
+    explicit TStackedPage(unsigned templateId, QWidget* parent = nullptr);
+    ~TStackedPage() override;
+
+    virtual void OnSetActive() {}
+    virtual void OnKillActive() {}
+    virtual void OnCreatePage() {}
+    virtual void OnDestroyPage() {}
+
+    // Commands sent to the page (WM_COMMAND) by the main window's relays.
+    bool SendCommand(int id) { return OnCommand(id); }
+
+protected:
+    bool OnInitDialog() override;
+    void accept() override {}
+    void reject() override {}
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The page host: keeps the pages in the order they were added, creates a
+// page's window on request through CreatePage and shows one page at a time at
+// the top-left corner of a hidden placeholder control.
+class TStackedDialog : public CBitmapDialog {
+    Q_OBJECT
+public:
+    TStackedDialog(unsigned placeholderId, unsigned templateId, QWidget* parent = nullptr);
+    ~TStackedDialog() override;
+
+    void SetPlaceholderId(unsigned id) { m_nPlaceholderId = id; }
+    unsigned PlaceholderId() const { return m_nPlaceholderId; }
+
+    // nullptr when the factory has no page class for nId.
+    TStackedPageHelper* AddPage(unsigned nId, int nUser1 = 0, int nUser2 = 0, int nUser3 = 0);
+    TStackedPageHelper* FindPage(unsigned nId);
+    void SetActivePage(unsigned nId);
+    void DestroyAllPages();
+    std::size_t PageCount() const { return m_Pages.size(); }
+    // The shown page's record, or nullptr.
+    TStackedPageHelper* ActivePage();
+
+protected:
+    virtual TStackedPage* CreatePage(unsigned nId) = 0;
+    virtual void OnPageChanged(unsigned nId, bool bActivated) = 0;
+    bool OnInitDialog() override;
+    void OnDestroy();
+
+private:
+    void Activate(TStackedPageHelper& helper);
+    void Deactivate(TStackedPageHelper& helper);
+    void Destroy(TStackedPageHelper& helper);
+
+    unsigned m_nPlaceholderId;
+    std::list<TStackedPageHelper> m_Pages;
+};

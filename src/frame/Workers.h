@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace frame {
+
+// A page's worker thread: stoppable at every loop turn, with sleeps that a stop
+// request interrupts. Every worker is known to the process-wide registry, so
+// shut-down can stop and join all of them, whichever page started them. A
+// worker is joined, never detached.
+class WorkerThread {
+public:
+    explicit WorkerThread(std::string name = {});
+    ~WorkerThread();  // requests stop and joins
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Starts body on a new thread (joins a finished previous run first).
+    // False when a run is still going.
+    bool Start(std::function<void(WorkerThread&)> body);
+    void RequestStop();
+    void Join();
+    void StopAndJoin()
+    {
+        RequestStop();
+        Join();
+    }
+    bool StopRequested() const { return m_stop.load(); }
+    bool Running() const { return m_running.load(); }
+    // Sleeps ms or until a stop request; false when stopped.
+    bool SleepFor(std::uint32_t ms);
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
+// Every live worker and the pages' stop operations, for shut-down.
+class WorkerRegistry {
+public:
+    static WorkerRegistry& Instance();
+
+    // A page class's stop operation (sets its stop or pause flags); rank orders
+    // the calls at exit, lower first.
+    void AddStopOperation(int rank, std::string name, std::function<void()> stop);
+    // Runs the stop operations in rank order, then stops and joins every worker.
+    // Returns the names of the stop operations in the order they ran.
+    std::vector<std::string> StopAll();
+    std::size_t RunningCount();
+
+    void Add(WorkerThread* worker);
+    void Remove(WorkerThread* worker);
+
+private:
+    struct StopOperation {
+        int rank;
+        std::string name;
+        std::function<void()> stop;
+    };
+    std::mutex m_mutex;
+    std::vector<WorkerThread*> m_workers;
+    std::vector<StopOperation> m_stops;
+};
+
+// The application's hardware-busy flag. Testing and claiming is one atomic step.
+class HardwareBusyFlag {
+public:
+    bool IsBusy() const { return m_busy.load(); }
+    void Set(bool busy) { m_busy.store(busy); }
+    // Claims the flag when it is clear; false when another holder has it.
+    bool TryClaim() { return !m_busy.exchange(true); }
+    // Waits (waitMs between looks, a yield for 0) until the flag is claimed, or
+    // until worker is asked to stop (false, flag not claimed).
+    bool Claim(std::uint32_t waitMs, WorkerThread* worker = nullptr);
+    void Release() { m_busy.store(false); }
+
+private:
+    std::atomic<bool> m_busy{false};
+};
+
+HardwareBusyFlag& HardwareBusy();
+
+// Holds the flag for a scope: claims it in the constructor, releases it when claimed.
+class HardwareTurn {
+public:
+    HardwareTurn(std::uint32_t waitMs, WorkerThread* worker = nullptr) : m_claimed(HardwareBusy().Claim(waitMs, worker)) {}
+    ~HardwareTurn()
+    {
+        if (m_claimed) HardwareBusy().Release();
+    }
+    HardwareTurn(const HardwareTurn&) = delete;
+    HardwareTurn& operator=(const HardwareTurn&) = delete;
+    explicit operator bool() const { return m_claimed; }
+
+private:
+    bool m_claimed;
+};
+
+}  // namespace frame

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "hw/smbus/PortHostSMBus.h"

@@ -1,0 +1,101 @@
+#include "hw/smbus/NVidiaSMBus.h"
+
+#include "hw/ChipFatal.h"
+#include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
+#include "platform/time/Clock.h"
+
+namespace {
+constexpr int kProtocol = 0;
+constexpr int kStatus = 1;
+constexpr int kAddress = 2;
+constexpr int kCommand = 3;
+constexpr int kData = 4;
+}  // namespace
+
+NVidiaSMBus::NVidiaSMBus(HardwareIo* hardwareIo) : SMBus(hardwareIo)
+{
+    if (!hw::RequireDependency(hardwareIo, hw::kDriverError)) return;
+    m_controller1 = FindController(kBaseRegister1);
+    m_controller2 = FindController(kBaseRegister2);
+}
+
+NVidiaSMBus::Controller NVidiaSMBus::FindController(std::uint32_t reg)
+{
+    Controller controller;
+    std::uint32_t value = 0;
+    if (!m_pHardwareIo->ReadPciConfig(kPciAddress, reg, &value, 4)) return controller;
+    controller.present = true;
+    controller.base = static_cast<int>(value & 0xFFFF) - 1;
+    for (int i = 0; i < 7; ++i) controller.ports[static_cast<std::size_t>(i)] = controller.base + i;
+    return controller;
+}
+
+bool NVidiaSMBus::WaitDone(int statusPort)
+{
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        if (m_pHardwareIo->ReadPortByte(static_cast<std::uint16_t>(statusPort)) == kDone) return true;
+        platform::SleepMs(i);
+    }
+    return false;
+}
+
+bool NVidiaSMBus::ReadOn(const Controller& controller, std::uint8_t address, std::uint8_t command,
+                         std::uint8_t& value)
+{
+    if (!controller.present) return false;
+    const auto port = [&](int offset) { return static_cast<std::uint16_t>(controller.ports[offset]); };
+    m_pHardwareIo->WritePortByte(port(kAddress), address);
+    m_pHardwareIo->WritePortByte(port(kCommand), command);
+    m_pHardwareIo->WritePortByte(port(kProtocol), kReadByteData);
+    if (!WaitDone(controller.ports[kStatus])) return false;
+    value = m_pHardwareIo->ReadPortByte(port(kData));
+    return true;
+}
+
+bool NVidiaSMBus::WriteOn(const Controller& controller, std::uint8_t address, std::uint8_t command,
+                          std::uint8_t value)
+{
+    if (!controller.present) return false;
+    const auto port = [&](int offset) { return static_cast<std::uint16_t>(controller.ports[offset]); };
+    m_pHardwareIo->WritePortByte(port(kAddress), address);
+    m_pHardwareIo->WritePortByte(port(kCommand), command);
+    m_pHardwareIo->WritePortByte(port(kData), value);
+    m_pHardwareIo->WritePortByte(port(kProtocol), kWriteByteData);
+    return WaitDone(controller.ports[kStatus]);
+}
+
+bool NVidiaSMBus::TryReadByte(std::uint8_t address, std::uint8_t command, std::uint8_t& value)
+{
+    value = 0;
+    if (!m_pHardwareIo) return false;
+    hw::HardwareTransaction transaction;
+    ClearStatus();
+    const bool done = ReadOn(m_controller1, address, command, value) || ReadOn(m_controller2, address, command, value);
+    ClearStatus();
+    return done;
+}
+
+std::uint8_t NVidiaSMBus::ReadByte(std::uint8_t address, std::uint8_t command)
+{
+    std::uint8_t value = 0;
+    TryReadByte(address, command, value);
+    return value;
+}
+
+bool NVidiaSMBus::WriteByte(std::uint8_t address, std::uint8_t command, std::uint8_t value)
+{
+    if (!m_pHardwareIo) return false;
+    hw::HardwareTransaction transaction;
+    return WriteOn(m_controller1, address, command, value) || WriteOn(m_controller2, address, command, value);
+}
+
+std::uint8_t NVidiaSMBus::ReadClockByte(std::uint8_t, std::uint8_t) { return 0; }
+
+bool NVidiaSMBus::WriteClockByte(std::uint8_t, std::uint8_t, std::uint8_t) { return false; }
+
+bool NVidiaSMBus::TryReadClockByte(std::uint8_t, std::uint8_t, std::uint8_t& value)
+{
+    value = 0;
+    return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The registry, read only: the few keys the program reads, served by a source
+// installed for the process. The simulated machine installs a table of its
+// values; on real Linux a mapping answers the keys from the running system.
+namespace platform::registry {
+
+enum class Root : std::uint32_t { LocalMachine = 0x80000002u, CurrentUser = 0x80000001u };
+
+inline constexpr long kSuccess = 0;
+inline constexpr long kFileNotFound = 2;
+inline constexpr long kMoreData = 234;
+
+// A key opened for query. Value() gives the stored bytes of a value, or nothing.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual bool KeyExists(Root root, const std::string& subKey) const = 0;
+    // The value's data as stored (for strings: UTF-8 text with its terminating zero).
+    virtual std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const = 0;
+};
+
+// Values held in a table, keyed by "sub-key\value name" (case-insensitive, like the registry).
+class TableSource final : public Source {
+public:
+    void SetString(Root root, const std::string& subKey, const std::string& name, const std::string& text);
+    void SetRaw(Root root, const std::string& subKey, const std::string& name, const std::string& bytes);
+    void AddKey(Root root, const std::string& subKey);
+    bool KeyExists(Root root, const std::string& subKey) const override;
+    std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
+
+private:
+    std::map<std::string, std::string> m_values;
+    std::map<std::string, bool> m_keys;
+};
+
+// The running Linux system: driver descriptions and versions of the display and
+// network classes from sysfs, the HD-audio codec from ALSA, and the program's
+// own installed version.
+class LinuxSource final : public Source {
+public:
+    bool KeyExists(Root root, const std::string& subKey) const override;
+    std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
+};
+
+// The source in force (the Linux mapping unless one is installed).
+const Source& CurrentSource();
+// Installs a source (nullptr restores the Linux mapping); returns the previous one.
+const Source* InstallSource(const Source* source);
+
+class ScopedSource {
+public:
+    explicit ScopedSource(const Source& source) : m_previous(InstallSource(&source)) {}
+    ~ScopedSource() { InstallSource(m_previous); }
+    ScopedSource(const ScopedSource&) = delete;
+    ScopedSource& operator=(const ScopedSource&) = delete;
+
+private:
+    const Source* m_previous;
+};
+
+// RegOpenKeyEx + RegQueryValueEx as the program uses them: kSuccess with the
+// data in buffer, kFileNotFound for a missing key or value, kMoreData when the
+// data does not fit into capacity bytes.
+long QueryValue(Root root, const std::string& subKey, const std::string& name, char* buffer,
+                std::uint32_t& size, std::uint32_t capacity);
+
+// The program's version text ("AppVersion" of its own key).
+const char* InstalledVersion();
+
+}  // namespace platform::registry

@@ -1,0 +1,240 @@
+#include "platform/ui/Ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+
+#include "platform/process/Folders.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::atomic<Host*> g_host{nullptr};
+std::atomic<bool> g_shuttingDown{false};
+
+bool OnGuiThread()
+{
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// "Text files (*.txt)|*.txt|All (*.*)|*.*||" -> "Text files (*.txt);;All (*.*)".
+QString QtFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) entries << parts[i];
+    return entries.join(QStringLiteral(";;"));
+}
+
+class QtHost final : public Host {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QString::fromStdString(caption));
+        box.setText(QString::fromStdString(text));
+        switch (style & 0xF0) {
+        case kIconError: box.setIcon(QMessageBox::Critical); break;
+        case kIconQuestion: box.setIcon(QMessageBox::Question); break;
+        case kIconWarning: box.setIcon(QMessageBox::Warning); break;
+        case kIconInfo: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        switch (style & 0x0F) {
+        case kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case kYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+        case kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Ok: return kIdOk;
+        case QMessageBox::Yes: return kIdYes;
+        case QMessageBox::No: return kIdNo;
+        default: return (style & 0x0F) == kYesNo ? kIdNo : (style & 0x0F) == kOk ? kIdOk : kIdCancel;
+        }
+    }
+
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override
+    {
+        QString folder = QString::fromStdString(request.folder.empty() ? platform::process::UserDataFolder()
+                                                                        : request.folder);
+        const QString start = request.fileName.empty() ? folder
+                                                       : QDir(folder).filePath(QString::fromStdString(request.fileName));
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title), start,
+                           QtFilter(request.filter));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return QDir::cleanPath(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath()).toStdString();
+    }
+
+    void OpenUrl(const std::string& url) override
+    {
+        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+    }
+};
+
+template <typename Result>
+Result OnGui(const std::function<Result()>& fn, Result whenShuttingDown)
+{
+    auto result = std::make_shared<Result>(whenShuttingDown);
+    if (!RunOnGuiThread([&fn, result] { *result = fn(); })) return whenShuttingDown;
+    return *result;
+}
+
+}  // namespace
+
+Host& CurrentHost()
+{
+    static QtHost qtHost;
+    Host* host = g_host.load();
+    return host ? *host : qtHost;
+}
+
+Host* InstallHost(Host* host)
+{
+    return g_host.exchange(host);
+}
+
+void BeginShutdown() { g_shuttingDown = true; }
+void EndShutdown() { g_shuttingDown = false; }
+bool ShuttingDown() { return g_shuttingDown; }
+
+bool RunOnGuiThread(const std::function<void()>& fn)
+{
+    if (OnGuiThread()) {
+        fn();
+        return true;
+    }
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool started = false;
+        bool finished = false;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    // fn stays valid while this thread waits; once it gives up, the queued call
+    // sees abandoned and does nothing.
+    const std::function<void()>* target = &fn;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call, target] {
+            {
+                std::lock_guard lock(call->mutex);
+                if (call->abandoned) return;
+                call->started = true;
+            }
+            (*target)();
+            std::lock_guard lock(call->mutex);
+            call->finished = true;
+            call->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->mutex);
+    while (!call->finished) {
+        if (!call->started && g_shuttingDown) {
+            call->abandoned = true;
+            return false;
+        }
+        call->done.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::string& caption)
+{
+    const int cancelled = (buttonsAndIcon & 0x0F) == kYesNo ? kIdNo : (buttonsAndIcon & 0x0F) == kOk ? kIdOk : kIdCancel;
+    return OnGui<int>([&] { return CurrentHost().MessageBox(text, caption, buttonsAndIcon); }, cancelled);
+}
+
+std::optional<std::string> FileDialog(const FileDialogRequest& request)
+{
+    return OnGui<std::optional<std::string>>([&] { return CurrentHost().FileDialog(request); }, std::nullopt);
+}
+
+void OpenUrl(const std::string& url)
+{
+    RunOnGuiThread([&] { CurrentHost().OpenUrl(url); });
+}
+
+// --- ScriptedHost ---
+
+void ScriptedHost::QueueAnswer(int answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(answer);
+}
+
+void ScriptedHost::QueueFile(std::optional<std::string> path)
+{
+    std::lock_guard lock(m_mutex);
+    m_files.push_back(std::move(path));
+}
+
+int ScriptedHost::MessageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    Shown shown{text, caption, style, OnGuiThread()};
+    int answer = kIdOk;
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(shown);
+        if (!m_answers.empty()) {
+            answer = m_answers.front();
+            m_answers.pop_front();
+        } else if ((style & 0x0F) == kYesNo || (style & 0x0F) == kYesNoCancel) {
+            answer = kIdYes;
+        }
+    }
+    if (onMessage) onMessage(shown);
+    return answer;
+}
+
+std::optional<std::string> ScriptedHost::FileDialog(const FileDialogRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileRequests.push_back(request);
+    if (m_files.empty()) return std::nullopt;
+    auto path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+void ScriptedHost::OpenUrl(const std::string& url)
+{
+    std::lock_guard lock(m_mutex);
+    m_urls.push_back(url);
+}
+
+std::vector<ScriptedHost::Shown> ScriptedHost::Messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<FileDialogRequest> ScriptedHost::FileRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileRequests;
+}
+
+std::vector<std::string> ScriptedHost::Urls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_urls;
+}
+
+}  // namespace platform::ui

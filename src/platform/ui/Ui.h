@@ -1,0 +1,100 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Message boxes, file dialogs and the desktop, behind one interface that tests
+// script. Every call may come from any thread: the dialog itself is always shown
+// on the GUI thread, and the calling thread waits for the answer.
+namespace platform::ui {
+
+// Button sets and answers, with the values the program's code compares against.
+enum Buttons : unsigned { kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4 };
+enum Icon : unsigned { kIconNone = 0x0, kIconError = 0x10, kIconQuestion = 0x20, kIconWarning = 0x30, kIconInfo = 0x40 };
+enum Answer : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
+
+inline constexpr const char* kAppCaption = "Tunewright";
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;
+    std::string filter;       // "Settings (*.oc)|*.oc||" as the pages give it
+    std::string defaultExt;   // "oc"
+    std::string fileName;     // proposed name
+    std::string folder;       // initial folder (empty: the user data folder)
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned buttonsAndIcon) = 0;
+    // The full path the user chose, or nothing when cancelled.
+    virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+    // Opens a web address or file with the desktop's handler.
+    virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// The host in force: the Qt widgets unless a test installed its own.
+Host& CurrentHost();
+Host* InstallHost(Host* host);
+
+class ScopedHost {
+public:
+    explicit ScopedHost(Host& host) : m_previous(InstallHost(&host)) {}
+    ~ScopedHost() { InstallHost(m_previous); }
+    ScopedHost(const ScopedHost&) = delete;
+    ScopedHost& operator=(const ScopedHost&) = delete;
+
+private:
+    Host* m_previous;
+};
+
+// The program's calls. Caption kAppCaption unless one is given.
+int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
+std::optional<std::string> FileDialog(const FileDialogRequest& request);
+void OpenUrl(const std::string& url);
+
+// Runs fn on the GUI thread and waits for it. When the GUI thread is shutting
+// down (see BeginShutdown) the wait gives up and returns false without running fn.
+bool RunOnGuiThread(const std::function<void()>& fn);
+// From here on, threads waiting for the GUI thread stop waiting: the GUI thread
+// is about to join them.
+void BeginShutdown();
+void EndShutdown();
+bool ShuttingDown();
+
+// A host that answers from a script and records every request: for tests.
+class ScriptedHost final : public Host {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        unsigned style = 0;
+        bool onGuiThread = false;
+    };
+    void QueueAnswer(int answer);
+    void QueueFile(std::optional<std::string> path);
+    int MessageBox(const std::string& text, const std::string& caption, unsigned buttonsAndIcon) override;
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    void OpenUrl(const std::string& url) override;
+
+    std::vector<Shown> Messages() const;
+    std::vector<FileDialogRequest> FileRequests() const;
+    std::vector<std::string> Urls() const;
+    // Called for every message box after it was recorded (e.g. to end an event loop).
+    std::function<void(const Shown&)> onMessage;
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<int> m_answers;
+    std::deque<std::optional<std::string>> m_files;
+    std::vector<Shown> m_messages;
+    std::vector<FileDialogRequest> m_fileRequests;
+    std::vector<std::string> m_urls;
+};
+
+}  // namespace platform::ui

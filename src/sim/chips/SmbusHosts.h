@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sim/Machine.h"
+#include "sim/SmbusBus.h"
+#include "sim/Violations.h"
+
+namespace sim {
+
+// Who is using a host controller's registers: a thread that sets up a transfer
+// owns the host until it clears the status of an idle host. Another thread
+// touching the registers meanwhile interleaves two transfers.
+class HostOwnership {
+public:
+    HostOwnership(Violations& violations, std::string name) : m_violations(violations), m_name(std::move(name)) {}
+    void Touch();    // any register access
+    void Acquire();  // set-up access (address, command, data, start)
+    void Release();  // status cleared while idle
+
+private:
+    Violations& m_violations;
+    std::string m_name;
+    std::uint32_t m_owner = 0;
+    bool m_flagged = false;
+};
+
+// How a simulated host completes transfers: the number of status polls that
+// still read busy after a start, a host that never finishes, and a status that
+// reads a fixed value whatever is written (a stuck status register).
+struct HostTiming {
+    std::uint32_t busyPolls = 1;
+    bool stuckBusy = false;
+    std::optional<std::uint8_t> stuckStatus;
+};
+
+// The PIIX4-style host of the Intel ICH/PCH and AMD SB7xx south bridges:
+// status +0 (bit 0 busy, 1 done, 2 device error, 3 bus error, 4 failed,
+// 5 alert, 6 in use on Intel; bits 1-7 write-1-to-clear), control +2 (bit 6
+// start, protocol in bits 4:2), command +3, address +4 (bit 0 = read),
+// data 0 +5, data 1 +6, block data +7. On Intel a status read sets INUSE and
+// writing 1 to it releases the host, so a finished transfer reads 0x42; the
+// SB7xx has no such semaphore and reads 0x02.
+class PiixSmbusHost final : public PortDevice {
+public:
+    enum class Kind { IntelIch, AmdSb7xx };
+    static constexpr std::uint8_t kBusy = 0x01;
+    static constexpr std::uint8_t kInterrupt = 0x02;
+    static constexpr std::uint8_t kDeviceError = 0x04;
+    static constexpr std::uint8_t kFailed = 0x10;
+    static constexpr std::uint8_t kInUse = 0x40;
+
+    PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations);
+
+    std::uint8_t ReadPort(std::uint16_t port) override;
+    void WritePort(std::uint16_t port, std::uint8_t value) override;
+
+    HostTiming& Timing() { return m_timing; }
+    // Sets the status register as a previous user left it.
+    void SetStatus(std::uint8_t status) { m_regs[0] = status; }
+    std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x0F]; }
+    std::uint32_t TransfersStarted() const { return m_started; }
+    std::uint16_t Base() const { return m_base; }
+
+private:
+    void Start(std::uint8_t control);
+    void Complete();
+
+    Kind m_kind;
+    std::uint16_t m_base;
+    SmbusBus& m_bus;
+    Violations& m_violations;
+    HostOwnership m_ownership;
+    HostTiming m_timing;
+    std::uint8_t m_regs[16]{};
+    std::uint32_t m_pollsLeft = 0;
+    std::uint32_t m_started = 0;
+    std::uint8_t m_protocol = 0;
+};
+
+// The nForce-style host of the NVIDIA MCP chipsets: two controllers, each with
+// protocol +0 (writing it starts: bit 0 read, 0x06 byte data, 0x08 word data),
+// status +1 (0x80 done, 0x40 alarm, error code in bits 4:0; a device that does
+// not answer gives 0x90), address +2 (8-bit form), command +3, data +4 (+5 high
+// byte of a word). Controller 1 serves the machine's bus, controller 2 a bus of
+// its own. Their I/O bases are in PCI 0:1.1 registers 0x20 and 0x24.
+class NvidiaSmbusHost {
+public:
+    static constexpr std::uint8_t kDone = 0x80;
+    static constexpr std::uint8_t kNoAcknowledge = 0x10;
+
+    class Controller final : public PortDevice {
+    public:
+        Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
+                   std::shared_ptr<SmbusBus> ownedBus = nullptr);
+        std::uint8_t ReadPort(std::uint16_t port) override;
+        void WritePort(std::uint16_t port, std::uint8_t value) override;
+        HostTiming& Timing() { return m_timing; }
+        void SetStatus(std::uint8_t status) { m_regs[1] = status; }
+        std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x07]; }
+        std::uint32_t TransfersStarted() const { return m_started; }
+        SmbusBus& Bus() { return m_bus; }
+        std::uint16_t Base() const { return m_base; }
+
+    private:
+        void Start(std::uint8_t protocol);
+        void Complete();
+
+        std::uint16_t m_base;
+        std::shared_ptr<SmbusBus> m_ownedBus;  // keeps the second bus alive while mapped
+        SmbusBus& m_bus;
+        Violations& m_violations;
+        HostOwnership m_ownership;
+        HostTiming m_timing;
+        std::uint8_t m_regs[8]{};
+        std::uint32_t m_pollsLeft = 0;
+        std::uint32_t m_started = 0;
+        bool m_busy = false;
+    };
+
+    NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2);
+    Controller& First() { return *m_first; }
+    Controller& Second() { return *m_second; }
+    // The bus behind the second controller.
+    SmbusBus& SecondBus() { return m_second->Bus(); }
+
+private:
+    std::shared_ptr<Controller> m_first;
+    std::shared_ptr<Controller> m_second;
+};
+
+// The Intel host at I/O 0x400-0x41F on the machine's bus.
+std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine);
+// The SB7xx host at I/O 0xB00-0xB0F on the machine's bus.
+std::shared_ptr<PiixSmbusHost> AttachAtiSmbusHost(Machine& machine);
+// The two NVIDIA controllers; their bases are published in PCI 0:1.1.
+std::shared_ptr<NvidiaSmbusHost> AttachNvidiaSmbusHost(Machine& machine, std::uint16_t base1 = 0x1C00,
+                                                       std::uint16_t base2 = 0x1C40);
+// PCI 0:1.1 of an NVIDIA MCP (SMBus bases, chipset register base), created on first use.
+PciFunction& NvidiaSmbusFunction(Machine& machine);
+
+}  // namespace sim
