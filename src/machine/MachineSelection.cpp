@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/wmi/linux/LinuxWmi.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 
@@ -71,6 +73,11 @@ public:
 private:
     platform::driver::linux_backend::LinuxDriverHost m_host;
     platform::driver::ScopedDriverPlatform m_scope;
+    // The machine's identity: DMI and PCI through sysfs, the processor's own CPUID.
+    platform::wmi::LinuxWmiProvider m_wmi;
+    platform::wmi::ScopedWmiProvider m_wmiScope{m_wmi};
+    platform::cpuid::NativeCpuid m_cpuid;
+    platform::cpuid::ScopedCpuid m_cpuidScope{m_cpuid};
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/RequestServer.h"
+#include "sim/identity/SimIdentity.h"
 
 using namespace platform::driver;
 
@@ -234,10 +235,12 @@ SimulatedSystem::SimulatedSystem(Time time, LoaderScenario scenario)
 {
     if (m_virtualTime) m_previousClock = platform::InstallClock(&m_clock);
     m_previousPlatform = InstallDriverPlatform(m_host->Platform());
+    m_identity = std::make_unique<SimIdentityProviders>(*m_machine);
 }
 
 SimulatedSystem::~SimulatedSystem()
 {
+    m_identity.reset();
     InstallDriverPlatform(m_previousPlatform);
     if (m_virtualTime) platform::InstallClock(m_previousClock);
 }

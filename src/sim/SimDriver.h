@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class SimIdentityProviders;
+
 // How the simulated host and its service manager behave for the driver loader.
 struct LoaderScenario {
     std::uint32_t platformId = platform::driver::kPlatformWin32Nt;
@@ -94,7 +96,8 @@ private:
 };
 
 // A whole simulated system: a machine, its host and (optionally) a virtual
-// clock, installed as the process's driver platform and clock while it lives.
+// clock, installed as the process's driver platform and clock while it lives,
+// together with the machine's identity (management classes and CPUID).
 class SimulatedSystem {
 public:
     enum class Time { Virtual, Real };
@@ -114,6 +117,7 @@ private:
     bool m_virtualTime;
     platform::Clock* m_previousClock = nullptr;
     platform::driver::DriverPlatform m_previousPlatform;
+    std::unique_ptr<SimIdentityProviders> m_identity;
 };
 
 }  // namespace sim

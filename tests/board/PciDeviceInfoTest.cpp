@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "board/PciDeviceInfo.h"
+#include "hw/HardwareIo.h"
+#include "sim/SimDriver.h"
+#include "sim/identity/BoardIdentity.h"
+
+namespace {
+
+class PciDeviceInfoTest : public ::testing::Test {
+protected:
+    void Add(std::uint32_t bus, std::uint32_t dev, std::uint32_t fn, std::uint16_t vendor, std::uint32_t classCode,
+             std::uint8_t revision = 0)
+    {
+        m_system.GetMachine().AddPciFunction(bus, dev, fn,
+                                             std::make_shared<sim::PciFunction>(vendor, 0x1234, classCode, revision));
+    }
+
+    sim::SimulatedSystem m_system;
+    HardwareIo m_io;
+};
+
+// The board the revision text asks, as a test sets it.
+PciDeviceInfo::BoardFacts g_board;
+PciDeviceInfo::BoardFacts TestBoard() { return g_board; }
+
+class ScopedBoard {
+public:
+    ScopedBoard(const char* northBridge, int boardId) : m_previous(PciDeviceInfo::InstallBoardFactsSource(&TestBoard))
+    {
+        g_board = {northBridge, boardId};
+    }
+    ~ScopedBoard() { PciDeviceInfo::InstallBoardFactsSource(m_previous); }
+
+private:
+    PciDeviceInfo::BoardFactsSource m_previous;
+};
+
+}  // namespace
+
+TEST_F(PciDeviceInfoTest, NamesFromVendorAndClass)
+{
+    Add(0, 0x1F, 3, 0x8086, 0x0C0500);
+    Add(0, 0, 0, 0x8086, 0x060000);
+    Add(0, 0x1E, 0, 0x8086, 0x060401);
+    Add(0, 0x1A, 0, 0x8086, 0x0C0330);  // xHCI: not in the class table
+    Add(2, 0, 0, 0x10EC, 0x020000);
+    Add(1, 5, 0, 0x1002, 0x038000);
+    Add(0, 0x14, 0, 0x1022, 0x0C0500);  // vendor not in the table
+    Add(3, 0, 0, 0x1B21, 0x010601);     // neither
+    Add(4, 0, 0, 0x197B, 0x01018F);
+    Add(0, 0x0A, 0, 0x10DE, 0x080000);
+    Add(5, 0, 0, 0x1106, 0x0C0010);
+    Add(6, 0, 0, 0x0000, 0x020000);     // vendor 0 means no function
+    struct Case {
+        unsigned bus, dev, fn;
+        const char* name;
+    } cases[] = {
+        {0, 0x1F, 3, "Intel Corporation SMBus Device"},
+        {0, 0, 0, "Intel Corporation Host Bridge"},
+        {0, 0x1E, 0, "Intel Corporation PCI-to-PCI Bridge"},
+        {0, 0x1A, 0, "Intel Corporation "},
+        {2, 0, 0, "Realtek Semiconductor Ethernet Controller"},
+        {1, 5, 0, "ATI Technologies Inc. Display Controller"},
+        {0, 0x14, 0, " SMBus Device"},
+        {3, 0, 0, " "},
+        {4, 0, 0, "Jmicron Technology IDE Device"},
+        {0, 0x0A, 0, "NVidia Corporation Interrrupt Device"},
+        {5, 0, 0, "VIA Technology IEEE 1394 (OpenHCI) Controller"},
+        {6, 0, 0, "NULL"},
+        {0, 0x1F, 4, "NULL"},  // nothing there: all ones
+        // Out-of-range parts wrap into their fields as the address is built.
+        {0x100, 0x3F, 0xB, "Intel Corporation SMBus Device"},
+    };
+    PciDeviceInfo info(&m_io);
+    for (const Case& c : cases) EXPECT_EQ(info.GetDeviceName(c.bus, c.dev, c.fn), c.name) << c.bus << ":" << c.dev;
+}
+
+TEST_F(PciDeviceInfoTest, FailedReadsLookAbsent)
+{
+    Add(0, 0x1F, 3, 0x8086, 0x0C0500, 0x05);
+    m_system.GetMachine().GetFaults().FailRange(sim::RequestKind::PciRead, HardwareIo::PciAddress(0, 0x1F, 3),
+                                                HardwareIo::PciAddress(0, 0x1F, 3));
+    PciDeviceInfo info(&m_io);
+    EXPECT_EQ(info.ReadConfigDword(HardwareIo::PciAddress(0, 0x1F, 3), 0), 0xFFFFFFFFu);
+    EXPECT_EQ(info.GetDeviceName(0, 0x1F, 3), "NULL");
+    EXPECT_EQ(info.GetRevisionText(0, 0x1F, 3), "FF");
+}
+
+TEST_F(PciDeviceInfoTest, ReadsWholeDwordsAtTheMaskedRegister)
+{
+    Add(0, 0, 0, 0x8086, 0x060000, 0x12);
+    PciDeviceInfo info(&m_io);
+    m_system.GetMachine().GetTrace().Clear();
+    EXPECT_EQ(info.ReadConfigDword(0, 0x108), 0x06000012u);
+    EXPECT_EQ(info.ReadConfigDword(0, 0), 0x12348086u);
+    EXPECT_EQ(m_system.GetMachine().GetTrace().Count(sim::RequestKind::PciRead), 2u);
+}
+
+TEST_F(PciDeviceInfoTest, RevisionCorrectedForChipsetAndBoard)
+{
+    Add(0, 0, 0, 0x8086, 0x060000, 0x03);
+    Add(0xFF, 0, 0, 0x8086, 0x060000, 0x04);
+    Add(0, 0, 1, 0x8086, 0x060000, 0x12);
+    struct Case {
+        const char* northBridge;
+        int boardId;
+        unsigned bus, fn;
+        const char* text;
+    } cases[] = {
+        {"P45", 5140, 0, 0, "A3"},
+        {"G41", 5107, 0, 0, "A3"},
+        {"P43", 5107, 0, 1, "B2"},
+        {"P55", 5136, 0, 1, "12"},
+        {"P55", 5136, 0xFF, 0, "04"},
+        {"X58", 5119, 0, 0, "03"},
+        {"RS880", 51022, 0, 1, "A3"},  // this board's chipset always shows A3
+        {"P45", 5121, 0, 1, "A3"},
+        {"", 51212, 0xFF, 0, "A3"},
+        {"", 5123, 0, 0, "A3"},
+        {"", 51232, 0, 0, "A3"},
+        {"", 5102, 0, 0, "A3"},
+        {"", 51211, 0, 0, "A3"},
+        {"", 51231, 0, 0, "03"},
+        {"g41", 0, 0, 1, "12"},  // case matters
+    };
+    PciDeviceInfo info(&m_io);
+    for (const Case& c : cases) {
+        ScopedBoard board(c.northBridge, c.boardId);
+        EXPECT_EQ(info.GetRevisionText(c.bus, 0, c.fn), c.text) << c.northBridge << " " << c.boardId;
+    }
+    // Without a board nothing is corrected.
+    EXPECT_EQ(info.GetRevisionText(0, 0, 0), "03");
+}
+
+TEST_F(PciDeviceInfoTest, TypicalBoardScanLikeThePciPage)
+{
+    for (sim::Chipset chipset : {sim::Chipset::IntelP55, sim::Chipset::IntelG41, sim::Chipset::Amd880G,
+                                 sim::Chipset::NvidiaMcp61}) {
+        sim::SimulatedSystem system;
+        const auto functions = sim::TypicalPciFunctions(chipset);
+        sim::AddPciFunctions(system.GetMachine(), functions);
+        HardwareIo io;
+        PciDeviceInfo info(&io);
+        std::size_t named = 0;
+        for (unsigned bus = 0; bus <= 9; ++bus)
+            for (unsigned dev = 0; dev < 32; ++dev)
+                for (unsigned fn = 0; fn < 8; ++fn)
+                    if (info.GetDeviceName(bus, dev, fn) != "NULL") ++named;
+        std::size_t expected = 0;
+        for (const auto& f : functions) expected += f.bus <= 9;
+        EXPECT_EQ(named, expected);
+        EXPECT_NE(info.GetDeviceName(0, 0, 0).find("Host Bridge"), std::string::npos);
+    }
+}
+
+TEST(PciDeviceInfoWithoutDriver, NullClientIsFatal)
+{
+    sim::SimulatedSystem system;
+    PciDeviceInfo info(nullptr);
+    ASSERT_EQ(system.Host().FatalMessages().size(), 1u);
+    EXPECT_EQ(system.Host().FatalMessages()[0], "Driver Occurred Error!");
+    EXPECT_EQ(info.GetDeviceName(0, 0, 0), "NULL");
+}
