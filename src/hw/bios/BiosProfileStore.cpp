@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hw/Fatal.h"
+#include "hw/ChipFatal.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/Cmos.h"
@@ -52,10 +52,7 @@ std::string FieldText(const std::uint8_t* field, int size)
 
 BiosProfileStore::BiosProfileStore(HardwareIo* hardwareIo) : m_pHardwareIo(hardwareIo)
 {
-    if (!m_pHardwareIo) {
-        hw::ShowFatal("Driver Occurred Error!");
-        return;
-    }
+    if (!hw::RequireDependency(m_pHardwareIo, hw::kDriverError)) return;
     m_nProfileCount = LoadProfiles();
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "hw/Fatal.h"
+#include "hw/ChipFatal.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/Cmos.h"
@@ -71,10 +71,7 @@ int FindMarker(const std::uint8_t* buffer, const char* marker, std::size_t lastO
 
 BiosSetupItems::BiosSetupItems(HardwareIo* hardwareIo) : m_pHardwareIo(hardwareIo)
 {
-    if (!m_pHardwareIo) {
-        hw::ShowFatal("Driver Occurred Error!");
-        return;
-    }
+    if (!hw::RequireDependency(m_pHardwareIo, hw::kDriverError)) return;
     m_bLoaded = LoadItemTable();
     m_bHasWispItem = HasWispItem();
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hw/Fatal.h"
+#include "hw/ChipFatal.h"
 #include "hw/smbus/SMBus.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr float kWholeTolerance = 0.001f;
 
 DDRSPD::DDRSPD(SMBus* smbus) : m_pSMBus(smbus)
 {
-    if (!m_pSMBus) hw::ShowFatal("SMBus Occurred Error!");
+    hw::RequireDependency(m_pSMBus, hw::kSmbusError);
 }
 
 DDRSPD::~DDRSPD() = default;

@@ -1,0 +1,109 @@
+#include "sim/cmos/CmosRtc.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace sim {
+
+CmosRtc::CmosRtc(Violations& violations, const CmosImage& contents, std::string stateFile)
+    : m_ram(contents),
+      m_stateFile(std::move(stateFile)),
+      m_lowerWatch(violations, "CMOS 0x70/0x71"),
+      m_upperWatch(violations, "CMOS 0x72/0x73")
+{
+}
+
+std::uint8_t CmosRtc::ReadPort(std::uint16_t port)
+{
+    switch (port) {
+    case 0x71: m_lowerWatch.OnData(); return m_ram[m_lowerIndex];
+    case 0x73: m_upperWatch.OnData(); return m_ram[m_upperIndex];
+    default: return 0xFF;
+    }
+}
+
+void CmosRtc::WritePort(std::uint16_t port, std::uint8_t value)
+{
+    switch (port) {
+    case 0x70:
+        m_lowerWatch.OnIndex();
+        m_lowerIndex = value & 0x7F;
+        m_nmiMasked = (value & 0x80) != 0;
+        break;
+    case 0x71:
+        m_lowerWatch.OnData();
+        SetByte(m_lowerIndex, value);
+        break;
+    case 0x72:
+        m_upperWatch.OnIndex();
+        m_upperIndex = value;
+        break;
+    case 0x73:
+        m_upperWatch.OnData();
+        SetByte(m_upperIndex, value);
+        break;
+    default: break;
+    }
+}
+
+void CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
+{
+    m_ram[index] = value;
+    m_writes.emplace_back(index, value);
+    Save();
+}
+
+void CmosRtc::Save() const
+{
+    if (m_stateFile.empty()) return;
+    std::error_code error;
+    const std::filesystem::path path(m_stateFile);
+    std::filesystem::create_directories(path.parent_path(), error);
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) return;
+        file.write(reinterpret_cast<const char*>(m_ram.data()), static_cast<std::streamsize>(m_ram.size()));
+        if (!file) return;
+    }
+    std::filesystem::rename(temporary, path, error);
+}
+
+std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
+{
+    std::string stateFile;
+    CmosImage contents = initial;
+    if (!machine.StateFolder().empty()) {
+        stateFile = (std::filesystem::path(machine.StateFolder()) / "cmos.bin").string();
+        std::ifstream file(stateFile, std::ios::binary);
+        CmosImage saved{};
+        if (file.read(reinterpret_cast<char*>(saved.data()), static_cast<std::streamsize>(saved.size())))
+            contents = saved;
+    }
+    auto cmos = std::make_shared<CmosRtc>(machine.GetViolations(), contents, stateFile);
+    machine.MapPorts(CmosRtc::kFirstPort, CmosRtc::kLastPort, cmos);
+    return cmos;
+}
+
+std::uint16_t CmosSum(const CmosImage& image, int first, int last, const std::uint8_t* mask)
+{
+    std::uint16_t sum = 0;
+    for (int i = first; i <= last; ++i)
+        sum = static_cast<std::uint16_t>(sum + (mask ? image[i] & mask[i] : image[i]));
+    return sum;
+}
+
+std::uint16_t StoredChecksum(const CmosImage& image, std::uint8_t highIndex)
+{
+    return static_cast<std::uint16_t>(image[highIndex] << 8 | image[static_cast<std::uint8_t>(highIndex + 1)]);
+}
+
+void StoreChecksum(CmosImage& image, std::uint8_t highIndex, std::uint16_t value)
+{
+    image[highIndex] = static_cast<std::uint8_t>(value >> 8);
+    image[static_cast<std::uint8_t>(highIndex + 1)] = static_cast<std::uint8_t>(value);
+}
+
+void SealStandardChecksum(CmosImage& image) { StoreChecksum(image, 0x2E, CmosSum(image, 0x10, 0x2D)); }
+
+}  // namespace sim

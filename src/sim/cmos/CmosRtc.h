@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/Machine.h"
+#include "sim/Violations.h"
+
+namespace sim {
+
+using CmosImage = std::array<std::uint8_t, 256>;
+
+// The CMOS RAM of the RTC, 256 bytes in two banks:
+//   0x70 index (bits 6-0 select 0x00-0x7F; bit 7 is the NMI mask, not an
+//        address bit), 0x71 data;
+//   0x72 index (all 8 bits select the byte), 0x73 data.
+// Index ports read back 0xFF. Battery-backed: with a state file every data
+// write is saved (whole file to a temporary name, then renamed), and the
+// contents are loaded from it when the machine is built again.
+class CmosRtc final : public PortDevice {
+public:
+    static constexpr std::uint16_t kFirstPort = 0x70;
+    static constexpr std::uint16_t kLastPort = 0x73;
+
+    CmosRtc(Violations& violations, const CmosImage& contents, std::string stateFile = {});
+
+    std::uint8_t ReadPort(std::uint16_t port) override;
+    void WritePort(std::uint16_t port, std::uint8_t value) override;
+
+    CmosImage Bytes() const { return m_ram; }
+    std::uint8_t Byte(std::uint8_t index) const { return m_ram[index]; }
+    // Test set-up: changes a byte as the BIOS would (saved like a data write).
+    void SetByte(std::uint8_t index, std::uint8_t value);
+    bool NmiMasked() const { return m_nmiMasked; }
+    // Every data-port write, in order: (CMOS index, value).
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>>& DataWrites() const { return m_writes; }
+    void ClearDataWrites() { m_writes.clear(); }
+    const std::string& StateFile() const { return m_stateFile; }
+
+private:
+    void Save() const;
+
+    CmosImage m_ram{};
+    std::uint8_t m_lowerIndex = 0;
+    std::uint8_t m_upperIndex = 0;
+    bool m_nmiMasked = false;
+    std::string m_stateFile;
+    IndexDataWatch m_lowerWatch;
+    IndexDataWatch m_upperWatch;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> m_writes;
+};
+
+// Maps a CMOS on ports 0x70-0x73 of the machine. Its contents are the saved
+// ones from "cmos.bin" in the machine's state folder when that file exists,
+// else initial; the file is kept from then on. No state folder: memory only.
+std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
+
+// Checksum helpers: the 16-bit sum (wrapping) of bytes first..last, each
+// ANDed with mask[index] when a mask is given; a checksum stored high byte at
+// highIndex and low byte at highIndex + 1.
+std::uint16_t CmosSum(const CmosImage& image, int first, int last, const std::uint8_t* mask = nullptr);
+std::uint16_t StoredChecksum(const CmosImage& image, std::uint8_t highIndex);
+void StoreChecksum(CmosImage& image, std::uint8_t highIndex, std::uint16_t value);
+// The standard AT checksum: bytes 0x10-0x2D into 0x2E/0x2F.
+void SealStandardChecksum(CmosImage& image);
+
+}  // namespace sim

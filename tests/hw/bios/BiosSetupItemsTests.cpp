@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hw/SimFixture.h"
+#include "hw/bios/BiosSetupItems.h"
+#include "sim/bios/BiosImages.h"
+#include "sim/cmos/CmosRtc.h"
+
+using sim::RequestKind;
+
+namespace {
+
+constexpr std::uint32_t kTableAddress = 0xF9E40;
+
+// A distinct, valid item word per setting number.
+std::uint16_t WordFor(int setting) { return sim::SetupItemWord(1 + setting % 7, (setting * 7) & 0xFF, setting % 8); }
+
+struct BiosMachine : SimFixture {
+    std::shared_ptr<sim::CmosRtc> cmos;
+
+    explicit BiosMachine(const sim::CmosImage& contents = {}) { cmos = sim::AttachCmos(machine, contents); }
+    void MapTable(const sim::SetupItemTable& table)
+    {
+        sim::MapBiosImage(machine, sim::BuildSetupItemTable(table), kTableAddress);
+    }
+    void AddHostBridge(std::uint16_t vendor)
+    {
+        machine.AddPciFunction(0, 0, 0, std::make_shared<sim::PciFunction>(vendor, 0x0040, 0x060000, 0x02));
+    }
+    std::size_t CmosPortWrites()
+    {
+        std::size_t writes = 0;
+        for (const sim::Request& request : machine.GetTrace().Of(RequestKind::PortWrite))
+            if (request.address >= 0x70 && request.address <= 0x73) ++writes;
+        return writes;
+    }
+};
+
+TEST(BiosSetupItemsTest, EveryLayoutRoundTripsThroughTheBuilder)
+{
+    struct Case {
+        std::uint8_t tag;
+        bool extendedHeader;
+    };
+    const Case cases[] = {{0x20, false}, {0x20, true}, {0x40, false}, {0x40, true},
+                          {0x30, false}, {0x30, true}, {0x50, false}, {0x50, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tag 0x" << std::hex << int{c.tag} << (c.extendedHeader ? " extended" : ""));
+        sim::SetupItemTable table;
+        table.tag = c.tag;
+        table.extendedHeader = c.extendedHeader;
+        table.checksumIndex = 0x9E;
+        int present = 0;
+        for (int setting = 0; setting < BiosSetupItems::kSettingCount; ++setting)
+            if (sim::SetupItemOffset(c.tag, setting) >= 0) table.items[setting] = WordFor(setting), ++present;
+        BiosMachine m;
+        m.MapTable(table);
+
+        BiosSetupItems items(&m.io);
+        EXPECT_TRUE(items.IsLoaded());
+        EXPECT_EQ(items.GetChecksumIndex(), 0x9E);
+        int found = 0;
+        for (int setting = -1; setting <= BiosSetupItems::kSettingCount; ++setting) {
+            const std::uint16_t expected = table.items.count(setting) ? table.items[setting] : 0;
+            EXPECT_EQ(items.GetItemWord(setting), expected) << "setting " << setting;
+            found += items.GetItemWord(setting) != 0;
+        }
+        EXPECT_EQ(found, present);
+        EXPECT_EQ(items.GetItemWord(70), 0);
+    }
+}
+
+TEST(BiosSetupItemsTest, SectionLengthDecidesWhichWordsAreTaken)
+{
+    struct Case {
+        std::uint8_t tag;
+        int length;
+        std::vector<int> settings;
+    };
+    // Byte lengths take the word at offset k when the length is greater than k;
+    // the word length of layout 0x40 when it is at least k.
+    const Case cases[] = {
+        {0x20, 7, {0}}, {0x20, 6, {}}, {0x20, 9, {0, 1}}, {0x40, 7, {54}}, {0x40, 6, {}}, {0x40, 9, {54, 55}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tag 0x" << std::hex << int{c.tag} << std::dec << " length " << c.length);
+        sim::SetupItemTable table;
+        table.tag = c.tag;
+        table.sectionLength = c.length;
+        for (int setting = 0; setting < BiosSetupItems::kSettingCount; ++setting)
+            if (sim::SetupItemOffset(c.tag, setting) >= 0) table.items[setting] = WordFor(setting);
+        BiosMachine m;
+        m.MapTable(table);
+
+        BiosSetupItems items(&m.io);
+        EXPECT_TRUE(items.IsLoaded());
+        std::vector<int> taken;
+        for (int setting = 0; setting < BiosSetupItems::kSettingCount; ++setting)
+            if (items.GetItemWord(setting) != 0) taken.push_back(setting);
+        EXPECT_EQ(taken, c.settings);
+    }
+}
+
+TEST(BiosSetupItemsTest, SectionClaimingMoreThanTheTableHoldsReadsNothingBeyondIt)
+{
+    sim::SetupItemTable table;  // layout 0x20, length byte claims every slot
+    for (int setting = 0; setting <= 53; ++setting)
+        if (sim::SetupItemOffset(0x20, setting) >= 0) table.items[setting] = WordFor(setting);
+    table.keepBytes = 40;  // header (10) + section bytes 0-29: words at offsets 6-28
+    BiosMachine m;
+    m.MapTable(table);
+
+    BiosSetupItems items(&m.io);
+    EXPECT_TRUE(items.IsLoaded());
+    EXPECT_EQ(items.GetRawTable().size(), 40u);
+    for (int setting = 0; setting <= 11; ++setting) EXPECT_EQ(items.GetItemWord(setting), WordFor(setting));
+    for (int setting = 12; setting <= 53; ++setting) EXPECT_EQ(items.GetItemWord(setting), 0) << setting;
+}
+
+TEST(BiosSetupItemsTest, UnusableTablesLeaveEverySettingAbsentAndCmosUntouched)
+{
+    sim::SetupItemTable good;
+    good.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    struct Case {
+        const char* name;
+        bool mapTable;
+        sim::SetupItemTable table;
+    };
+    sim::SetupItemTable noEnd = good;
+    noEnd.endMarker = false;
+    sim::SetupItemTable unknownTag = good;
+    unknownTag.tag = 0x21;
+    sim::SetupItemTable cutBeforeSection = good;
+    cutBeforeSection.keepBytes = 9;
+    const Case cases[] = {
+        {"no BIOS image", false, good},
+        {"no end marker", true, noEnd},
+        {"unknown section tag", true, unknownTag},
+        {"table shorter than its header", true, cutBeforeSection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BiosMachine m;
+        if (c.mapTable) m.MapTable(c.table);
+
+        BiosSetupItems items(&m.io);
+        EXPECT_FALSE(items.IsLoaded());
+        m.machine.GetTrace().Clear();
+        EXPECT_EQ(items.ReadItem(0), 0);
+        EXPECT_FALSE(items.WriteItem(0, 1, true));
+        std::uint8_t info[4] = {9, 9, 9, 9};
+        items.GetItemInfo(0, info);
+        EXPECT_EQ(std::vector<std::uint8_t>(info, info + 4), std::vector<std::uint8_t>(4, 0));
+        EXPECT_EQ(m.machine.GetTrace().Count(RequestKind::PortWrite), 0u);
+    }
+}
+
+TEST(BiosSetupItemsTest, TableSearchSurvivesFailedReads)
+{
+    sim::SetupItemTable table;
+    table.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    BiosMachine m;
+    m.MapTable(table);
+    m.machine.GetFaults().FailRange(RequestKind::MemoryRead, 0xF0000, 0xF9BFF);  // blocks before the table
+
+    BiosSetupItems items(&m.io);
+    EXPECT_TRUE(items.IsLoaded());
+    EXPECT_EQ(items.GetItemWord(0), table.items[0]);
+}
+
+// The CMOS of these tests: valid checksums, the lower one over 0x10-0x2D and
+// the upper one (the BIOS's own) over 0x30-0xFF less its own two bytes.
+struct CmosLayout {
+    std::uint8_t upperIndex;
+    std::uint16_t UpperSum(const sim::CmosImage& image) const
+    {
+        return static_cast<std::uint16_t>(sim::CmosSum(image, 0x30, 0xFF) - image[upperIndex] -
+                                          image[static_cast<std::uint8_t>(upperIndex + 1)]);
+    }
+    sim::CmosImage Initial() const
+    {
+        sim::CmosImage image{};
+        for (int i = 0x10; i <= 0xFF; ++i) image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+        image[0x40] = 0x35;
+        image[0x2D] = 0x0C;
+        sim::SealStandardChecksum(image);
+        sim::StoreChecksum(image, upperIndex, 0);
+        sim::StoreChecksum(image, upperIndex, UpperSum(image));
+        return image;
+    }
+    void ExpectValid(const sim::CmosImage& image) const
+    {
+        EXPECT_EQ(sim::StoredChecksum(image, 0x2E), sim::CmosSum(image, 0x10, 0x2D)) << "lower checksum";
+        EXPECT_EQ(sim::StoredChecksum(image, upperIndex), UpperSum(image)) << "upper checksum";
+    }
+};
+
+struct WriteFixture : BiosMachine {
+    explicit WriteFixture(CmosLayout layout) : BiosMachine(layout.Initial()), layout(layout)
+    {
+        sim::SetupItemTable table;
+        table.checksumIndex = layout.upperIndex;
+        table.items[0] = sim::SetupItemWord(3, 0x40, 4);  // width 3, shift 4, index 0x40
+        table.items[1] = sim::SetupItemWord(4, 0x2D, 0);  // lower range, last byte
+        table.items[2] = sim::SetupItemWord(2, 0x2E, 2);  // first index of the upper checksum's range
+        table.items[3] = sim::SetupItemWord(8, 0x85, 0);  // upper bank
+        table.items[4] = 0xFFFF;                          // marked absent
+        MapTable(table);
+        items = std::make_unique<BiosSetupItems>(&io);
+        machine.GetTrace().Clear();
+        cmos->ClearDataWrites();
+    }
+    CmosLayout layout;
+    std::unique_ptr<BiosSetupItems> items;
+};
+
+TEST(BiosSetupItemsTest, WriteMovesByteAndChecksumByTheSameAmount)
+{
+    WriteFixture f(CmosLayout{0x3E});
+    ASSERT_TRUE(f.items->IsLoaded());
+    EXPECT_EQ(f.items->ReadItem(0), 3);
+    const std::uint16_t upper = sim::StoredChecksum(f.cmos->Bytes(), 0x3E);
+
+    EXPECT_TRUE(f.items->WriteItem(0, 5, true));
+    EXPECT_EQ(f.cmos->Byte(0x40), 0x55);
+    EXPECT_EQ(sim::StoredChecksum(f.cmos->Bytes(), 0x3E), static_cast<std::uint16_t>(upper + 0x20));
+    f.layout.ExpectValid(f.cmos->Bytes());
+    EXPECT_EQ(f.items->ReadItem(0), 5);
+
+    f.cmos->ClearDataWrites();
+    EXPECT_TRUE(f.items->WriteItem(0, 3, true));
+    EXPECT_EQ(f.cmos->Byte(0x40), 0x35);
+    EXPECT_TRUE(f.items->WriteItem(0, 3, true));  // unchanged: rewritten, checksum written as it is
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> expected = {
+        {0x40, 0x35}, {0x3E, static_cast<std::uint8_t>(upper >> 8)}, {0x3F, static_cast<std::uint8_t>(upper)},
+        {0x40, 0x35}, {0x3E, static_cast<std::uint8_t>(upper >> 8)}, {0x3F, static_cast<std::uint8_t>(upper)},
+    };
+    EXPECT_EQ(f.cmos->DataWrites(), expected);
+    f.layout.ExpectValid(f.cmos->Bytes());
+
+    std::uint8_t info[4];
+    f.items->GetItemInfo(0, info);
+    EXPECT_EQ(std::vector<std::uint8_t>(info, info + 4), (std::vector<std::uint8_t>{3, 4, 0x40, 3}));
+    EXPECT_TRUE(f.machine.GetViolations().Empty());
+}
+
+TEST(BiosSetupItemsTest, EachIndexMovesItsOwnChecksumThroughItsOwnPorts)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t upperIndex;
+        int setting;
+        int value;
+        std::vector<std::string> expectedLines;
+    };
+    const Case cases[] = {
+        {"index 0x2D moves the lower checksum", 0x3E, 1, 0x0F,
+         {"W 0x070<-0x2D", "W 0x071<-0x0F", "W 0x070<-0x2E", "W 0x070<-0x2F"}},
+        {"index 0x85 goes through 0x72/0x73", 0x3E, 3, 0x00,
+         {"W 0x072<-0x85", "W 0x073<-0x00", "W 0x070<-0x3E", "W 0x070<-0x3F"}},
+        {"upper checksum at 0x9E goes through 0x72/0x73", 0x9E, 3, 0x00,
+         {"W 0x072<-0x85", "W 0x073<-0x00", "W 0x072<-0x9E", "W 0x072<-0x9F"}},
+        {"upper checksum at 0x9E for a lower-bank byte", 0x9E, 0, 1, {"W 0x070<-0x40", "W 0x072<-0x9E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFixture f(CmosLayout{c.upperIndex});
+        EXPECT_TRUE(f.items->WriteItem(c.setting, c.value, true));
+        EXPECT_EQ(f.items->ReadItem(c.setting), c.value);
+        f.layout.ExpectValid(f.cmos->Bytes());
+        const std::vector<std::string> lines = f.machine.GetTrace().PortLines();
+        for (const std::string& line : c.expectedLines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("W 0x070<-0x85"), std::string::npos) << "0x85 through the lower bank";
+        EXPECT_TRUE(f.machine.GetViolations().Empty());
+    }
+}
+
+TEST(BiosSetupItemsTest, IndexAtStartOfUpperRangeMovesTheUpperChecksum)
+{
+    WriteFixture f(CmosLayout{0x3E});
+    const sim::CmosImage before = f.cmos->Bytes();
+    const int field = (before[0x2E] >> 2) & 3;
+    const int value = field == 3 ? 0 : field + 1;
+    EXPECT_TRUE(f.items->WriteItem(2, value, true));
+    const int delta = (value - field) * 4;
+    EXPECT_EQ(f.cmos->Byte(0x2E), static_cast<std::uint8_t>(before[0x2E] + delta));
+    EXPECT_EQ(sim::StoredChecksum(f.cmos->Bytes(), 0x3E),
+              static_cast<std::uint16_t>(sim::StoredChecksum(before, 0x3E) + delta));
+}
+
+TEST(BiosSetupItemsTest, RefusedWritesTouchNothing)
+{
+    struct Case {
+        const char* name;
+        int setting;
+        int value;
+    };
+    const Case cases[] = {
+        {"wider than its field", 0, 8}, {"negative", 0, -1},   {"marked absent", 4, 1},
+        {"not in the table", 5, 1},     {"number 295", 295, 1}, {"number -1", -1, 1},
+        {"number 70", 70, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFixture f(CmosLayout{0x3E});
+        EXPECT_FALSE(f.items->WriteItem(c.setting, c.value, true));
+        EXPECT_EQ(f.CmosPortWrites(), 0u);
+        EXPECT_TRUE(f.cmos->DataWrites().empty());
+    }
+    WriteFixture f(CmosLayout{0x3E});
+    EXPECT_EQ(f.items->ReadItem(4), 0);
+    EXPECT_EQ(f.items->ReadItem(295), 0);
+}
+
+TEST(BiosSetupItemsTest, WithoutChecksumFixOnlyTheByteIsWritten)
+{
+    WriteFixture f(CmosLayout{0x3E});
+    EXPECT_TRUE(f.items->WriteItem(0, 6, false));
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> expected = {{0x40, 0x65}};
+    EXPECT_EQ(f.cmos->DataWrites(), expected);
+}
+
+TEST(BiosSetupItemsTest, OneButtonSwitchSettingByHostBridgeVendor)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t tag;
+        int setting;  // present in the table; -1 none
+        int vendor;   // -1: no host bridge
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Intel with setting 39", 0x20, 39, 0x8086, true},
+        {"Intel without setting 39", 0x20, 38, 0x8086, false},
+        {"AMD with setting 278", 0x30, 278, 0x1022, true},
+        {"ATI with setting 278", 0x30, 278, 0x1002, true},
+        {"AMD with only setting 39", 0x20, 39, 0x1022, false},
+        {"other vendor", 0x20, 39, 0x10DE, false},
+        {"no host bridge", 0x20, 39, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SetupItemTable table;
+        table.tag = c.tag;
+        table.items[c.setting] = sim::SetupItemWord(1, 0x50, 0);
+        BiosMachine m;
+        m.MapTable(table);
+        if (c.vendor >= 0) m.AddHostBridge(static_cast<std::uint16_t>(c.vendor));
+        BiosSetupItems items(&m.io);
+        EXPECT_EQ(items.HasWispItem(), c.expected);
+        EXPECT_EQ(items.HasWispItemAtStart(), c.expected);
+    }
+}
+
+TEST(BiosSetupItemsTest, NullDriverIsFatal)
+{
+    SimFixture f;
+    BiosSetupItems items(nullptr);
+    EXPECT_EQ(f.system.Host().FatalMessages(), std::vector<std::string>{"Driver Occurred Error!"});
+    EXPECT_FALSE(items.IsLoaded());
+    EXPECT_FALSE(items.WriteItem(0, 0, true));
+}
+
+}  // namespace
