@@ -1,5 +1,8 @@
 #include "board/BoardClasses.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace board {
 
 namespace {
@@ -79,6 +82,13 @@ const BoardClassInfo* FindBoardClass(std::string_view name)
     for (const BoardClassInfo& info : kClasses)
         if (name == info.name) return &info;
     return nullptr;
+}
+
+const BoardClassInfo& BoardClassOf(std::string_view name)
+{
+    if (const BoardClassInfo* info = FindBoardClass(name)) return *info;
+    std::fprintf(stderr, "tunewright: no board class %.*s\n", static_cast<int>(name.size()), name.data());
+    std::abort();
 }
 
 PhaseTables PhaseTablesOf(PhaseSet set, int boardVersion)

@@ -68,6 +68,9 @@ struct BoardClassInfo {
 std::span<const BoardClassInfo> AllBoardClasses();
 // The row of a class by its name; nullptr when there is none.
 const BoardClassInfo* FindBoardClass(std::string_view name);
+// The row of a class that the build names; a name missing from the table is
+// a programming error and ends the program.
+const BoardClassInfo& BoardClassOf(std::string_view name);
 // The phase tables of an Intel class (board version matters for ByVersion).
 PhaseTables PhaseTablesOf(PhaseSet set, int boardVersion);
 

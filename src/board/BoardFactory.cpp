@@ -127,11 +127,16 @@ void BoardHolder::Release()
     m_pHardwareIo.reset();
 }
 
-bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_view version,
-                     std::span<const BoardRegistration> registry, const FactoryServices& services)
+namespace {
+
+void CreateHardwareIo(BoardHolder& holder, const FactoryServices& services)
 {
     holder.m_pHardwareIo = services.createHardwareIo ? services.createHardwareIo() : std::make_unique<HardwareIo>();
+}
 
+bool BuildBoard(BoardHolder& holder, std::string_view product, std::string_view version,
+                std::span<const BoardRegistration> registry, const FactoryServices& services)
+{
     BoardCreator create = nullptr;
     const std::optional<BoardPick> pick = PickBoardClass(product, version);
     if (pick) {
@@ -156,6 +161,24 @@ bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_
         std::cerr << "tunewright: " << text << '\n';
     holder.Release();
     return false;
+}
+
+}  // namespace
+
+bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_view version,
+                     std::span<const BoardRegistration> registry, const FactoryServices& services)
+{
+    CreateHardwareIo(holder, services);
+    return BuildBoard(holder, product, version, registry, services);
+}
+
+bool CreateMainboard(BoardHolder& holder, std::span<const BoardRegistration> registry,
+                     const FactoryServices& services)
+{
+    CreateHardwareIo(holder, services);
+    const std::string product = holder.m_SystemInfo.GetBaseboardProduct();
+    const std::string version = holder.m_SystemInfo.GetBaseboardVersion();
+    return BuildBoard(holder, product, version, registry, services);
 }
 
 }  // namespace board

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/Mainboard.h"
+#include "board/SystemInfo.h"
 
 class HardwareIo;
 
@@ -62,9 +63,10 @@ struct FactoryServices {
 };
 
 // The application's board members: the driver client, the board (published
-// as g_pBoard) and, in the application, its system information. The board
-// goes before the driver client it uses.
+// as g_pBoard) and the application's system information, which the factory
+// asks for the baseboard texts. The board goes before the driver client it uses.
 struct BoardHolder {
+    SystemInfo m_SystemInfo;
     std::unique_ptr<HardwareIo> m_pHardwareIo;
     std::unique_ptr<Mainboard> m_pBoard;
 
@@ -82,5 +84,9 @@ struct BoardHolder {
 // client deleted.
 bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_view version,
                      std::span<const BoardRegistration> registry, const FactoryServices& services = {});
+// The same with the texts of holder.m_SystemInfo, read after the driver client
+// was created.
+bool CreateMainboard(BoardHolder& holder, std::span<const BoardRegistration> registry,
+                     const FactoryServices& services = {});
 
 }  // namespace board

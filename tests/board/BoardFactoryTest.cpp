@@ -6,9 +6,10 @@
 
 #include "board/BoardClasses.h"
 #include "board/BoardFactory.h"
-#include "board/NullBoard.h"
+#include "board/BoardBase.h"
 #include "hw/HardwareIo.h"
 #include "sim/SimDriver.h"
+#include "sim/identity/SimIdentity.h"
 
 namespace {
 
@@ -80,14 +81,11 @@ TEST(BoardFactory, EveryClassIsReachableWithItsId)
 }
 
 // A board of the test: records the driver client it was built on.
-class RecordingBoard : public NullBoard {
+class RecordingBoard final : public BoardBase {
 public:
-    explicit RecordingBoard(HardwareIo* io) : m_io(io) { ++s_built; }
+    explicit RecordingBoard(HardwareIo* io) : BoardBase(io) { ++s_built; }
     ~RecordingBoard() override { ++s_destroyed; }
-    void SetBoardId(int id) override { m_id = id; }
-    int GetBoardId() override { return m_id; }
-    HardwareIo* m_io;
-    int m_id = -1;
+    HardwareIo* Io() const { return m_pHardwareIo; }
     static inline int s_built = 0;
     static inline int s_destroyed = 0;
 };
@@ -118,7 +116,7 @@ TEST_F(BoardFactoryCreate, BuildsTheRegisteredClassOnTheDriverClientAndSetsItsId
     ASSERT_NE(holder.m_pBoard, nullptr);
     EXPECT_EQ(g_pBoard, holder.m_pBoard.get());
     auto& board = dynamic_cast<RecordingBoard&>(*holder.m_pBoard);
-    EXPECT_EQ(board.m_io, holder.m_pHardwareIo.get());
+    EXPECT_EQ(board.Io(), holder.m_pHardwareIo.get());
     EXPECT_EQ(board.GetBoardId(), 51222);
     EXPECT_TRUE(m_events.empty());
     EXPECT_EQ(m_system.Host().OpenDevices(), 1u);
@@ -127,6 +125,23 @@ TEST_F(BoardFactoryCreate, BuildsTheRegisteredClassOnTheDriverClientAndSetsItsId
     EXPECT_EQ(g_pBoard, nullptr);
     EXPECT_EQ(RecordingBoard::s_destroyed, 1);
     EXPECT_EQ(m_system.Host().OpenDevices(), 0u);
+}
+
+// The application's path: the texts come from its SystemInfo (the machine's
+// management-service identity), read after the driver client exists.
+TEST_F(BoardFactoryCreate, ReadsTheBaseboardTextsFromTheApplicationsSystemInfo)
+{
+    sim::SimIdentityProviders identity(m_system.GetMachine());
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Product", "QB-5136");
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Version", "2.0");
+    board::BoardHolder holder;
+    ASSERT_TRUE(board::CreateMainboard(holder, m_registry, m_services));
+    EXPECT_EQ(holder.m_pBoard->GetBoardId(), 5136);
+
+    m_system.GetMachine().SetProperty("Win32_BaseBoard.Product", "Kelda-2B");
+    board::BoardHolder other;
+    EXPECT_FALSE(board::CreateMainboard(other, m_registry, m_services));
+    EXPECT_EQ(other.m_pHardwareIo, nullptr);
 }
 
 struct UnsupportedCase {

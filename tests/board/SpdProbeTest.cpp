@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/NullBoard.h"
+#include "board/BoardBase.h"
 #include "hw/HardwareIo.h"
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/spd/DDR2SPD.h"
@@ -16,14 +16,9 @@
 namespace {
 
 // A board with only an SMBus controller, to run the shared SPD probe.
-class ProbeBoard : public NullBoard {
+class ProbeBoard final : public BoardBase {
 public:
-    explicit ProbeBoard(HardwareIo* io) { m_pSMBus = new IntelSMBus(io); }
-    ~ProbeBoard() override
-    {
-        delete m_pSPD;
-        delete m_pSMBus;
-    }
+    explicit ProbeBoard(HardwareIo* io) : BoardBase(io) { m_pSMBus = new IntelSMBus(io); }
 };
 
 enum class Reader { Ddr2, Ddr3, Unknown };

@@ -1,20 +1,75 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "board/BoardClasses.h"
 #include "board/Mainboard.h"
+#include "board/Random15.h"
+#include "hw/voltage/VoltageStepTable.h"
 
-// A board that has nothing: every operation is empty, 0 or "". Test boards
-// derive from it and override what a test looks at.
-class NullBoard : public Mainboard {
+class HardwareIo;
+class ClockGen;
+class FintekF71889;
+class SmbusFanController;
+class BiosSetupItems;
+class BiosProfileStore;
+
+// What every board class shares beneath its family: the members of the
+// construction template, the one construction sequence (Construct), the
+// destructor, the stored-value accessors and the derived quantities that every
+// board computes alike. Every other operation answers as on a board without
+// that hardware (an empty body, 0, 0.0, false or ""); a family overrides what
+// its boards have.
+//
+// A board class (final, derived from its family base) calls Construct at the
+// end of its constructor, when its own overrides are in place:
+//
+//     QB5136::QB5136(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo)
+//     {
+//         Construct(board::BoardClassOf("QB5136"));
+//     }
+//
+// AMD and NVIDIA classes pass their own item-8 builder:
+//     Construct(board::BoardClassOf("QB5122"), [this] { BuildItem8Options(); });
+class BoardBase : public Mainboard {
 public:
+    ~BoardBase() override;
+
+    // --- stored values and derived quantities shared by every board ---
+    int GetCpuClock() override;
+    std::string GetFanLevelText(int nLevel) override;
+    std::string GetCpuPowerText() override;
+    std::string GetEfficiencyText() override;
+    int GetPowerSavingMode() override;
+    void SetPowerSavingMode(int nMode) override;
+    void SetOCMode(int nMode) override;
+    int GetOCMode() override;
+    void InitFanAlarmLimits() override;
+    int GetFanAlarmLimit(int nFan) override;
+    void SetFanAlarmLimit(int nFan, int nRpm) override;
+    std::string GetPowerSavingText() override;
+    double GetInputPower() override;
+    double GetCpuPower() override;
+    double GetEfficiency() override;
+    void SetBoardId(int nBoardId) override;
+    int GetBoardId() override;
+    double GetTotalPowerSaving() override;
+    void AddPowerSaving(double dValue) override;
+    double GetTotalPowerConsumption() override;
+    void AddPowerConsumption(double dValue) override;
+    int GetBoardVersion() override;
+
+    // --- operations of hardware this board may not have (overridden by families) ---
     std::string GetRailAdcText(int) override { return {}; }
     std::string GetRailCurrentText() override { return {}; }
     std::string GetRailPowerText(int) override { return {}; }
     std::string GetTotalRailPowerText() override { return {}; }
-    float GetCpuRatio() override { return 0; }
+    float GetCpuRatio() override { return 0.0f; }
     int GetBaseClock() override { return 0; }
-    int GetCpuClock() override { return 0; }
     void SetBaseClock(int) override {}
     void SetCpuRatio(int) override {}
     void SetClockGenFlag(bool) override {}
@@ -75,10 +130,10 @@ public:
     void SetItem10(int) override {}
     int GetMosfetTemperature(int) override { return 0; }
     int GetIndexOfBiosValue(int, std::uint8_t) override { return 0; }
-    float GetMonitorVcore() override { return 0; }
-    float GetMonitor3V3() override { return 0; }
-    float GetMonitor5V() override { return 0; }
-    float GetMonitor12V() override { return 0; }
+    float GetMonitorVcore() override { return 0.0f; }
+    float GetMonitor3V3() override { return 0.0f; }
+    float GetMonitor5V() override { return 0.0f; }
+    float GetMonitor12V() override { return 0.0f; }
     int GetCpuTemperature() override { return 0; }
     int GetSystemTemperature() override { return 0; }
     int GetTemperature3() override { return 0; }
@@ -111,7 +166,6 @@ public:
     int GetSystemFan2Duty() override { return 0; }
     int GetSystemFan3Duty() override { return 0; }
     int GetSystemFan4Duty() override { return 0; }
-    std::string GetFanLevelText(int) override { return {}; }
     std::string GetCpuPhaseModeText(int) override { return {}; }
     std::string GetCpuPhaseCountText() override { return {}; }
     std::string GetDdrPhaseModeText(int) override { return {}; }
@@ -134,18 +188,8 @@ public:
     std::string GetSystemFan2SpeedText() override { return {}; }
     std::string GetSystemFan3SpeedText() override { return {}; }
     std::string GetSystemFan4SpeedText() override { return {}; }
-    std::string GetCpuPowerText() override { return {}; }
-    std::string GetEfficiencyText() override { return {}; }
-    int GetPowerSavingMode() override { return 0; }
-    void SetPowerSavingMode(int) override {}
     void ApplyPowerSavingMode() override {}
-    void SetOCMode(int) override {}
-    int GetOCMode() override { return 0; }
-    void InitFanAlarmLimits() override {}
-    int GetFanAlarmLimit(int) override { return 0; }
-    void SetFanAlarmLimit(int, int) override {}
-    std::string GetPowerSavingText() override { return {}; }
-    double ReadRailAdc(int) override { return 0; }
+    double ReadRailAdc(int) override { return 0.0; }
     void LatchVIDOpen() override {}
     void LatchVIDClose() override {}
     void BuildItem0Options() override {}
@@ -172,16 +216,13 @@ public:
     int ReadItem8Value() override { return 0; }
     int ReadItem9Value() override { return 0; }
     int ReadItem10Value() override { return 0; }
-    double GetCpuCurrent() override { return 0; }
-    double GetCpuVoltage() override { return 0; }
-    double GetInputPower() override { return 0; }
-    double GetCpuPower() override { return 0; }
-    double GetInputVoltage() override { return 0; }
-    double GetInputCurrent() override { return 0; }
-    double GetEfficiency() override { return 0; }
+    double GetCpuCurrent() override { return 0.0; }
+    double GetCpuVoltage() override { return 0.0; }
+    double GetInputVoltage() override { return 0.0; }
+    double GetInputCurrent() override { return 0.0; }
     int GetVcoreDisplayOffset() override { return 0; }
     void BuildEfficiencyCurve() override {}
-    double GetPowerSavingPercent() override { return 0; }
+    double GetPowerSavingPercent() override { return 0.0; }
     std::uint8_t GetBiosItem(int) override { return 0; }
     int SetBiosItem(int, int, bool) override { return 0; }
     bool HasOCWispSwitch() override { return false; }
@@ -189,12 +230,6 @@ public:
     std::string GetBiosProfileText(int, int) override { return {}; }
     int GetBiosProfile(int, std::uint8_t*) override { return 0; }
     int WriteBiosProfile(int, const std::uint8_t*) override { return 0; }
-    void SetBoardId(int) override {}
-    int GetBoardId() override { return 0; }
-    double GetTotalPowerSaving() override { return 0; }
-    void AddPowerSaving(double) override {}
-    double GetTotalPowerConsumption() override { return 0; }
-    void AddPowerConsumption(double) override {}
     void SetEist(bool) override {}
     void SetMsrE2Bit25(bool) override {}
     void Reserved190(int) override {}
@@ -202,7 +237,6 @@ public:
     bool FillProfileMask() override { return false; }
     bool IsOCWispButtonOff() override { return false; }
     int DetectBoardVersion() override { return 0; }
-    int GetBoardVersion() override { return 0; }
     bool IsNotRecommended(int, int) override { return false; }
     int GetItem0DefaultIndex() override { return 0; }
     int GetItem1DefaultIndex() override { return 0; }
@@ -214,4 +248,58 @@ public:
     int GetDefaultIndexByLabel(int) override { return 0; }
     int GetBiosItemInfo(int, std::uint8_t*) override { return 0; }
     std::string GetInfoString(int) override { return {}; }
+
+    // The board's row of the class table (null before Construct).
+    const board::BoardClassInfo* ClassInfo() const { return m_pClassInfo; }
+    // The board's 15-bit random source; tests seed it or inject draws.
+    board::Random15& Random() { return m_random; }
+
+protected:
+    explicit BoardBase(HardwareIo* pHardwareIo);
+
+    // The construction sequence: the SMBus host of the chipset's kind, the
+    // clock generator, the Super I/O, the fan controller where the board has
+    // one, the BIOS objects, the SPD reader, the CPU brand (Intel), then the
+    // board's own builders and start-up reads in the class's order.
+    void Construct(const board::BoardClassInfo& info, const std::function<void()>& buildItem8Options = {});
+
+    // The Intel phase tables: eight thresholds and four control bytes.
+    void InitPhaseThresholds();
+    void InitPhaseControl();
+    // Called twice by AMD and NVIDIA constructors where Intel ones fill the phase tables.
+    void EmptyMethod() {}
+
+    HardwareIo* m_pHardwareIo;                     // not owned
+    ClockGen* m_pClockGen = nullptr;               // owned
+    FintekF71889* m_pSuperIO = nullptr;            // owned
+    SmbusFanController* m_pFanController = nullptr;  // owned; boards with one only
+    BiosSetupItems* m_pSetupItems = nullptr;       // owned
+    BiosProfileStore* m_pProfiles = nullptr;       // owned
+    int m_nBoardVersion = 0;
+    int m_nItem1Step = 0;
+    std::array<std::uint8_t, 256> m_profileMask{};
+    VoltageStepTable m_voltageSteps;
+    std::vector<std::uint8_t> m_vecPhaseThresholds;
+    std::vector<std::uint8_t> m_vecPhaseControl;
+    int m_nPhaseMode = 0;
+    int m_nPowerSavingMode = 0;
+    int m_nOCMode = 0;
+    int m_nItem4Offset = 0;  // added to the item-4 option index on four AMD boards
+    std::vector<double> m_vecEfficiency;
+    std::vector<int> m_vecFanAlarmLimit;
+    int m_nBoardId = 0;
+    int m_nCpuRatio = 0;
+    double m_dTotalPowerSaving = 0.0;
+    double m_dTotalPowerConsumption = 0.0;
+    std::string m_strCpuBrand;
+    std::string m_strCpuCodeName;
+
+private:
+    bool KeepsTotals() const;
+    // The processor brand (and the code name of its CPU table row) for the
+    // Intel families, from a short-lived SystemInfo.
+    void ReadCpuIdentity(bool bCodeName);
+
+    const board::BoardClassInfo* m_pClassInfo = nullptr;
+    board::Random15 m_random;
 };

@@ -1,0 +1,203 @@
+#include "board/BoardBase.h"
+
+#include <cstddef>
+
+#include "board/BoardText.h"
+#include "board/SystemInfo.h"
+#include "hw/HardwareIo.h"
+#include "hw/bios/BiosProfileStore.h"
+#include "hw/bios/BiosSetupItems.h"
+#include "hw/clockgen/ClockGen.h"
+#include "hw/clockgen/NVidiaClockGens.h"
+#include "hw/clockgen/SmbusClockGens.h"
+#include "hw/fan/SmbusFanController.h"
+#include "hw/smbus/ATISMBus.h"
+#include "hw/smbus/IntelSMBus.h"
+#include "hw/smbus/NVidiaSMBus.h"
+#include "hw/spd/DDRSPD.h"
+#include "hw/superio/SuperIO.h"
+
+namespace {
+
+constexpr std::uint8_t kFanControllerAddress = 0x5C;
+constexpr int kFanCount = 5;
+constexpr int kFanAlarmDefaultRpm = 1000;
+
+SMBus* NewSmbus(board::SmbusKind kind, HardwareIo* io)
+{
+    switch (kind) {
+    case board::SmbusKind::Intel: return new IntelSMBus(io);
+    case board::SmbusKind::Ati: return new ATISMBus(io);
+    case board::SmbusKind::NVidia: return new NVidiaSMBus(io);
+    }
+    return nullptr;
+}
+
+// SMBus clock chips sit on the board's SMBus; the NVIDIA chipset clocks are
+// reached through the driver client.
+ClockGen* NewClockGen(board::ClockChip chip, SMBus* smbus, HardwareIo* io)
+{
+    using enum board::ClockChip;
+    switch (chip) {
+    case RTM880N793: return new ::RTM880N793(smbus);
+    case RTM875T605: return new ::RTM875T605(smbus);
+    case ICS9LRS411X: return new ::ICS9LRS411X(smbus);
+    case ICS9LRS4105: return new ::ICS9LRS4105(smbus);
+    case ICS9LPRS477: return new ::ICS9LPRS477(smbus);
+    case ICS9LPRS134: return new ::ICS9LPRS134(smbus);
+    case ICS9LPRS113: return new ::ICS9LPRS113(smbus);
+    case NVidiaMCP68: return new ::NVidiaMCP68(io);
+    case NVidiaMCP72P: return new ::NVidiaMCP72P(io);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BoardBase::BoardBase(HardwareIo* pHardwareIo) : m_pHardwareIo(pHardwareIo) {}
+
+BoardBase::~BoardBase()
+{
+    delete m_pSMBus;
+    m_pSMBus = nullptr;
+    delete m_pClockGen;
+    delete m_pSuperIO;
+    delete m_pFanController;
+    delete m_pSetupItems;
+    delete m_pProfiles;
+    delete m_pSPD;
+    m_pSPD = nullptr;
+}
+
+void BoardBase::Construct(const board::BoardClassInfo& info, const std::function<void()>& buildItem8Options)
+{
+    using board::VersionRead;
+    m_pClassInfo = &info;
+
+    m_pSMBus = NewSmbus(info.smbus, m_pHardwareIo);
+    m_pClockGen = NewClockGen(info.clock, m_pSMBus, m_pHardwareIo);
+    m_pSuperIO = new FintekF71889(m_pHardwareIo);
+    if (info.fanController) m_pFanController = new SmbusFanController(m_pSMBus, kFanControllerAddress);
+    m_pSetupItems = new BiosSetupItems(m_pHardwareIo);
+    m_pProfiles = new BiosProfileStore(m_pHardwareIo);
+    m_pSPD = CreateSpdReader();
+
+    if (info.IsIntel()) ReadCpuIdentity(info.codeName);
+
+    if (info.version == VersionRead::BeforeBuilders) m_nBoardVersion = DetectBoardVersion();
+
+    BuildItem0Options();
+    BuildItem1Options();
+    BuildItem2Options();
+    BuildItem3Options();
+    BuildItem4Options();
+    if (info.item7Before5And6) {
+        BuildItem7Options();
+        BuildItem5Options();
+        BuildItem6Options();
+    } else {
+        BuildItem5Options();
+        BuildItem6Options();
+        BuildItem7Options();
+    }
+
+    if (info.version == VersionRead::AfterBuilders) m_nBoardVersion = DetectBoardVersion();
+
+    if (info.IsIntel()) {
+        InitPhaseThresholds();
+        InitPhaseControl();
+    } else {
+        if (info.item8Builder && buildItem8Options) buildItem8Options();
+        EmptyMethod();
+        EmptyMethod();
+    }
+
+    BuildEfficiencyCurve();
+
+    m_nPowerSavingMode = 0;
+    m_nCpuRatio = 0;
+    InitFanAlarmLimits();
+    m_nItem4Offset = 0;
+    m_dTotalPowerSaving = 0.0;
+    m_dTotalPowerConsumption = 0.0;
+
+    m_nItem1Step = GetItem1CurrentIndex();
+
+    if (info.version == VersionRead::AfterStartupIndex) m_nBoardVersion = DetectBoardVersion();
+
+    if (info.phaseModeCached) m_nPhaseMode = GetCpuPhaseMode();
+}
+
+void BoardBase::InitPhaseThresholds()
+{
+    const board::PhaseTables tables = board::PhaseTablesOf(m_pClassInfo->phases, m_nBoardVersion);
+    m_vecPhaseThresholds.insert(m_vecPhaseThresholds.end(), tables.thresholds.begin(), tables.thresholds.end());
+}
+
+void BoardBase::InitPhaseControl()
+{
+    const board::PhaseTables tables = board::PhaseTablesOf(m_pClassInfo->phases, m_nBoardVersion);
+    m_vecPhaseControl.insert(m_vecPhaseControl.end(), tables.control.begin(), tables.control.end());
+}
+
+void BoardBase::ReadCpuIdentity(bool bCodeName)
+{
+    SystemInfo info;
+    m_strCpuBrand = info.GetCpuBrandString();
+    if (bCodeName) info.GetCpuInfoItem(m_strCpuCodeName, 1, -1);
+}
+
+// --- stored values ---
+
+void BoardBase::SetBoardId(int nBoardId) { m_nBoardId = nBoardId; }
+int BoardBase::GetBoardId() { return m_nBoardId; }
+int BoardBase::GetBoardVersion() { return m_nBoardVersion; }
+
+bool BoardBase::KeepsTotals() const { return m_pClassInfo && m_pClassInfo->totals; }
+
+double BoardBase::GetTotalPowerSaving() { return KeepsTotals() ? m_dTotalPowerSaving : 0.0; }
+void BoardBase::AddPowerSaving(double dValue)
+{
+    if (KeepsTotals()) m_dTotalPowerSaving += dValue;
+}
+double BoardBase::GetTotalPowerConsumption() { return KeepsTotals() ? m_dTotalPowerConsumption : 0.0; }
+void BoardBase::AddPowerConsumption(double dValue)
+{
+    if (KeepsTotals()) m_dTotalPowerConsumption += dValue;
+}
+
+int BoardBase::GetPowerSavingMode() { return m_nPowerSavingMode; }
+void BoardBase::SetPowerSavingMode(int nMode) { m_nPowerSavingMode = nMode; }
+void BoardBase::SetOCMode(int nMode) { m_nOCMode = nMode; }
+int BoardBase::GetOCMode() { return m_nOCMode; }
+
+void BoardBase::InitFanAlarmLimits() { m_vecFanAlarmLimit.insert(m_vecFanAlarmLimit.end(), kFanCount, kFanAlarmDefaultRpm); }
+
+int BoardBase::GetFanAlarmLimit(int nFan)
+{
+    if (nFan < 0 || static_cast<std::size_t>(nFan) >= m_vecFanAlarmLimit.size()) return 0;
+    return m_vecFanAlarmLimit[static_cast<std::size_t>(nFan)];
+}
+
+void BoardBase::SetFanAlarmLimit(int nFan, int nRpm)
+{
+    if (nFan < 0 || static_cast<std::size_t>(nFan) >= m_vecFanAlarmLimit.size()) return;
+    m_vecFanAlarmLimit[static_cast<std::size_t>(nFan)] = nRpm;
+}
+
+// --- derived quantities ---
+
+int BoardBase::GetCpuClock() { return static_cast<int>(static_cast<float>(GetBaseClock()) * GetCpuRatio()); }
+double BoardBase::GetInputPower() { return GetInputVoltage() * GetInputCurrent(); }
+double BoardBase::GetCpuPower() { return GetCpuCurrent() * GetCpuVoltage(); }
+
+double BoardBase::GetEfficiency()
+{
+    const double input = GetInputPower();
+    return input > 0.0 ? GetCpuPower() / input * 100.0 : 0.0;
+}
+
+std::string BoardBase::GetFanLevelText(int nLevel) { return board::Format("%d %%", 100 - (50 - 25 * nLevel)); }
+std::string BoardBase::GetCpuPowerText() { return board::Format("%2.3f W", GetCpuPower()); }
+std::string BoardBase::GetEfficiencyText() { return board::Format("%2.1f %%", GetEfficiency()); }
+std::string BoardBase::GetPowerSavingText() { return board::Format("%2.1f %%", GetPowerSavingPercent()); }
