@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#include "boards/intel_pwm/QB5112.h"
+#include "boards/intel_pwm/QB5113.h"
+#include "boards/intel_pwm/QB5114.h"
+#include "boards/intel_pwm/QB5116.h"
+#include "boards/intel_pwm/QB5136.h"
+
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
 // The list is explicit so that the linker keeps every board class.
@@ -11,6 +17,11 @@ namespace boards {
 std::span<const board::BoardRegistration> RegisteredBoards()
 {
     static const std::vector<board::BoardRegistration> registrations = {
+        {"QB5112", &board::CreateBoard<QB5112>},
+        {"QB5113", &board::CreateBoard<QB5113>},
+        {"QB5114", &board::CreateBoard<QB5114>},
+        {"QB5116", &board::CreateBoard<QB5116>},
+        {"QB5136", &board::CreateBoard<QB5136>},
     };
     return registrations;
 }

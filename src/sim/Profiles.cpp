@@ -1,5 +1,7 @@
 #include "sim/Profiles.h"
 
+#include "sim/profiles/DigitalPwmProfiles.h"
+
 namespace sim {
 
 // One row per board class whose machine is modelled. Profiles live in
@@ -7,6 +9,11 @@ namespace sim {
 const std::vector<ProfileEntry>& AllProfiles()
 {
     static const std::vector<ProfileEntry> profiles = {
+        {"QB5112", BuildQB5112Machine},
+        {"QB5113", BuildQB5113Machine},
+        {"QB5114", BuildQB5114Machine},
+        {"QB5116", BuildQB5116Machine},
+        {"QB5136", BuildQB5136Machine},
     };
     return profiles;
 }

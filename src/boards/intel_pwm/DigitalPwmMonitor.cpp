@@ -1,0 +1,239 @@
+#include <cmath>
+
+#include "board/BoardText.h"
+#include "boards/intel_pwm/DigitalPwmBoard.h"
+#include "hw/fan/SmbusFanController.h"
+#include "hw/smbus/SMBus.h"
+#include "hw/superio/SuperIO.h"
+
+// Hardware monitor, MOSFET temperatures, supply rails and the power meter.
+namespace intel_pwm {
+
+namespace {
+
+// Random efficiency figures by stored CPU phase count 1-8: rand() x c / 32767
+// + b for a measured efficiency of at least 92 %, rand() x a / 32767 + d below.
+struct Band {
+    double c, b, a, d;
+};
+constexpr Band kBands[8] = {
+    {1, 93.5, 3, 89.5}, {1.4, 93.3, 3, 90}, {1.4, 93.3, 2, 91}, {2, 93, 2, 91.5},
+    {2.4, 92.8, 2, 91.5}, {0.6, 94.7, 1, 92.5}, {0.6, 94.7, 1.4, 92.8}, {1, 94.5, 1, 93.5},
+};
+
+// CPU current of the Super I/O power meters: (v - a) / b by phase count.
+struct CurrentLine {
+    int phases;
+    double a, b;
+};
+constexpr CurrentLine kCurrentLines[] = {
+    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
+};
+constexpr CurrentLine kOtherCountLine = {0, 0.112, 0.017};
+
+constexpr std::uint8_t kRail3V3 = 32;
+constexpr std::uint8_t kRail5V = 33;
+constexpr std::uint8_t kRail12V = 34;
+
+}  // namespace
+
+// --- Super I/O readings ---
+
+float DigitalPwmBoard::GetMonitorVcore() { return static_cast<float>(SioVolts(m_spec.vcoreMonitorRegister)); }
+float DigitalPwmBoard::GetMonitor3V3() { return static_cast<float>(SioVolts(0x27) * 2); }
+float DigitalPwmBoard::GetMonitor5V() { return static_cast<float>(SioVolts(0x23) * 247 / 47); }
+float DigitalPwmBoard::GetMonitor12V() { return static_cast<float>(SioVolts(0x24) * 220 / 20); }
+
+int DigitalPwmBoard::GetCpuTemperature()
+{
+    return m_pSuperIO->ReadRegister(m_spec.cpuTemperatureRegister) + m_spec.cpuTemperatureOffset;
+}
+
+int DigitalPwmBoard::GetSystemTemperature() { return m_pSuperIO->ReadRegister(0x76); }
+int DigitalPwmBoard::GetTemperature3() { return 0; }
+int DigitalPwmBoard::GetCpuFanSpeed() { return m_pSuperIO->ReadFanSpeed(0xA0); }
+int DigitalPwmBoard::GetSystemFan1Speed() { return m_pSuperIO->ReadFanSpeed(0xB0); }
+int DigitalPwmBoard::GetSystemFan2Speed() { return m_pSuperIO->ReadFanSpeed(0xC0); }
+
+int DigitalPwmBoard::GetSystemFan3Speed()
+{
+    return m_spec.fanControllerSpeeds && m_pFanController ? m_pFanController->GetFanSpeed(0x16) : 0;
+}
+
+int DigitalPwmBoard::GetSystemFan4Speed()
+{
+    return m_spec.fanControllerSpeeds && m_pFanController ? m_pFanController->GetFanSpeed(0x18) : 0;
+}
+
+std::string DigitalPwmBoard::GetCpuFanSpeedText() { return board::Format("%d rpm", GetCpuFanSpeed()); }
+std::string DigitalPwmBoard::GetSystemFan1SpeedText() { return board::Format("%d rpm", GetSystemFan1Speed()); }
+std::string DigitalPwmBoard::GetSystemFan2SpeedText() { return board::Format("%d rpm", GetSystemFan2Speed()); }
+
+std::string DigitalPwmBoard::GetSystemFan3SpeedText()
+{
+    return m_spec.fan34Texts ? board::Format("%d rpm", GetSystemFan3Speed()) : "";
+}
+
+std::string DigitalPwmBoard::GetSystemFan4SpeedText()
+{
+    return m_spec.fan34Texts ? board::Format("%d rpm", GetSystemFan4Speed()) : "";
+}
+
+// --- MOSFETs ---
+
+int DigitalPwmBoard::MosfetByte(int nChip)
+{
+    return PowerMonitorRead(static_cast<std::uint8_t>(0x11 + nChip));
+}
+
+int DigitalPwmBoard::GetMosfetTemperature(int nChip)
+{
+    if (!m_spec.mosfets) return 0;
+    const int b = MosfetByte(nChip);
+    const int square = b * b;
+    if (b < 128) return Truncate(-0.0013 * square + 0.8832 * b + 60.623);
+    return Truncate(-0.0029 * square - 0.1207 * b + 111.63);
+}
+
+// --- supply rails ---
+
+double DigitalPwmBoard::ReadRailAdc(int nChannel)
+{
+    if (!m_spec.railAdc) return 0.0;
+    return m_pSMBus->ReadByte(kRailAdc, static_cast<std::uint8_t>(nChannel));
+}
+
+double DigitalPwmBoard::RailCurrent(int channel, double x) const
+{
+    switch (channel) {
+    case kRail3V3: return x * 8 / 54.214 + 1;
+    case kRail5V: return x * 8 / 52.56959;
+    case kRail12V: return (x * 8 - 80.832) / 88.9467 + 1;
+    default: return 0.0;
+    }
+}
+
+static double RailVolts(int channel)
+{
+    switch (channel) {
+    case kRail3V3: return 3.3;
+    case kRail5V: return 5;
+    case kRail12V: return 12;
+    default: return 0.0;
+    }
+}
+
+std::string DigitalPwmBoard::GetRailAdcText(int nChannel) { return board::Format("%2.2f", ReadRailAdc(nChannel) * 8); }
+
+std::string DigitalPwmBoard::GetRailPowerText(int nChannel)
+{
+    const double x = ReadRailAdc(nChannel);
+    if (!(x > 0)) return board::Format("%2.2f W", 0.0);
+    return board::Format("%2.2f W", RailCurrent(nChannel, x) * RailVolts(nChannel));
+}
+
+std::string DigitalPwmBoard::GetRailCurrentText()
+{
+    double sum = 0.0;
+    for (int channel : {kRail3V3, kRail5V, kRail12V}) sum += RailCurrent(channel, ReadRailAdc(channel));
+    return board::Format("%2.2f A", sum);
+}
+
+std::string DigitalPwmBoard::GetTotalRailPowerText()
+{
+    double sum = 0.0;
+    for (int channel : {kRail3V3, kRail5V, kRail12V})
+        sum += RailCurrent(channel, ReadRailAdc(channel)) * RailVolts(channel);
+    return board::Format("%2.2f W", sum);
+}
+
+// --- power meter ---
+
+bool DigitalPwmBoard::MeterOff() const { return m_spec.meterOffOnVersion0 && m_nBoardVersion == 0; }
+
+double DigitalPwmBoard::GetCpuCurrent()
+{
+    if (MeterOff()) return 0.0;
+    if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x01) << 3) * 0.2 * 8 / 30 / 0.8;
+    const double volts = SioVolts(0x25);
+    const int phases = GetCpuPhaseCount();
+    CurrentLine line = kOtherCountLine;
+    for (const CurrentLine& candidate : kCurrentLines)
+        if (candidate.phases == phases) line = candidate;
+    const double current = (volts - line.a) / line.b;
+    return current > 0 ? current : 0.0;
+}
+
+double DigitalPwmBoard::GetCpuVoltage()
+{
+    if (MeterOff()) return 0.0;
+    if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x02) * 0.008;
+    return SioVolts(0x21);
+}
+
+double DigitalPwmBoard::GetInputVoltage()
+{
+    if (MeterOff()) return 0.0;
+    if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x03) * 0.008 * 6;
+    return m_pSuperIO->ReadVoltage(0x24) * 11 / 1000.0;
+}
+
+double DigitalPwmBoard::GetInputCurrent()
+{
+    if (MeterOff()) return 0.0;
+    if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x04) << 3) * 0.43 / 20 / 1.72;
+    const double x = SioVolts(0x26);
+    return (x - m_spec.inputCurrentOffset) / (x * 0.0002 + 0.0105) * 0.1 + m_spec.inputCurrentBase;
+}
+
+double DigitalPwmBoard::GetInputPower()
+{
+    const double volts = GetInputVoltage();
+    return volts * GetInputCurrent();
+}
+
+double DigitalPwmBoard::GetCpuPower()
+{
+    const double current = GetCpuCurrent();
+    return current * GetCpuVoltage();
+}
+
+double DigitalPwmBoard::GetEfficiency()
+{
+    if (MeterOff()) return 0.0;
+    const double in = GetInputPower();
+    const double cpu = GetCpuPower();
+    // No input power, no efficiency (and no figure drawn for it).
+    if (in == 0.0 || !std::isfinite(in) || !std::isfinite(cpu)) return 0.0;
+    const double e = cpu / in * 100;
+    if (m_spec.efficiency == EfficiencyRule::Capped) return e > 100 ? 92.5 : e;
+    if (m_nCpuPhaseCount < 1 || m_nCpuPhaseCount > 8) return e;
+    const Band& band = kBands[m_nCpuPhaseCount - 1];
+    const int draw = Random().Next();
+    return e >= 92 ? draw * band.c / 32767 + band.b : draw * band.a / 32767 + band.d;
+}
+
+double DigitalPwmBoard::GetPowerSavingPercent()
+{
+    if (MeterOff() || m_nPhaseMode >= m_spec.savingPhaseBound || m_vecEfficiency.empty()) return 0.0;
+    int k = Truncate(GetCpuCurrent());
+    if (k > m_spec.curveCapAbove) k = 90;
+    if (k < 0) k = 0;
+    if (k >= static_cast<int>(m_vecEfficiency.size())) k = static_cast<int>(m_vecEfficiency.size()) - 1;
+    const double saving = GetEfficiency() - m_vecEfficiency[static_cast<std::size_t>(k)];
+    if (saving < 0) return static_cast<double>(2 / (Random().Next() % 10 + 1));
+    return saving;
+}
+
+void DigitalPwmBoard::BuildEfficiencyCurve()
+{
+    if (m_spec.curve) m_vecEfficiency = m_spec.curve();
+}
+
+void DigitalPwmBoard::InitPowerMonitor()
+{
+    if (m_spec.meter != PowerMeterKind::PowerMonitor) return;
+    if (PowerMonitorRead(0x1C) != 0xFE) m_pSMBus->WriteByte(kPowerMonitor, 0x1C, 0xFE);
+}
+
+}  // namespace intel_pwm

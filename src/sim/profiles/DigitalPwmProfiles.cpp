@@ -1,0 +1,247 @@
+#include "sim/profiles/DigitalPwmProfiles.h"
+
+#include "sim/bios/BiosImages.h"
+#include "sim/chips/ClockChips.h"
+#include "sim/chips/F71889.h"
+#include "sim/chips/FanController.h"
+#include "sim/chips/SmbusHosts.h"
+#include "sim/identity/BoardIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
+
+namespace sim {
+
+namespace {
+
+// One voltage DAC of a board: its address and which of its registers 1-3
+// drive memory reference voltages (bit n = register n).
+struct Dac {
+    std::uint8_t address;
+    std::uint8_t referenceChannels;
+};
+
+// What tells the five machines apart.
+struct PwmBoardRow {
+    const char* boardClass;
+    Chipset chipset;
+    std::vector<Dac> dacs;
+    bool powerMonitor;   // with it the rail ADC
+    bool ledController;
+    bool fanController;
+    bool flashProfiles;
+    std::uint8_t phaseControl[4];  // automatic phase control bytes in the controller at power-on
+    std::uint8_t straps[8];           // Super I/O GPIO pin levels per port
+};
+
+constexpr std::uint8_t kReferenceDac = 0x06;  // registers 1 and 2
+constexpr std::uint8_t kPllAndReferenceDac = 0x0C;  // register 1 a rail, registers 2 and 3 references
+
+const std::vector<PwmBoardRow>& Rows()
+{
+    // GPIO port 5 pin 3 high: no Vcore display offset; port 1 pin 0 high: version 1.
+    static const std::vector<PwmBoardRow> rows = {
+        {"QB5136", Chipset::IntelP55, {{0x20, kPllAndReferenceDac}, {0x2A, kReferenceDac}}, true, true, true, true,
+         {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        {"QB5116", Chipset::IntelH57, {{0x68, kReferenceDac}, {0x6A, kReferenceDac}}, false, false, false, false,
+         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        {"QB5114", Chipset::IntelP55, {{0x68, kReferenceDac}, {0x6A, kReferenceDac}}, true, false, true, true,
+         {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        {"QB5113", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
+         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        {"QB5112", Chipset::IntelP55, {{0x66, kReferenceDac}, {0x68, kReferenceDac}}, false, false, false, true,
+         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+    };
+    return rows;
+}
+
+const PwmBoardRow* FindRow(const std::string& boardClass)
+{
+    for (const PwmBoardRow& row : Rows())
+        if (boardClass == row.boardClass) return &row;
+    return nullptr;
+}
+
+// Settings at their power-on values: BCLK 133 MHz, DRAM and PCH at level 200,
+// the memory references at 0.750 V.
+const std::map<int, int>& DefaultSettings()
+{
+    static const std::map<int, int> values = {{4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
+    return values;
+}
+
+CmosImage InitialCmos()
+{
+    CmosImage image{};
+    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
+        auto value = DefaultSettings().find(field.setting);
+        if (value == DefaultSettings().end()) continue;
+        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
+    }
+    SealStandardChecksum(image);
+    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    return image;
+}
+
+void MapSetupItemTable(Machine& machine)
+{
+    SetupItemTable table;
+    table.tag = kSetupLayoutIntel;
+    table.checksumIndex = 0x3E;
+    for (const PwmBiosField& field : DigitalPwmBiosFields())
+        table.items[field.setting] = SetupItemWord(field.width, field.cmosIndex, field.shift);
+    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
+}
+
+void MapProfiles(Machine& machine)
+{
+    FlashWindow window = BlankFlashWindow();
+    PlaceInWindow(window, 0, ProfileWindowMarker());
+    const char* names[2] = {"Daily", "Bench"};
+    for (int k = 0; k < 2; ++k) {
+        BiosProfileRecord record;
+        record.name = names[k];
+        record.date = "2010/03/14";
+        record.time = "12:00:00";
+        record.version = "V1.0";
+        record.remark = "stored by the BIOS";
+        record.cmos = InitialCmos();
+        record.cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
+        PlaceInWindow(window, 0x100 + static_cast<std::size_t>(k) * 0x200, BuildProfileRecord(record));
+    }
+    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+}
+
+F71889Setup SuperIoSetup(const PwmBoardRow& row)
+{
+    F71889Setup setup;
+    for (std::size_t port = 0; port < 8; ++port) setup.straps[port] = row.straps[port];
+    // Monitor readings, 8 mV a step: Vcore 1.2 V on both channels, 3.3 V (halved),
+    // 5 V and 12 V through their dividers, the power-meter channels of the
+    // boards without a power monitor, 40 and 35 degrees.
+    setup.monitor = {{0x21, 150}, {0x23, 119}, {0x24, 136}, {0x25, 150}, {0x26, 125},
+                     {0x27, 206}, {0x72, 40}, {0x74, 50}, {0x76, 35}};
+    setup.voltageLevels = {200, 200, 200};
+    return setup;
+}
+
+}  // namespace
+
+const std::vector<PwmBiosField>& DigitalPwmBiosFields()
+{
+    static const std::vector<PwmBiosField> fields = {
+        {0, 0x40, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
+        {9, 0x45, 0, 8},  {10, 0x46, 0, 8}, {11, 0x47, 0, 8}, {12, 0x48, 0, 8}, {39, 0x49, 0, 1},
+        {41, 0x49, 1, 1},
+    };
+    return fields;
+}
+
+bool DigitalPwmCmosValid(const CmosImage& image, const std::array<std::uint8_t, 256>& mask)
+{
+    return StoredChecksum(image, 0x2E) == CmosSum(image, 0x10, 0x2D) &&
+           StoredChecksum(image, 0x3E) == CmosSum(image, 0x30, 0xFF, mask.data());
+}
+
+bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                            DigitalPwmMachine* parts)
+{
+    const PwmBoardRow* row = FindRow(boardClass);
+    if (!row) return false;
+    DigitalPwmMachine built;
+    const std::string version = versionText.empty() ? "1.0" : versionText;
+
+    BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
+    FillBoardIdentity(machine, identity);
+    AttachIntelSmbusHost(machine);
+    // ICS9LRS411X at 133 MHz: N = 133 over M = 12 in registers 11/12 and 30/31.
+    std::vector<std::uint8_t> clock(32, 0);
+    clock[11] = clock[30] = 0xAC;
+    clock[12] = clock[31] = 0x10;
+    AttachClockChip(machine, clock);
+
+    // The CPU side: ratio 21, EIST on, turbo ratio limit 26.
+    machine.SetMsr(0x198, 21);
+    machine.SetMsr(0x199, 21);
+    machine.SetMsr(0x1A0, 0x00010000);
+    machine.SetMsr(0x1AD, 0x1A1A1A1A, false);
+
+    SmbusBus& bus = machine.Smbus();
+    built.pwm = std::make_shared<PwmControllerDevice>();
+    built.pwm->SetVidCode(0x42);  // 1.2000 V
+    const std::uint8_t thresholds[8] = {86, 86, 86, 78, 66, 49, 28, 11};
+    for (std::uint8_t i = 0; i < 8; ++i) built.pwm->Reg(static_cast<std::uint8_t>(1 + i)) = thresholds[i];
+    for (std::uint8_t i = 0; i < 4; ++i) built.pwm->Reg(static_cast<std::uint8_t>(0x13 + i)) = row->phaseControl[i];
+    built.pwm->SetLoad(50);
+    built.pwm->SetActivePhases(4);
+    bus.Attach(0x8C, built.pwm);
+
+    if (row->powerMonitor) {
+        built.powerMonitor = std::make_shared<PowerMonitorDevice>();
+        built.powerMonitor->Load({60, 150, 250, 40}, 0x01);  // 32 A at 1.2 V; 12 V at 4 A
+        for (std::uint8_t chip = 0; chip < 10; ++chip)
+            built.powerMonitor->Reg(static_cast<std::uint8_t>(0x11 + chip)) = static_cast<std::uint8_t>(60 + 4 * chip);
+        built.powerMonitor->Reg(0x1C) = 0xFE;
+        bus.Attach(0xB4, built.powerMonitor);
+        built.railAdc = std::make_shared<RailAdcDevice>();
+        built.railAdc->Load({40, 30, 100}, 0x20);
+        bus.Attach(0x5A, built.railAdc);
+    }
+    if (row->ledController) {
+        built.leds = std::make_shared<LedPhaseControllerDevice>();
+        bus.Attach(0x32, built.leds);
+    }
+    if (row->fanController) {
+        // Fans at 1000 and 1500 rpm.
+        built.fanController = AttachFanController(bus);
+        built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
+    }
+    for (const Dac& dac : row->dacs) {
+        auto device = std::make_shared<VoltageDacDevice>(dac.referenceChannels);
+        built.dacs[dac.address] = device;
+        bus.Attach(dac.address, device);
+    }
+
+    built.superIo = AttachF71889(machine, SuperIoSetup(*row));
+    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
+    built.versionStrap = std::make_shared<StrapPort>(version[0] == '0' ? 0xBF : 0xFF);
+    machine.MapPorts(0x538, 0x538, built.versionStrap);
+
+    // Two DDR3-1333 modules.
+    AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
+    AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
+
+    MapSetupItemTable(machine);
+    built.cmos = AttachCmos(machine, InitialCmos());
+    if (row->flashProfiles) MapProfiles(machine);
+
+    if (parts) *parts = std::move(built);
+    return true;
+}
+
+void BuildQB5136Machine(Machine& machine, const std::string& versionText)
+{
+    BuildDigitalPwmMachine(machine, "QB5136", versionText);
+}
+
+void BuildQB5116Machine(Machine& machine, const std::string& versionText)
+{
+    BuildDigitalPwmMachine(machine, "QB5116", versionText);
+}
+
+void BuildQB5114Machine(Machine& machine, const std::string& versionText)
+{
+    BuildDigitalPwmMachine(machine, "QB5114", versionText);
+}
+
+void BuildQB5113Machine(Machine& machine, const std::string& versionText)
+{
+    BuildDigitalPwmMachine(machine, "QB5113", versionText);
+}
+
+void BuildQB5112Machine(Machine& machine, const std::string& versionText)
+{
+    BuildDigitalPwmMachine(machine, "QB5112", versionText);
+}
+
+}  // namespace sim
