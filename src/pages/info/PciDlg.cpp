@@ -50,6 +50,7 @@ CPCIDlg::CPCIDlg(QWidget* parent) : TStackedPage(IDD, parent)
     m_pList->setRootIsDecorated(false);
     m_pList->setItemsExpandable(false);
     m_pList->setUniformRowHeights(true);
+    m_pList->header()->setStretchLastSection(false);
     SetDlgItem(IDC_DEVICE_LIST, m_pList);
 }
 

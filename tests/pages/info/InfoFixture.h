@@ -14,6 +14,7 @@
 #include "app/TunewrightApp.h"
 #include "board/BoardText.h"
 #include "boards/BoardRegistry.h"
+#include "frame/Statics.h"
 #include "frame/WaitCursor.h"
 #include "hw/HardwareIo.h"
 #include "hw/smbus/IntelSMBus.h"
