@@ -45,6 +45,11 @@ void Statics::Hide(int id)
     if (CLabel* label = Get(id)) label->hide();
 }
 
+void SizePage(CBitmapDialog& page)
+{
+    page.resize(DluRect(0, 0, kPageWidth, kPageHeight).size());
+}
+
 void SetNarrowSkin(CxSkinButton& button)
 {
     button.SetSkin(QStringLiteral("Image\\Default\\Narrow\\Narrow_Default.bmp"),

@@ -24,6 +24,12 @@ inline constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
 
 inline constexpr const char* kPageBackground = "Image\\Default\\Image.bmp";
 
+// A page fills the main window's page area (the placeholder's 337 x 231
+// dialog units); its controls lie inside it.
+inline constexpr int kPageWidth = 337;
+inline constexpr int kPageHeight = 231;
+void SizePage(CBitmapDialog& page);
+
 // One static text of a template: id, position and size in dialog units, text.
 struct StaticText {
     int id;

@@ -25,16 +25,16 @@ CPCIDlg::CPCIDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
     m_pGroup = new CXPGroupBox(this, IDC_GRAPHIC_GROUP);
     m_pGroup->SetCaption(QStringLiteral("Graphic Interface"));
-    m_pGroup->setGeometry(DluRect(12, 6, 364, 40));
+    m_pGroup->setGeometry(DluRect(4, 4, 329, 38));
     SetDlgItem(IDC_GRAPHIC_GROUP, m_pGroup);
 
     m_statics.Create(*this, {
-        {1203, 22, 24, 34, 10, "Version"},
-        {IDC_VERSION, 58, 22, 70, 13, ""},
-        {1204, 138, 24, 44, 10, "Link Width"},
-        {IDC_LINK_WIDTH, 184, 22, 44, 13, ""},
-        {1205, 240, 24, 58, 10, "Max. Supported"},
-        {IDC_MAX_SUPPORTED, 300, 22, 44, 13, ""},
+        {1203, 12, 21, 30, 10, "Version"},
+        {IDC_VERSION, 44, 19, 62, 13, ""},
+        {1204, 114, 21, 42, 10, "Link Width"},
+        {IDC_LINK_WIDTH, 158, 19, 36, 13, ""},
+        {1205, 204, 21, 60, 10, "Max. Supported"},
+        {IDC_MAX_SUPPORTED, 266, 19, 36, 13, ""},
     });
     // The three values stand in disabled edit fields.
     for (int id : {IDC_VERSION, IDC_LINK_WIDTH, IDC_MAX_SUPPORTED}) {
@@ -46,12 +46,13 @@ CPCIDlg::CPCIDlg(QWidget* parent) : TStackedPage(IDD, parent)
     }
 
     m_pList = new QTreeWidget(this);
-    m_pList->setGeometry(DluRect(12, 54, 364, 206));
+    m_pList->setGeometry(DluRect(4, 48, 329, 179));
     m_pList->setRootIsDecorated(false);
     m_pList->setItemsExpandable(false);
     m_pList->setUniformRowHeights(true);
     m_pList->header()->setStretchLastSection(false);
     SetDlgItem(IDC_DEVICE_LIST, m_pList);
+    info_page::SizePage(*this);
 }
 
 CPCIDlg::~CPCIDlg() = default;

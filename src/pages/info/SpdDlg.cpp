@@ -67,28 +67,29 @@ constexpr int kSerialFirst = 122, kSerialLast = 125;
 CSPDDlg::CSPDDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
     m_statics.Create(*this, {
-        {1099, 12, 6, 200, 11, "Memory Slot Selection"},
-        {1129, 20, 20, 62, 10, "Slot"},
-        {IDC_SLOT, 86, 20, 50, 10, ""},
-        {1123, 20, 34, 62, 10, "Module Size"},
-        {IDC_MODULE_SIZE, 86, 34, 200, 10, ""},
-        {1126, 20, 46, 62, 10, "Part Number"},
-        {IDC_PART_NUMBER, 86, 46, 200, 10, ""},
-        {1124, 20, 58, 62, 10, "Max Bandwidth"},
-        {IDC_MAX_BANDWIDTH, 86, 58, 200, 10, ""},
-        {1127, 20, 70, 62, 10, "Serial Number"},
-        {IDC_SERIAL_NUMBER, 86, 70, 200, 10, ""},
-        {1125, 20, 82, 62, 10, "Manufacturer"},
-        {IDC_MANUFACTURER, 86, 82, 200, 10, ""},
-        {1128, 20, 94, 62, 10, "Week/Year"},
-        {IDC_WEEK_YEAR, 86, 94, 200, 10, ""},
-        {1100, 12, 114, 200, 11, "Timing Table"},
+        {1099, 8, 4, 200, 11, "Memory Slot Selection"},
+        {1129, 16, 18, 62, 10, "Slot"},
+        {IDC_SLOT, 80, 18, 50, 10, ""},
+        {1123, 16, 32, 62, 10, "Module Size"},
+        {IDC_MODULE_SIZE, 80, 32, 200, 10, ""},
+        {1126, 16, 44, 62, 10, "Part Number"},
+        {IDC_PART_NUMBER, 80, 44, 200, 10, ""},
+        {1124, 16, 56, 62, 10, "Max Bandwidth"},
+        {IDC_MAX_BANDWIDTH, 80, 56, 200, 10, ""},
+        {1127, 16, 68, 62, 10, "Serial Number"},
+        {IDC_SERIAL_NUMBER, 80, 68, 200, 10, ""},
+        {1125, 16, 80, 62, 10, "Manufacturer"},
+        {IDC_MANUFACTURER, 80, 80, 200, 10, ""},
+        {1128, 16, 92, 62, 10, "Week/Year"},
+        {IDC_WEEK_YEAR, 80, 92, 200, 10, ""},
+        {1100, 8, 110, 200, 11, "Timing Table"},
     });
-    m_pNextButton = info_page::CreateButton(*this, IDC_NEXT_DIMM, 138, 18, 15, 14);
+    m_pNextButton = info_page::CreateButton(*this, IDC_NEXT_DIMM, 132, 16, 15, 14);
     ConnectCommand(m_pNextButton, IDC_NEXT_DIMM);
+    info_page::SizePage(*this);
 
     m_pGrid = new CGridCtrl(this, IDC_TIMING_GRID);
-    m_pGrid->setGeometry(DluRect(20, 128, 331, 100));
+    m_pGrid->setGeometry(DluRect(3, 124, 331, 100));
     m_pGrid->setTextElideMode(Qt::ElideRight);
     m_pGrid->setWordWrap(false);
     SetDlgItem(IDC_TIMING_GRID, m_pGrid);

@@ -77,10 +77,11 @@ std::vector<Entry> SkinTable()
     FourStates(t, kRoot + "BN_Load\\Load", 72, 24, Style::PushButton, "Load");
     FourStates(t, kRoot + "BN_Save\\Save", 72, 24, Style::PushButton, "Save");
 
-    // Information pages: the page background (388x270 dialog units; the PCI
-    // list's own picture), and the narrow arrow button (15x14) with its own names.
-    t.push_back({kRoot + "Image.bmp", 679, 473, Style::Blank, {}});
-    t.push_back({kRoot + "Image1.bmp", 679, 473, Style::Blank, {}});
+    // Information pages: the page background (the page area, 337x231 dialog
+    // units; the PCI list has its own picture), and the narrow arrow button
+    // (15x14) with its own names.
+    t.push_back({kRoot + "Image.bmp", 590, 404, Style::Blank, {}});
+    t.push_back({kRoot + "Image1.bmp", 590, 404, Style::Blank, {}});
     t.push_back({kRoot + "Narrow\\Narrow_Default.bmp", 26, 25, Style::PushButton, ">", State::Normal});
     t.push_back({kRoot + "Narrow\\Narrow_Click.bmp", 26, 25, Style::PushButton, ">", State::Pressed});
     t.push_back({kRoot + "Narrow\\Narrow_Over.bmp", 26, 25, Style::PushButton, ">", State::Hover});

@@ -33,6 +33,15 @@ inline constexpr const char* kDisplayClass = "{4D36E968-E325-11CE-BFC1-08002BE10
 inline constexpr const char* kNetworkClass = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
 inline constexpr const char* kMediaClass = "{4D36E96C-E325-11CE-BFC1-08002BE10318}";
 
+// A class key "...\Class\{guid}\00nn" of ControlSet001 with its two values.
+inline void SetClassDriver(platform::registry::TableSource& registry, const char* classGuid, int index,
+                           const std::string& description, const std::string& version)
+{
+    const std::string key = board::Format("SYSTEM\\ControlSet001\\Control\\Class\\%s\\00%.2d", classGuid, index);
+    registry.SetString(platform::registry::Root::LocalMachine, key, "DriverDesc", description);
+    registry.SetString(platform::registry::Root::LocalMachine, key, "DriverVersion", version);
+}
+
 // A board that answers what the information pages ask: its texts, id,
 // version and clocks as the test sets them, an Intel SMBus host on the
 // simulated machine and, when modules answer, the SPD reader.
@@ -146,13 +155,9 @@ public:
 
     sim::Machine& Machine() { return system.GetMachine(); }
 
-    // A class key "...\Class\{guid}\00nn" of ControlSet001 with its two values.
     void SetDriver(const char* classGuid, int index, const std::string& description, const std::string& version)
     {
-        const std::string key =
-            board::Format("SYSTEM\\ControlSet001\\Control\\Class\\%s\\00%.2d", classGuid, index);
-        registry.SetString(platform::registry::Root::LocalMachine, key, "DriverDesc", description);
-        registry.SetString(platform::registry::Root::LocalMachine, key, "DriverVersion", version);
+        SetClassDriver(registry, classGuid, index, description, version);
     }
 
     sim::SimulatedSystem system;

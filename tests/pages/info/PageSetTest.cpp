@@ -2,12 +2,15 @@
 // them as drawn.
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
 #include "InfoFixture.h"
 #include "app/PageFactory.h"
 #include "app/PageIds.h"
+#include "app/TunewrightDlg.h"
+#include "frame/Workers.h"
 #include "pages/info/CpuDlg.h"
 #include "pages/info/PciDlg.h"
 #include "pages/info/SpdDlg.h"
@@ -52,11 +55,12 @@ TEST(InfoPageSet, PagesAsDrawn)
 
     auto draw = [&](TStackedPage* page, const char* name) {
         // As the main window shows a page it has added.
-        page->resize(DluRect(0, 0, 388, 270).size());
         page->setEnabled(true);
         page->show();
         QCoreApplication::processEvents();
         const QImage image = page->grab().toImage();
+        // The page fills the main window's page area.
+        EXPECT_EQ(page->size(), DluRect(0, 0, 337, 231).size()) << name;
         EXPECT_EQ(image.size(), page->size()) << name;
         // The skin is drawn: the background is not the plain dialog colour.
         EXPECT_TRUE(page->HasBackground()) << name;
@@ -71,6 +75,64 @@ TEST(InfoPageSet, PagesAsDrawn)
     draw(cpu, "cpu-page.png");
     draw(m->Open<CSPDDlg>(), "memory-page.png");
     draw(m->Open<CPCIDlg>(), "pci-page.png");
+}
+
+// The whole program on a simulated QB5136: start-up adds the information
+// pages and shows the system page; the exit button pauses the CPU refresh
+// and every worker has ended before the board goes.
+TEST(InfoPageSet, MainWindowShowsTheSystemPageAndItsExitEndsTheCpuRefresh)
+{
+    g_bPauseCpuRefresh = false;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("TUNEWRIGHT_HOME", home.path().toLocal8Bit());
+    sim::SimulatedSystem system;
+    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
+    // The driver versions of the machine's adapters.
+    platform::registry::TableSource registry;
+    platform::registry::ScopedSource registryScope(registry);
+    const sim::BoardIdentity identity = sim::TypicalBoardIdentity(sim::Chipset::IntelP55, "QB5136", "1.0");
+    SetClassDriver(registry, kDisplayClass, 0, identity.videoName, "8.723.0.0");
+    SetClassDriver(registry, kNetworkClass, 0, identity.networkAdapters.front(), "7.12.1230.2010");
+    SetClassDriver(registry, kMediaClass, 0, identity.soundDevices.front(), "6.0.1.5980");
+    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
+
+    unsigned shownPage = 0;
+    bool cpuRefreshing = false;
+    bool memoryListed = false;
+    std::string lanDriver;
+    CTunewrightApp::Services services;
+    services.lockPath = QDir(home.path()).filePath(QStringLiteral("tunewright.lock")).toStdString();
+    services.boards = boards::RegisteredBoards();
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        shownPage = window.ActivePage() ? window.ActivePage()->m_nId : 0;
+        auto* cpu = window.FindPage(IDD_CPU_PAGE) ? dynamic_cast<CCPUDlg*>(window.FindPage(IDD_CPU_PAGE)->GetPage())
+                                                  : nullptr;
+        cpuRefreshing = cpu && cpu->RefreshRunning();
+        auto* memory = window.FindPage(IDD_SPD_PAGE) ? dynamic_cast<CSPDDlg*>(window.FindPage(IDD_SPD_PAGE)->GetPage())
+                                                     : nullptr;
+        memoryListed = memory && memory->Dimms().size() == 2;
+        if (auto* systemPage = dynamic_cast<CSYSTEMDlg*>(window.FindPage(IDD_SYSTEM_PAGE)->GetPage()))
+            lanDriver = TextOf(*systemPage, 1116);
+        if (folder) {
+            QCoreApplication::processEvents();
+            window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window.png"), "PNG");
+        }
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    {
+        CTunewrightApp app(services);
+        app.InitInstance();
+        EXPECT_EQ(app.m_pBoard, nullptr);  // released after the window
+    }
+    EXPECT_EQ(shownPage, IDD_SYSTEM_PAGE);
+    EXPECT_EQ(lanDriver, "7.12.1230.2010");
+    EXPECT_TRUE(cpuRefreshing);
+    EXPECT_TRUE(memoryListed);
+    EXPECT_TRUE(g_bPauseCpuRefresh.load());
+    EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
+    g_bPauseCpuRefresh = false;
+    qunsetenv("TUNEWRIGHT_HOME");
 }
 
 }  // namespace
