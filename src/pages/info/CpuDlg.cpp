@@ -11,6 +11,7 @@
 std::atomic<bool> g_bPauseCpuRefresh{false};
 
 using info_page::App;
+using info_page::Part;
 using info_page::kValueColor;
 
 namespace {
@@ -40,11 +41,6 @@ enum : int {
 
 // The page that lives, for the static stop operation (GUI thread only).
 CCPUDlg* g_pCpuPage = nullptr;
-
-std::string Part(const std::string& text, std::size_t first, std::size_t count)
-{
-    return first < text.size() ? text.substr(first, count) : std::string();
-}
 
 }  // namespace
 

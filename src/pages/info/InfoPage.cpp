@@ -77,4 +77,9 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
+std::string Part(const std::string& text, std::size_t first, std::size_t count)
+{
+    return first < text.size() ? text.substr(first, count) : std::string();
+}
+
 }  // namespace info_page

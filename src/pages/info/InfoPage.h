@@ -64,5 +64,7 @@ CxSkinButton* CreateButton(CBitmapDialog& page, int id, int x, int y, int width,
 CTunewrightApp& App();
 
 QString Text(const std::string& text);
+// Characters [first, first + count) of text, as far as it has them.
+std::string Part(const std::string& text, std::size_t first, std::size_t count);
 
 }  // namespace info_page

@@ -9,6 +9,7 @@
 #include "hw/HardwareIo.h"
 
 using info_page::App;
+using info_page::Part;
 using info_page::kValueColor;
 
 namespace {
@@ -53,12 +54,6 @@ std::string ReadRegistry(const std::string& key, const char* value)
 {
     return ReadRegistryString(QString::fromStdString(key), QString::fromLatin1(value), QString(), HKEY_LOCAL_MACHINE)
         .toStdString();
-}
-
-// Characters [first, first + count) of text, as far as it has them.
-std::string Part(const std::string& text, std::size_t first, std::size_t count)
-{
-    return first < text.size() ? text.substr(first, count) : std::string();
 }
 
 bool Contains(const std::string& text, const std::string& part)

@@ -122,7 +122,7 @@ TEST(SystemPage, FindsDriverVersionsInTheClassKeys)
     m->SetDriver(kDisplayClass, 12, video, "8.2");
     // Network: only under 0065, so no version.
     m->SetDriver(kNetworkClass, 65, "Realtek PCIe GBE Family Controller", "7.0");
-    // Media: two keys holding the sound name, the later one wins.
+    // Media: a key naming "Realtek High Definition Audio" ends the scan.
     m->SetDriver(kMediaClass, 1, "Realtek High Definition Audio Device", "1.1");
     m->SetDriver(kMediaClass, 4, "Realtek High Definition Audio Device (copy)", "1.4");
     auto* page = m->Open<CSYSTEMDlg>();
@@ -136,25 +136,33 @@ TEST(SystemPage, FindsDriverVersionsInTheClassKeys)
 
 TEST(SystemPage, AudioLookupTakesTheLastMatchUnlessAFixedDriverNameComes)
 {
+    struct Key {
+        int index;
+        const char* description;
+        const char* version;
+    };
+    struct AudioCase {
+        std::vector<Key> keys;
+        std::string version;  // 1118
+        std::string name;     // 1117
+    };
+    const std::vector<AudioCase> cases = {
+        {{{1, "Realtek Audio Codec A", "1.1"}, {4, "Realtek Audio Codec B", "1.4"}}, "1.4", "Realtek Audio Codec"},
+        {{{1, "Realtek Audio Codec A", "1.1"},
+          {4, "Realtek Audio Codec B", "1.4"},
+          {6, "VIA High Definition Audio", "6.0"},
+          {8, "Realtek Audio Codec C", "1.8"}},
+         "6.0",
+         "VIA High Definition Audio"},
+    };
     sim::BoardIdentity identity = TwoAdapterIdentity();
     identity.soundDevices = {"Realtek Audio Codec"};
-    {
+    for (const AudioCase& c : cases) {
         auto m = PageMachine::Test(identity);
-        m->SetDriver(kMediaClass, 1, "Realtek Audio Codec A", "1.1");
-        m->SetDriver(kMediaClass, 4, "Realtek Audio Codec B", "1.4");
+        for (const Key& key : c.keys) m->SetDriver(kMediaClass, key.index, key.description, key.version);
         auto* page = m->Open<CSYSTEMDlg>();
-        EXPECT_EQ(TextOf(*page, 1118), "1.4");
-        EXPECT_EQ(TextOf(*page, 1117), "Realtek Audio Codec");
-    }
-    {
-        auto m = PageMachine::Test(identity);
-        m->SetDriver(kMediaClass, 1, "Realtek Audio Codec A", "1.1");
-        m->SetDriver(kMediaClass, 4, "Realtek Audio Codec B", "1.4");
-        m->SetDriver(kMediaClass, 6, "VIA High Definition Audio", "6.0");
-        m->SetDriver(kMediaClass, 8, "Realtek Audio Codec C", "1.8");
-        auto* page = m->Open<CSYSTEMDlg>();
-        EXPECT_EQ(TextOf(*page, 1118), "6.0");
-        EXPECT_EQ(TextOf(*page, 1117), "VIA High Definition Audio");
+        EXPECT_EQ(TextOf(*page, 1118), c.version);
+        EXPECT_EQ(TextOf(*page, 1117), c.name);
     }
 }
 
