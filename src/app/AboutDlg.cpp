@@ -68,11 +68,7 @@ int CAboutDlg::DoModal()
 
 bool CAboutDlg::OnInitDialog()
 {
-    LoadBackground(nullptr, QStringLiteral("Image\\Default\\Control_About.bmp"));
-    EnableWindowRegion(true);
-    SetTransparentColor(RGB(255, 0, 0));
-    SetStaticTransparent(true);
-    SetDraggable(true);
+    LoadShapedSkin(QStringLiteral("Image\\Default\\Control_About.bmp"));
 
     m_link->SetTransparent(true);
     m_link->SetLink(true, false);

@@ -1,7 +1,7 @@
 #include "app/BoardRegistry.h"
 
-#if __has_include("boards/RegisteredBoards.h")
-#include "boards/RegisteredBoards.h"
+#if __has_include("boards/BoardRegistry.h")
+#include "boards/BoardRegistry.h"
 
 std::span<const board::BoardRegistration> BuiltBoardClasses()
 {

@@ -36,15 +36,11 @@ int CTunewrightApp::Execute()
 bool CTunewrightApp::CreateMainboard()
 {
     if (m_services.createMainboard) return m_services.createMainboard(*this);
-    std::string product, version;
-#ifdef TUNEWRIGHT_HAS_SYSTEM_INFO
-    product = m_SystemInfo.GetBaseboardProduct();
-    version = m_SystemInfo.GetBaseboardVersion();
-#endif
     board::FactoryServices services;
+    services.closeWindow = [](const char* title) { CTunewrightDlg::CloseWindowTitled(title); };
     services.showMessage = [](const std::string& text) { platform::ui::MessageBox(text); };
     const auto boards = m_services.boards.empty() ? BuiltBoardClasses() : m_services.boards;
-    return board::CreateMainboard(*this, product, version, boards, services);
+    return board::CreateMainboard(*this, boards, services);
 }
 
 void CTunewrightApp::RequestExit()

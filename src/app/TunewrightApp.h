@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
@@ -9,21 +10,17 @@
 #include "board/BoardFactory.h"
 #include "frame/Workers.h"
 
-#if __has_include("board/SystemInfo.h")
-#include "board/SystemInfo.h"
-#define TUNEWRIGHT_HAS_SYSTEM_INFO 1
-#endif
-
 class CTunewrightDlg;
 namespace platform::process {
 class SingleInstance;
 }
 
 // The application object: lives for the whole run, owns the driver client and
-// the board (BoardHolder: m_pHardwareIo, m_pBoard; g_pBoard names the board),
-// holds the system information and the hardware-busy flag, runs the single
-// instance check, has the board built, runs the main window modally and tears
-// everything down in order. It is also the version check's thread.
+// the board and holds the system information (BoardHolder: m_SystemInfo,
+// m_pHardwareIo, m_pBoard; g_pBoard names the board) and the hardware-busy
+// flag, runs the single-instance check, has the board built, runs the main
+// window modally and tears everything down in order. It is also the version
+// check's thread.
 class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thread {
 public:
     // What start-up uses of its surroundings; tests replace parts of it.
@@ -64,10 +61,9 @@ public:
 
     CTunewrightDlg* MainWindow() const { return m_pMainWnd; }
 
-    int m_nPendingBaseClock = 0;
-#ifdef TUNEWRIGHT_HAS_SYSTEM_INFO
-    SystemInfo m_SystemInfo;
-#endif
+    // Base clock chosen on an over-clocking page and not yet applied: written on
+    // the GUI thread, read by the pages' apply workers.
+    std::atomic<int> m_nPendingBaseClock{0};
 
 private:
     Services m_services;

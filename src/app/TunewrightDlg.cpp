@@ -8,6 +8,7 @@
 #include "app/AboutDlg.h"
 #include "app/ModeFiles.h"
 #include "app/PageFactory.h"
+#include "board/BoardFactory.h"
 #include "board/Mainboard.h"
 #include "frame/Workers.h"
 #include "platform/ui/Ui.h"
@@ -145,18 +146,14 @@ bool CTunewrightDlg::OnInitDialog()
     setWindowTitle(QStringLiteral("Tunewright"));
     AddBoardPages();
     SetActivePage(IDD_SYSTEM_PAGE);
-    CloseLauncherWindow();
+    CloseWindowTitled(board::kLauncherWindowTitle);
     qApp->installEventFilter(this);
     return true;
 }
 
 void CTunewrightDlg::LoadWindowSkin()
 {
-    LoadBackground(nullptr, QStringLiteral("Image\\Default\\Background.bmp"));
-    EnableWindowRegion(true);
-    SetTransparentColor(RGB(255, 0, 0));
-    SetStaticTransparent(true);
-    SetDraggable(true);
+    LoadShapedSkin(QStringLiteral("Image\\Default\\Background.bmp"));
 }
 
 void CTunewrightDlg::LoadTitleButtonSkins()
@@ -481,10 +478,10 @@ TStackedPage* CTunewrightDlg::CreatePage(unsigned nId)
     return CreatePageObject(nId, nullptr);
 }
 
-void CTunewrightDlg::CloseLauncherWindow()
+void CTunewrightDlg::CloseWindowTitled(const char* title)
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->windowTitle() == QLatin1String("StartTunewright")) window->close();
+        if (window->isVisible() && window->windowTitle() == QLatin1String(title)) window->close();
 }
 
 bool CTunewrightDlg::OnCommand(int id)
@@ -577,10 +574,7 @@ void CTunewrightDlg::OnExit()
 void CTunewrightDlg::OnClose()
 {
     // Every worker ends before its page goes: stop them all and join them.
-    // Threads waiting for the GUI thread give up their wait meanwhile.
-    platform::ui::BeginShutdown();
     frame::WorkerRegistry::Instance().StopAll();
-    platform::ui::EndShutdown();
     DestroyAllPages();
     SaveLWMode();
     SaveOCMode();

@@ -27,6 +27,8 @@ public:
     bool HasEnded() const { return m_bEnded; }
 
     CxSkinButton* MenuButton(int id) const;
+    // Closes every top-level window with this title (the launcher, "StartTunewright").
+    static void CloseWindowTitled(const char* title);
 
     // The close and exit paths.
     void OnClose();
@@ -70,7 +72,6 @@ private:
     void ToggleOverclockingGroup();
     void ToggleLeafwattGroup();
     void AddBoardPages();
-    void CloseLauncherWindow();
 
     void MoveButtons(int first, int last, int dy);
     void Show(int id, bool show);

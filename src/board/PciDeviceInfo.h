@@ -22,25 +22,13 @@ public:
     std::uint32_t ReadConfigDword(std::uint32_t pciAddress, std::uint32_t reg);
     // "<vendor> <kind>", "NULL" when no function answers there.
     std::string GetDeviceName(unsigned bus, unsigned device, unsigned function);
-    // The revision id as "%.2X", corrected for the current board.
+    // The revision id as "%.2X", corrected for the current board (g_pBoard):
+    // + 0xA0 for a "G4" or "P4" north bridge, A3 on the boards whose chipset
+    // reads back another revision than it is sold as.
     std::string GetRevisionText(unsigned bus, unsigned device, unsigned function);
 
     void BuildVendorNames();
     void BuildClassNames();
-
-    // What the revision text asks of the current board: its north-bridge text
-    // (board text 2) and its board id.
-    struct BoardFacts {
-        std::string northBridge;
-        int boardId = 0;
-    };
-    using BoardFactsSource = BoardFacts (*)();
-    // The board framework installs the source that asks the current board;
-    // without one (no board yet) no correction applies.
-    static BoardFactsSource InstallBoardFactsSource(BoardFactsSource source);
-    // The revision rules on their own: + 0xA0 for a "G4" or "P4" north bridge,
-    // 0xA3 on the boards whose chipset reports a wrong revision.
-    static std::string RevisionText(std::uint32_t revision, const BoardFacts& board);
 
 private:
     HardwareIo* m_pHardwareIo;

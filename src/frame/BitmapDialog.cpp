@@ -125,6 +125,16 @@ void CBitmapDialog::UpdateWindowRegion()
     setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
+bool CBitmapDialog::LoadShapedSkin(const QString& filePath)
+{
+    const bool loaded = LoadBackground(nullptr, filePath);
+    EnableWindowRegion(true);
+    SetTransparentColor(RGB(255, 0, 0));
+    SetStaticTransparent(true);
+    SetDraggable(true);
+    return loaded;
+}
+
 void CBitmapDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

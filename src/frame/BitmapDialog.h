@@ -59,6 +59,9 @@ public:
     bool IsDraggable() const { return m_bDraggable; }
     bool IsStaticTransparent() const { return m_bStaticTransparent; }
     void UpdateWindowRegion();
+    // The skinned window's set-up: background from file, shape cut by pure red,
+    // transparent statics, dragging by the background.
+    bool LoadShapedSkin(const QString& filePath);
     // The region last given to the window (client coordinates).
     const QRegion& WindowRegion() const { return m_region; }
     bool RegionEnabled() const { return m_bRegion; }

@@ -18,6 +18,12 @@ bool TStackedPage::OnInitDialog()
     return true;
 }
 
+bool TStackedPage::SendCommandToParent(int id)
+{
+    auto* host = qobject_cast<CBitmapDialog*>(parentWidget());
+    return host && host->SendCommand(id);
+}
+
 void TStackedPage::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape would end a dialog; a page never ends.

@@ -50,8 +50,8 @@ public:
     virtual void OnCreatePage() {}
     virtual void OnDestroyPage() {}
 
-    // Commands sent to the page (WM_COMMAND) by the main window's relays.
-    bool SendCommand(int id) { return OnCommand(id); }
+    // A command to the window that hosts the page (the main window).
+    bool SendCommandToParent(int id);
 
 protected:
     bool OnInitDialog() override;

@@ -1,6 +1,12 @@
 #include "frame/Workers.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
+#include <optional>
+
+#include "platform/ui/Ui.h"
 
 namespace frame {
 
@@ -39,7 +45,13 @@ void WorkerThread::RequestStop()
 
 void WorkerThread::Join()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id()) return;
+    // A worker waiting for the GUI thread (a question, a file dialog) gives up
+    // while the GUI thread waits for it here.
+    const bool onGui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    std::optional<platform::ui::GuiWait> wait;
+    if (onGui) wait.emplace();
+    m_thread.join();
 }
 
 bool WorkerThread::SleepFor(std::uint32_t ms)
@@ -55,31 +67,8 @@ WorkerRegistry& WorkerRegistry::Instance()
     return registry;
 }
 
-void WorkerRegistry::AddStopOperation(int rank, std::string name, std::function<void()> stop)
+void WorkerRegistry::StopAll()
 {
-    std::lock_guard lock(m_mutex);
-    for (StopOperation& op : m_stops)
-        if (op.name == name) {
-            op = {rank, std::move(name), std::move(stop)};
-            return;
-        }
-    m_stops.push_back({rank, std::move(name), std::move(stop)});
-    std::stable_sort(m_stops.begin(), m_stops.end(),
-                     [](const StopOperation& a, const StopOperation& b) { return a.rank < b.rank; });
-}
-
-std::vector<std::string> WorkerRegistry::StopAll()
-{
-    std::vector<StopOperation> stops;
-    {
-        std::lock_guard lock(m_mutex);
-        stops = m_stops;
-    }
-    std::vector<std::string> ran;
-    for (const StopOperation& op : stops) {
-        op.stop();
-        ran.push_back(op.name);
-    }
     // Stop everything first, then join: workers end in parallel.
     std::vector<WorkerThread*> workers;
     {
@@ -88,7 +77,6 @@ std::vector<std::string> WorkerRegistry::StopAll()
     }
     for (WorkerThread* worker : workers) worker->RequestStop();
     for (WorkerThread* worker : workers) worker->Join();
-    return ran;
 }
 
 std::size_t WorkerRegistry::RunningCount()

@@ -12,7 +12,8 @@
 namespace frame {
 
 // A page's worker thread: stoppable at every loop turn, with sleeps that a stop
-// request interrupts. Every worker is known to the process-wide registry, so
+// request interrupts. Joined on the GUI thread, it cannot dead-lock on a
+// question it is waiting to ask there: that wait gives up (Cancel/No). Every worker is known to the process-wide registry, so
 // shut-down can stop and join all of them, whichever page started them. A
 // worker is joined, never detached.
 class WorkerThread {
@@ -47,31 +48,22 @@ private:
     std::condition_variable m_wake;
 };
 
-// Every live worker and the pages' stop operations, for shut-down.
+// Every live worker, for shut-down. Workers are created and destroyed on the
+// GUI thread (by their pages), which is also where StopAll runs.
 class WorkerRegistry {
 public:
     static WorkerRegistry& Instance();
 
-    // A page class's stop operation (sets its stop or pause flags); rank orders
-    // the calls at exit, lower first.
-    void AddStopOperation(int rank, std::string name, std::function<void()> stop);
-    // Runs the stop operations in rank order, then stops and joins every worker.
-    // Returns the names of the stop operations in the order they ran.
-    std::vector<std::string> StopAll();
+    // Asks every worker to stop, then joins them all.
+    void StopAll();
     std::size_t RunningCount();
 
     void Add(WorkerThread* worker);
     void Remove(WorkerThread* worker);
 
 private:
-    struct StopOperation {
-        int rank;
-        std::string name;
-        std::function<void()> stop;
-    };
     std::mutex m_mutex;
     std::vector<WorkerThread*> m_workers;
-    std::vector<StopOperation> m_stops;
 };
 
 // The application's hardware-busy flag. Testing and claiming is one atomic step.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/BoardBase.h"
 #include "board/PciDeviceInfo.h"
 #include "hw/HardwareIo.h"
 #include "sim/SimDriver.h"
@@ -20,20 +21,21 @@ protected:
     HardwareIo m_io;
 };
 
-// The board the revision text asks, as a test sets it.
-PciDeviceInfo::BoardFacts g_board;
-PciDeviceInfo::BoardFacts TestBoard() { return g_board; }
-
-class ScopedBoard {
+// A board with only a north bridge and an id, installed as the current board.
+class ChipsetBoard final : public BoardBase {
 public:
-    ScopedBoard(const char* northBridge, int boardId) : m_previous(PciDeviceInfo::InstallBoardFactsSource(&TestBoard))
+    ChipsetBoard(const char* northBridge, int boardId) : BoardBase(nullptr), m_northBridge(northBridge)
     {
-        g_board = {northBridge, boardId};
+        SetBoardId(boardId);
+        m_previous = g_pBoard;
+        g_pBoard = this;
     }
-    ~ScopedBoard() { PciDeviceInfo::InstallBoardFactsSource(m_previous); }
+    ~ChipsetBoard() override { g_pBoard = m_previous; }
+    std::string GetInfoString(int nIndex) override { return nIndex == 2 ? m_northBridge : "Intel"; }
 
 private:
-    PciDeviceInfo::BoardFactsSource m_previous;
+    std::string m_northBridge;
+    Mainboard* m_previous = nullptr;
 };
 
 }  // namespace
@@ -126,7 +128,7 @@ TEST_F(PciDeviceInfoTest, RevisionCorrectedForChipsetAndBoard)
     };
     PciDeviceInfo info(&m_io);
     for (const Case& c : cases) {
-        ScopedBoard board(c.northBridge, c.boardId);
+        ChipsetBoard board(c.northBridge, c.boardId);
         EXPECT_EQ(info.GetRevisionText(c.bus, 0, c.fn), c.text) << c.northBridge << " " << c.boardId;
     }
     // Without a board nothing is corrected.

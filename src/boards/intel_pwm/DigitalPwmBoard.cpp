@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/SmbusClockGens.h"
@@ -20,6 +21,7 @@ namespace {
 
 std::mutex g_debugMutex;
 std::function<void(const std::string&)> g_debugSink;
+std::function<void(bool)> g_waitCursor;
 
 // Texts 8-35 of the reference board; indices not listed are empty.
 const char* LabelText(int nIndex)
@@ -59,6 +61,22 @@ void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink)
 {
     std::lock_guard<std::mutex> lock(g_debugMutex);
     g_debugSink = std::move(sink);
+}
+
+void DigitalPwmBoard::SetWaitCursor(std::function<void(bool busy)> show)
+{
+    std::lock_guard<std::mutex> lock(g_debugMutex);
+    g_waitCursor = std::move(show);
+}
+
+void DigitalPwmBoard::ShowWaitCursor(bool busy)
+{
+    std::function<void(bool)> show;
+    {
+        std::lock_guard<std::mutex> lock(g_debugMutex);
+        show = g_waitCursor;
+    }
+    if (show) show(busy);
 }
 
 void DigitalPwmBoard::DebugTrace(const std::string& line)
@@ -154,6 +172,7 @@ bool DigitalPwmBoard::IsOCWispButtonOff() { return (m_pHardwareIo->ReadPortByte(
 
 void DigitalPwmBoard::SetEist(bool bEnable)
 {
+    hw::HardwareTransaction transaction;
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     // A failed read would write zeros over the whole register: leave it alone.

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <functional>
 
 #include "board/BoardBase.h"
 #include "boards/intel_pwm/DigitalPwmSpec.h"
@@ -17,6 +16,13 @@ namespace intel_pwm {
 
 class DigitalPwmBoard : public BoardBase {
 public:
+    // Debug trace lines ("CPU VID => %ld\n", the VID latch) go to this sink
+    // when one is set.
+    static void SetDebugSink(std::function<void(const std::string&)> sink);
+    static void DebugTrace(const std::string& line);
+    // Shows (true) or clears (false) the wait cursor while a power-saving mode
+    // is applied; the user interface installs it.
+    static void SetWaitCursor(std::function<void(bool busy)> show);
 
     // Power-rail texts.
     std::string GetRailAdcText(int nChannel) override;
@@ -198,10 +204,8 @@ public:
     const std::vector<std::uint8_t>& PhaseControl() const { return m_vecPhaseControl; }
     const std::vector<double>& EfficiencyCurve() const { return m_vecEfficiency; }
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
-    int BoardVersionCache() const { return m_nBoardVersion; }
     int PhaseMode() const { return m_nPhaseMode; }
     int Item1Step() const { return m_nItem1Step; }
-    int CpuPhaseCountCache() const { return m_nCpuPhaseCount; }
 
 protected:
     // The board class's constructor then runs Construct with its row of the
@@ -232,6 +236,8 @@ protected:
     virtual int FullPowerPhases();
 
 private:
+    static void ShowWaitCursor(bool busy);
+    void ApplyMode(int mode);
     void LatchVID(bool open);
     int ReadValueOp(int item);  // the item's ReadItemNValue operation
     int& LastValueOf(int item);
@@ -239,12 +245,10 @@ private:
     void SetSioLevel(int channel, int level);
     void BuildList(int slot);
     int DefaultIndex(int item) const;
-    void SetLed(const LedWire& wire, bool on);
-    int GetLed(const LedWire& wire);
+    void SetSwitch(const SwitchWire& wire, bool on);
+    int GetSwitch(const SwitchWire& wire);
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);
-    int RailPhaseState(const RailPhaseWire& wire);
-    void SetRailPhase(const RailPhaseWire& wire, int nMode);
-    std::string RailPhaseText(const RailPhaseWire& wire, int nMode, int (DigitalPwmBoard::*state)());
+    std::string RailPhaseText(const SwitchWire& wire, int nMode, int (DigitalPwmBoard::*state)());
     void SetFanLevel(int fan, int nLevel);
     double RailCurrent(int channel, double x) const;
 
@@ -256,12 +260,6 @@ protected:
     bool m_bProfileMaskFilled = false;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
     int m_nCpuPhaseCount = 0;
-
-public:
-    // Debug trace lines ("CPU VID => %ld\n", the VID latch) go to this sink
-    // when one is set.
-    static void SetDebugSink(std::function<void(const std::string&)> sink);
-    static void DebugTrace(const std::string& line);
 };
 
 }  // namespace intel_pwm

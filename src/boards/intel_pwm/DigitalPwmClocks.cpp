@@ -1,4 +1,5 @@
 #include "board/BoardText.h"
+#include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/HardwareIo.h"
 #include "hw/bios/BiosSetupItems.h"
@@ -98,8 +99,8 @@ int DigitalPwmBoard::GetVcoreCorrection() { return 0; }
 
 int DigitalPwmBoard::GetVcoreDisplayOffset()
 {
-    if (!m_spec.vcoreDisplayStrap) return 0;
-    return SioPin({5, 3}) == 0 ? 10000 : 0;
+    if (!m_spec.vcoreDisplayPin.Valid()) return 0;
+    return SioPin(m_spec.vcoreDisplayPin) == 0 ? 10000 : 0;
 }
 
 void DigitalPwmBoard::LatchVIDOpen() { LatchVID(true); }
@@ -108,6 +109,7 @@ void DigitalPwmBoard::LatchVIDClose() { LatchVID(false); }
 void DigitalPwmBoard::LatchVID(bool open)
 {
     const char* line = open ? "LatchVID(open) => %X\n" : "LatchVID(close) => %X\n";
+    hw::HardwareTransaction transaction;
     std::uint8_t reg = 0;
     // The control register holds more than the latch: no write after a failed read.
     if (!m_pSMBus->TryReadByte(kPwmController, 0x17, reg)) return;

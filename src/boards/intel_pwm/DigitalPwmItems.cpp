@@ -1,4 +1,5 @@
 #include "board/BoardText.h"
+#include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/superio/SuperIO.h"
@@ -82,6 +83,8 @@ void DigitalPwmBoard::SetItem(int item, int nIndex)
     case ItemHardware::None:
         return;
     case ItemHardware::PwmOffset: {
+        // The offset is worked out from the VID the controller reports now.
+        hw::HardwareTransaction transaction;
         const int code = m_voltageSteps.FindOffset(value - GetCpuVid() - GetVcoreCorrection());
         for (std::uint8_t reg = 0x09; reg <= 0x10; ++reg) PwmWrite(reg, static_cast<std::uint8_t>(code & 0xFF));
         if (wiring.biosItem >= 0) RecordBiosItem(wiring.biosItem, nIndex);

@@ -66,27 +66,38 @@ std::vector<double> SuperIoCurve()
 
 namespace intel_pwm {
 
-ItemWiring LevelItem(int channel, int levelShift, int biosItem, int defaultValue)
+namespace {
+
+ItemWiring Wiring(ItemHardware hardware, int biosItem, int defaultValue)
 {
     ItemWiring wiring;
-    wiring.hardware = ItemHardware::SioLevel;
-    wiring.sioChannel = channel;
-    wiring.levelShift = levelShift;
+    wiring.hardware = hardware;
     wiring.biosItem = biosItem;
     wiring.defaultValue = defaultValue;
     return wiring;
 }
 
-ItemWiring CodeItem(std::uint8_t address, std::uint8_t reg, int biosItem, int defaultValue)
+}  // namespace
+
+ItemWiring LevelItem(int channel, int levelShift, int biosItem, int defaultValue)
 {
-    ItemWiring wiring;
-    wiring.hardware = ItemHardware::SmbusCode;
-    wiring.address = address;
-    wiring.reg = reg;
-    wiring.biosItem = biosItem;
-    wiring.defaultValue = defaultValue;
+    ItemWiring wiring = Wiring(ItemHardware::SioLevel, biosItem, defaultValue);
+    wiring.sioChannel = channel;
+    wiring.levelShift = levelShift;
     return wiring;
 }
+
+ItemWiring CodeItem(std::uint8_t address, std::uint8_t reg, int biosItem, int defaultValue)
+{
+    ItemWiring wiring = Wiring(ItemHardware::SmbusCode, biosItem, defaultValue);
+    wiring.address = address;
+    wiring.reg = reg;
+    return wiring;
+}
+
+SwitchWire LedBit(int bit) { return {SwitchKind::LedController, 0x01, bit, 0x00, bit, {}}; }
+SwitchWire RailPhaseBit(int setBit, int stateBit) { return {SwitchKind::LedController, 0x11, setBit, 0x10, stateBit, {}}; }
+SwitchWire GpioSwitch(int port, int bit) { return {SwitchKind::Gpio, 0, 0, 0, 0, {port, bit}}; }
 
 void WireReferenceItems(DigitalPwmSpec& spec, const std::array<std::array<std::uint8_t, 2>, 4>& registers)
 {
@@ -108,7 +119,7 @@ DigitalPwmSpec ReferenceSpec()
     spec.wispNeedsBiosItem = true;
     spec.profileMask = ReferenceMask();
     spec.ratioEnablesEist = true;
-    spec.vcoreDisplayStrap = true;
+    spec.vcoreDisplayPin = {5, 3};
 
     spec.items[0].hardware = ItemHardware::PwmOffset;
     spec.items[0].biosItem = 0;
@@ -128,16 +139,16 @@ DigitalPwmSpec ReferenceSpec()
     };
 
     spec.curve = ReferenceCurve;
-    spec.cpuLed = {LedKind::Gpio, 0, {5, 6}};
-    spec.vttLed = {LedKind::LedController, 7, {}};
-    spec.ddrLed = {LedKind::LedController, 6, {}};
-    spec.pchLed = {LedKind::LedController, 5, {}};
-    spec.slotLed = {LedKind::LedController, 1, {}};
-    spec.hdLed = {LedKind::LedController, 4, {}};
-    spec.quickpad = {LedKind::LedController, 2, {}};
-    spec.ddrPhase = {RailPhaseKind::LedController, 5, 4, {}};
-    spec.pchPhase = {RailPhaseKind::LedController, 1, 0, {}};
-    spec.vttPhase = {RailPhaseKind::LedController, 3, 2, {}};
+    spec.cpuLed = GpioSwitch(5, 6);
+    spec.vttLed = LedBit(7);
+    spec.ddrLed = LedBit(6);
+    spec.pchLed = LedBit(5);
+    spec.slotLed = LedBit(1);
+    spec.hdLed = LedBit(4);
+    spec.quickpad = LedBit(2);
+    spec.ddrPhase = RailPhaseBit(5, 4);
+    spec.pchPhase = RailPhaseBit(1, 0);
+    spec.vttPhase = RailPhaseBit(3, 2);
     return spec;
 }
 

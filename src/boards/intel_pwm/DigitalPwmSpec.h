@@ -76,21 +76,24 @@ enum class VersionSource {
     Port538Bit6, // I/O port 0x538 AND 0x40
 };
 
-enum class LedKind { None, LedController, Gpio };
-struct LedWire {
-    LedKind kind = LedKind::None;
-    int bit = 0;      // LedController: bit of registers 0x01 (switch) / 0x00 (state)
-    GpioPin pin;      // Gpio: output pin
+// Where a switch lives: an LED group, the Quickpad switch or a rail's phase
+// setting. On the LED/phase controller a switch is one bit of an output
+// register (read-modify-write) with its state in an input register; on the
+// Super I/O it is a GPIO output pin.
+enum class SwitchKind { None, LedController, Gpio };
+struct SwitchWire {
+    SwitchKind kind = SwitchKind::None;
+    std::uint8_t setRegister = 0;
+    int setBit = 0;
+    std::uint8_t stateRegister = 0;
+    int stateBit = 0;
+    GpioPin pin;
 };
-
-// Where a rail's phase switch lives (DDR, PCH, VTT).
-enum class RailPhaseKind { None, LedController, Gpio };
-struct RailPhaseWire {
-    RailPhaseKind kind = RailPhaseKind::None;
-    int setBit = 0;    // LedController: bit of register 0x11
-    int stateBit = 0;  // LedController: bit of register 0x10
-    GpioPin pin;       // Gpio
-};
+// An LED switch of the LED/phase controller: output register 0x01, state 0x00.
+SwitchWire LedBit(int bit);
+// A rail phase switch of the LED/phase controller: output register 0x11, state 0x10.
+SwitchWire RailPhaseBit(int setBit, int stateBit);
+SwitchWire GpioSwitch(int port, int bit);
 
 enum class PhaseCountRule {
     Thresholds,         // automatic: load against the thresholds; manual: register 0x1C
@@ -120,7 +123,7 @@ struct DigitalPwmSpec {
     // Clocks and ratio.
     bool remembersRatio = true;            // GetCpuRatio never reports less than the last ratio set
     bool ratioEnablesEist = false;         // SetCpuRatio enables EIST first
-    bool vcoreDisplayStrap = false;        // +0.1 V on the Vcore display while GPIO 5 pin 3 reads 0
+    GpioPin vcoreDisplayPin;               // +0.1 V on the Vcore texts while this input reads 0 (none: never)
 
     // Adjustable items 0-4 and 7-10 (5 and 6 are unused on this family).
     std::array<ItemWiring, 11> items{};
@@ -147,13 +150,14 @@ struct DigitalPwmSpec {
     std::vector<double> (*curve)() = nullptr;
 
     // LEDs, phases, fans and power-saving modes.
-    LedWire cpuLed, vttLed, ddrLed, pchLed, slotLed, hdLed, quickpad;
-    RailPhaseWire ddrPhase, pchPhase, vttPhase;
+    SwitchWire cpuLed, vttLed, ddrLed, pchLed, slotLed, hdLed, quickpad;
+    SwitchWire ddrPhase, pchPhase, vttPhase;
     PhaseCountRule phaseCount = PhaseCountRule::Thresholds;
     bool phaseModeFromCount = true;        // GetCpuPhaseMode reports GetCpuPhaseCount (else register 0x1C)
     bool phaseCountText = true;            // "%d" of register 0x1C (else always "0")
     int fullPowerPhases = 8;               // power-saving mode 0
     bool modesSwitchRailPhases = true;     // power-saving modes set the DDR, PCH and VTT phases too
+    bool modesShowWaitCursor = true;       // the wait cursor is shown while a mode is applied
 };
 
 // Efficiency reference curves.

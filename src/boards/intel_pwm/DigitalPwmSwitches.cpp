@@ -1,6 +1,7 @@
 #include <numeric>
 
 #include "board/BoardText.h"
+#include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
@@ -20,6 +21,7 @@ bool IsLevel(int nLevel) { return nLevel >= 0 && nLevel <= 2; }
 
 void DigitalPwmBoard::UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set)
 {
+    hw::HardwareTransaction transaction;
     std::uint8_t value = 0;
     // The register holds other switches too: no write after a failed read.
     if (!m_pSMBus->TryReadByte(address, reg, value)) return;
@@ -27,48 +29,50 @@ void DigitalPwmBoard::UpdateBits(std::uint8_t address, std::uint8_t reg, std::ui
     m_pSMBus->WriteByte(address, reg, value);
 }
 
-void DigitalPwmBoard::SetLed(const LedWire& wire, bool on)
+void DigitalPwmBoard::SetSwitch(const SwitchWire& wire, bool on)
 {
     switch (wire.kind) {
-    case LedKind::None: return;
-    case LedKind::LedController: UpdateBits(kLedController, 0x01, static_cast<std::uint8_t>(1u << wire.bit), on); return;
-    case LedKind::Gpio: SioSetOutput(wire.pin, on); return;
+    case SwitchKind::None: return;
+    case SwitchKind::LedController:
+        UpdateBits(kLedController, wire.setRegister, static_cast<std::uint8_t>(1u << wire.setBit), on);
+        return;
+    case SwitchKind::Gpio: SioSetOutput(wire.pin, on); return;
     }
 }
 
-int DigitalPwmBoard::GetLed(const LedWire& wire)
+int DigitalPwmBoard::GetSwitch(const SwitchWire& wire)
 {
     switch (wire.kind) {
-    case LedKind::None: return 0;
-    case LedKind::LedController: return (m_pSMBus->ReadByte(kLedController, 0x00) >> wire.bit) & 1;
-    case LedKind::Gpio:
+    case SwitchKind::None: return 0;
+    case SwitchKind::LedController: return (m_pSMBus->ReadByte(kLedController, wire.stateRegister) >> wire.stateBit) & 1;
+    case SwitchKind::Gpio:
         SioEnableOutput(wire.pin);
         return SioGetOutput(wire.pin);
     }
     return 0;
 }
 
-void DigitalPwmBoard::SetCpuPhaseLed(bool bOff) { SetLed(m_spec.cpuLed, bOff); }
-int DigitalPwmBoard::GetCpuPhaseLed() { return GetLed(m_spec.cpuLed); }
-void DigitalPwmBoard::SetVttPhaseLed(bool bOff) { SetLed(m_spec.vttLed, bOff); }
-int DigitalPwmBoard::GetVttPhaseLed() { return GetLed(m_spec.vttLed); }
-void DigitalPwmBoard::SetDdrPhaseLed(bool bOff) { SetLed(m_spec.ddrLed, bOff); }
-int DigitalPwmBoard::GetDdrPhaseLed() { return GetLed(m_spec.ddrLed); }
-void DigitalPwmBoard::SetPchPhaseLed(bool bOff) { SetLed(m_spec.pchLed, bOff); }
-int DigitalPwmBoard::GetPchPhaseLed() { return GetLed(m_spec.pchLed); }
-void DigitalPwmBoard::SetSlotLed(bool bOff) { SetLed(m_spec.slotLed, bOff); }
+void DigitalPwmBoard::SetCpuPhaseLed(bool bOff) { SetSwitch(m_spec.cpuLed, bOff); }
+int DigitalPwmBoard::GetCpuPhaseLed() { return GetSwitch(m_spec.cpuLed); }
+void DigitalPwmBoard::SetVttPhaseLed(bool bOff) { SetSwitch(m_spec.vttLed, bOff); }
+int DigitalPwmBoard::GetVttPhaseLed() { return GetSwitch(m_spec.vttLed); }
+void DigitalPwmBoard::SetDdrPhaseLed(bool bOff) { SetSwitch(m_spec.ddrLed, bOff); }
+int DigitalPwmBoard::GetDdrPhaseLed() { return GetSwitch(m_spec.ddrLed); }
+void DigitalPwmBoard::SetPchPhaseLed(bool bOff) { SetSwitch(m_spec.pchLed, bOff); }
+int DigitalPwmBoard::GetPchPhaseLed() { return GetSwitch(m_spec.pchLed); }
+void DigitalPwmBoard::SetSlotLed(bool bOff) { SetSwitch(m_spec.slotLed, bOff); }
 
 int DigitalPwmBoard::GetSlotLed()
 {
     // Reported the other way round: 1 = on.
-    if (m_spec.slotLed.kind == LedKind::None) return 0;
-    return GetLed(m_spec.slotLed) == 0 ? 1 : 0;
+    if (m_spec.slotLed.kind == SwitchKind::None) return 0;
+    return GetSwitch(m_spec.slotLed) == 0 ? 1 : 0;
 }
 
-void DigitalPwmBoard::SetHdLed(bool bOff) { SetLed(m_spec.hdLed, bOff); }
-int DigitalPwmBoard::GetHdLed() { return GetLed(m_spec.hdLed); }
-void DigitalPwmBoard::SetQuickpadSwitch(bool bOn) { SetLed(m_spec.quickpad, bOn); }
-int DigitalPwmBoard::GetQuickpadSwitch() { return GetLed(m_spec.quickpad); }
+void DigitalPwmBoard::SetHdLed(bool bOff) { SetSwitch(m_spec.hdLed, bOff); }
+int DigitalPwmBoard::GetHdLed() { return GetSwitch(m_spec.hdLed); }
+void DigitalPwmBoard::SetQuickpadSwitch(bool bOn) { SetSwitch(m_spec.quickpad, bOn); }
+int DigitalPwmBoard::GetQuickpadSwitch() { return GetSwitch(m_spec.quickpad); }
 
 // --- CPU phases ---
 
@@ -136,45 +140,22 @@ std::string DigitalPwmBoard::GetCpuPhaseCountText()
 
 // --- DDR, PCH and VTT phases ---
 
-int DigitalPwmBoard::RailPhaseState(const RailPhaseWire& wire)
+std::string DigitalPwmBoard::RailPhaseText(const SwitchWire& wire, int nMode, int (DigitalPwmBoard::*state)())
 {
-    switch (wire.kind) {
-    case RailPhaseKind::None: return 0;
-    case RailPhaseKind::LedController: return (m_pSMBus->ReadByte(kLedController, 0x10) >> wire.stateBit) & 1;
-    case RailPhaseKind::Gpio:
-        SioEnableOutput(wire.pin);
-        return SioGetOutput(wire.pin);
-    }
-    return 0;
-}
-
-void DigitalPwmBoard::SetRailPhase(const RailPhaseWire& wire, int nMode)
-{
-    switch (wire.kind) {
-    case RailPhaseKind::None: return;
-    case RailPhaseKind::LedController:
-        UpdateBits(kLedController, 0x11, static_cast<std::uint8_t>(1u << wire.setBit), nMode != 0);
-        return;
-    case RailPhaseKind::Gpio: SioSetOutput(wire.pin, nMode != 0); return;
-    }
-}
-
-std::string DigitalPwmBoard::RailPhaseText(const RailPhaseWire& wire, int nMode, int (DigitalPwmBoard::*state)())
-{
-    if (wire.kind == RailPhaseKind::None) return "";
+    if (wire.kind == SwitchKind::None) return "";
     if (nMode != 0) return "2 Phase";
     return board::Format("Auto (%d Phase)", (this->*state)() + 1);
 }
 
-int DigitalPwmBoard::GetDdrPhaseMode() { return RailPhaseState(m_spec.ddrPhase); }
-int DigitalPwmBoard::GetPchPhaseMode() { return RailPhaseState(m_spec.pchPhase); }
-int DigitalPwmBoard::GetVttPhaseMode() { return RailPhaseState(m_spec.vttPhase); }
-int DigitalPwmBoard::GetDdrPhaseState() { return RailPhaseState(m_spec.ddrPhase); }
-int DigitalPwmBoard::GetPchPhaseState() { return RailPhaseState(m_spec.pchPhase); }
-int DigitalPwmBoard::GetVttPhaseState() { return RailPhaseState(m_spec.vttPhase); }
-void DigitalPwmBoard::SetDdrPhaseMode(int nMode) { SetRailPhase(m_spec.ddrPhase, nMode); }
-void DigitalPwmBoard::SetPchPhaseMode(int nMode) { SetRailPhase(m_spec.pchPhase, nMode); }
-void DigitalPwmBoard::SetVttPhaseMode(int nMode) { SetRailPhase(m_spec.vttPhase, nMode); }
+int DigitalPwmBoard::GetDdrPhaseMode() { return GetSwitch(m_spec.ddrPhase); }
+int DigitalPwmBoard::GetPchPhaseMode() { return GetSwitch(m_spec.pchPhase); }
+int DigitalPwmBoard::GetVttPhaseMode() { return GetSwitch(m_spec.vttPhase); }
+int DigitalPwmBoard::GetDdrPhaseState() { return GetSwitch(m_spec.ddrPhase); }
+int DigitalPwmBoard::GetPchPhaseState() { return GetSwitch(m_spec.pchPhase); }
+int DigitalPwmBoard::GetVttPhaseState() { return GetSwitch(m_spec.vttPhase); }
+void DigitalPwmBoard::SetDdrPhaseMode(int nMode) { SetSwitch(m_spec.ddrPhase, nMode != 0); }
+void DigitalPwmBoard::SetPchPhaseMode(int nMode) { SetSwitch(m_spec.pchPhase, nMode != 0); }
+void DigitalPwmBoard::SetVttPhaseMode(int nMode) { SetSwitch(m_spec.vttPhase, nMode != 0); }
 
 std::string DigitalPwmBoard::GetDdrPhaseModeText(int nMode)
 {
@@ -222,7 +203,13 @@ int DigitalPwmBoard::FullPowerPhases() { return m_spec.fullPowerPhases; }
 
 void DigitalPwmBoard::ApplyPowerSavingMode()
 {
-    const int mode = m_nPowerSavingMode;
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(true);
+    ApplyMode(m_nPowerSavingMode);
+    if (m_spec.modesShowWaitCursor) ShowWaitCursor(false);
+}
+
+void DigitalPwmBoard::ApplyMode(int mode)
+{
     if (mode < 0 || mode > 2) return;
     SetCpuPhaseMode(mode == 0 ? FullPowerPhases() : 0);
     if (m_spec.modesSwitchRailPhases) {

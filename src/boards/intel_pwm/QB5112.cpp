@@ -25,7 +25,8 @@ DigitalPwmSpec Spec5112()
     spec.inputCurrentOffset = 0.053197;
     spec.inputCurrentBase = 0.304;
     spec.meterOffOnVersion0 = true;
-    spec.cpuLed = {LedKind::Gpio, 0, {5, 6}};
+    spec.modesShowWaitCursor = false;
+    spec.cpuLed = GpioSwitch(5, 6);
     return spec;
 }
 

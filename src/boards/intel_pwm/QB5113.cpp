@@ -39,7 +39,7 @@ DigitalPwmSpec Spec5113()
     spec.lists[4] = [] { return TwoRunFrom(90000); };
 
     spec.vcoreMonitorRegister = 0x21;
-    spec.cpuLed = {LedKind::LedController, 3, {}};
+    spec.cpuLed = LedBit(3);
     return spec;
 }
 

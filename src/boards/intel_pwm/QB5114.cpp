@@ -13,7 +13,7 @@ DigitalPwmSpec Spec5114()
     spec.labels = false;
     spec.profileMask.insert(spec.profileMask.end(), {{0xB8, 0xB8, 0x7F}, {0xB9, 0xC0, 0x00}});
     spec.ratioEnablesEist = false;
-    spec.vcoreDisplayStrap = false;
+    spec.vcoreDisplayPin = {};
 
     spec.items[1].levelShift = 1;
     spec.items[2] = CodeItem(0x68, 3, 8, 180000);
@@ -31,7 +31,7 @@ DigitalPwmSpec Spec5114()
     spec.vttLed = spec.cpuLed;
     spec.ddrLed = spec.pchLed = spec.slotLed = spec.hdLed = spec.quickpad = {};
     spec.ddrPhase = spec.pchPhase = {};
-    spec.vttPhase = {RailPhaseKind::Gpio, 0, 0, {5, 3}};
+    spec.vttPhase = GpioSwitch(5, 3);
     spec.phaseCount = PhaseCountRule::ThresholdsClamped;
     spec.phaseModeFromCount = false;
     return spec;

@@ -14,7 +14,7 @@ DigitalPwmSpec Spec5116()
     spec.profileMask.clear();
     spec.remembersRatio = false;
     spec.ratioEnablesEist = false;
-    spec.vcoreDisplayStrap = false;
+    spec.vcoreDisplayPin = {};
 
     spec.items[1] = LevelItem(0, 1, -1, 112633);
     spec.items[2] = CodeItem(0x68, 3, 8, 180000);
@@ -37,7 +37,7 @@ DigitalPwmSpec Spec5116()
     spec.curveCapAbove = 100;
     spec.curve = SuperIoCurve;
 
-    spec.cpuLed = {LedKind::Gpio, 0, {6, 4}};
+    spec.cpuLed = GpioSwitch(6, 4);
     spec.vttLed = spec.ddrLed = spec.pchLed = spec.slotLed = spec.hdLed = spec.quickpad = {};
     spec.ddrPhase = spec.pchPhase = spec.vttPhase = {};
     spec.phaseCount = PhaseCountRule::Register;

@@ -23,8 +23,7 @@ public:
     // The profile number callers use for a record of their own.
     static constexpr int kCallerProfile = 6;
     static constexpr int kImageSize = 256;
-    // Field offsets in a record.
-    static constexpr int kNameOffset = 6;
+    // Offset of the CMOS image in a record.
     static constexpr int kImageOffset = 98;
 
     explicit BiosProfileStore(HardwareIo* hardwareIo);

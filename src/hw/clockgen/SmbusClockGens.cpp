@@ -70,6 +70,20 @@ void SmbusClockGen::PulseBit3(std::uint8_t reg)
     Write(reg, static_cast<std::uint8_t>(value | 0x08));
 }
 
+void SmbusClockGen::WritePllPair(std::uint8_t reg, std::uint8_t mirror, std::uint8_t low, std::uint8_t high)
+{
+    Write(reg, low);
+    Write(static_cast<std::uint8_t>(reg + 1), high);
+    Write(mirror, low);
+    Write(static_cast<std::uint8_t>(mirror + 1), high);
+}
+
+void SmbusClockGen::LatchNewPll()
+{
+    SetBitsIfClear(4, 0x08);
+    PulseBit3(22);
+}
+
 // ---------------------------------------------------------------- RTM880N793
 
 int RTM880N793::GetClock()
@@ -150,10 +164,7 @@ void ICS9LRS411X::SetClock(int mhz)
         const int v = mhz & 0x3FF;  // the MHz value itself is the PLL N
         const std::uint8_t new11 = Byte((r11 & 0x1F) | (v & 7) << 5);
         const std::uint8_t new12 = Byte((v >> 3) & 0x7F);
-        Write(11, new11);
-        Write(12, new12);
-        Write(30, new11);
-        Write(31, new12);
+        WritePllPair(11, 30, new11, new12);
     }
     SetFlag(true);
 }
@@ -221,10 +232,7 @@ void ICS9LPRS477::SetClock(int mhz)
     const int v = mhz & 0x3FF;  // the MHz value itself is the PLL N
     const std::uint8_t new16 = Byte(m | (v & 1) << 6 | ((v >> 1) & 1) << 7);
     const std::uint8_t new17 = Byte(v >> 2);
-    Write(16, new16);
-    Write(17, new17);
-    Write(32, new16);
-    Write(33, new17);
+    WritePllPair(16, 32, new16, new17);
     SetBitsIfClear(5, 0x10);
     PulseBit3(15);
     SetBitsIfClear(12, 0x80);
@@ -263,12 +271,8 @@ void ICS9LPRS134::SetClock(int mhz)
     const int v = ((mhz * m * divider) / 24) & 0x3FF;
     const std::uint8_t new11 = Byte(m | (v & 7) << 5);
     const std::uint8_t new12 = Byte((v >> 3) & 0x7F);
-    Write(11, new11);
-    Write(12, new12);
-    Write(23, new11);
-    Write(24, new12);
-    SetBitsIfClear(4, 0x08);
-    PulseBit3(22);
+    WritePllPair(11, 23, new11, new12);
+    LatchNewPll();
 }
 
 // ---------------------------------------------------------------- ICS9LPRS113
@@ -292,10 +296,6 @@ void ICS9LPRS113::SetClock(int mhz)
     std::uint8_t r29 = 0;
     if (!TryRead(11, r11) || !TryRead(29, r29)) return;
     const SixBitMPair pair = EncodeSixBitM(mhz, r11 & 0x3F, Divider(r29));
-    Write(11, pair.r11);
-    Write(12, pair.r12);
-    Write(23, pair.r11);
-    Write(24, pair.r12);
-    SetBitsIfClear(4, 0x08);
-    PulseBit3(22);
+    WritePllPair(11, 23, pair.r11, pair.r12);
+    LatchNewPll();
 }

@@ -25,6 +25,10 @@ protected:
     void SetBitsIfClear(std::uint8_t reg, std::uint8_t mask);
     // When bit 3 of reg is set: writes it cleared, then set again.
     void PulseBit3(std::uint8_t reg);
+    // Writes the PLL byte pair to reg, reg + 1 and its copy to mirror, mirror + 1.
+    void WritePllPair(std::uint8_t reg, std::uint8_t mirror, std::uint8_t low, std::uint8_t high);
+    // The ICS9LPRS134/113 take a new PLL setting with bit 3 of r4 and a pulse on bit 3 of r22.
+    void LatchNewPll();
 
     SMBus* m_pSMBus;
 };

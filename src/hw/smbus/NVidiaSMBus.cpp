@@ -25,8 +25,12 @@ NVidiaSMBus::Controller NVidiaSMBus::FindController(std::uint32_t reg)
     Controller controller;
     std::uint32_t value = 0;
     if (!m_pHardwareIo->ReadPciConfig(kPciAddress, reg, &value, 4)) return controller;
+    const int base = static_cast<int>(value & 0xFFFF) - 1;
+    // A base of 0 or all ones (no function there) would put the ports outside
+    // the I/O space and wrap them onto the DMA controller at 0x0000.
+    if (base < 0 || base + 6 > 0xFFFF) return controller;
     controller.present = true;
-    controller.base = static_cast<int>(value & 0xFFFF) - 1;
+    controller.base = base;
     for (int i = 0; i < 7; ++i) controller.ports[static_cast<std::size_t>(i)] = controller.base + i;
     return controller;
 }

@@ -20,8 +20,9 @@ public:
     static constexpr std::uint8_t kDone = 0x80;
 
     // One controller: its base and the seven port numbers base+0 to base+6.
-    // A controller whose base could not be read is absent and fails every
-    // transfer without touching a port.
+    // A controller whose base could not be read, or whose ports would lie
+    // outside the I/O space, is absent and fails every transfer without
+    // touching a port.
     struct Controller {
         bool present = false;
         int base = 0;

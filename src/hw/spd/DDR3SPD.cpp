@@ -173,29 +173,19 @@ float DDR3SPD::GetTfaw()
                   [&] { return m_pXmp->GetTfaw(); });
 }
 
-float DDR3SPD::GetTwr()
+float DDR3SPD::OneByteAtTckMin(int offset, float (DDR3XMP::*xmp)())
 {
-    return ByMode(m_nProfileMode, [&] { return CeilClocks(ReadSpd(17), m_fCycleNs); },
-                  [&] { return m_pXmp->GetTwr(); });
+    return ByMode(m_nProfileMode, [&] { return CeilClocks(ReadSpd(offset), m_fCycleNs); },
+                  [&] { return (m_pXmp.get()->*xmp)(); });
 }
 
-float DDR3SPD::GetTwtr()
-{
-    return ByMode(m_nProfileMode, [&] { return CeilClocks(ReadSpd(26), m_fCycleNs); },
-                  [&] { return m_pXmp->GetTwtr(); });
-}
+float DDR3SPD::GetTwr() { return OneByteAtTckMin(17, &DDR3XMP::GetTwr); }
 
-float DDR3SPD::GetTrrd()
-{
-    return ByMode(m_nProfileMode, [&] { return CeilClocks(ReadSpd(19), m_fCycleNs); },
-                  [&] { return m_pXmp->GetTrrd(); });
-}
+float DDR3SPD::GetTwtr() { return OneByteAtTckMin(26, &DDR3XMP::GetTwtr); }
 
-float DDR3SPD::GetTrtp()
-{
-    return ByMode(m_nProfileMode, [&] { return CeilClocks(ReadSpd(27), m_fCycleNs); },
-                  [&] { return m_pXmp->GetTrtp(); });
-}
+float DDR3SPD::GetTrrd() { return OneByteAtTckMin(19, &DDR3XMP::GetTrrd); }
+
+float DDR3SPD::GetTrtp() { return OneByteAtTckMin(27, &DDR3XMP::GetTrtp); }
 
 float DDR3SPD::GetVoltage()
 {

@@ -26,7 +26,6 @@ public:
     float GetTfaw();
     float GetTwtr();
     float GetVoltage();
-    int GetProfile() const { return m_nProfile; }
 
 private:
     std::uint8_t Read(int offset);
@@ -83,6 +82,8 @@ private:
     float CasCycleNs();
     // mtbUnits x MTB in clocks of the cycle time cycleNs, rounded up.
     float CeilClocks(int mtbUnits, float cycleNs);
+    // A timing of one SPD byte in clocks of tCKmin (JEDEC mode), or the XMP one.
+    float OneByteAtTckMin(int offset, float (DDR3XMP::*xmp)());
 
     int m_nProfileMode = kModeJedec;
     std::unique_ptr<DDR3XMP> m_pXmp;

@@ -35,18 +35,25 @@ void FintekF71889::EnterConfig()
 
 void FintekF71889::ExitConfig() { Out(kConfigIndex, 0xAA); }
 
-std::uint8_t FintekF71889::ReadConfig(std::uint8_t reg)
+std::uint8_t FintekF71889::ReadIndexed(std::uint16_t indexPort, std::uint16_t dataPort, std::uint8_t reg)
 {
     hw::HardwareTransaction transaction;
-    Out(kConfigIndex, reg);
-    return In(kConfigData);
+    Out(indexPort, reg);
+    return In(dataPort);
 }
+
+void FintekF71889::WriteIndexed(std::uint16_t indexPort, std::uint16_t dataPort, std::uint8_t reg, std::uint8_t value)
+{
+    hw::HardwareTransaction transaction;
+    Out(indexPort, reg);
+    Out(dataPort, value);
+}
+
+std::uint8_t FintekF71889::ReadConfig(std::uint8_t reg) { return ReadIndexed(kConfigIndex, kConfigData, reg); }
 
 void FintekF71889::WriteConfig(std::uint8_t reg, std::uint8_t value)
 {
-    hw::HardwareTransaction transaction;
-    Out(kConfigIndex, reg);
-    Out(kConfigData, value);
+    WriteIndexed(kConfigIndex, kConfigData, reg, value);
 }
 
 void FintekF71889::SelectLogicalDevice(std::uint8_t device) { WriteConfig(kLogicalDeviceSelect, device); }
@@ -63,18 +70,11 @@ void FintekF71889::FindMonitorPorts()
 
 // ---------------------------------------------------------------- hardware monitor
 
-std::uint8_t FintekF71889::ReadRegister(std::uint8_t reg)
-{
-    hw::HardwareTransaction transaction;
-    Out(m_wIndexPort, reg);
-    return In(m_wDataPort);
-}
+std::uint8_t FintekF71889::ReadRegister(std::uint8_t reg) { return ReadIndexed(m_wIndexPort, m_wDataPort, reg); }
 
 void FintekF71889::WriteMonitor(std::uint8_t reg, std::uint8_t value)
 {
-    hw::HardwareTransaction transaction;
-    Out(m_wIndexPort, reg);
-    Out(m_wDataPort, value);
+    WriteIndexed(m_wIndexPort, m_wDataPort, reg, value);
 }
 
 int FintekF71889::ReadVoltage(std::uint8_t reg) { return ReadRegister(reg) * 8; }

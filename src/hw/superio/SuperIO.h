@@ -91,6 +91,9 @@ private:
     void InitDutyLevels();
     void FindMonitorPorts();
     void SelectLogicalDevice(std::uint8_t device);
+    // One index/data access: the register number to indexPort, then dataPort.
+    std::uint8_t ReadIndexed(std::uint16_t indexPort, std::uint16_t dataPort, std::uint8_t reg);
+    void WriteIndexed(std::uint16_t indexPort, std::uint16_t dataPort, std::uint8_t reg, std::uint8_t value);
     std::uint8_t ReadConfig(std::uint8_t reg);
     void WriteConfig(std::uint8_t reg, std::uint8_t value);
     void WriteMonitor(std::uint8_t reg, std::uint8_t value);

@@ -1,7 +1,5 @@
 #include "platform/cpuid/Cpuid.h"
 
-#include <atomic>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -28,19 +26,15 @@ CpuidRegisters NativeCpuid::Execute(std::uint32_t leaf)
 }
 
 namespace {
-NativeCpuid g_native;
-std::atomic<CpuidSource*> g_source{nullptr};
+Installed<CpuidSource> g_source;
 }  // namespace
 
 CpuidSource& CurrentCpuid()
 {
-    CpuidSource* source = g_source.load(std::memory_order_acquire);
-    return source ? *source : g_native;
+    static NativeCpuid s_native;
+    return g_source.Current(s_native);
 }
 
-CpuidSource* InstallCpuid(CpuidSource* source)
-{
-    return g_source.exchange(source, std::memory_order_acq_rel);
-}
+CpuidSource* InstallCpuid(CpuidSource* source) { return g_source.Install(source); }
 
 }  // namespace platform::cpuid

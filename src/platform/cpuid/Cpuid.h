@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Installed.h"
+
 namespace platform::cpuid {
 
 // The four registers one CPUID leaf returns.
@@ -33,15 +35,6 @@ CpuidSource* InstallCpuid(CpuidSource* source);
 
 inline CpuidRegisters Cpuid(std::uint32_t leaf) { return CurrentCpuid().Execute(leaf); }
 
-class ScopedCpuid {
-public:
-    explicit ScopedCpuid(CpuidSource& source) : m_previous(InstallCpuid(&source)) {}
-    ~ScopedCpuid() { InstallCpuid(m_previous); }
-    ScopedCpuid(const ScopedCpuid&) = delete;
-    ScopedCpuid& operator=(const ScopedCpuid&) = delete;
-
-private:
-    CpuidSource* m_previous;
-};
+using ScopedCpuid = ScopedInstall<CpuidSource, &InstallCpuid>;
 
 }  // namespace platform::cpuid

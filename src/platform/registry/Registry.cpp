@@ -132,6 +132,27 @@ std::optional<std::string> TableSource::Value(Root root, const std::string& subK
     return it->second;
 }
 
+std::string PropertySource::PropertyKey(Root root, const std::string& subKey, const std::string& name)
+{
+    return std::string(root == Root::LocalMachine ? "Registry.HKLM\\" : "Registry.HKCU\\") + subKey + "\\" + name;
+}
+
+bool PropertySource::KeyExists(Root root, const std::string& subKey) const
+{
+    const std::string prefix = Lower(PropertyKey(root, subKey, ""));
+    for (const auto& [key, value] : m_properties)
+        if (Lower(key).rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+std::optional<std::string> PropertySource::Value(Root root, const std::string& subKey, const std::string& name) const
+{
+    const std::string wanted = Lower(PropertyKey(root, subKey, name));
+    for (const auto& [key, value] : m_properties)
+        if (Lower(key) == wanted) return value + std::string(1, '\0');
+    return std::nullopt;
+}
+
 const char* InstalledVersion()
 {
     return "1.0.0";

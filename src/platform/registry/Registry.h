@@ -40,6 +40,20 @@ private:
     std::map<std::string, bool> m_keys;
 };
 
+// Values held as a machine's identity properties, keyed
+// "Registry.HKLM\<sub-key>\<value name>" (case-insensitive); a key exists when
+// any value lies under it. The simulated machine's registry.
+class PropertySource final : public Source {
+public:
+    explicit PropertySource(const std::map<std::string, std::string>& properties) : m_properties(properties) {}
+    bool KeyExists(Root root, const std::string& subKey) const override;
+    std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
+    static std::string PropertyKey(Root root, const std::string& subKey, const std::string& name);
+
+private:
+    const std::map<std::string, std::string>& m_properties;
+};
+
 // The running Linux system: driver descriptions and versions of the display and
 // network classes from sysfs, the HD-audio codec from ALSA, and the program's
 // own installed version.

@@ -21,7 +21,7 @@ namespace platform::ui {
 namespace {
 
 std::atomic<Host*> g_host{nullptr};
-std::atomic<bool> g_shuttingDown{false};
+std::atomic<int> g_guiWaits{0};
 
 bool OnGuiThread()
 {
@@ -109,9 +109,9 @@ Host* InstallHost(Host* host)
     return g_host.exchange(host);
 }
 
-void BeginShutdown() { g_shuttingDown = true; }
-void EndShutdown() { g_shuttingDown = false; }
-bool ShuttingDown() { return g_shuttingDown; }
+GuiWait::GuiWait() { ++g_guiWaits; }
+GuiWait::~GuiWait() { --g_guiWaits; }
+bool GuiWait::Active() { return g_guiWaits.load() > 0; }
 
 bool RunOnGuiThread(const std::function<void()>& fn)
 {
@@ -146,7 +146,7 @@ bool RunOnGuiThread(const std::function<void()>& fn)
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
-        if (!call->started && g_shuttingDown) {
+        if (!call->started && GuiWait::Active()) {
             call->abandoned = true;
             return false;
         }

@@ -58,14 +58,21 @@ int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
 void OpenUrl(const std::string& url);
 
-// Runs fn on the GUI thread and waits for it. When the GUI thread is shutting
-// down (see BeginShutdown) the wait gives up and returns false without running fn.
+// Runs fn on the GUI thread and waits for it. While the GUI thread itself waits
+// for workers (GuiWait), the wait gives up and returns false without running fn:
+// otherwise the two would wait for each other for ever.
 bool RunOnGuiThread(const std::function<void()>& fn);
-// From here on, threads waiting for the GUI thread stop waiting: the GUI thread
-// is about to join them.
-void BeginShutdown();
-void EndShutdown();
-bool ShuttingDown();
+
+// Marks the GUI thread as waiting for other threads (a join, the shut-down) for
+// the life of the object; nests.
+class GuiWait {
+public:
+    GuiWait();
+    ~GuiWait();
+    GuiWait(const GuiWait&) = delete;
+    GuiWait& operator=(const GuiWait&) = delete;
+    static bool Active();
+};
 
 // A host that answers from a script and records every request: for tests.
 class ScriptedHost final : public Host {

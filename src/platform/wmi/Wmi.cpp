@@ -1,7 +1,6 @@
 #include "platform/wmi/Wmi.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 
 #include "platform/wmi/linux/LinuxWmi.h"
@@ -65,19 +64,15 @@ bool QueryProperty(WmiServices* services, const std::string& className, const st
 }
 
 namespace {
-std::atomic<WmiProvider*> g_provider{nullptr};
+Installed<WmiProvider> g_provider;
 }  // namespace
 
 WmiProvider& CurrentWmiProvider()
 {
     static LinuxWmiProvider s_real;
-    WmiProvider* provider = g_provider.load(std::memory_order_acquire);
-    return provider ? *provider : s_real;
+    return g_provider.Current(s_real);
 }
 
-WmiProvider* InstallWmiProvider(WmiProvider* provider)
-{
-    return g_provider.exchange(provider, std::memory_order_acq_rel);
-}
+WmiProvider* InstallWmiProvider(WmiProvider* provider) { return g_provider.Install(provider); }
 
 }  // namespace platform::wmi

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Installed.h"
+
 // Our stand-in for the management-instrumentation service: classes of
 // instances (baseboard, BIOS, display, sound and network adapters), each
 // instance a set of named properties. A provider connects to a namespace; the
@@ -85,15 +87,6 @@ WmiProvider& CurrentWmiProvider();
 // Installs a provider; nullptr restores the real machine's. Returns the previous one.
 WmiProvider* InstallWmiProvider(WmiProvider* provider);
 
-class ScopedWmiProvider {
-public:
-    explicit ScopedWmiProvider(WmiProvider& provider) : m_previous(InstallWmiProvider(&provider)) {}
-    ~ScopedWmiProvider() { InstallWmiProvider(m_previous); }
-    ScopedWmiProvider(const ScopedWmiProvider&) = delete;
-    ScopedWmiProvider& operator=(const ScopedWmiProvider&) = delete;
-
-private:
-    WmiProvider* m_previous;
-};
+using ScopedWmiProvider = ScopedInstall<WmiProvider, &InstallWmiProvider>;
 
 }  // namespace platform::wmi

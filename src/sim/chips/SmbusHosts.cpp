@@ -38,37 +38,85 @@ void HostOwnership::Acquire()
 
 void HostOwnership::Release() { m_owner = 0; }
 
+// ---------------------------------------------------------------- host model
+
+SmbusHostModel::SmbusHostModel(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name)
+    : m_ownership(violations, name), m_base(base), m_bus(bus), m_violations(violations), m_name(std::move(name))
+{
+}
+
+void SmbusHostModel::Start()
+{
+    if (m_busy) {
+        m_violations.Flag(m_name + ": transfer started while one is in flight");
+        return;
+    }
+    ++m_started;
+    m_busy = true;
+    m_pollsLeft = m_timing.busyPolls;
+    if (m_pollsLeft == 0 && !m_timing.stuckBusy) Finish();
+}
+
+void SmbusHostModel::Poll()
+{
+    if (m_busy && !m_timing.stuckBusy && m_pollsLeft > 0 && --m_pollsLeft == 0) Finish();
+}
+
+void SmbusHostModel::Finish()
+{
+    m_busy = false;
+    Complete();
+}
+
+bool SmbusHostModel::Transact(Protocol protocol, std::uint8_t address, bool read, std::uint8_t command,
+                              std::uint8_t& data0, std::uint8_t& data1)
+{
+    switch (protocol) {
+    case Protocol::Quick:
+        return m_bus.Find(address) != nullptr;
+    case Protocol::ByteData:
+        return read ? m_bus.ReadByteData(address, command, data0) : m_bus.WriteByteData(address, command, data0);
+    case Protocol::WordData: {
+        if (!read) return m_bus.WriteWordData(address, command, static_cast<std::uint16_t>(data0 | data1 << 8));
+        std::uint16_t word = 0;
+        if (!m_bus.ReadWordData(address, command, word)) return false;
+        data0 = static_cast<std::uint8_t>(word);
+        data1 = static_cast<std::uint8_t>(word >> 8);
+        return true;
+    }
+    case Protocol::Unsupported:
+        break;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- PIIX-style host
 
 PiixSmbusHost::PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations)
-    : m_kind(kind),
-      m_base(base),
-      m_bus(bus),
-      m_violations(violations),
-      m_ownership(violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base))
+    : SmbusHostModel(base, bus, violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)), m_kind(kind)
 {
 }
 
 std::uint8_t PiixSmbusHost::ReadPort(std::uint16_t port)
 {
-    const std::uint8_t offset = static_cast<std::uint8_t>((port - m_base) & 0x0F);
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x0F);
     m_ownership.Touch();
-    if (offset == 2) return m_regs[2] & 0x1F;  // start and kill read back as 0
+    if (offset == 2) return m_regs[2] & 0x1C;  // start and kill read back as 0
     if (offset != 0) return m_regs[offset];
 
-    const std::uint8_t status = m_timing.stuckStatus.value_or(m_regs[0]);
+    const std::uint8_t status = Timing().stuckStatus.value_or(Status());
     if (m_kind == Kind::IntelIch) m_regs[0] |= kInUse;  // the reader now owns the host
-    if ((m_regs[0] & kBusy) && !m_timing.stuckBusy && m_pollsLeft > 0 && --m_pollsLeft == 0) Complete();
+    Poll();
     return status;
 }
 
 void PiixSmbusHost::WritePort(std::uint16_t port, std::uint8_t value)
 {
-    const std::uint8_t offset = static_cast<std::uint8_t>((port - m_base) & 0x0F);
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x0F);
     if (offset == 0) {
         m_ownership.Touch();
         m_regs[0] = static_cast<std::uint8_t>(m_regs[0] & ~(value & 0xFE));
-        if (!(m_regs[0] & kBusy)) m_ownership.Release();
+        if (!Busy()) m_ownership.Release();
         return;
     }
     m_ownership.Acquire();
@@ -76,139 +124,75 @@ void PiixSmbusHost::WritePort(std::uint16_t port, std::uint8_t value)
         m_regs[offset] = value;
         return;
     }
-    m_regs[2] = value & 0x1F;
+    m_regs[2] = value;
     if (value & 0x02) {  // kill: the transfer ends as failed
-        if (m_regs[0] & kBusy) m_regs[0] = static_cast<std::uint8_t>((m_regs[0] & ~kBusy) | kFailed);
+        if (Busy()) {
+            Abort();
+            m_regs[0] |= kFailed;
+        }
         return;
     }
-    if (value & 0x40) Start(value);
-}
-
-void PiixSmbusHost::Start(std::uint8_t control)
-{
-    if (m_regs[0] & kBusy) {
-        m_violations.Flag(HostName(m_kind == Kind::IntelIch ? "Intel" : "SB7xx", m_base) +
-                          ": transfer started while one is in flight");
-        return;
-    }
-    ++m_started;
-    m_protocol = static_cast<std::uint8_t>((control >> 2) & 0x07);
-    m_regs[0] |= kBusy;
-    m_pollsLeft = m_timing.busyPolls;
-    if (m_pollsLeft == 0 && !m_timing.stuckBusy) Complete();
+    if (value & 0x40) Start();
 }
 
 void PiixSmbusHost::Complete()
 {
-    const std::uint8_t address = m_regs[4];
-    const bool read = address & 0x01;
-    const std::uint8_t command = m_regs[3];
-    bool ok = false;
-    switch (m_protocol) {
-    case 0:  // quick
-        ok = m_bus.Find(address) != nullptr;
-        break;
-    case 2:  // byte data
-        ok = read ? m_bus.ReadByteData(address, command, m_regs[5]) : m_bus.WriteByteData(address, command, m_regs[5]);
-        break;
-    case 3: {  // word data: data 0 low byte, data 1 high byte
-        if (read) {
-            std::uint16_t word = 0;
-            ok = m_bus.ReadWordData(address, command, word);
-            if (ok) {
-                m_regs[5] = static_cast<std::uint8_t>(word);
-                m_regs[6] = static_cast<std::uint8_t>(word >> 8);
-            }
-        } else {
-            ok = m_bus.WriteWordData(address, command, static_cast<std::uint16_t>(m_regs[5] | m_regs[6] << 8));
-        }
-        break;
+    Protocol protocol = Protocol::Unsupported;
+    switch ((m_regs[2] >> 2) & 0x07) {
+    case 0: protocol = Protocol::Quick; break;
+    case 2: protocol = Protocol::ByteData; break;
+    case 3: protocol = Protocol::WordData; break;
+    default: break;
     }
-    default:  // protocols no device here answers
-        ok = false;
-        break;
-    }
-    m_regs[0] = static_cast<std::uint8_t>((m_regs[0] & ~kBusy) | (ok ? kInterrupt : kDeviceError));
+    const bool ok = Transact(protocol, m_regs[4], m_regs[4] & 0x01, m_regs[3], m_regs[5], m_regs[6]);
+    m_regs[0] |= ok ? kInterrupt : kDeviceError;
 }
 
 // ---------------------------------------------------------------- NVIDIA host
 
 NvidiaSmbusHost::Controller::Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
                                         std::shared_ptr<SmbusBus> ownedBus)
-    : m_base(base), m_ownedBus(std::move(ownedBus)), m_bus(bus), m_violations(violations),
-      m_ownership(violations, std::move(name))
+    : SmbusHostModel(base, bus, violations, std::move(name)), m_ownedBus(std::move(ownedBus)), m_ownBus(bus)
 {
 }
 
 std::uint8_t NvidiaSmbusHost::Controller::ReadPort(std::uint16_t port)
 {
-    const std::uint8_t offset = static_cast<std::uint8_t>((port - m_base) & 0x07);
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
     m_ownership.Touch();
     if (offset != 1) return m_regs[offset];
-    const std::uint8_t status = m_timing.stuckStatus.value_or(m_regs[1]);
-    if (m_busy && !m_timing.stuckBusy && m_pollsLeft > 0 && --m_pollsLeft == 0) Complete();
+    const std::uint8_t status = Timing().stuckStatus.value_or(m_regs[1]);
+    Poll();
     return status;
 }
 
 void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t value)
 {
-    const std::uint8_t offset = static_cast<std::uint8_t>((port - m_base) & 0x07);
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
     if (offset == 1) {
         m_ownership.Touch();
         m_regs[1] = static_cast<std::uint8_t>(m_regs[1] & ~value);
-        if (!m_busy) m_ownership.Release();
+        if (!Busy()) m_ownership.Release();
         return;
     }
     m_ownership.Acquire();
     m_regs[offset] = value;
-    if (offset == 0) Start(value);
-}
-
-void NvidiaSmbusHost::Controller::Start(std::uint8_t)
-{
-    if (m_busy) {
-        m_violations.Flag(HostName("NVIDIA", m_base) + ": transfer started while one is in flight");
-        return;
-    }
-    ++m_started;
-    m_busy = true;
-    m_regs[1] = 0;
-    m_pollsLeft = m_timing.busyPolls;
-    if (m_pollsLeft == 0 && !m_timing.stuckBusy) Complete();
+    if (offset != 0) return;
+    if (!Busy()) m_regs[1] = 0;
+    Start();
 }
 
 void NvidiaSmbusHost::Controller::Complete()
 {
-    const std::uint8_t protocol = m_regs[0];
-    const bool read = protocol & 0x01;
-    const std::uint8_t address = m_regs[2];
-    const std::uint8_t command = m_regs[3];
-    bool ok = false;
-    switch (protocol & 0x7E) {
-    case 0x02:  // quick
-        ok = m_bus.Find(address) != nullptr;
-        break;
-    case 0x06:  // byte data
-        ok = read ? m_bus.ReadByteData(address, command, m_regs[4]) : m_bus.WriteByteData(address, command, m_regs[4]);
-        break;
-    case 0x08: {  // word data
-        if (read) {
-            std::uint16_t word = 0;
-            ok = m_bus.ReadWordData(address, command, word);
-            if (ok) {
-                m_regs[4] = static_cast<std::uint8_t>(word);
-                m_regs[5] = static_cast<std::uint8_t>(word >> 8);
-            }
-        } else {
-            ok = m_bus.WriteWordData(address, command, static_cast<std::uint16_t>(m_regs[4] | m_regs[5] << 8));
-        }
-        break;
+    const std::uint8_t protocolByte = m_regs[0];
+    Protocol protocol = Protocol::Unsupported;
+    switch (protocolByte & 0x7E) {
+    case 0x02: protocol = Protocol::Quick; break;
+    case 0x06: protocol = Protocol::ByteData; break;
+    case 0x08: protocol = Protocol::WordData; break;
+    default: break;
     }
-    default:
-        ok = false;
-        break;
-    }
-    m_busy = false;
+    const bool ok = Transact(protocol, m_regs[2], protocolByte & 0x01, m_regs[3], m_regs[4], m_regs[5]);
     m_regs[1] = ok ? kDone : static_cast<std::uint8_t>(kDone | kNoAcknowledge);
 }
 

@@ -37,14 +37,56 @@ struct HostTiming {
     std::optional<std::uint8_t> stuckStatus;
 };
 
+// What a host controller model shares: its timing, the transfer in flight
+// (flagging one started over another), ownership of its registers and the
+// bus transaction a protocol stands for.
+class SmbusHostModel : public PortDevice {
+public:
+    HostTiming& Timing() { return m_timing; }
+    std::uint32_t TransfersStarted() const { return m_started; }
+    std::uint16_t Base() const { return m_base; }
+    bool Busy() const { return m_busy; }
+
+protected:
+    enum class Protocol { Quick, ByteData, WordData, Unsupported };
+
+    SmbusHostModel(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name);
+
+    // Starts a transfer; a start while one is in flight is flagged and ignored.
+    void Start();
+    // One status poll while busy: counts the busy time down and completes the
+    // transfer once it has run out.
+    void Poll();
+    void Abort() { m_busy = false; }
+    // The transfer itself; data0/data1 are the host's data registers.
+    bool Transact(Protocol protocol, std::uint8_t address, bool read, std::uint8_t command, std::uint8_t& data0,
+                  std::uint8_t& data1);
+    // Performs the transfer and sets the host's status.
+    virtual void Complete() = 0;
+
+    HostOwnership m_ownership;
+
+private:
+    void Finish();
+
+    std::uint16_t m_base;
+    SmbusBus& m_bus;
+    Violations& m_violations;
+    std::string m_name;
+    HostTiming m_timing;
+    std::uint32_t m_pollsLeft = 0;
+    std::uint32_t m_started = 0;
+    bool m_busy = false;
+};
+
 // The PIIX4-style host of the Intel ICH/PCH and AMD SB7xx south bridges:
 // status +0 (bit 0 busy, 1 done, 2 device error, 3 bus error, 4 failed,
 // 5 alert, 6 in use on Intel; bits 1-7 write-1-to-clear), control +2 (bit 6
-// start, protocol in bits 4:2), command +3, address +4 (bit 0 = read),
-// data 0 +5, data 1 +6, block data +7. On Intel a status read sets INUSE and
-// writing 1 to it releases the host, so a finished transfer reads 0x42; the
-// SB7xx has no such semaphore and reads 0x02.
-class PiixSmbusHost final : public PortDevice {
+// start, bit 1 kill, protocol in bits 4:2), command +3, address +4 (bit 0 =
+// read), data 0 +5, data 1 +6, block data +7. On Intel a status read sets
+// INUSE and writing 1 to it releases the host, so a finished transfer reads
+// 0x42; the SB7xx has no such semaphore and reads 0x02.
+class PiixSmbusHost final : public SmbusHostModel {
 public:
     enum class Kind { IntelIch, AmdSb7xx };
     static constexpr std::uint8_t kBusy = 0x01;
@@ -58,27 +100,16 @@ public:
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
 
-    HostTiming& Timing() { return m_timing; }
     // Sets the status register as a previous user left it.
-    void SetStatus(std::uint8_t status) { m_regs[0] = status; }
+    void SetStatus(std::uint8_t status) { m_regs[0] = status & 0xFE; }
     std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x0F]; }
-    std::uint32_t TransfersStarted() const { return m_started; }
-    std::uint16_t Base() const { return m_base; }
 
 private:
-    void Start(std::uint8_t control);
-    void Complete();
+    void Complete() override;
+    std::uint8_t Status() const { return static_cast<std::uint8_t>(m_regs[0] | (Busy() ? kBusy : 0)); }
 
     Kind m_kind;
-    std::uint16_t m_base;
-    SmbusBus& m_bus;
-    Violations& m_violations;
-    HostOwnership m_ownership;
-    HostTiming m_timing;
     std::uint8_t m_regs[16]{};
-    std::uint32_t m_pollsLeft = 0;
-    std::uint32_t m_started = 0;
-    std::uint8_t m_protocol = 0;
 };
 
 // The nForce-style host of the NVIDIA MCP chipsets: two controllers, each with
@@ -92,33 +123,22 @@ public:
     static constexpr std::uint8_t kDone = 0x80;
     static constexpr std::uint8_t kNoAcknowledge = 0x10;
 
-    class Controller final : public PortDevice {
+    class Controller final : public SmbusHostModel {
     public:
         Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
                    std::shared_ptr<SmbusBus> ownedBus = nullptr);
         std::uint8_t ReadPort(std::uint16_t port) override;
         void WritePort(std::uint16_t port, std::uint8_t value) override;
-        HostTiming& Timing() { return m_timing; }
         void SetStatus(std::uint8_t status) { m_regs[1] = status; }
         std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x07]; }
-        std::uint32_t TransfersStarted() const { return m_started; }
-        SmbusBus& Bus() { return m_bus; }
-        std::uint16_t Base() const { return m_base; }
+        SmbusBus& Bus() { return m_ownBus; }
 
     private:
-        void Start(std::uint8_t protocol);
-        void Complete();
+        void Complete() override;
 
-        std::uint16_t m_base;
         std::shared_ptr<SmbusBus> m_ownedBus;  // keeps the second bus alive while mapped
-        SmbusBus& m_bus;
-        Violations& m_violations;
-        HostOwnership m_ownership;
-        HostTiming m_timing;
+        SmbusBus& m_ownBus;
         std::uint8_t m_regs[8]{};
-        std::uint32_t m_pollsLeft = 0;
-        std::uint32_t m_started = 0;
-        bool m_busy = false;
     };
 
     NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2);

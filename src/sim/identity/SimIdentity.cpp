@@ -95,7 +95,8 @@ SimIdentityProviders::SimIdentityProviders(Machine& machine)
     : m_wmi(machine),
       m_cpuid(machine),
       m_previousWmi(platform::wmi::InstallWmiProvider(&m_wmi)),
-      m_previousCpuid(platform::cpuid::InstallCpuid(&m_cpuid))
+      m_previousCpuid(platform::cpuid::InstallCpuid(&m_cpuid)),
+      m_registry(machine.Properties())
 {
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cpuid/Cpuid.h"
+#include "platform/registry/Registry.h"
 #include "platform/wmi/Wmi.h"
 #include "sim/Machine.h"
 
@@ -38,7 +39,7 @@ private:
     Machine& m_machine;
 };
 
-// Both identity stand-ins over one machine, installed as the process's while
+// The identity stand-ins (management service, CPUID, registry) over one machine, installed as the process's while
 // the object lives.
 class SimIdentityProviders {
 public:
@@ -52,6 +53,8 @@ private:
     SimCpuid m_cpuid;
     platform::wmi::WmiProvider* m_previousWmi;
     platform::cpuid::CpuidSource* m_previousCpuid;
+    platform::registry::PropertySource m_registry;
+    platform::registry::ScopedSource m_registryScope{m_registry};
 };
 
 }  // namespace sim

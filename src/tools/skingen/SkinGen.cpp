@@ -85,9 +85,9 @@ void DrawMainBackground(QImage& image)
     // Menu panel on the left, page area on the right (the placeholder's rectangle).
     p.setPen(QPen(kAccentDim, 1));
     p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(12.5, 74.5, 176, 440), 8, 8);
+    p.drawRoundedRect(QRectF(12.5, 74.5, 180, 440), 8, 8);
     p.setBrush(QColor(10, 16, 26));
-    p.drawRoundedRect(QRectF(190.5, 73.5, 594, 410), 6, 6);
+    p.drawRoundedRect(QRectF(194.5, 74.5, 590, 408), 6, 6);
 
     // Footer line under the page area, around the logo.
     p.setPen(QPen(kAccentDim, 1));
@@ -119,6 +119,19 @@ void DrawAboutBackground(QImage& image)
     p.drawArc(QRectF(158, 84, 20, 20), 30 * 16, 300 * 16);
     p.end();
     CutRoundedShape(image, 16);
+}
+
+void DrawPageBackground(QImage& image)
+{
+    QPainter p(&image);
+    QLinearGradient fill(0, 0, 0, image.height());
+    fill.setColorAt(0, QColor(16, 26, 40));
+    fill.setColorAt(1, QColor(10, 16, 26));
+    p.fillRect(image.rect(), fill);
+    // A faint grid, like a circuit board under the values.
+    p.setPen(QColor(22, 36, 52));
+    for (int x = 20; x < image.width(); x += 40) p.drawLine(x, 0, x, image.height());
+    for (int y = 20; y < image.height(); y += 40) p.drawLine(0, y, image.width(), y);
 }
 
 QColor StateFill(State state, const QColor& base)
@@ -237,6 +250,7 @@ QImage Draw(const Entry& entry)
     switch (entry.style) {
     case Style::MainBackground: DrawMainBackground(image); break;
     case Style::AboutBackground: DrawAboutBackground(image); break;
+    case Style::PageBackground: DrawPageBackground(image); break;
     case Style::FrameButton: DrawFrameButton(image, entry); break;
     case Style::Logo: DrawLogo(image, entry); break;
     case Style::PushButton: DrawPushButton(image, entry); break;

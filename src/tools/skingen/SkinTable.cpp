@@ -47,13 +47,14 @@ std::vector<Entry> SkinTable()
     FourStates(t, kRoot + "BN_ABout_Exit\\Exit", 28, 25, Style::FrameButton, "exit");
     FourStates(t, kRoot + "Karvo LOGO\\Karvo", 116, 36, Style::Logo, "KARVO");
 
-    // Accordion menu: headers (the "_N" picture is the other look of a header).
+    // Accordion menu: headers. A header shows its first picture until clicked and
+    // its second after, so each pair is drawn open/closed as its group starts.
     t.push_back({kMenu + "SystemInformation.bmp", kHeaderW, kHeaderH, Style::MenuHeaderOpen, "System Information"});
     t.push_back({kMenu + "SystemInformation_N.bmp", kHeaderW, kHeaderH, Style::MenuHeader, "System Information"});
-    t.push_back({kMenu + "OverClocking_N.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Overclocking"});
-    t.push_back({kMenu + "OverClocking.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Overclocking"});
-    t.push_back({kMenu + "Leafwatt_N.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Power Saving"});
-    t.push_back({kMenu + "Leafwatt.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Power Saving"});
+    t.push_back({kMenu + "OverClocking_N.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Overclocking"});
+    t.push_back({kMenu + "OverClocking.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Overclocking"});
+    t.push_back({kMenu + "Leafwatt_N.bmp", kGroupW, kHeaderH, Style::MenuHeader, "Power Saving"});
+    t.push_back({kMenu + "Leafwatt.bmp", kGroupW, kHeaderH, Style::MenuHeaderOpen, "Power Saving"});
 
     Item(t, "SystemInfo\\MainBoard", "Mainboard");
     Item(t, "SystemInfo\\CPU", "CPU");
@@ -71,17 +72,17 @@ std::vector<Entry> SkinTable()
     Item(t, "Leafwatt\\LeafwattWisp", "Power Wisp", false, kTallItemH);
     t.push_back({kMenu + "Leafwatt\\null.bmp", kItemW, kItemH, Style::Blank, {}});
 
-    // Push buttons the pages share.
-    FourStates(t, kRoot + "BN_Apply\\Apply", 72, 24, Style::PushButton, "Apply");
-    FourStates(t, kRoot + "BN_Cancel\\Cancel", 72, 24, Style::PushButton, "Cancel");
-    FourStates(t, kRoot + "BN_Load\\Load", 72, 24, Style::PushButton, "Load");
-    FourStates(t, kRoot + "BN_Save\\Save", 72, 24, Style::PushButton, "Save");
+    // Page backgrounds (the page area: 337x231 dialog units) and the push
+    // buttons the pages share (76x34 pixels where the pages place them).
+    t.push_back({kRoot + "Image.bmp", 590, 404, Style::PageBackground, {}});
+    t.push_back({kRoot + "Image1.bmp", 590, 404, Style::PageBackground, {}});
+    t.push_back({kRoot + "Image3.bmp", 590, 404, Style::PageBackground, {}});
+    FourStates(t, kRoot + "BN_Apply\\Apply", 76, 34, Style::PushButton, "Apply");
+    FourStates(t, kRoot + "BN_Cancel\\Cancel", 76, 34, Style::PushButton, "Cancel");
+    FourStates(t, kRoot + "BN_Load\\Load", 76, 34, Style::PushButton, "Load");
+    FourStates(t, kRoot + "BN_Save\\Save", 76, 34, Style::PushButton, "Save");
 
-    // Information pages: the page background (the page area, 337x231 dialog
-    // units; the PCI list has its own picture), and the narrow arrow button
-    // (15x14) with its own names.
-    t.push_back({kRoot + "Image.bmp", 590, 404, Style::Blank, {}});
-    t.push_back({kRoot + "Image1.bmp", 590, 404, Style::Blank, {}});
+    // The narrow arrow button of the information pages (15x14 dialog units), with its own names.
     t.push_back({kRoot + "Narrow\\Narrow_Default.bmp", 26, 25, Style::PushButton, ">", State::Normal});
     t.push_back({kRoot + "Narrow\\Narrow_Click.bmp", 26, 25, Style::PushButton, ">", State::Pressed});
     t.push_back({kRoot + "Narrow\\Narrow_Over.bmp", 26, 25, Style::PushButton, ">", State::Hover});

@@ -10,6 +10,7 @@ namespace skingen {
 enum class Style {
     MainBackground,   // the main window: frame, title band, menu panel, page area
     AboutBackground,  // the about box
+    PageBackground,   // a page's background, the size of the page area
     FrameButton,      // small title-bar button; label is its glyph: "min", "exit", "help"
     Logo,             // the maker's logo button
     MenuHeader,       // accordion group header, collapsed look

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hw/SimFixture.h"
@@ -324,6 +325,23 @@ TEST(BiosSetupItemsTest, WithoutChecksumFixOnlyTheByteIsWritten)
     EXPECT_TRUE(f.items->WriteItem(0, 6, false));
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> expected = {{0x40, 0x65}};
     EXPECT_EQ(f.cmos->DataWrites(), expected);
+}
+
+// Two threads writing settings under the same checksum: each write is one
+// read-modify-write of byte and checksum, so no update is lost and no index/data
+// pair is interleaved.
+TEST(BiosSetupItemsTest, ConcurrentWritesKeepTheChecksumWhole)
+{
+    WriteFixture f(CmosLayout{0x3E});
+    auto writer = [&](int setting, int top) {
+        for (int round = 0; round < 150; ++round) f.items->WriteItem(setting, round % (top + 1), true);
+    };
+    std::thread first(writer, 0, 7);
+    std::thread second(writer, 3, 255);
+    first.join();
+    second.join();
+    f.layout.ExpectValid(f.cmos->Bytes());
+    EXPECT_TRUE(f.machine.GetViolations().Empty()) << f.machine.GetViolations().List().front();
 }
 
 TEST(BiosSetupItemsTest, OneButtonSwitchSettingByHostBridgeVendor)

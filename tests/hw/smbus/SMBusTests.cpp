@@ -204,6 +204,26 @@ TEST(NVidiaSMBusTest, ControllerWhoseBaseCannotBeReadIsAbsent)
         EXPECT_GE(request.address, 0x1C40u) << request.ToString();
 }
 
+TEST(NVidiaSMBusTest, BaseRegistersThatGiveNoPortsLeaveTheControllerAbsent)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t bar;
+    };
+    for (const Case c : {Case{"zero", 0x00000000}, Case{"no function (all ones)", 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.name);
+        SimFixture f;
+        auto host = sim::AttachNvidiaSmbusHost(f.machine, 0x1C00, 0x1C40);
+        sim::NvidiaSmbusFunction(f.machine).SetDword(0x20, c.bar);
+        NVidiaSMBus smbus(&f.io);
+        EXPECT_FALSE(smbus.GetController(0).present);
+        f.machine.GetTrace().Clear();
+        smbus.WriteByte(0x5C, 1, 2);
+        for (const auto& request : f.machine.GetTrace().Requests())
+            EXPECT_GE(request.address, 0x1C40u) << request.ToString();
+    }
+}
+
 TEST(SMBusConstructionTest, NullDriverIsFatal)
 {
     sim::SimulatedSystem system;

@@ -116,7 +116,7 @@ TEST(InfoPageSet, MainWindowShowsTheSystemPageAndItsExitEndsTheCpuRefresh)
             lanDriver = TextOf(*systemPage, 1116);
         if (folder) {
             QCoreApplication::processEvents();
-            window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window.png"), "PNG");
+            window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window-system-page.png"), "PNG");
         }
         window.SendCommand(IDC_BN_EXIT);
     };

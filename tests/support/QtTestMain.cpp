@@ -1,4 +1,5 @@
-// The entry of the page tests: one QApplication on the offscreen platform.
+// The entry of the Qt test programs: one QApplication on the offscreen
+// platform for every test.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "frame/BitmapSlider.h"
+#include "frame/SkinButton.h"
+#include "frame/Statics.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+struct Notification {
+    int message;
+    int pos;
+    bool operator==(const Notification&) const = default;
+};
+
+void Collect(CBitmapSlider& slider, std::vector<Notification>& into)
+{
+    QObject::connect(&slider, &CBitmapSlider::notify, [&into](int message, int, int pos) {
+        into.push_back({message, pos});
+    });
+}
+
+}  // namespace
+
+TEST(BitmapSlider, PositionIsClampedIntoTheRange)
+{
+    CBitmapSlider slider;
+    slider.SetRange(10, 20);
+    slider.SetPos(25);
+    EXPECT_EQ(slider.GetPos(), 20);
+    slider.SetPos(-3);
+    EXPECT_EQ(slider.GetPos(), 10);
+    slider.SetPos(15);
+    slider.SetRange(0, 12);  // a narrower range pulls the position in
+    EXPECT_EQ(slider.GetPos(), 12);
+}
+
+TEST(BitmapSlider, KeysMoveOneStepAndReportMovingThenMoved)
+{
+    CBitmapSlider slider(nullptr, 1300);
+    slider.resize(120, 20);
+    slider.SetRange(0, 4);
+    slider.SetPos(4);
+    std::vector<Notification> seen;
+    Collect(slider, seen);
+    QTest::keyClick(&slider, Qt::Key_Right);  // at the end: no move, still "moved"
+    QTest::keyClick(&slider, Qt::Key_Left);
+    QTest::keyClick(&slider, Qt::Key_Home);
+    EXPECT_EQ(seen, (std::vector<Notification>{{CBitmapSlider::kMovedMessage, 4},
+                                               {CBitmapSlider::kMovingMessage, 3},
+                                               {CBitmapSlider::kMovedMessage, 3},
+                                               {CBitmapSlider::kMovingMessage, 0},
+                                               {CBitmapSlider::kMovedMessage, 0}}));
+    EXPECT_EQ(10449, CBitmapSlider::kMovingMessage);
+    EXPECT_EQ(10450, CBitmapSlider::kMovedMessage);
+}
+
+TEST(BitmapSlider, DraggingMapsPixelsWithinTheMarginsToPositions)
+{
+    CBitmapSlider slider;
+    slider.resize(118, 20);
+    slider.SetMargin(5, 0, 5, 0);  // travel: 118 - 10 - 8 (thumb) = 100 pixels
+    slider.SetRange(0, 10);
+    slider.show();
+    EXPECT_EQ(slider.PixelForPos(0), 5);
+    EXPECT_EQ(slider.PixelForPos(10), 105);
+    EXPECT_EQ(slider.PosForPixel(55), 5);
+    EXPECT_EQ(slider.PosForPixel(-40), 0);   // left of the channel
+    EXPECT_EQ(slider.PosForPixel(400), 10);  // right of it
+
+    std::vector<Notification> seen;
+    Collect(slider, seen);
+    // Click the channel at x = 59: the thumb's centre jumps there (pos 5), then drag to the end.
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(59, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 10), slider.mapToGlobal(QPointF(300, 10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &move);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_EQ(seen, (std::vector<Notification>{{CBitmapSlider::kMovingMessage, 5},
+                                               {CBitmapSlider::kMovingMessage, 10},
+                                               {CBitmapSlider::kMovedMessage, 10}}));
+}
+
+TEST(SkinButton, ShowsThePictureOfItsState)
+{
+    CxSkinButton button(nullptr, 2101);
+    button.SetSkin(QStringLiteral("Image\\Default\\Menu\\SystemInfo\\CPU.bmp"),
+                   QStringLiteral("Image\\Default\\Menu\\SystemInfo\\CPU(Select).bmp"), QString(),
+                   QStringLiteral("Image\\Default\\Menu\\NoSuchPicture.bmp"));
+    EXPECT_TRUE(button.HasPicture(0));
+    EXPECT_TRUE(button.HasPicture(1));
+    EXPECT_FALSE(button.HasPicture(3));  // missing pictures are not reported
+    button.setCheckable(true);
+    EXPECT_EQ(button.ShownState(), 0);
+    button.setChecked(true);
+    EXPECT_EQ(button.ShownState(), 1);
+    button.setEnabled(false);
+    EXPECT_EQ(button.ShownState(), 3);
+}
+
+TEST(Label, LinkOpensItsOwnTextOrNotifiesItsParent)
+{
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
+    CLabel label(nullptr, 1166);
+    label.setText(QStringLiteral("https://www.karvo.com"));
+    label.SetTextColor(RGB(0, 128, 255));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 128, 255));
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_TRUE(host.Urls().empty());  // not a link yet
+    label.SetLink(true, false);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(host.Urls(), (std::vector<std::string>{"https://www.karvo.com"}));
+    QSignalSpy clicked(&label, &CLabel::linkClicked);
+    label.SetLink(true, true);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(host.Urls().size(), 1u);
+}
+
+TEST(Displays, SevenSegmentsAndDotMatrixKnowTheirCharacters)
+{
+    EXPECT_EQ(CDigiStatic::Segments(QLatin1Char('8')), 0x7Fu);
+    EXPECT_EQ(CDigiStatic::Segments(QLatin1Char('1')), 0x06u);
+    EXPECT_EQ(CDigiStatic::Segments(QLatin1Char(' ')), 0u);
+    EXPECT_EQ(CMatrixStatic::Glyph(QLatin1Char('a')), CMatrixStatic::Glyph(QLatin1Char('A')));
+    EXPECT_EQ(CMatrixStatic::Glyph(QLatin1Char('~')), std::vector<unsigned char>(7, 0));
+}
+
+TEST(Grid, CellsOutsideTheGridAreRefused)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(1);
+    EXPECT_TRUE(grid.SetItemText(2, 1, QStringLiteral("DDR3-1333")));
+    EXPECT_EQ(grid.GetItemText(2, 1), QStringLiteral("DDR3-1333"));
+    EXPECT_FALSE(grid.SetItemText(3, 0, QStringLiteral("x")));
+    EXPECT_FALSE(grid.SetItemText(0, -1, QStringLiteral("x")));
+    EXPECT_EQ(grid.GetItemText(5, 5), QString());
+}
+
+TEST(PictureEx, LoadsStillPicturesAndRefusesMissingOnes)
+{
+    CPictureEx picture;
+    EXPECT_FALSE(picture.Load(QStringLiteral("Image\\Default\\NoSuchPicture.gif")));
+    ASSERT_TRUE(picture.Load(QStringLiteral("Image\\Default\\Karvo LOGO\\Karvo_Default.bmp")));
+    EXPECT_FALSE(picture.IsAnimated());
+    EXPECT_TRUE(picture.Draw());
+    EXPECT_FALSE(picture.pixmap().isNull());
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "sim/Machine.h"
+#include "sim/chips/ClockChips.h"
+#include "sim/chips/SmbusHosts.h"
+
+namespace {
+
+struct Ports {
+    sim::Machine& machine;
+    std::uint8_t In(std::uint16_t port)
+    {
+        std::uint8_t value = 0;
+        EXPECT_TRUE(machine.ReadPort(port, value));
+        return value;
+    }
+    void Out(std::uint16_t port, std::uint8_t value) { EXPECT_TRUE(machine.WritePort(port, value)); }
+};
+
+TEST(PiixSmbusHostTest, IntelInUseIsSetByAStatusReadAndReleasedByWritingIt)
+{
+    sim::Machine machine;
+    auto host = sim::AttachIntelSmbusHost(machine);
+    Ports io{machine};
+    EXPECT_EQ(io.In(0x400), 0x00);
+    EXPECT_EQ(io.In(0x400), 0x40);  // the first read took the semaphore
+    io.Out(0x400, 0x40);
+    EXPECT_EQ(io.In(0x400), 0x00);
+
+    // A finished byte-data read with nothing at the address: device error.
+    host->Timing().busyPolls = 2;
+    io.Out(0x404, 0x51);
+    io.Out(0x403, 0x00);
+    io.Out(0x402, 0x48);
+    EXPECT_EQ(io.In(0x400), 0x41);  // busy, in use
+    EXPECT_EQ(io.In(0x400), 0x41);
+    EXPECT_EQ(io.In(0x400), 0x44);  // in use | device error
+    io.Out(0x400, 0x04);            // write-1-to-clear only the error bit
+    EXPECT_EQ(io.In(0x400), 0x40);
+    EXPECT_EQ(host->TransfersStarted(), 1u);
+}
+
+TEST(PiixSmbusHostTest, Sb7xxHasNoSemaphoreAndDoesWordTransfers)
+{
+    sim::Machine machine;
+    auto host = sim::AttachAtiSmbusHost(machine);
+    host->Timing().busyPolls = 0;
+    auto device = std::make_shared<sim::RegisterFileDevice>();
+    machine.Smbus().Attach(0x60, device);
+    Ports io{machine};
+    io.Out(0xB04, 0x60);
+    io.Out(0xB03, 0x10);
+    io.Out(0xB05, 0x34);
+    io.Out(0xB06, 0x12);
+    io.Out(0xB02, 0x4C);
+    EXPECT_EQ(io.In(0xB00), 0x02);
+    EXPECT_EQ(device->Reg(0x10), 0x34);
+    EXPECT_EQ(device->Reg(0x11), 0x12);
+    io.Out(0xB00, 0xFF);
+    EXPECT_EQ(io.In(0xB00), 0x00);
+}
+
+TEST(PiixSmbusHostTest, TransferStartedWhileOneIsInFlightIsFlagged)
+{
+    sim::Machine machine;
+    auto host = sim::AttachIntelSmbusHost(machine);
+    host->Timing().busyPolls = 5;
+    Ports io{machine};
+    io.Out(0x402, 0x48);
+    EXPECT_TRUE(machine.GetViolations().Empty());
+    io.Out(0x402, 0x48);
+    ASSERT_EQ(machine.GetViolations().List().size(), 1u);
+    EXPECT_NE(machine.GetViolations().List()[0].find("in flight"), std::string::npos);
+}
+
+TEST(PiixSmbusHostTest, AnotherThreadTouchingTheHostDuringATransferIsFlagged)
+{
+    sim::Machine machine;
+    sim::AttachIntelSmbusHost(machine);
+    Ports io{machine};
+    std::thread([&] {
+        io.Out(0x404, 0xA1);
+        io.Out(0x403, 0x00);
+    }).join();
+    EXPECT_TRUE(machine.GetViolations().Empty());
+    std::thread([&] { io.Out(0x404, 0x5D); }).join();
+    EXPECT_EQ(machine.GetViolations().List().size(), 1u);
+}
+
+TEST(PiixSmbusHostTest, SpdWriteThroughTheHostIsFlagged)
+{
+    sim::Machine machine;
+    auto host = sim::AttachIntelSmbusHost(machine);
+    host->Timing().busyPolls = 0;
+    machine.Smbus().Attach(0xA2, std::make_shared<sim::RegisterFileDevice>());
+    Ports io{machine};
+    io.Out(0x404, 0xA2);
+    io.Out(0x403, 0x00);
+    io.Out(0x405, 0x00);
+    io.Out(0x402, 0x48);
+    ASSERT_EQ(machine.GetViolations().List().size(), 1u);
+    EXPECT_NE(machine.GetViolations().List()[0].find("SPD"), std::string::npos);
+}
+
+TEST(NvidiaSmbusHostTest, ControllersServeTheirOwnBusesAndPublishTheirBases)
+{
+    sim::Machine machine;
+    auto host = sim::AttachNvidiaSmbusHost(machine, 0x4C00, 0x4C40);
+    host->First().Timing().busyPolls = 0;
+    host->Second().Timing().busyPolls = 0;
+    auto device = std::make_shared<sim::RegisterFileDevice>();
+    device->Reg(3) = 0x99;
+    host->SecondBus().Attach(0x5C, device);
+
+    std::uint8_t bar[4] = {};
+    ASSERT_TRUE(machine.ReadPci(9, 0x24, bar, 4));
+    EXPECT_EQ(bar[0] | bar[1] << 8, 0x4C41);
+
+    Ports io{machine};
+    for (std::uint16_t base : {0x4C00, 0x4C40}) {
+        io.Out(base + 2, 0x5C);
+        io.Out(base + 3, 0x03);
+        io.Out(base + 0, 0x07);
+    }
+    EXPECT_EQ(io.In(0x4C01), 0x90);  // no acknowledge on the first bus
+    EXPECT_EQ(io.In(0x4C41), 0x80);
+    EXPECT_EQ(io.In(0x4C44), 0x99);
+}
+
+TEST(ClockChipDeviceTest, SpeaksBlockTransfersOnly)
+{
+    sim::Machine machine;
+    std::vector<std::uint8_t> image(256, 0);
+    image[22] = 0x0C;
+    image[23] = 0x77;
+    auto chip = sim::AttachClockChip(machine, image);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(machine.Smbus().ReadByteData(0xD2, 22, byte));
+    EXPECT_FALSE(machine.Smbus().WriteByteData(0xD2, 22, 1));
+
+    std::uint16_t word = 0;
+    ASSERT_TRUE(machine.Smbus().ReadWordData(0xD2, 22, word));
+    EXPECT_EQ(word, 0x0C20);  // byte count first, then register 22
+    ASSERT_TRUE(machine.Smbus().WriteWordData(0xD2, 22, 0x5501));
+    EXPECT_EQ(chip->Reg(22), 0x55);
+    EXPECT_EQ(chip->Reg(23), 0x77);
+    EXPECT_EQ(chip->WriteCounts(), std::vector<std::uint8_t>{0x01});
+}
+
+}  // namespace
