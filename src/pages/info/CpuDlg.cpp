@@ -4,13 +4,16 @@
 
 #include <memory>
 
-#include "app/TunewrightApp.h"
+#include "board/Mainboard.h"
+#include "board/SystemInfo.h"
 #include "board/BoardText.h"
 #include "board/PciDeviceInfo.h"
+#include "hw/HardwareIo.h"
 
 std::atomic<bool> g_bPauseCpuRefresh{false};
 
-using info_page::App;
+using info_page::DriverClient;
+using info_page::SharedSystemInfo;
 using info_page::Part;
 using info_page::kValueColor;
 
@@ -121,7 +124,7 @@ double CCPUDlg::HexToNumber(const std::string& text)
 void CCPUDlg::FillCpuInfo()
 {
     Mainboard* board = g_pBoard;
-    SystemInfo& info = App().m_SystemInfo;
+    SystemInfo& info = SharedSystemInfo();
     auto item = [&info](int n) { return info.GetCpuInfoItem(n, 0); };
 
     LoadBackground(nullptr, QString::fromLatin1(info_page::kPageBackground));
@@ -148,10 +151,12 @@ void CCPUDlg::FillCpuInfo()
 
     // The P55 stepping shows in the revision of the processor's uncore (bus 0xFF).
     if (board->GetInfoString(2) == "P55") {
-        auto pci = std::make_unique<PciDeviceInfo>(App().m_pHardwareIo.get());
-        const std::string revision = pci->GetRevisionText(0xFF, 0, 0);
-        if (revision == "01") m_statics.SetText(IDC_REVISION, "B0");
-        else if (revision == "04") m_statics.SetText(IDC_REVISION, "B1");
+        if (HardwareIo* io = DriverClient()) {
+            auto pci = std::make_unique<PciDeviceInfo>(io);
+            const std::string revision = pci->GetRevisionText(0xFF, 0, 0);
+            if (revision == "01") m_statics.SetText(IDC_REVISION, "B0");
+            else if (revision == "04") m_statics.SetText(IDC_REVISION, "B1");
+        }
     } else {
         m_statics.Hide(IDC_REVISION_CAPTION);
         m_statics.Hide(IDC_REVISION);

@@ -66,10 +66,16 @@ CxSkinButton* CreateButton(CBitmapDialog& page, int id, int x, int y, int width,
     return button;
 }
 
-CTunewrightApp& App()
+SystemInfo& SharedSystemInfo()
 {
-    Q_ASSERT(theApp);
-    return *theApp;
+    if (theApp) return theApp->m_SystemInfo;
+    static SystemInfo own;
+    return own;
+}
+
+HardwareIo* DriverClient()
+{
+    return theApp ? theApp->m_pHardwareIo.get() : nullptr;
 }
 
 QString Text(const std::string& text)

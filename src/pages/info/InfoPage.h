@@ -10,7 +10,8 @@
 #include "frame/StackedDialog.h"
 #include "frame/Statics.h"
 
-class CTunewrightApp;
+class HardwareIo;
+class SystemInfo;
 
 // What the information pages share: their colours and skins, and the static
 // texts of their templates, created at their template positions and known by
@@ -60,8 +61,12 @@ void SetNarrowSkin(CxSkinButton& button);
 // A skinned push button at its template position, registered under its id.
 CxSkinButton* CreateButton(CBitmapDialog& page, int id, int x, int y, int width, int height);
 
-// The application object the pages read (its system information and driver client).
-CTunewrightApp& App();
+// The application's shared system information and its driver client. A main
+// window run without the application object (its own tests) gets a system
+// information of the pages' own and no driver client: the pages then read no
+// PCI configuration space.
+SystemInfo& SharedSystemInfo();
+HardwareIo* DriverClient();
 
 QString Text(const std::string& text);
 // Characters [first, first + count) of text, as far as it has them.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "app/TunewrightApp.h"
 #include "board/BoardText.h"
 #include "board/PciDeviceInfo.h"
 #include "hw/HardwareIo.h"
@@ -80,7 +79,7 @@ void CPCIDlg::FillGraphicInterface()
 
 void CPCIDlg::FillDeviceList()
 {
-    auto pci = std::make_unique<PciDeviceInfo>(info_page::App().m_pHardwareIo.get());
+    HardwareIo* io = info_page::DriverClient();
 
     m_pList->setColumnCount(4);
     m_pList->setHeaderLabels({QStringLiteral("PCI Device"), QStringLiteral("Bus#"), QStringLiteral("Dev#"),
@@ -91,6 +90,9 @@ void CPCIDlg::FillDeviceList()
         m_pList->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     }
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (!io) return;
+
+    auto pci = std::make_unique<PciDeviceInfo>(io);
 
     for (unsigned bus = 0; bus <= kLastBus; ++bus)
         for (unsigned device = 0; device < 32; ++device)

@@ -114,7 +114,8 @@ bool CSPDDlg::OnCommand(int id)
 
 std::uint8_t CSPDDlg::ReadSpd(std::uint8_t address, int offset)
 {
-    return g_pBoard->m_pSMBus->ReadByte(address, static_cast<std::uint8_t>(offset));
+    SMBus* smbus = g_pBoard->m_pSMBus;
+    return smbus ? smbus->ReadByte(address, static_cast<std::uint8_t>(offset)) : 0;
 }
 
 std::string CSPDDlg::SlotName(std::uint8_t address, bool ddr3, int boardId)

@@ -2,13 +2,15 @@
 
 #include <memory>
 
-#include "app/TunewrightApp.h"
+#include "board/Mainboard.h"
+#include "board/SystemInfo.h"
 #include "board/BoardText.h"
 #include "board/PciDeviceInfo.h"
 #include "frame/WaitCursor.h"
 #include "hw/HardwareIo.h"
 
-using info_page::App;
+using info_page::DriverClient;
+using info_page::SharedSystemInfo;
 using info_page::Part;
 using info_page::kValueColor;
 
@@ -149,7 +151,7 @@ void CSYSTEMDlg::LoadSkins()
 void CSYSTEMDlg::FillSystemInfo()
 {
     Mainboard* board = g_pBoard;
-    SystemInfo& wmi = App().m_SystemInfo;
+    SystemInfo& wmi = SharedSystemInfo();
     const int boardId = board->GetBoardId();
     const bool board5126v2 = boardId == 5126 && board->GetBoardVersion() == 2;
 
@@ -164,8 +166,8 @@ void CSYSTEMDlg::FillSystemInfo()
 
     // The host bridge's revision (read without the hardware-busy flag: no
     // worker has started yet).
-    {
-        auto pci = std::make_unique<PciDeviceInfo>(App().m_pHardwareIo.get());
+    if (HardwareIo* io = DriverClient()) {
+        auto pci = std::make_unique<PciDeviceInfo>(io);
         m_statics.SetText(IDC_REVISION, pci->GetRevisionText(0, 0, 0));
     }
     if (!board->GetInfoString(37).empty()) {

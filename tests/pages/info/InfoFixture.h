@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/NullBoard.h"
 #include "app/TunewrightApp.h"
+#include "board/BoardBase.h"
 #include "board/BoardText.h"
 #include "boards/BoardRegistry.h"
 #include "frame/Statics.h"
@@ -45,15 +45,12 @@ inline void SetClassDriver(platform::registry::TableSource& registry, const char
 // A board that answers what the information pages ask: its texts, id,
 // version and clocks as the test sets them, an Intel SMBus host on the
 // simulated machine and, when modules answer, the SPD reader.
-class TestBoard final : public NullBoard {
+class TestBoard final : public BoardBase {
 public:
-    TestBoard(HardwareIo* io, bool withSpdReader) : m_smbus(io)
+    TestBoard(HardwareIo* io, bool withSpdReader) : BoardBase(io)
     {
-        m_pSMBus = &m_smbus;
-        if (withSpdReader) {
-            m_spd.reset(CreateSpdReader());
-            m_pSPD = m_spd.get();
-        }
+        m_pSMBus = new IntelSMBus(io);
+        if (withSpdReader) m_pSPD = CreateSpdReader();
     }
     std::string GetInfoString(int n) override
     {
@@ -81,10 +78,6 @@ public:
     std::atomic<float> ratio{20.0f};
     std::atomic<int> baseClock{133};
     std::atomic<int> reads{0};
-
-private:
-    IntelSMBus m_smbus;
-    std::unique_ptr<DDRSPD> m_spd;
 };
 
 // One simulated machine with the application object on it: the board from the
