@@ -197,3 +197,19 @@ TEST_F(AppTest, StartsOnSimulatedQB5136ThroughTheBoardFactory)
     EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
     EXPECT_EQ(g_pBoard, nullptr);
 }
+
+TEST_F(AppTest, SignalDuringStartUpEndsTheRunThroughTheExitPathOnceTheWindowIsUp)
+{
+    CTunewrightApp::Services services = Services();
+    const auto build = services.createMainboard;
+    services.createMainboard = [&](CTunewrightApp& app) {
+        const bool built = build(app);
+        app.RequestExit();  // SIGTERM while the board is being built
+        return built;
+    };
+    CTunewrightApp app(services);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(home.Read("LWMode.conf"), "0\r\n");
+    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_TRUE(boardDeleted);
+}
