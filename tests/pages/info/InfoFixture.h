@@ -33,13 +33,21 @@ inline constexpr const char* kDisplayClass = "{4D36E968-E325-11CE-BFC1-08002BE10
 inline constexpr const char* kNetworkClass = "{4D36E972-E325-11CE-BFC1-08002BE10318}";
 inline constexpr const char* kMediaClass = "{4D36E96C-E325-11CE-BFC1-08002BE10318}";
 
+// A registry value of the simulated machine (the machine's registry stand-in).
+inline void SetRegistryValue(sim::Machine& machine, const std::string& subKey, const std::string& name,
+                             const std::string& text)
+{
+    using platform::registry::PropertySource;
+    machine.SetProperty(PropertySource::PropertyKey(platform::registry::Root::LocalMachine, subKey, name), text);
+}
+
 // A class key "...\Class\{guid}\00nn" of ControlSet001 with its two values.
-inline void SetClassDriver(platform::registry::TableSource& registry, const char* classGuid, int index,
-                           const std::string& description, const std::string& version)
+inline void SetClassDriver(sim::Machine& machine, const char* classGuid, int index, const std::string& description,
+                           const std::string& version)
 {
     const std::string key = board::Format("SYSTEM\\ControlSet001\\Control\\Class\\%s\\00%.2d", classGuid, index);
-    registry.SetString(platform::registry::Root::LocalMachine, key, "DriverDesc", description);
-    registry.SetString(platform::registry::Root::LocalMachine, key, "DriverVersion", version);
+    SetRegistryValue(machine, key, "DriverDesc", description);
+    SetRegistryValue(machine, key, "DriverVersion", version);
 }
 
 // A board that answers what the information pages ask: its texts, id,
@@ -81,7 +89,7 @@ public:
 };
 
 // One simulated machine with the application object on it: the board from the
-// factory (a digital-PWM board) or a TestBoard, the registry the system page
+// factory (a digital-PWM board) or a TestBoard, the registry values the system page
 // reads, and a host window for pages.
 class PageMachine {
 public:
@@ -150,14 +158,12 @@ public:
 
     void SetDriver(const char* classGuid, int index, const std::string& description, const std::string& version)
     {
-        SetClassDriver(registry, classGuid, index, description, version);
+        SetClassDriver(Machine(), classGuid, index, description, version);
     }
 
     sim::SimulatedSystem system;
     sim::DigitalPwmMachine parts;
     sim::BoardIdentity identity;
-    platform::registry::TableSource registry;
-    platform::registry::ScopedSource registryScope{registry};
     std::unique_ptr<CTunewrightApp> app;
     TestBoard* testBoard = nullptr;
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();

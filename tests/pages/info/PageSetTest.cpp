@@ -89,12 +89,10 @@ TEST(InfoPageSet, MainWindowShowsTheSystemPageAndItsExitEndsTheCpuRefresh)
     sim::SimulatedSystem system;
     ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
     // The driver versions of the machine's adapters.
-    platform::registry::TableSource registry;
-    platform::registry::ScopedSource registryScope(registry);
     const sim::BoardIdentity identity = sim::TypicalBoardIdentity(sim::Chipset::IntelP55, "QB5136", "1.0");
-    SetClassDriver(registry, kDisplayClass, 0, identity.videoName, "8.723.0.0");
-    SetClassDriver(registry, kNetworkClass, 0, identity.networkAdapters.front(), "7.12.1230.2010");
-    SetClassDriver(registry, kMediaClass, 0, identity.soundDevices.front(), "6.0.1.5980");
+    SetClassDriver(system.GetMachine(), kDisplayClass, 0, identity.videoName, "8.723.0.0");
+    SetClassDriver(system.GetMachine(), kNetworkClass, 0, identity.networkAdapters.front(), "7.12.1230.2010");
+    SetClassDriver(system.GetMachine(), kMediaClass, 0, identity.soundDevices.front(), "6.0.1.5980");
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
 
     unsigned shownPage = 0;

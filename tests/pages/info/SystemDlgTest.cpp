@@ -173,11 +173,10 @@ TEST(SystemPage, Board5126Version2ReadsTheFixedKeysAndTheManagementService)
         b.boardVersion = 2;
     });
     m->SetDriver(kDisplayClass, 0, m->identity.videoName, "from the class key");
-    const auto root = platform::registry::Root::LocalMachine;
-    m->registry.SetString(root, std::string("SYSTEM\\ControlSet002\\Control\\Class\\") + kNetworkClass + "\\0028",
-                          "DriverVersion", "2.1.0.8");
-    m->registry.SetString(root, std::string("SYSTEM\\ControlSet002\\Control\\Class\\") + kMediaClass + "\\0023",
-                          "DriverVersion", "5.10.0.5680");
+    SetRegistryValue(m->Machine(), std::string("SYSTEM\\ControlSet002\\Control\\Class\\") + kNetworkClass + "\\0028",
+                     "DriverVersion", "2.1.0.8");
+    SetRegistryValue(m->Machine(), std::string("SYSTEM\\ControlSet002\\Control\\Class\\") + kMediaClass + "\\0023",
+                     "DriverVersion", "5.10.0.5680");
     auto* page = m->Open<CSYSTEMDlg>();
     EXPECT_EQ(TextOf(*page, 1113), "N/A");
     EXPECT_EQ(TextOf(*page, 1114), "8.15.10.2141");
