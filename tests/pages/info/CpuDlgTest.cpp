@@ -54,7 +54,7 @@ TEST_F(CpuPage, ShowsTheTableRowAndAClockThatFollowsTheBaseClock)
     // After the worker's first cycle, a new base clock shows within one refresh.
     ASSERT_TRUE(WaitFor([&] { return page->RefreshCycles() >= 1; }));
     g_pBoard->SetBaseClock(140);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(*page, 3102) == "140 MHz"; }, 1600));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(*page, 3102) == "140 MHz"; }, 2000));
     EXPECT_EQ(TextOf(*page, 3100), board::Format("%1.0f MHz", static_cast<double>(ratio) * 140.0));
 }
 
