@@ -1,19 +1,23 @@
 #include "app/PageFactory.h"
 
 #include "app/PageIds.h"
+#include "pages/info/CpuDlg.h"
+#include "pages/info/PciDlg.h"
+#include "pages/info/SpdDlg.h"
+#include "pages/info/SystemDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
     static const std::vector<PageClass> classes = {
         {IDD_TIERDECK_PAGE, "CTierdeckDlg", nullptr},
-        {IDD_SYSTEM_PAGE, "CSYSTEMDlg", nullptr},
-        {IDD_CPU_PAGE, "CCPUDlg", nullptr},
+        {IDD_SYSTEM_PAGE, "CSYSTEMDlg", [](QWidget* parent) -> TStackedPage* { return new CSYSTEMDlg(parent); }},
+        {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
         {IDD_MOSFET_PAGE, "CDrMOSTempDlg", nullptr},
         {IDD_LED_PAGE, "CMainBoardLEDDlg", nullptr},
         {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", nullptr},
-        {IDD_SPD_PAGE, "CSPDDlg", nullptr},
+        {IDD_SPD_PAGE, "CSPDDlg", [](QWidget* parent) -> TStackedPage* { return new CSPDDlg(parent); }},
         {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
-        {IDD_PCI_PAGE, "CPCIDlg", nullptr},
+        {IDD_PCI_PAGE, "CPCIDlg", [](QWidget* parent) -> TStackedPage* { return new CPCIDlg(parent); }},
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", nullptr},
         {IDD_LW_PAGE, "CLWDlg", nullptr},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", nullptr},
@@ -31,7 +35,7 @@ const std::vector<StopOperation>& ExitStopOperations()
         {"CMainBoardLEDDlg::SuspendWorkerThreads", nullptr},
         {"CDrMOSTempDlg::SuspendWorkerThreads", nullptr},
         {"CLWDlg::SuspendWorkerThreads", nullptr},
-        {"CCPUDlg::PauseRefresh", nullptr},
+        {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
         {"CTierdeckDlg::SuspendWorkerThreads", nullptr},
         {"CHWMointorDlg::StopMonitorThread", nullptr},
     };

@@ -81,6 +81,12 @@ std::vector<Entry> SkinTable()
     FourStates(t, kRoot + "BN_Cancel\\Cancel", 76, 34, Style::PushButton, "Cancel");
     FourStates(t, kRoot + "BN_Load\\Load", 76, 34, Style::PushButton, "Load");
     FourStates(t, kRoot + "BN_Save\\Save", 76, 34, Style::PushButton, "Save");
+
+    // The narrow arrow button of the information pages (15x14 dialog units), with its own names.
+    t.push_back({kRoot + "Narrow\\Narrow_Default.bmp", 26, 25, Style::PushButton, ">", State::Normal});
+    t.push_back({kRoot + "Narrow\\Narrow_Click.bmp", 26, 25, Style::PushButton, ">", State::Pressed});
+    t.push_back({kRoot + "Narrow\\Narrow_Over.bmp", 26, 25, Style::PushButton, ">", State::Hover});
+    t.push_back({kRoot + "Narrow\\Narrow_disable.bmp", 26, 25, Style::PushButton, ">", State::Disabled});
     return t;
 }
 
