@@ -1,8 +1,10 @@
 #include "sim/identity/BoardIdentity.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/registry/Registry.h"
 #include "sim/identity/SimIdentity.h"
 
 namespace sim {
@@ -206,6 +208,8 @@ BoardIdentity TypicalBoardIdentity(Chipset chipset, const std::string& product, 
     identity.videoName = "ATI Radeon HD 5700 Series";
     identity.videoDriverVersion = "8.723.0.0";
     identity.videoMemory = 1024u * 1048576u;
+    identity.soundDriverVersion = "6.0.1.5980";
+    identity.networkDriverVersion = "7.12.1230.2010";
     switch (chipset) {
     case Chipset::IntelP55: identity.cpu = cpus::CoreI5_750(); break;
     case Chipset::IntelH55:
@@ -268,6 +272,25 @@ void SetWmiIdentity(Machine& machine, const BoardIdentity& identity)
         set("Win32_SoundDevice", static_cast<int>(i), "Name", identity.soundDevices[i]);
     for (std::size_t i = 0; i < identity.networkAdapters.size(); ++i)
         set("Win32_NetworkAdapter", static_cast<int>(i), "Name", identity.networkAdapters[i]);
+}
+
+void SetDriverRegistry(Machine& machine, const BoardIdentity& identity)
+{
+    const auto add = [&machine](const char* classGuid, std::size_t index, const std::string& description,
+                                const std::string& version) {
+        char key[96];
+        std::snprintf(key, sizeof key, "SYSTEM\\ControlSet001\\Control\\Class\\%s\\%04zu", classGuid, index);
+        using platform::registry::PropertySource;
+        using platform::registry::Root;
+        machine.SetProperty(PropertySource::PropertyKey(Root::LocalMachine, key, "DriverDesc"), description);
+        machine.SetProperty(PropertySource::PropertyKey(Root::LocalMachine, key, "DriverVersion"), version);
+    };
+    if (!identity.videoName.empty())
+        add("{4D36E968-E325-11CE-BFC1-08002BE10318}", 0, identity.videoName, identity.videoDriverVersion);
+    for (std::size_t i = 0; i < identity.soundDevices.size(); ++i)
+        add("{4D36E96C-E325-11CE-BFC1-08002BE10318}", i, identity.soundDevices[i], identity.soundDriverVersion);
+    for (std::size_t i = 0; i < identity.networkAdapters.size(); ++i)
+        add("{4D36E972-E325-11CE-BFC1-08002BE10318}", i, identity.networkAdapters[i], identity.networkDriverVersion);
 }
 
 void FillBoardIdentity(Machine& machine, const BoardIdentity& identity)

@@ -94,6 +94,8 @@ struct BoardIdentity {
     std::uint32_t videoMemory = 0;  // AdapterRAM, bytes
     std::vector<std::string> soundDevices;
     std::vector<std::string> networkAdapters;
+    std::string soundDriverVersion;    // of every sound device
+    std::string networkDriverVersion;  // of every network adapter
     CpuIdentity cpu;
 };
 
@@ -104,7 +106,11 @@ BoardIdentity TypicalBoardIdentity(Chipset chipset, const std::string& product, 
 // The management-service properties of the identity.
 void SetWmiIdentity(Machine& machine, const BoardIdentity& identity);
 
-// Everything: properties, CPUID leaves and the chipset's typical PCI functions.
+// The driver class keys of the display, the sound devices and the network
+// adapters ("DriverDesc", "DriverVersion"), numbered 0000, 0001, ... per class.
+void SetDriverRegistry(Machine& machine, const BoardIdentity& identity);
+
+// Properties, CPUID leaves and the chipset's typical PCI functions (no driver keys).
 void FillBoardIdentity(Machine& machine, const BoardIdentity& identity);
 
 }  // namespace sim

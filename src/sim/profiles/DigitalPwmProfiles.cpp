@@ -162,6 +162,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
 
     BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
     FillBoardIdentity(machine, identity);
+    SetDriverRegistry(machine, identity);
     AttachIntelSmbusHost(machine);
     // ICS9LRS411X at 133 MHz: N = 133 over M = 12 in registers 11/12 and 30/31.
     std::vector<std::uint8_t> clock(32, 0);
