@@ -165,6 +165,10 @@ void BiosProfileStore::WriteProfileToCmos(int nProfile, const std::uint8_t* pIma
     if (nProfile >= 0 && nProfile < kMaxProfiles)
         image = m_views[static_cast<std::size_t>(nProfile)].data() + kRecordSize + kImageOffset;
     if (!image) return;
+    // Each checksum is set from the image's bytes, so no other CMOS write may
+    // come between the bytes and their checksum: the whole image is one
+    // transaction.
+    hw::HardwareTransaction transaction;
     WriteLowerCmos(image, pMask);
     WriteUpperCmos(image, pMask);
 }
