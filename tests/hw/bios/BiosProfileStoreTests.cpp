@@ -303,14 +303,18 @@ TEST(BiosProfileStoreTest, ConcurrentImageWritesLeaveOneWholeImage)
     EXPECT_TRUE(m.machine.GetViolations().Empty()) << m.machine.GetViolations().List().front();
 }
 
-TEST(BiosProfileStoreTest, NoMaskOrNoImageWritesNothing)
+TEST(BiosProfileStoreTest, NoMaskNoImageOrAnEmptySlotWritesNothing)
 {
     CmosSetup setup;
     FlashMachine m(setup.image);
+    m.Map(kFirst, Window(true, {{0x100, Named("only")}, {0xFF80, Named("cut")}}));
     BiosProfileStore store(&m.io);
+    ASSERT_EQ(store.GetProfileCount(), 2);
     sim::CmosImage wanted{};
     store.WriteProfileToCmos(6, wanted.data(), nullptr);
     store.WriteProfileToCmos(6, nullptr, setup.mask.data());
+    store.WriteProfileToCmos(1, nullptr, setup.mask.data());  // its record could not be read
+    store.WriteProfileToCmos(5, nullptr, setup.mask.data());  // never found
     EXPECT_TRUE(m.cmos->DataWrites().empty());
 }
 
