@@ -76,6 +76,7 @@ TEST(DigitalPwmSwitches, CpuLedWiringByBoard)
         EXPECT_EQ(m.parts.superIo->ConfigRegister(6, output), before | (1 << pin.bit)) << pin.cls << " port " << pin.port;
         EXPECT_EQ((m.Board().*pin.get)(), 1) << pin.cls;
         EXPECT_NE(m.parts.superIo->ConfigRegister(6, static_cast<std::uint8_t>(output - 1)) & (1 << pin.bit), 0) << pin.cls;
+        EXPECT_TRUE(m.Machine().GetViolations().Empty()) << pin.cls;
     }
     PwmMachine vtt("QB5114");
     vtt.Board().SetVttPhaseMode(1);
@@ -266,6 +267,7 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
         {"QB5136", "", 0, 8, 0x2A, 200}, {"QB5136", "", 1, 0, 0x00, 200}, {"QB5136", "", 2, 0, 0x00, 199},
         {"QB5116", "", 0, 6, 0, 200},    {"QB5116", "", 2, 0, 0, 199},    {"QB5114", "", 0, 8, 0, 200},
         {"QB5114", "", 2, 0, 0, 199},    {"QB5112", "", 0, 6, 0, 200},    {"QB5112", "0.1", 0, 4, 0, 200},
+        {"QB5116", "", 1, 0, 0, 200},    {"QB5112", "0.1", 2, 0, 0, 199},
     };
     for (const Case& c : cases) {
         PwmMachine m(c.cls, c.version);
@@ -307,6 +309,9 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
     PwmMachine qb5112("QB5112");
     qb5112.Board().ApplyPowerSavingMode();
     EXPECT_EQ(cursor.size(), 2u);
+    PwmMachine qb5116("QB5116");
+    qb5116.Board().ApplyPowerSavingMode();
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false, true, false}));
     intel_pwm::DigitalPwmBoard::SetWaitCursor({});
 }
 
