@@ -39,6 +39,7 @@ DigitalPwmSpec Spec5113()
     spec.lists[4] = [] { return TwoRunFrom(90000); };
 
     spec.vcoreMonitorRegister = 0x21;
+    spec.mosfetsByVersion = true;
     spec.cpuLed = LedBit(3);
     return spec;
 }
@@ -48,14 +49,4 @@ DigitalPwmSpec Spec5113()
 QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5113())
 {
     Construct(board::BoardClassOf("QB5113"));
-}
-
-int QB5113::GetMosfetTemperature(int nChip)
-{
-    if (m_nBoardVersion != 0) return DigitalPwmBoard::GetMosfetTemperature(nChip);
-    // Version 0 boards carry other MOSFETs.
-    const int b = MosfetByte(nChip);
-    const int square = b * b;
-    if (b < 0x80) return Truncate(-0.0014 * square + 0.8909 * b + 51.37);
-    return Truncate(-0.0041 * square + 0.2293 * b + 88.761);
 }

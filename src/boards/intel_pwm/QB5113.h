@@ -7,5 +7,4 @@
 class QB5113 : public intel_pwm::DigitalPwmBoard {
 public:
     explicit QB5113(HardwareIo* pHardwareIo);
-    int GetMosfetTemperature(int nChip) override;
 };

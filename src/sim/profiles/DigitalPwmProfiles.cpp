@@ -32,7 +32,12 @@ struct PwmBoardRow {
     std::uint8_t phaseControl[4];  // automatic phase control bytes in the controller at power-on
     std::uint8_t straps[8];           // Super I/O GPIO pin levels per port
     bool versionOnGpio = false;       // the board version is GPIO port 1 pin 0, low on a version "0..."
+    bool version0Tables = false;      // a version "0..." board (strap at port 0x538) boots with other automatic tables
 };
+
+// The automatic phase tables that the BIOS of a version-0 QB5112 leaves in the controller.
+constexpr std::uint8_t kVersion0Thresholds[8] = {86, 86, 86, 86, 86, 49, 28, 11};
+constexpr std::uint8_t kVersion0Control[4] = {68, 68, 67, 33};
 
 constexpr std::uint8_t kReferenceDac = 0x06;  // registers 1 and 2
 constexpr std::uint8_t kPllAndReferenceDac = 0x0C;  // register 1 a rail, registers 2 and 3 references
@@ -48,9 +53,9 @@ const std::vector<PwmBoardRow>& Rows()
         {"QB5114", Chipset::IntelP55, {{0x68, kReferenceDac}, {0x6A, kReferenceDac}}, true, false, true, true,
          {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
         {"QB5113", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
-         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+         true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}, true},
         {"QB5112", Chipset::IntelP55, {{0x66, kReferenceDac}, {0x68, kReferenceDac}}, false, false, false, true,
-         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}, false, true},
         // Voltage chips at 0x60 and 0x6A, memory reference converters at 0x66 and 0x68;
         // QB5110 reads its Vcore display input on GPIO port 7 pin 2.
         {"QB5109", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
@@ -179,9 +184,12 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     SmbusBus& bus = machine.Smbus();
     built.pwm = std::make_shared<PwmControllerDevice>();
     built.pwm->SetVidCode(0x42);  // 1.2000 V
-    const std::uint8_t thresholds[8] = {86, 86, 86, 78, 66, 49, 28, 11};
+    static constexpr std::uint8_t kThresholds[8] = {86, 86, 86, 78, 66, 49, 28, 11};
+    const bool version0Tables = row->version0Tables && version[0] == '0';
+    const std::uint8_t* thresholds = version0Tables ? kVersion0Thresholds : kThresholds;
+    const std::uint8_t* control = version0Tables ? kVersion0Control : row->phaseControl;
     for (std::uint8_t i = 0; i < 8; ++i) built.pwm->Reg(static_cast<std::uint8_t>(1 + i)) = thresholds[i];
-    for (std::uint8_t i = 0; i < 4; ++i) built.pwm->Reg(static_cast<std::uint8_t>(0x13 + i)) = row->phaseControl[i];
+    for (std::uint8_t i = 0; i < 4; ++i) built.pwm->Reg(static_cast<std::uint8_t>(0x13 + i)) = control[i];
     built.pwm->SetLoad(50);
     built.pwm->SetActivePhases(4);
     bus.Attach(0x8C, built.pwm);

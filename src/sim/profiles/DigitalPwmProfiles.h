@@ -57,8 +57,9 @@ struct DigitalPwmMachine {
 
 // Builds the machine of one board class of the family; false when the class
 // is not one of them. versionText: the baseboard version text ("" = "1.0");
-// on QB5112 a text that begins with "0" clears the version strap (version 0),
-// on QB5110 it pulls Super I/O GPIO port 1 pin 0 low (version 0).
+// on QB5112 a text that begins with "0" clears the version strap (version 0,
+// whose automatic phase tables the controller then holds), on QB5113 and
+// QB5110 it pulls Super I/O GPIO port 1 pin 0 low (version 0).
 bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                             DigitalPwmMachine* parts = nullptr);
 

@@ -17,7 +17,7 @@ TEST(DigitalPwmMachines, SelectedByNameAndBuiltByTheFactory)
         int version;
     };
     const Case cases[] = {{"QB5136", 5136, 1}, {"QB5116", 5116, 1}, {"QB5114", 5114, 1},
-                          {"QB5113", 5113, 1}, {"QB5112", 5112, 0x40}, {"QB5112@0.2", 5112, 0},
+                          {"QB5113", 5113, 1}, {"QB5113@0.1", 5113, 0}, {"QB5112", 5112, 0x40}, {"QB5112@0.2", 5112, 0},
                           {"QB5109", 5109, 1}, {"QB5110", 5110, 1}, {"QB5110@0.1", 5110, 0},
                           {"QB5111", 5111, 1}};
     // The simulated CMOS persists under the program's folder: keep it in a scratch one.

@@ -172,6 +172,25 @@ TEST(DigitalPwmMonitor, PowerSavingAgainstTheReferenceCurve)
     EXPECT_EQ(m.Board().GetPowerSavingText(), "0.0 %");
 }
 
+TEST(DigitalPwmMonitor, NoSavingFromTheFullPowerPhaseSettingUp)
+{
+    // The highest fixed CPU phase setting that is still measured against the curve.
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"QB5136", 7}, {"QB5114", 7}, {"QB5113", 7}, {"QB5116", 5}, {"QB5112", 5}};
+    for (const auto& [cls, lastMeasured] : cases) {
+        PwmMachine m(cls);
+        for (int mode : {lastMeasured, lastMeasured + 1}) {
+            m.Board().SetCpuPhaseMode(mode);
+            m.Trace().Clear();
+            const double saving = m.Board().GetPowerSavingPercent();
+            EXPECT_EQ(m.Trace().Total() > 0, mode == lastMeasured) << cls << " phases " << mode;
+            if (mode > lastMeasured) {
+                EXPECT_EQ(saving, 0.0) << cls;
+            }
+        }
+    }
+}
+
 TEST(DigitalPwmMonitor, SuperIoPowerMeter)
 {
     struct CurrentCase {

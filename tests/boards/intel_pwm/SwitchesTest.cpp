@@ -53,6 +53,37 @@ TEST(DigitalPwmSwitches, CpuLedWiringByBoard)
     qb5113.parts.leds->Reg(0x00) = 0x00;  // the state register decides
     EXPECT_EQ(qb5113.Board().GetCpuPhaseLed(), 0);
 
+    // Each Super I/O switch drives its own pin: output data 0x81 + 16 p, enabled
+    // as an output (0x80 + 16 p) when read back.
+    struct Pin {
+        const char* cls;
+        void (intel_pwm::DigitalPwmBoard::*set)(bool);
+        int (intel_pwm::DigitalPwmBoard::*get)();
+        int port;
+        int bit;
+    };
+    using B = intel_pwm::DigitalPwmBoard;
+    const std::vector<Pin> pins = {
+        {"QB5136", &B::SetCpuPhaseLed, &B::GetCpuPhaseLed, 5, 6}, {"QB5116", &B::SetCpuPhaseLed, &B::GetCpuPhaseLed, 6, 4},
+        {"QB5114", &B::SetCpuPhaseLed, &B::GetCpuPhaseLed, 5, 6}, {"QB5114", &B::SetVttPhaseLed, &B::GetVttPhaseLed, 5, 6},
+        {"QB5112", &B::SetCpuPhaseLed, &B::GetCpuPhaseLed, 5, 6},
+    };
+    for (const Pin& pin : pins) {
+        PwmMachine m(pin.cls);
+        const auto output = static_cast<std::uint8_t>(0x81 + 16 * pin.port);
+        const std::uint8_t before = m.parts.superIo->ConfigRegister(6, output);
+        (m.Board().*pin.set)(true);
+        EXPECT_EQ(m.parts.superIo->ConfigRegister(6, output), before | (1 << pin.bit)) << pin.cls << " port " << pin.port;
+        EXPECT_EQ((m.Board().*pin.get)(), 1) << pin.cls;
+        EXPECT_NE(m.parts.superIo->ConfigRegister(6, static_cast<std::uint8_t>(output - 1)) & (1 << pin.bit), 0) << pin.cls;
+        EXPECT_TRUE(m.Machine().GetViolations().Empty()) << pin.cls;
+    }
+    PwmMachine vtt("QB5114");
+    vtt.Board().SetVttPhaseMode(1);
+    EXPECT_EQ(vtt.parts.superIo->ConfigRegister(6, 0xD1) & 0x48, 0x08);
+    EXPECT_EQ(vtt.Board().GetVttPhaseMode(), 1);
+    EXPECT_NE(vtt.parts.superIo->ConfigRegister(6, 0xD0) & 0x08, 0);
+
     // QB5114: the VTT LED is the CPU LED's pin.
     PwmMachine qb5114("QB5114");
     qb5114.Board().SetVttPhaseLed(true);
@@ -115,6 +146,11 @@ TEST(DigitalPwmSwitches, CpuPhaseModes)
     m.parts.pwm->SetActivePhases(0x35);
     EXPECT_EQ(m.Board().GetCpuPhaseCountText(), "5");
     for (const char* cls : {"QB5116", "QB5112"}) EXPECT_EQ(PwmMachine(cls).Board().GetCpuPhaseCountText(), "0") << cls;
+
+    // A version-0 QB5112 starts in its own automatic setting.
+    PwmMachine v0("QB5112", "0.1");
+    EXPECT_EQ(v0.Board().PhaseMode(), 0);
+    EXPECT_EQ(v0.Board().GetCpuPhaseModeText(v0.Board().GetCpuPhaseMode()), "Auto");
 }
 
 TEST(DigitalPwmSwitches, PhaseCounts)
@@ -200,6 +236,14 @@ TEST(DigitalPwmSwitches, FanLevels)
     }
     EXPECT_EQ(m.Trace().Total(), 0u);
 
+    // QB5114 reads no speeds from the fan controller but still sets its duties.
+    PwmMachine p55("QB5114");
+    p55.Board().SetSystemFan3Level(2);
+    p55.Board().SetSystemFan4Level(0);
+    EXPECT_EQ(p55.parts.fanController->Reg(0x75), 255);
+    EXPECT_EQ(p55.parts.fanController->Reg(0x85), 127);
+    EXPECT_EQ(p55.Board().GetSystemFan3Duty(), 255);
+
     PwmMachine h57("QB5116");
     h57.Trace().Clear();
     h57.Board().SetSystemFan3Level(0);
@@ -223,6 +267,7 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
         {"QB5136", "", 0, 8, 0x2A, 200}, {"QB5136", "", 1, 0, 0x00, 200}, {"QB5136", "", 2, 0, 0x00, 199},
         {"QB5116", "", 0, 6, 0, 200},    {"QB5116", "", 2, 0, 0, 199},    {"QB5114", "", 0, 8, 0, 200},
         {"QB5114", "", 2, 0, 0, 199},    {"QB5112", "", 0, 6, 0, 200},    {"QB5112", "0.1", 0, 4, 0, 200},
+        {"QB5116", "", 1, 0, 0, 200},    {"QB5112", "0.1", 2, 0, 0, 199},
     };
     for (const Case& c : cases) {
         PwmMachine m(c.cls, c.version);
@@ -235,6 +280,17 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
         }
         EXPECT_EQ(m.parts.superIo->VoltageLevel(0), c.level) << c.cls << " mode " << c.mode;
     }
+    // QB5113 sets item 1 on its DAC (0x6A register 1; start-up option 8, code
+    // 0x00): mode 2 goes to option 7, code 0x41.
+    for (const auto& [mode, code] : std::vector<std::pair<int, std::uint8_t>>{{0, 0x00}, {1, 0x00}, {2, 0x41}}) {
+        PwmMachine m("QB5113");
+        m.Board().SetPowerSavingMode(mode);
+        m.Board().ApplyPowerSavingMode();
+        EXPECT_EQ(m.Board().PhaseMode(), mode == 0 ? 8 : 0) << mode;
+        EXPECT_EQ(m.parts.leds->Reg(0x11), mode == 0 ? 0x2A : 0x00) << mode;
+        EXPECT_EQ(m.parts.dacs.at(0x6A)->Writes(), (Writes{{1, code}})) << mode;
+    }
+
     // QB5114 drives its VTT phase switch on GPIO port 5 pin 3.
     PwmMachine p55("QB5114");
     p55.Board().SetPowerSavingMode(0);
@@ -253,6 +309,9 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
     PwmMachine qb5112("QB5112");
     qb5112.Board().ApplyPowerSavingMode();
     EXPECT_EQ(cursor.size(), 2u);
+    PwmMachine qb5116("QB5116");
+    qb5116.Board().ApplyPowerSavingMode();
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false, true, false}));
     intel_pwm::DigitalPwmBoard::SetWaitCursor({});
 }
 
