@@ -205,7 +205,7 @@ double BoardBase::GetCpuPower()
 double BoardBase::GetEfficiency()
 {
     const double input = GetInputPower();
-    return input > 0.0 ? GetCpuPower() / input * 100.0 : 0.0;
+    return input != 0.0 ? GetCpuPower() / input * 100.0 : 0.0;
 }
 
 std::string BoardBase::GetFanLevelText(int nLevel) { return board::Format("%d %%", 100 - (50 - 25 * nLevel)); }

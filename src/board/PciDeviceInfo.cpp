@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "board/Mainboard.h"
+#include "hw/ChipFatal.h"
 #include "hw/HardwareIo.h"
-#include "platform/driver/DriverPlatform.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ constexpr IdName kClassNames[] = {
 
 PciDeviceInfo::PciDeviceInfo(HardwareIo* pHardwareIo) : m_pHardwareIo(pHardwareIo)
 {
-    if (!m_pHardwareIo) {
-        if (auto* host = platform::driver::CurrentDriverPlatform().host) host->Fatal("Driver Occurred Error!");
-    }
+    hw::RequireDependency(m_pHardwareIo, hw::kDriverError);
     BuildVendorNames();
     BuildClassNames();
 }

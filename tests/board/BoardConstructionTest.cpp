@@ -262,6 +262,8 @@ TEST_F(BoardConstruction, SharedDerivedQuantitiesAndTexts)
     board.m_inputVoltage = 0.0;  // no input power: no efficiency rather than a division by zero
     EXPECT_EQ(board.GetEfficiency(), 0.0);
     EXPECT_EQ(board.GetEfficiencyText(), "0.0 %");
+    board.m_inputVoltage = -12.0;  // only a zero input is left out; a negative one divides as it reads
+    EXPECT_DOUBLE_EQ(board.GetEfficiency(), -42.5 / 48.0 * 100.0);
     EXPECT_EQ(board.GetInfoString(50), "");
     EXPECT_EQ(board.GetTotalPowerSaving(), 0.0);  // not constructed: no totals
 }

@@ -164,3 +164,11 @@ TEST(PciDeviceInfoWithoutDriver, NullClientIsFatal)
     EXPECT_EQ(system.Host().FatalMessages()[0], "Driver Occurred Error!");
     EXPECT_EQ(info.GetDeviceName(0, 0, 0), "NULL");
 }
+
+// Without a host to show the message (no driver platform installed), the
+// message goes to standard error and the program still ends with exit code 0.
+TEST(PciDeviceInfoWithoutDriverDeathTest, NullClientEndsTheProgramWithoutAHost)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PciDeviceInfo info(nullptr), ::testing::ExitedWithCode(0), "Driver Occurred Error!");
+}

@@ -162,9 +162,17 @@ void BiosProfileStore::WriteProfileToCmos(int nProfile, const std::uint8_t* pIma
 {
     if (!m_pHardwareIo || !pMask) return;
     const std::uint8_t* image = pImage;
-    if (nProfile >= 0 && nProfile < kMaxProfiles)
-        image = m_views[static_cast<std::size_t>(nProfile)].data() + kRecordSize + kImageOffset;
+    if (nProfile >= 0 && nProfile < kMaxProfiles) {
+        const View& view = m_views[static_cast<std::size_t>(nProfile)];
+        // A slot no record was read into is empty: its zeros are no CMOS image.
+        if (std::memcmp(view.data(), kRecordSignature, 3) != 0) return;
+        image = view.data() + kRecordSize + kImageOffset;
+    }
     if (!image) return;
+    // Each checksum is set from the image's bytes, so no other CMOS write may
+    // come between the bytes and their checksum: the whole image is one
+    // transaction.
+    hw::HardwareTransaction transaction;
     WriteLowerCmos(image, pMask);
     WriteUpperCmos(image, pMask);
 }

@@ -213,7 +213,11 @@ bool BiosSetupItems::WriteItem(int nSetting, int nValue, bool bFixChecksum)
     const std::uint16_t word = GetItemWord(nSetting);
     if (word == 0 || word == kAbsent || !m_pHardwareIo) return false;
     const int shift = GetItemShift(word);
-    if (nValue < 0 || nValue > (1 << GetItemWidth(word)) - 1) return false;
+    // Only the bits inside the byte exist: a field that runs past bit 7 holds
+    // fewer values than its width says, and a larger one would carry out of the
+    // byte while the checksum took the whole amount.
+    const int bits = std::min(GetItemWidth(word), 8 - shift);
+    if (nValue < 0 || nValue > (1 << bits) - 1) return false;
 
     const std::uint8_t index = GetItemCmosIndex(word);
     hw::HardwareTransaction transaction;

@@ -160,7 +160,7 @@ SpdImage BuildDdr3Spd(const Ddr3SpdModule& module)
     if (!module.xmp.empty()) {
         image[176] = 0x0C;
         image[177] = 0x4A;
-        image[178] = module.xmp.size() > 1 ? 0x05 : 0x01;
+        image[178] = module.xmp.size() > 1 ? 0x03 : 0x01;  // bit 0 profile 1, bit 1 profile 2 enabled; one DIMM per channel
         image[179] = 0x12;
         image[180] = module.xmpDividend;
         image[181] = module.xmpDivisor;

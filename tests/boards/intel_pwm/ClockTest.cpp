@@ -1,4 +1,4 @@
-#include "PwmFixture.h"
+#include "VoltageChipFixture.h"
 
 using pwm_test::PwmMachine;
 
@@ -84,6 +84,43 @@ TEST(DigitalPwmClocks, BaseClockAndCpuClock)
     EXPECT_EQ(m.Board().GetBaseClock(), 150);
     ASSERT_TRUE(m.Board().FillProfileMask());
     EXPECT_TRUE(m.CmosValid(m.Board().ProfileMask()));
+}
+
+TEST(DigitalPwmClocks, BaseClockSettingGoesToCmosBeforeTheClockChipAndOnlyWithATable)
+{
+    for (const char* cls : pwm_test::kClasses) {
+        PwmMachine m(cls);
+        m.Board().SetBaseClock(150);
+        EXPECT_EQ(m.Setting(5), 50) << cls;
+        EXPECT_EQ(m.Board().GetBaseClock(), 150) << cls;
+        const auto& requests = m.Trace().Requests();
+        std::size_t lastCmos = 0;
+        std::size_t firstSmbus = requests.size();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (requests[i].kind != sim::RequestKind::PortWrite) continue;
+            if (requests[i].address >= 0x70 && requests[i].address <= 0x73) lastCmos = i;
+            if (requests[i].address >= 0x400 && requests[i].address <= 0x41F && firstSmbus == requests.size())
+                firstSmbus = i;
+        }
+        EXPECT_LT(lastCmos, firstSmbus) << cls;
+
+        // Without the BIOS's item table the clock is still programmed.
+        PwmMachine bare(cls, "", chip_test::WithoutSetupTable());
+        bare.Board().SetBaseClock(140);
+        EXPECT_TRUE(bare.parts.cmos->DataWrites().empty()) << cls;
+        EXPECT_EQ(bare.Board().GetBaseClock(), 140) << cls;
+    }
+}
+
+TEST(DigitalPwmClocks, ClockGenFlagIsBit3OfChipByte22)
+{
+    PwmMachine m("QB5136");
+    sim::RegisterFileDevice& clock = m.Smbus(0xD2);
+    clock.Reg(22) = 0xA1;
+    m.Board().SetClockGenFlag(true);
+    EXPECT_EQ(clock.Reg(22), 0xA9);
+    m.Board().SetClockGenFlag(false);
+    EXPECT_EQ(clock.Reg(22), 0xA1);
 }
 
 TEST(DigitalPwmClocks, VidOffsetAndDisplayOffset)

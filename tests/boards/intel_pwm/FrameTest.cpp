@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "PwmFixture.h"
@@ -98,6 +99,11 @@ TEST(DigitalPwmFrame, StoredProfilesAreForwarded)
     PwmMachine m("QB5136");
     EXPECT_EQ(m.Board().GetBiosProfileText(0, 0), "Daily");
     EXPECT_EQ(m.Board().GetBiosProfileText(1, 0), "Bench");
+    // The view holds the record twice; readers take the name from the second half.
+    std::array<std::uint8_t, 708> view{};
+    m.Board().GetBiosProfile(1, view.data());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()) + 360, 5), "Bench");
+    EXPECT_TRUE(std::equal(view.begin(), view.begin() + 354, view.begin() + 354));
 }
 
 TEST(DigitalPwmFrame, BoardVersions)

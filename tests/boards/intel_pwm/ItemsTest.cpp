@@ -1,4 +1,4 @@
-#include "PwmFixture.h"
+#include "VoltageChipFixture.h"
 #include "boards/intel_pwm/DigitalPwmSpec.h"
 
 using pwm_test::PwmMachine;
@@ -347,4 +347,23 @@ TEST(DigitalPwmItems, CurrentTexts)
     EXPECT_EQ(m.Board().GetItem4CurrentText(), "1.700 V");
     EXPECT_EQ(m.Board().ReadItem1Value(), 115000);
     EXPECT_EQ(m.Board().GetItem1CurrentIndex(), 8);
+}
+
+TEST(DigitalPwmItems, WithoutTheBiosTableOnlyTheChipsAreWritten)
+{
+    PwmMachine m("QB5136", "", chip_test::WithoutSetupTable());
+    ASSERT_FALSE(m.Board().IsBiosSetupMapFound());
+    EXPECT_FALSE(m.Board().IsOCWispSwitchReady());
+    m.Board().SetItem0(10);
+    m.Board().SetItem2(5);
+    m.Board().SetItem3(150);
+    m.Board().SetItem4(210);
+    m.Board().SetItem7(60);
+    m.Board().SetItem10(70);
+    EXPECT_TRUE(m.parts.cmos->DataWrites().empty());
+    EXPECT_EQ(m.parts.pwm->Writes().size(), 8u);
+    EXPECT_EQ(m.Smbus(0x20).Writes(), (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 77}, {3, 70}}));
+    EXPECT_EQ(m.Smbus(0x2A).Writes(), (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 4}}));
+    EXPECT_EQ(m.parts.superIo->VoltageLevel(1), 150);
+    EXPECT_EQ(m.parts.superIo->VoltageLevel(2), 210);
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hw/SimFixture.h"
@@ -270,14 +272,49 @@ TEST(BiosProfileStoreTest, WritingAnImageWritesChangedBytesAndBothMaskedChecksum
     EXPECT_TRUE(m.machine.GetViolations().Empty());
 }
 
-TEST(BiosProfileStoreTest, NoMaskOrNoImageWritesNothing)
+// Two threads writing different images: each image lands whole with the
+// checksums of its own bytes, never a mix of both under either one's sums.
+TEST(BiosProfileStoreTest, ConcurrentImageWritesLeaveOneWholeImage)
 {
     CmosSetup setup;
     FlashMachine m(setup.image);
+    m.machine.GetTrace().SetRecording(false);
     BiosProfileStore store(&m.io);
+    sim::CmosImage other = setup.image;
+    for (int i = 0x10; i <= 0xFF; ++i)
+        if (i != 0x2E && i != 0x2F && i != 0x3E && i != 0x3F) other[static_cast<std::size_t>(i)] ^= 0x5A;
+    setup.Seal(other);
+
+    auto writer = [&](const sim::CmosImage& image) {
+        for (int round = 0; round < 40; ++round)
+            store.WriteProfileToCmos(BiosProfileStore::kCallerProfile, image.data(), setup.mask.data());
+    };
+    std::thread first(writer, std::cref(setup.image));
+    std::thread second(writer, std::cref(other));
+    first.join();
+    second.join();
+
+    sim::CmosImage sealed = m.cmos->Bytes();
+    setup.Seal(sealed);
+    EXPECT_EQ(m.cmos->Bytes(), sealed);
+    const bool firstWhole = std::equal(setup.image.begin() + 0x10, setup.image.end(), m.cmos->Bytes().begin() + 0x10);
+    const bool otherWhole = std::equal(other.begin() + 0x10, other.end(), m.cmos->Bytes().begin() + 0x10);
+    EXPECT_TRUE(firstWhole || otherWhole);
+    EXPECT_TRUE(m.machine.GetViolations().Empty()) << m.machine.GetViolations().List().front();
+}
+
+TEST(BiosProfileStoreTest, NoMaskNoImageOrAnEmptySlotWritesNothing)
+{
+    CmosSetup setup;
+    FlashMachine m(setup.image);
+    m.Map(kFirst, Window(true, {{0x100, Named("only")}, {0xFF80, Named("cut")}}));
+    BiosProfileStore store(&m.io);
+    ASSERT_EQ(store.GetProfileCount(), 2);
     sim::CmosImage wanted{};
     store.WriteProfileToCmos(6, wanted.data(), nullptr);
     store.WriteProfileToCmos(6, nullptr, setup.mask.data());
+    store.WriteProfileToCmos(1, nullptr, setup.mask.data());  // its record could not be read
+    store.WriteProfileToCmos(5, nullptr, setup.mask.data());  // never found
     EXPECT_TRUE(m.cmos->DataWrites().empty());
 }
 

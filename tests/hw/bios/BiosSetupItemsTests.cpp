@@ -210,6 +210,7 @@ struct WriteFixture : BiosMachine {
         table.items[2] = sim::SetupItemWord(2, 0x2E, 2);  // first index of the upper checksum's range
         table.items[3] = sim::SetupItemWord(8, 0x85, 0);  // upper bank
         table.items[4] = 0xFFFF;                          // marked absent
+        table.items[6] = sim::SetupItemWord(4, 0x50, 6);  // runs past bit 7: two bits exist
         MapTable(table);
         items = std::make_unique<BiosSetupItems>(&io);
         machine.GetTrace().Clear();
@@ -305,7 +306,7 @@ TEST(BiosSetupItemsTest, RefusedWritesTouchNothing)
     const Case cases[] = {
         {"wider than its field", 0, 8}, {"negative", 0, -1},   {"marked absent", 4, 1},
         {"not in the table", 5, 1},     {"number 295", 295, 1}, {"number -1", -1, 1},
-        {"number 70", 70, 1},
+        {"number 70", 70, 1},           {"wider than the bits inside the byte", 6, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +318,17 @@ TEST(BiosSetupItemsTest, RefusedWritesTouchNothing)
     WriteFixture f(CmosLayout{0x3E});
     EXPECT_EQ(f.items->ReadItem(4), 0);
     EXPECT_EQ(f.items->ReadItem(295), 0);
+}
+
+TEST(BiosSetupItemsTest, FieldRunningPastTheByteTakesTheValuesOfItsBitsInside)
+{
+    WriteFixture f(CmosLayout{0x3E});
+    for (int value : {3, 0, 1}) {
+        EXPECT_TRUE(f.items->WriteItem(6, value, true));
+        EXPECT_EQ(f.items->ReadItem(6), value);
+        EXPECT_EQ(f.cmos->Byte(0x50) & 0x3F, f.layout.Initial()[0x50] & 0x3F);
+        f.layout.ExpectValid(f.cmos->Bytes());
+    }
 }
 
 TEST(BiosSetupItemsTest, WithoutChecksumFixOnlyTheByteIsWritten)

@@ -40,6 +40,9 @@ TEST(SpdImagesTest, Ddr3LayoutOfTheXmpBlock)
     const sim::SpdImage image = sim::BuildDdr3Spd(module);
     EXPECT_EQ(image[176], 0x0C);
     EXPECT_EQ(image[177], 0x4A);
+    EXPECT_EQ(image[178], 0x03);  // both profiles enabled, one DIMM per channel
+    module.xmp.resize(1);
+    EXPECT_EQ(sim::BuildDdr3Spd(module)[178], 0x01);  // profile 1 only
     EXPECT_EQ(image[185], 0x2A);  // profile 1 voltage, tCK, tAA at 185-187
     EXPECT_EQ(image[186], 10);
     EXPECT_EQ(image[187], 90);
