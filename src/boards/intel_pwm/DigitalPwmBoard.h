@@ -203,6 +203,7 @@ public:
     const std::vector<double>& EfficiencyCurve() const { return m_vecEfficiency; }
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int PhaseMode() const { return m_nPhaseMode; }
+    int Item0Step() const { return m_nItem0Step; }
     int Item1Step() const { return m_nItem1Step; }
 
 protected:
@@ -258,6 +259,7 @@ protected:
     bool m_bProfileMaskFilled = false;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
     int m_nCpuPhaseCount = 0;
+    int m_nItem0Step = 0;  // item-0 option index at start-up (QB5109, QB5110, QB5111)
 };
 
 }  // namespace intel_pwm

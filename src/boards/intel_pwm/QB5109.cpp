@@ -66,4 +66,5 @@ void UseSecondDisplayInputs(DigitalPwmSpec& spec)
 QB5109::QB5109(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5109())
 {
     Construct(board::BoardClassOf("QB5109"));
+    m_nItem0Step = GetItem0CurrentIndex();
 }

@@ -28,4 +28,5 @@ DigitalPwmSpec Spec5110()
 QB5110::QB5110(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5110())
 {
     Construct(board::BoardClassOf("QB5110"));
+    m_nItem0Step = GetItem0CurrentIndex();
 }

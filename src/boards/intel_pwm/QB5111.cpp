@@ -22,4 +22,5 @@ DigitalPwmSpec Spec5111()
 QB5111::QB5111(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5111())
 {
     Construct(board::BoardClassOf("QB5111"));
+    m_nItem0Step = GetItem0CurrentIndex();
 }

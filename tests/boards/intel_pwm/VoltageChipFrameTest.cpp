@@ -160,3 +160,23 @@ TEST(VoltageChipFrame, BiosItemsReadOnlyTheirBits)
         EXPECT_EQ((std::vector<int>{info[0], info[1], info[2], info[3]}), (std::vector<int>{0, 0, 0, 0})) << cls;
     }
 }
+
+TEST(VoltageChipFrame, StartUpKeepsTheVcoreAndVttIndices)
+{
+    for (const char* cls : chip_test::kClasses) {
+        // Vcore 1.45 V + 0.05 V = 1.5 V (option 96), CPU VTT code 0x41 (option 7).
+        PwmMachine m(cls, "", [](sim::Machine&, sim::DigitalPwmMachine& parts) {
+            parts.pwm->SetVidCode(0x1A);
+            parts.pwm->Reg(0x09) = 0x88;
+            parts.dacs.at(0x6A)->Reg(1) = 0x41;
+        });
+        EXPECT_EQ(m.Board().Item0Step(), 96) << cls;
+        EXPECT_EQ(m.Board().Item1Step(), 7) << cls;
+        // The start-up indices stay when the hardware moves on.
+        m.Board().SetItem0(80);
+        m.Board().SetItem1(8);
+        EXPECT_EQ(m.Board().GetItem0CurrentIndex(), 80) << cls;
+        EXPECT_EQ(m.Board().Item0Step(), 96) << cls;
+        EXPECT_EQ(m.Board().Item1Step(), 7) << cls;
+    }
+}

@@ -4,7 +4,11 @@ using chip_test::PwmMachine;
 
 namespace {
 
-// The Mainboard operations of one adjustable item.
+// The Mainboard operations of one adjustable item. The tables are applied to a
+// Mainboard& (the class the pointers name), never straight to m.Board(): GCC 12
+// at -O0 with -fsanitize=bounds,signed-integer-overflow miscompiles
+// (derived.*table[i].member)() for a variable i (the bounds check's copy of i is
+// set only on the non-virtual path, so a virtual call indexes with garbage).
 struct ItemOps {
     int (Mainboard::*maxIndex)();
     std::string (Mainboard::*optionText)(int);
