@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/BoardBase.h"
-#include "boards/intel_pwm/DigitalPwmSpec.h"
+#include "boards/intel_pwm/DigitalPwmTables.h"
 
 // Family base of the Intel P55/H57 boards whose CPU core voltage comes from
 // a digital PWM controller on the SMBus. Every operation is run from the

@@ -3,7 +3,7 @@
 
 #include "PwmFixture.h"
 #include "board/BoardText.h"
-#include "boards/intel_pwm/DigitalPwmSpec.h"
+#include "boards/intel_pwm/DigitalPwmTables.h"
 
 using pwm_test::PwmMachine;
 

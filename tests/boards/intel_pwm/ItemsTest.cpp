@@ -1,5 +1,5 @@
 #include "VoltageChipFixture.h"
-#include "boards/intel_pwm/DigitalPwmSpec.h"
+#include "boards/intel_pwm/DigitalPwmTables.h"
 
 using pwm_test::PwmMachine;
 

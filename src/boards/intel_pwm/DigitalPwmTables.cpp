@@ -1,4 +1,4 @@
-#include "boards/intel_pwm/DigitalPwmSpec.h"
+#include "boards/intel_pwm/DigitalPwmTables.h"
 
 namespace intel_pwm {
 
