@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/wmi/linux/LinuxWmi.h"
+
 // The registry, read only: the few keys the program reads, served by a source
 // installed for the process. The simulated machine installs a table of its
 // values; on real Linux a mapping answers the keys from the running system.
@@ -54,13 +56,24 @@ private:
     const std::map<std::string, std::string>& m_properties;
 };
 
-// The running Linux system: driver descriptions and versions of the display and
-// network classes from sysfs, the HD-audio codec from ALSA, and the program's
-// own installed version.
+// The running Linux system and the program's own installed version. The
+// instance keys 0000, 0001, ... of the display, network and media classes are
+// the PCI functions of those classes that have a driver bound, in address
+// order: "DriverDesc" names the device exactly as the management service's
+// Name does (so a look-up by that name finds it), "DriverVersion" is the
+// version of the bound driver.
 class LinuxSource final : public Source {
 public:
+    explicit LinuxSource(wmi::SysfsPaths paths = {});
     bool KeyExists(Root root, const std::string& subKey) const override;
     std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
+
+private:
+    // The sysfs folder of the function behind a class instance key, or nothing.
+    std::optional<wmi::SysfsPciFunction> Instance(Root root, const std::string& subKey) const;
+
+    wmi::SysfsPaths m_paths;
+    mutable wmi::LinuxWmiProvider m_names;
 };
 
 // The source in force (the Linux mapping unless one is installed).
