@@ -84,6 +84,7 @@ CTunewrightDlg::CTunewrightDlg(QWidget* parent) : TStackedDialog(IDC_PAGE_PLACEH
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(Dlu(455), Dlu(332));
+    SetTemplateFont(9);
     m_hIcon = QIcon(LoadSkinPicture(QStringLiteral("Image\\Default\\Karvo LOGO\\Karvo_Default.bmp")));
 
     for (const TemplateControl& control : kTemplate) {
