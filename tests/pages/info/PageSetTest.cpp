@@ -39,11 +39,10 @@ TEST(InfoPageSet, TheFactoryBuildsTheFourPagesAndTheExitPausesTheCpuRefresh)
     EXPECT_EQ(cpu->stop, &CCPUDlg::PauseRefresh);
 }
 
-// Draws each page on a factory board and, when TUNEWRIGHT_PAGE_PICTURES names
-// a folder, saves it there as PNG.
-TEST(InfoPageSet, PagesAsDrawn)
+// A factory QB5136 with a DDR3 module with an XMP profile and the drivers of
+// its adapters in the class keys.
+std::unique_ptr<PageMachine> DrawnMachine()
 {
-    g_bPauseCpuRefresh = false;
     auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) {
         sim::Ddr3SpdModule module;
         module.xmp = {sim::Ddr3XmpProfile{}};
@@ -52,6 +51,15 @@ TEST(InfoPageSet, PagesAsDrawn)
     m->SetDriver(kDisplayClass, 0, m->identity.videoName, "8.723.0.0");
     m->SetDriver(kNetworkClass, 7, m->identity.networkAdapters.front(), "7.12.1230.2010");
     m->SetDriver(kMediaClass, 2, m->identity.soundDevices.front(), "6.0.1.5980");
+    return m;
+}
+
+// Draws each page on a factory board and, when TUNEWRIGHT_PAGE_PICTURES names
+// a folder, saves it there as PNG.
+TEST(InfoPageSet, PagesAsDrawn)
+{
+    g_bPauseCpuRefresh = false;
+    auto m = DrawnMachine();
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
 
     auto draw = [&](TStackedPage* page, const char* name) {
@@ -88,14 +96,7 @@ TEST(InfoPageSet, TextsFitTheirLabelsWhateverTheDesktopsFontSize)
     large.setPointSize(14);
     QApplication::setFont(large);
     {
-        auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) {
-            sim::Ddr3SpdModule module;
-            module.xmp = {sim::Ddr3XmpProfile{}};
-            sim::AttachSpdEeprom(machine, 0xA0, sim::BuildDdr3Spd(module));
-        });
-        m->SetDriver(kDisplayClass, 0, m->identity.videoName, "8.723.0.0");
-        m->SetDriver(kNetworkClass, 7, m->identity.networkAdapters.front(), "7.12.1230.2010");
-        m->SetDriver(kMediaClass, 2, m->identity.soundDevices.front(), "6.0.1.5980");
+        auto m = DrawnMachine();
         const std::vector<std::pair<TStackedPage*, const char*>> pages = {
             {m->Open<CSYSTEMDlg>(), "system"}, {m->Open<CCPUDlg>(), "cpu"}, {m->Open<CSPDDlg>(), "memory"},
             {m->Open<CPCIDlg>(), "pci"}};
