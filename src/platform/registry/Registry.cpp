@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace platform::registry {
@@ -141,14 +140,29 @@ std::optional<wmi::SysfsPciFunction> LinuxSource::Instance(Root root, const std:
     const ClassInstance instance = ParseClassKey(Lower(subKey));
     if (instance.deviceClass == DeviceClass::None) return std::nullopt;
     std::size_t index = 0;
-    for (const wmi::SysfsPciFunction& function : wmi::ListSysfsPci(m_paths.pci)) {
-        std::error_code error;
-        if (!InClass(instance.deviceClass, function.classCode) ||
-            !std::filesystem::exists(std::filesystem::path(m_paths.pci) / function.name / "driver", error))
-            continue;
+    for (const wmi::SysfsPciFunction& function : DriverBoundFunctions()) {
+        if (!InClass(instance.deviceClass, function.classCode)) continue;
         if (index++ == instance.index) return function;
     }
     return std::nullopt;
+}
+
+std::vector<wmi::SysfsPciFunction> LinuxSource::DriverBoundFunctions() const
+{
+    constexpr auto kFresh = std::chrono::seconds(2);
+    std::lock_guard lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_hasList || now - m_listed > kFresh) {
+        m_functions.clear();
+        for (const wmi::SysfsPciFunction& function : wmi::ListSysfsPci(m_paths.pci)) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::path(m_paths.pci) / function.name / "driver", error))
+                m_functions.push_back(function);
+        }
+        m_listed = now;
+        m_hasList = true;
+    }
+    return m_functions;
 }
 
 bool LinuxSource::KeyExists(Root root, const std::string& subKey) const

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/wmi/linux/LinuxWmi.h"
 
@@ -69,11 +72,18 @@ public:
     std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
 
 private:
-    // The sysfs folder of the function behind a class instance key, or nothing.
+    // The PCI function behind a class instance key, or nothing.
     std::optional<wmi::SysfsPciFunction> Instance(Root root, const std::string& subKey) const;
+    // The functions that have a driver bound, listed afresh when the last list
+    // is older than a moment (a page reads a few hundred values at once).
+    std::vector<wmi::SysfsPciFunction> DriverBoundFunctions() const;
 
     wmi::SysfsPaths m_paths;
     mutable wmi::LinuxWmiProvider m_names;
+    mutable std::mutex m_mutex;
+    mutable std::vector<wmi::SysfsPciFunction> m_functions;
+    mutable std::chrono::steady_clock::time_point m_listed;
+    mutable bool m_hasList = false;
 };
 
 // The source in force (the Linux mapping unless one is installed).
