@@ -28,6 +28,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CBitmapDialog(IDD_ABOUTBOX, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setFixedSize(Dlu(266), Dlu(153));
+    SetTemplateFont(8);
     setWindowTitle(QStringLiteral("About Tunewright"));
 
     struct Text {

@@ -84,6 +84,7 @@ CTunewrightDlg::CTunewrightDlg(QWidget* parent) : TStackedDialog(IDC_PAGE_PLACEH
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(Dlu(455), Dlu(332));
+    SetTemplateFont(9);
     m_hIcon = QIcon(LoadSkinPicture(QStringLiteral("Image\\Default\\Karvo LOGO\\Karvo_Default.bmp")));
 
     for (const TemplateControl& control : kTemplate) {
@@ -129,7 +130,23 @@ int CTunewrightDlg::DoModal()
 
 void CTunewrightDlg::PostExit()
 {
-    QMetaObject::invokeMethod(this, [this] { OnExit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ExitOnceUnwound(); }, Qt::QueuedConnection);
+}
+
+void CTunewrightDlg::ExitOnceUnwound()
+{
+    if (m_bEnded) return;
+    // A modal dialog over the window (the about box, a question or a file
+    // dialog of a page handler) runs its own loop inside a handler that may
+    // still use its page: close the dialog and exit once the handler has returned.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+        QTimer::singleShot(10, this, [this] { ExitOnceUnwound(); });
+        return;
+    }
+    OnExit();
 }
 
 bool CTunewrightDlg::OnInitDialog()

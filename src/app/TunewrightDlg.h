@@ -22,7 +22,8 @@ public:
     int DoModal();
     // Called once when the window is first shown.
     void SetOnShown(std::function<void()> onShown) { m_onShown = std::move(onShown); }
-    // Queues the exit button's path (signals, start-up exit requests).
+    // Queues the exit button's path (signals, start-up exit requests); a modal
+    // dialog open over the window is closed first.
     void PostExit();
     bool HasEnded() const { return m_bEnded; }
 
@@ -84,6 +85,7 @@ private:
     void OnOtherCommand(int id);
     void OnRelay(int id);
     void EndRun(int result);
+    void ExitOnceUnwound();
 
     Mainboard* Board() const;
 

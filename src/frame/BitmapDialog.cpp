@@ -47,6 +47,13 @@ std::vector<QRect> OpaqueRuns(const QImage& image, int clientWidth, int clientHe
 
 CBitmapDialog::CBitmapDialog(unsigned templateId, QWidget* parent) : QDialog(parent), m_nTemplateId(templateId) {}
 
+void CBitmapDialog::SetTemplateFont(int points)
+{
+    QFont templateFont = font();
+    templateFont.setPointSize(points);
+    setFont(templateFont);
+}
+
 CBitmapDialog::~CBitmapDialog()
 {
     FreeBackground();

@@ -42,6 +42,9 @@ public:
     ~CBitmapDialog() override;
 
     unsigned TemplateId() const { return m_nTemplateId; }
+    // The template's font size: the layout's fixed positions are made for it,
+    // whatever size the desktop's own font has.
+    void SetTemplateFont(int points);
 
     // Background from a file ("Image\Default\Background.bmp", resolved in the
     // program's data folder). False, and no background, when it cannot be loaded.

@@ -6,6 +6,7 @@ TStackedPage::TStackedPage(unsigned templateId, QWidget* parent) : CBitmapDialog
 {
     // Page templates are child windows without border, created disabled and hidden.
     setWindowFlags(Qt::Widget);
+    SetTemplateFont(kPageFontPoints);
     setEnabled(false);
     hide();
 }

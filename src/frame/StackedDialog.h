@@ -42,6 +42,8 @@ public:
 class TStackedPage : public CBitmapDialog {
     Q_OBJECT
 public:
+    // Pages are laid out for the main window's font.
+    static constexpr int kPageFontPoints = 9;
     explicit TStackedPage(unsigned templateId, QWidget* parent = nullptr);
     ~TStackedPage() override;
 

@@ -213,3 +213,34 @@ TEST_F(AppTest, SignalDuringStartUpEndsTheRunThroughTheExitPathOnceTheWindowIsUp
     EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
     EXPECT_TRUE(boardDeleted);
 }
+
+TEST_F(AppTest, SignalWhileTheAboutBoxIsOpenClosesItAndEndsTheRun)
+{
+    bool closedByTimeout = false;
+    bool aboutWasOpen = false;
+    CTunewrightApp::Services services = Services();
+    CTunewrightApp* running = nullptr;
+    services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
+        // The about box runs its own loop; the signal comes while it is open.
+        QTimer::singleShot(0, &dialog, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            aboutWasOpen = about && about != &dialog;
+            running->RequestExit();
+            QTimer::singleShot(3000, &dialog, [&closedByTimeout] {
+                QWidget* still = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QDialog*>(still); box && box->windowTitle() == "About Tunewright") {
+                    closedByTimeout = true;
+                    box->reject();
+                }
+            });
+        });
+        dialog.SendCommand(IDC_BN_ABOUT);
+    };
+    CTunewrightApp app(services);
+    running = &app;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(aboutWasOpen);
+    EXPECT_FALSE(closedByTimeout);
+    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_TRUE(boardDeleted);
+}

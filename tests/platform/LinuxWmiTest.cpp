@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/registry/Registry.h"
 #include "platform/wmi/linux/LinuxWmi.h"
 
 namespace fs = std::filesystem;
@@ -179,4 +180,46 @@ TEST_F(FakeSysfs, OnlyTheCimv2NamespaceAndKnownClasses)
     ASSERT_NE(services, nullptr);
     std::vector<WmiObject> instances;
     EXPECT_FALSE(services->EnumerateInstances("Win32_Processor", instances));
+}
+
+// The system page looks a device's driver up in the class keys by the name the
+// management service gives it: both name each device alike.
+TEST_F(FakeSysfs, RegistryClassKeysNameTheDevicesAsTheServiceDoesWithTheirDriverVersions)
+{
+    using platform::registry::LinuxSource;
+    using platform::registry::Root;
+    Write(m_root / "pci.ids", "8086  Intel Corporation\n\t3b56  HD Audio\n\t10d3  82574L Gigabit Network Connection\n");
+    const fs::path card = Function("0000:01:00.0", "0x1002", "0x68b8", "0x030000");
+    BindDriver(card, "radeon", "radeon");
+    Write(fs::path(m_paths.modules) / "radeon" / "version", "2.1.0\n");
+    Function("0000:00:0d.0", "0x10de", "0x03d0", "0x038000");  // no driver: no class key
+    BindDriver(Function("0000:00:19.0", "0x8086", "0x10d3", "0x020000"), "e1000e", "e1000e");
+    BindDriver(Function("0000:00:1b.0", "0x8086", "0x3b56", "0x040300"), "snd_hda_intel", "");
+    Function("0000:00:1f.3", "0x8086", "0x3b30", "0x0c0500");
+
+    const LinuxSource source(m_paths);
+    const std::string prefix = "SYSTEM\\ControlSet001\\Control\\Class\\";
+    auto value = [&](const std::string& classKey, const char* name) {
+        return source.Value(Root::LocalMachine, prefix + classKey, name).value_or("(none)");
+    };
+    const std::string display = "{4D36E968-E325-11CE-BFC1-08002BE10318}\\";
+    const std::string network = "{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
+    const std::string media = "{4D36E96C-E325-11CE-BFC1-08002BE10318}\\";
+
+    const auto video = Instances("Win32_VideoController");
+    ASSERT_EQ(video.size(), 2u);
+    EXPECT_EQ(value(display + "0000", "DriverDesc"), Text(video[1], "Name") + '\0');
+    EXPECT_EQ(value(display + "0000", "DriverVersion"), std::string("2.1.0") + '\0');
+    EXPECT_FALSE(source.KeyExists(Root::LocalMachine, prefix + display + "0001"));
+
+    const auto adapters = Instances("Win32_NetworkAdapter");
+    ASSERT_EQ(adapters.size(), 1u);
+    EXPECT_EQ(value(network + "0000", "DriverDesc"), Text(adapters[0], "Name") + '\0');
+    EXPECT_EQ(value(network + "0000", "DriverVersion"), std::string("6.1.0-test") + '\0');
+
+    const auto sound = Instances("Win32_SoundDevice");
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(value(media + "0000", "DriverDesc"), Text(sound[0], "Name") + '\0');
+    EXPECT_EQ(value(media + "0000", "Other"), "(none)");
+    EXPECT_FALSE(source.KeyExists(Root::CurrentUser, prefix + media + "0000"));
 }

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace platform::registry {
@@ -34,56 +33,37 @@ std::atomic<const Source*> g_source{nullptr};
 // --- the Linux mapping ---
 
 constexpr const char* kClassPrefix = "system\\controlset001\\control\\class\\";
-constexpr const char* kDisplayClass = "{4d36e968-e325-11ce-bfc1-08002be10318}";
-constexpr const char* kNetworkClass = "{4d36e972-e325-11ce-bfc1-08002be10318}";
 constexpr const char* kProgramKey = "software\\karvo\\tunewright";
 
-std::string ReadLine(const std::filesystem::path& path)
+// The device classes whose instance keys the program reads, by the PCI class
+// codes of their devices (base << 16 | subclass << 8 | interface).
+enum class DeviceClass { None, Display, Network, Media };
+
+DeviceClass ClassOfKey(const std::string& cls)
 {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    if (cls == "{4d36e968-e325-11ce-bfc1-08002be10318}") return DeviceClass::Display;
+    if (cls == "{4d36e972-e325-11ce-bfc1-08002be10318}") return DeviceClass::Network;
+    if (cls == "{4d36e96c-e325-11ce-bfc1-08002be10318}") return DeviceClass::Media;
+    return DeviceClass::None;
 }
 
-// Devices of one sysfs class that have a driver, in name order: what the
-// instance keys 0000, 0001, ... of a device class list.
-std::vector<std::filesystem::path> ClassDevices(const char* sysClass)
+bool InClass(DeviceClass deviceClass, std::uint32_t classCode)
 {
-    std::vector<std::filesystem::path> devices;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(sysClass, error)) {
-        const auto device = entry.path() / "device";
-        if (std::filesystem::exists(device / "driver", error)) devices.push_back(device);
+    switch (deviceClass) {
+    case DeviceClass::Display: return (classCode >> 16) == 0x03;
+    case DeviceClass::Network: return (classCode >> 16) == 0x02;
+    case DeviceClass::Media: return (classCode >> 8) == 0x0401 || (classCode >> 8) == 0x0403;
+    case DeviceClass::None: break;
     }
-    std::sort(devices.begin(), devices.end());
-    devices.erase(std::unique(devices.begin(), devices.end(),
-                              [](const auto& a, const auto& b) {
-                                  std::error_code e;
-                                  return std::filesystem::equivalent(a, b, e);
-                              }),
-                  devices.end());
-    return devices;
-}
-
-std::optional<std::string> DriverValue(const std::filesystem::path& device, const std::string& name)
-{
-    std::error_code error;
-    const auto driver = std::filesystem::read_symlink(device / "driver", error).filename().string();
-    if (name == "driverdesc") return driver;
-    if (name == "driverversion") {
-        const std::string version = ReadLine(device / "driver" / "module" / "version");
-        if (!version.empty()) return version;
-        return ReadLine("/proc/sys/kernel/osrelease");
-    }
-    return std::nullopt;
+    return false;
 }
 
 struct ClassInstance {
-    const char* sysClass = nullptr;
-    int index = -1;
+    DeviceClass deviceClass = DeviceClass::None;
+    std::size_t index = 0;
 };
 
+// "system\controlset001\control\class\{guid}\0003" (lower case) -> class and 3.
 ClassInstance ParseClassKey(const std::string& key)
 {
     const std::string prefix = kClassPrefix;
@@ -91,15 +71,9 @@ ClassInstance ParseClassKey(const std::string& key)
     const std::string rest = key.substr(prefix.size());
     const auto slash = rest.find('\\');
     if (slash == std::string::npos || rest.size() - slash - 1 != 4) return {};
-    const std::string cls = rest.substr(0, slash);
     const std::string number = rest.substr(slash + 1);
     if (!std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); })) return {};
-    ClassInstance instance;
-    if (cls == kDisplayClass) instance.sysClass = "/sys/class/drm";
-    else if (cls == kNetworkClass) instance.sysClass = "/sys/class/net";
-    else return {};
-    instance.index = std::stoi(number);
-    return instance;
+    return {ClassOfKey(rest.substr(0, slash)), static_cast<std::size_t>(std::stoi(number))};
 }
 
 }  // namespace
@@ -158,27 +132,59 @@ const char* InstalledVersion()
     return "1.0.0";
 }
 
+LinuxSource::LinuxSource(wmi::SysfsPaths paths) : m_paths(paths), m_names(std::move(paths)) {}
+
+std::optional<wmi::SysfsPciFunction> LinuxSource::Instance(Root root, const std::string& subKey) const
+{
+    if (root != Root::LocalMachine) return std::nullopt;
+    const ClassInstance instance = ParseClassKey(Lower(subKey));
+    if (instance.deviceClass == DeviceClass::None) return std::nullopt;
+    std::size_t index = 0;
+    for (const wmi::SysfsPciFunction& function : DriverBoundFunctions()) {
+        if (!InClass(instance.deviceClass, function.classCode)) continue;
+        if (index++ == instance.index) return function;
+    }
+    return std::nullopt;
+}
+
+std::vector<wmi::SysfsPciFunction> LinuxSource::DriverBoundFunctions() const
+{
+    constexpr auto kFresh = std::chrono::seconds(2);
+    std::lock_guard lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_hasList || now - m_listed > kFresh) {
+        m_functions.clear();
+        for (const wmi::SysfsPciFunction& function : wmi::ListSysfsPci(m_paths.pci)) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::path(m_paths.pci) / function.name / "driver", error))
+                m_functions.push_back(function);
+        }
+        m_listed = now;
+        m_hasList = true;
+    }
+    return m_functions;
+}
+
 bool LinuxSource::KeyExists(Root root, const std::string& subKey) const
 {
-    if (root != Root::LocalMachine) return false;
-    const std::string key = Lower(subKey);
-    if (key == kProgramKey) return true;
-    const ClassInstance instance = ParseClassKey(key);
-    if (!instance.sysClass) return false;
-    return instance.index < static_cast<int>(ClassDevices(instance.sysClass).size());
+    if (root == Root::LocalMachine && Lower(subKey) == kProgramKey) return true;
+    return Instance(root, subKey).has_value();
 }
 
 std::optional<std::string> LinuxSource::Value(Root root, const std::string& subKey, const std::string& name) const
 {
-    if (!KeyExists(root, subKey)) return std::nullopt;
-    const std::string key = Lower(subKey);
     const std::string value = Lower(name);
     std::optional<std::string> text;
-    if (key == kProgramKey) {
+    if (root == Root::LocalMachine && Lower(subKey) == kProgramKey) {
         if (value == "appversion") text = InstalledVersion();
-    } else {
-        const ClassInstance instance = ParseClassKey(key);
-        text = DriverValue(ClassDevices(instance.sysClass)[static_cast<std::size_t>(instance.index)], value);
+    } else if (const auto function = Instance(root, subKey)) {
+        if (value == "driverdesc") {
+            text = m_names.PciName(function->vendor, function->device, function->classCode);
+        } else if (value == "driverversion") {
+            std::string version;
+            const std::string folder = (std::filesystem::path(m_paths.pci) / function->name).string();
+            if (wmi::SysfsDriverVersion(folder, m_paths, version)) text = version;
+        }
     }
     if (!text) return std::nullopt;
     return *text + std::string(1, '\0');

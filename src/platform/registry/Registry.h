@@ -1,10 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/wmi/linux/LinuxWmi.h"
 
 // The registry, read only: the few keys the program reads, served by a source
 // installed for the process. The simulated machine installs a table of its
@@ -54,13 +59,31 @@ private:
     const std::map<std::string, std::string>& m_properties;
 };
 
-// The running Linux system: driver descriptions and versions of the display and
-// network classes from sysfs, the HD-audio codec from ALSA, and the program's
-// own installed version.
+// The running Linux system and the program's own installed version. The
+// instance keys 0000, 0001, ... of the display, network and media classes are
+// the PCI functions of those classes that have a driver bound, in address
+// order: "DriverDesc" names the device exactly as the management service's
+// Name does (so a look-up by that name finds it), "DriverVersion" is the
+// version of the bound driver.
 class LinuxSource final : public Source {
 public:
+    explicit LinuxSource(wmi::SysfsPaths paths = {});
     bool KeyExists(Root root, const std::string& subKey) const override;
     std::optional<std::string> Value(Root root, const std::string& subKey, const std::string& name) const override;
+
+private:
+    // The PCI function behind a class instance key, or nothing.
+    std::optional<wmi::SysfsPciFunction> Instance(Root root, const std::string& subKey) const;
+    // The functions that have a driver bound, listed afresh when the last list
+    // is older than a moment (a page reads a few hundred values at once).
+    std::vector<wmi::SysfsPciFunction> DriverBoundFunctions() const;
+
+    wmi::SysfsPaths m_paths;
+    mutable wmi::LinuxWmiProvider m_names;
+    mutable std::mutex m_mutex;
+    mutable std::vector<wmi::SysfsPciFunction> m_functions;
+    mutable std::chrono::steady_clock::time_point m_listed;
+    mutable bool m_hasList = false;
 };
 
 // The source in force (the Linux mapping unless one is installed).

@@ -1,5 +1,6 @@
 // The information pages in the main window's page factory, and pictures of
 // them as drawn.
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -38,11 +39,10 @@ TEST(InfoPageSet, TheFactoryBuildsTheFourPagesAndTheExitPausesTheCpuRefresh)
     EXPECT_EQ(cpu->stop, &CCPUDlg::PauseRefresh);
 }
 
-// Draws each page on a factory board and, when TUNEWRIGHT_PAGE_PICTURES names
-// a folder, saves it there as PNG.
-TEST(InfoPageSet, PagesAsDrawn)
+// A factory QB5136 with a DDR3 module with an XMP profile and the drivers of
+// its adapters in the class keys.
+std::unique_ptr<PageMachine> DrawnMachine()
 {
-    g_bPauseCpuRefresh = false;
     auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) {
         sim::Ddr3SpdModule module;
         module.xmp = {sim::Ddr3XmpProfile{}};
@@ -51,6 +51,15 @@ TEST(InfoPageSet, PagesAsDrawn)
     m->SetDriver(kDisplayClass, 0, m->identity.videoName, "8.723.0.0");
     m->SetDriver(kNetworkClass, 7, m->identity.networkAdapters.front(), "7.12.1230.2010");
     m->SetDriver(kMediaClass, 2, m->identity.soundDevices.front(), "6.0.1.5980");
+    return m;
+}
+
+// Draws each page on a factory board and, when TUNEWRIGHT_PAGE_PICTURES names
+// a folder, saves it there as PNG.
+TEST(InfoPageSet, PagesAsDrawn)
+{
+    g_bPauseCpuRefresh = false;
+    auto m = DrawnMachine();
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
 
     auto draw = [&](TStackedPage* page, const char* name) {
@@ -75,6 +84,35 @@ TEST(InfoPageSet, PagesAsDrawn)
     draw(cpu, "cpu-page.png");
     draw(m->Open<CSPDDlg>(), "memory-page.png");
     draw(m->Open<CPCIDlg>(), "pci-page.png");
+}
+
+// The pages keep the template font, so that on a desktop with a larger font
+// every caption and value still fits the place the layout gives it.
+TEST(InfoPageSet, TextsFitTheirLabelsWhateverTheDesktopsFontSize)
+{
+    g_bPauseCpuRefresh = false;
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    {
+        auto m = DrawnMachine();
+        const std::vector<std::pair<TStackedPage*, const char*>> pages = {
+            {m->Open<CSYSTEMDlg>(), "system"}, {m->Open<CCPUDlg>(), "cpu"}, {m->Open<CSPDDlg>(), "memory"},
+            {m->Open<CPCIDlg>(), "pci"}};
+        for (const auto& [page, name] : pages) {
+            int checked = 0;
+            for (CLabel* label : page->findChildren<CLabel*>()) {
+                if (label->isHidden() || label->text().isEmpty()) continue;
+                ++checked;
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                    << name << " " << label->Id() << " \"" << label->text().toStdString() << "\"";
+                EXPECT_LE(label->fontMetrics().height(), label->height()) << name << " " << label->Id();
+            }
+            EXPECT_GT(checked, 5) << name;
+        }
+    }
+    QApplication::setFont(desktop);
 }
 
 // The whole program on a simulated QB5136: start-up adds the information

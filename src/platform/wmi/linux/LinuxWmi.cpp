@@ -137,27 +137,6 @@ std::string DmiDateToDateTime(const std::string& date)
     return text;
 }
 
-// The version of the driver bound to a function: the module's own version, or
-// the kernel release for a driver that carries none.
-bool DriverVersion(const fs::path& function, const SysfsPaths& paths, std::string& version)
-{
-    std::error_code error;
-    const fs::path driver = fs::read_symlink(function / "driver", error);
-    if (error) return false;
-    const fs::path module = fs::read_symlink(function / "driver" / "module", error);
-    if (!error && ReadAttribute(fs::path(paths.modules) / module.filename() / "version", version) &&
-        !version.empty())
-        return true;
-    if (!paths.kernelRelease.empty()) {
-        version = paths.kernelRelease;
-        return true;
-    }
-    utsname host{};
-    if (::uname(&host) != 0) return false;
-    version = host.release;
-    return true;
-}
-
 // Memory of a display function in bytes: the driver's own figure where it gives
 // one, else the largest prefetchable memory window (the frame buffer aperture).
 bool AdapterMemory(const fs::path& function, std::uint64_t& bytes)
@@ -241,7 +220,8 @@ private:
             const fs::path folder = fs::path(paths.pci) / function.name;
             if (display) {
                 std::string version;
-                if (DriverVersion(folder, paths, version)) object.Set("DriverVersion", WmiValue::String(version));
+                if (SysfsDriverVersion(folder.string(), paths, version))
+                    object.Set("DriverVersion", WmiValue::String(version));
                 std::uint64_t bytes = 0;
                 if (AdapterMemory(folder, bytes)) {
                     // The property is 32 bits wide: larger memory reads as its maximum.
@@ -279,6 +259,28 @@ std::vector<SysfsPciFunction> ListSysfsPci(const std::string& root)
     std::sort(functions.begin(), functions.end(),
               [](const SysfsPciFunction& a, const SysfsPciFunction& b) { return a.name < b.name; });
     return functions;
+}
+
+// The version of the driver bound to a function: the module's own version, or
+// the kernel release for a driver that carries none.
+bool SysfsDriverVersion(const std::string& functionFolder, const SysfsPaths& paths, std::string& version)
+{
+    const fs::path function(functionFolder);
+    std::error_code error;
+    const fs::path driver = fs::read_symlink(function / "driver", error);
+    if (error) return false;
+    const fs::path module = fs::read_symlink(function / "driver" / "module", error);
+    if (!error && ReadAttribute(fs::path(paths.modules) / module.filename() / "version", version) &&
+        !version.empty())
+        return true;
+    if (!paths.kernelRelease.empty()) {
+        version = paths.kernelRelease;
+        return true;
+    }
+    utsname host{};
+    if (::uname(&host) != 0) return false;
+    version = host.release;
+    return true;
 }
 
 LinuxWmiProvider::LinuxWmiProvider(SysfsPaths paths) : m_paths(std::move(paths)) {}

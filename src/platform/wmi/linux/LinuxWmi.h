@@ -55,5 +55,9 @@ struct SysfsPciFunction {
 };
 // Every function under root, in address order.
 std::vector<SysfsPciFunction> ListSysfsPci(const std::string& root);
+// The version of the driver bound to the function in functionFolder: the
+// module's own version, or the kernel release for a driver that carries none;
+// false when no driver is bound.
+bool SysfsDriverVersion(const std::string& functionFolder, const SysfsPaths& paths, std::string& version);
 
 }  // namespace platform::wmi
