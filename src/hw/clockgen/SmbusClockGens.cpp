@@ -93,10 +93,17 @@ int RTM880N793::GetClock()
     return (((r17 >> 4) & 7) * 256 + r15) / 2;
 }
 
+namespace {
+// The two Realtek chips hold N in eleven bits (a byte and bits 4-6 of another);
+// a larger N would spill into the neighbouring bit and program a different clock.
+bool FitsElevenBits(int n) { return n >= 0 && n <= 0x7FF; }
+}  // namespace
+
 void RTM880N793::SetClock(int mhz)
 {
     hw::HardwareTransaction transaction;
     const int n = 2 * mhz;
+    if (!FitsElevenBits(n)) return;
     std::uint8_t r17 = 0;
     std::uint8_t r31 = 0;
     if (!TryRead(17, r17) || !TryRead(31, r31)) return;
@@ -135,6 +142,7 @@ void RTM875T605::SetClock(int mhz)
     std::uint8_t r31 = 0;
     if (!TryRead(28, r28)) return;
     const int n = Divider(r28) * mhz;
+    if (!FitsElevenBits(n)) return;
     if (!TryRead(19, r19) || !TryRead(31, r31)) return;
     Write(17, Byte(n));
     Write(19, Byte((r19 & 0x8F) | ((n >> 8) << 4)));

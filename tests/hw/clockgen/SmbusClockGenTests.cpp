@@ -141,6 +141,29 @@ TEST(SmbusClockGenTest, SetClockWritesNothingWhenAByteItDependsOnCannotBeRead)
     }
 }
 
+TEST(SmbusClockGenTest, RealtekChipsRefuseAClockWhoseNDoesNotFitElevenBits)
+{
+    struct Case {
+        const char* name;
+        Factory make;
+        std::map<int, std::uint8_t> registers;
+        int mhz;  // N = divider x clock
+    };
+    for (const Case& c : {Case{"RTM880N793 N=2048", Make<RTM880N793>(), {}, 1024},
+                          Case{"RTM875T605 D=8 N=2048", Make<RTM875T605>(), {{28, 0x40}}, 256},
+                          Case{"negative clock", Make<RTM880N793>(), {}, -5}}) {
+        SCOPED_TRACE(c.name);
+        ClockBoard board(c.registers);
+        auto clock = c.make(&board.smbus);
+        clock->SetClock(c.mhz);
+        EXPECT_TRUE(board.chip->Writes().empty());
+    }
+    ClockBoard board(std::map<int, std::uint8_t>{{28, 0x40}});
+    RTM875T605 chip(&board.smbus);
+    chip.SetClock(255);  // N = 2040 still fits
+    EXPECT_FALSE(board.chip->Writes().empty());
+}
+
 TEST(SmbusClockGenTest, NullSmbusIsFatal)
 {
     sim::SimulatedSystem system;
