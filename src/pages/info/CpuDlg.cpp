@@ -59,6 +59,7 @@ CCPUDlg::CCPUDlg(QWidget* parent) : TStackedPage(IDD, parent)
         {IDC_TECHNOLOGY, 80, 42, 254, 10, ""},
         {1151, 16, 54, 62, 10, "Code Name"},
         {IDC_CODE_NAME, 80, 54, 254, 10, ""},
+        // The processor's brand string, under the caption the page has always shown.
         {1131, 16, 66, 62, 10, "Specification"},
         {IDC_SPECIFICATION, 80, 66, 254, 10, ""},
         {1132, 16, 78, 62, 10, "Family"},
