@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The user's settings files ("*.oc", "*.timing", "*.ocwisp", "*.lw", "*.led"):
+// plain text, one integer per line. Reading is line by line and forgiving: a
+// line that does not hold exactly one integer reads as nothing, so the caller
+// leaves that row alone; the caller decides what a negative value means.
+namespace platform::process {
+
+class IntLines {
+public:
+    // Nothing when the file cannot be opened.
+    static std::optional<IntLines> Load(const std::string& path);
+    static IntLines Parse(std::string_view text);
+
+    std::size_t Count() const { return m_lines.size(); }
+    // The integer on line index (0-based); nothing for a missing line, an empty
+    // or non-numeric line, trailing text after the number, or a value outside
+    // the range of long.
+    std::optional<long> At(std::size_t index) const;
+    // True when at least one line holds an integer.
+    bool AnyValue() const;
+
+private:
+    std::vector<std::optional<long>> m_lines;
+};
+
+// One value a line, each line ended by eol.
+std::string FormatIntLines(const std::vector<long>& values, std::string_view eol = "\r\n");
+// Writes the lines whole (temporary file, then rename); false when it could not.
+bool SaveIntLines(const std::string& path, const std::vector<long>& values, std::string_view eol = "\r\n");
+
+}  // namespace platform::process
