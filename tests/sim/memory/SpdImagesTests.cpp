@@ -98,7 +98,7 @@ TEST(SpdImagesTest, LoadsBinaryAndTextFiles)
 // builders' modules in i2cdump layout.
 TEST(SpdImagesTest, SampleDumpsMatchTheBuilders)
 {
-    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "spd";
+    const std::filesystem::path data = std::filesystem::path(TUNEWRIGHT_TEST_DATA_DIR) / "spd";
     sim::SpdImage image;
     std::string error;
     ASSERT_TRUE(sim::LoadSpdImage((data / "ddr2-800-2g.txt").string(), image, error)) << error;
