@@ -5,6 +5,8 @@
 #include "pages/info/PciDlg.h"
 #include "pages/info/SpdDlg.h"
 #include "pages/info/SystemDlg.h"
+#include "pages/timing_profile/OCProfileDlg.h"
+#include "pages/timing_profile/OCWispDisable.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -20,9 +22,9 @@ const std::vector<PageClass>& PageClasses()
         {IDD_PCI_PAGE, "CPCIDlg", [](QWidget* parent) -> TStackedPage* { return new CPCIDlg(parent); }},
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", nullptr},
         {IDD_LW_PAGE, "CLWDlg", nullptr},
-        {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", nullptr},
+        {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", [](QWidget* parent) -> TStackedPage* { return new COCWispDisable(parent); }},
         {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
-        {IDD_OC_PROFILE_PAGE, "COCProfileDlg", nullptr},
+        {IDD_OC_PROFILE_PAGE, "COCProfileDlg", [](QWidget* parent) -> TStackedPage* { return new COCProfileDlg(parent); }},
         {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", nullptr},
         {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", nullptr},
     };
