@@ -87,6 +87,40 @@ std::vector<Entry> SkinTable()
     t.push_back({kRoot + "Narrow\\Narrow_Click.bmp", 26, 25, Style::PushButton, ">", State::Pressed});
     t.push_back({kRoot + "Narrow\\Narrow_Over.bmp", 26, 25, Style::PushButton, ">", State::Hover});
     t.push_back({kRoot + "Narrow\\Narrow_disable.bmp", 26, 25, Style::PushButton, ">", State::Disabled});
+
+    // The BIOS profile page: profile buttons (61x12 dialog units on its
+    // 399x265 template), its section rule and icon.
+    FourStates(t, kRoot + "BN_Profile\\Null", 90, 18, Style::PushButton, {});
+    t.push_back({kRoot + "Bitmap167.bmp", 560, 10, Style::Separator, {}});
+    t.push_back({kRoot + "Bitmap162.bmp", 31, 18, Style::SectionIcon, {}});
+
+    // The one-button over-clocking switch page.
+    const QString wisp = kRoot + "OverClocking\\BN_OC Wisp\\";
+    t.push_back({wisp + "BN_Default.bmp", 45, 45, Style::RoundSwitch, "OC", State::Normal});
+    t.push_back({wisp + "BN_down.bmp", 45, 45, Style::RoundSwitch, "OC", State::Pressed});
+    t.push_back({wisp + "BN_Over.bmp", 45, 45, Style::RoundSwitch, "OC", State::Hover});
+    t.push_back({wisp + "OC Wisp_Default.bmp", 141, 35, Style::RoundSwitch, "OC Wisp", State::Normal});
+    t.push_back({wisp + "OC Wisp_Down.bmp", 141, 35, Style::RoundSwitch, "OC Wisp", State::Pressed});
+    t.push_back({wisp + "OC Wisp_Over.bmp", 141, 35, Style::RoundSwitch, "OC Wisp", State::Hover});
+    const QString disable = kRoot + "OverClocking\\Disable\\";
+    t.push_back({disable + "Enable.bmp", 92, 18, Style::StatePicture, "ENABLED", State::Normal});
+    t.push_back({disable + "Disable_Mouse On.bmp", 92, 18, Style::StatePicture, "DISABLED", State::Disabled});
+    t.push_back({disable + "TEXT_.bmp", 560, 150, Style::TextPicture,
+                 "OC Wisp: one button over-clocks processor and memory.\n"
+                 "Switch it here or press the button on the board;\n"
+                 "the BIOS applies the setting at the next start."});
+    t.push_back({disable + "TEXT_Chinese_T.bmp", 560, 150, Style::TextPicture,
+                 QString::fromUtf8("OC Wisp：一鍵超頻處理器與記憶體。\n"
+                                   "在此切換，或按下主機板上的按鈕；\n"
+                                   "BIOS 會在下次開機時套用設定。")});
+    t.push_back({disable + "TEXT_Chinese_S.bmp", 560, 150, Style::TextPicture,
+                 QString::fromUtf8("OC Wisp：一键超频处理器与内存。\n"
+                                   "在此切换，或按下主板上的按钮；\n"
+                                   "BIOS 会在下次开机时应用设置。")});
+    t.push_back({disable + "CPU+Memory_.bmp", 560, 150, Style::ChipPicture, "idle"});
+    t.push_back({disable + "CPU+Memory_Action.bmp", 560, 150, Style::ChipPicture, "action"});
+    t.push_back({disable + "Animation200.gif", 30, 30, Style::Animation, "spin"});
+    t.push_back({disable + "Animation202.gif", 30, 30, Style::Animation, "pulse"});
     return t;
 }
 

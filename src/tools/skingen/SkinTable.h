@@ -20,6 +20,13 @@ enum class Style {
     MenuItemDisabled, // menu entry, not available
     Blank,            // the menu panel's colour only (hides a disabled entry)
     PushButton,       // a page's push button with its caption
+    Separator,        // a thin rule between a page's sections
+    SectionIcon,      // the small mark before a section title
+    RoundSwitch,      // the one-button over-clocking switch, label is its caption
+    StatePicture,     // a switch state badge, label is its text
+    TextPicture,      // a picture of explanatory text, label is the text (lines split by '\n')
+    ChipPicture,      // processor and memory, label "idle" or "action"
+    Animation,        // an animated GIF, label names its motion: "spin" or "pulse"
 };
 
 // Which of the four button states a picture shows.
