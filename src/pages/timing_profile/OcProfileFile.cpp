@@ -1,5 +1,7 @@
 #include "pages/timing_profile/OcProfileFile.h"
 
+#include <QString>
+
 #include <cstdio>
 #include <cstring>
 
@@ -56,16 +58,8 @@ std::string FieldBytes(const std::uint8_t* record, Field field)
 
 std::string FieldText(const std::uint8_t* record, Field field)
 {
-    std::string text;
-    for (unsigned char c : FieldBytes(record, field)) {
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | c >> 6);
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    const std::string bytes = FieldBytes(record, field);
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
 bool IsStoredProfile(const std::uint8_t* record)

@@ -263,6 +263,7 @@ TEST(OCProfileDlg, EmptySlotsHaveNoButtonAndTheFirstProfileIsShown)
     board.stored[0] = unused;  // slot 1 stays all zeros
     board.stored[2] = MakeRecord("ABCDEFGHIJKLMNOPQRST", "5136 V1.2", "2010/07/07");
     board.stored[3] = MakeRecord("Bench");
+    board.stored[5] = MakeRecord("Caf\xE9");  // single-byte text
     auto* page = harness.Open<COCProfileDlg>();
 
     EXPECT_FALSE(Button(*page, 1321).isEnabled());
@@ -273,6 +274,7 @@ TEST(OCProfileDlg, EmptySlotsHaveNoButtonAndTheFirstProfileIsShown)
     EXPECT_EQ(Button(*page, 1323).text().toStdString(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(Button(*page, 1324).text().toStdString(), "Bench");
     EXPECT_FALSE(Button(*page, 1325).isEnabled());
+    EXPECT_EQ(Button(*page, 1326).text().toStdString(), "Caf\u00e9");
     EXPECT_EQ(page->ShownProfile(), 2);
     // A full 20-byte name is not run on into the date.
     EXPECT_EQ(Text(*page, 1327), "Profile : ABCDEFGHIJKLMNOPQRST");
