@@ -322,7 +322,11 @@ void COCProfileDlg::ShowProfile(int k)
     const std::uint8_t* shown = m_profileView.data() + ocprofile::kRecordSize;
     const std::string name = ocprofile::FieldText(shown, ocprofile::kNameField);
     SetText(IDC_PROFILE_LABEL, "Profile : " + name);
-    m_strProfileFile = name + ".ocprofile";
+    // The name comes from flash or a file: it proposes a file name, never a folder.
+    std::string fileName = name;
+    for (char& c : fileName)
+        if (c == '/' || c == '\\') c = '_';
+    m_strProfileFile = fileName + ".ocprofile";
     SetText(IDC_DATE, ocprofile::FieldText(shown, ocprofile::kDateField));
     SetText(IDC_TIME, ocprofile::FieldText(shown, ocprofile::kTimeField));
     SetText(IDC_BIOS_VERSION, ocprofile::FieldText(shown, ocprofile::kBiosVersionField));

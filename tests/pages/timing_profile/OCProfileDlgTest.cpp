@@ -290,6 +290,9 @@ TEST(OCProfileDlg, EmptySlotsHaveNoButtonAndTheFirstProfileIsShown)
     EXPECT_TRUE(Button(*page, 1324).isChecked());
     EXPECT_FALSE(Button(*page, 1323).isChecked());
     EXPECT_EQ(Text(*page, 1327), "Profile : Bench");
+    board.stored[3] = MakeRecord("../up\\x");
+    page->ShowProfile(3);
+    EXPECT_EQ(page->ProposedFileName(), ".._up_x.ocprofile");  // a name proposes no folder
 
     // Apply writes the checked stored profile, never an empty slot.
     QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
