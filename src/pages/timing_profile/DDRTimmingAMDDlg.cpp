@@ -33,10 +33,10 @@ CTimingPage::RowPlace PlaceOf(int row)
     const AmdRowIds& ids = kRowIds[row];
     const bool left = row < 9;
     const int y = 78 + 18 * (left ? row : row - 9);
-    const int nameX = left ? 12 : 172;
+    const int nameX = left ? 2 : 162;  // right-aligned names, room for a wide desktop font
     const int valueX = left ? 71 : 231;
     return {ids.nameId, ids.name, ids.valueId, CTimingPage::kFirstSlider + row, ids.downId, ids.upId, y,
-            nameX,      57,       valueX,      36, left ? 109 : 267, left ? 122 : 281, left ? 180 : 339};
+            nameX,      67,       valueX,      36, left ? 109 : 267, left ? 122 : 281, left ? 180 : 339};
 }
 
 const AmdTimingOption& Option(int row)

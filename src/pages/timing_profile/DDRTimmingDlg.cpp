@@ -32,7 +32,10 @@ constexpr int kRightName = 188, kTimingRightName = 200, kRightValue = 251, kRigh
 
 constexpr CTimingPage::RowPlace Left(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
 {
-    return {nameId, name, valueId, slider, down, up, y, kLeftName, 62, kLeftValue, 15, kLeftDown, kLeftSlider, kLeftUp};
+    // The name is right-aligned against the value; it may start left of the
+    // template's column so that a wider desktop font still fits.
+    return {nameId, name, valueId, slider, down, up, y, kLeftName - 12, 74, kLeftValue, 15, kLeftDown, kLeftSlider,
+            kLeftUp};
 }
 
 constexpr CTimingPage::RowPlace Right(int nameId, const char* name, int valueId, int slider, int down, int up, int y,
