@@ -48,7 +48,7 @@ const AmdTimingOption& Option(int row)
 
 CDDRTimmingAMDDlg::CDDRTimmingAMDDlg(QWidget* parent) : CTimingPage(IDD, parent)
 {
-    for (int row = 0; row < kAmdTimingRows; ++row) m_rows[static_cast<std::size_t>(row)] = CreateRow(PlaceOf(row));
+    for (int row = 0; row < kAmdTimingRows; ++row) CreateRow(PlaceOf(row));
     CreateFileButtons();
     CreateCaption(IDC_CAPTION_CONFIG, "Advanced DRAM Configuration", 25, 16, 130);
     m_pSwitch = CreateSwitch(IDC_CONFIG_SWITCH, 158, 12);
@@ -68,7 +68,7 @@ void CDDRTimmingAMDDlg::InitSkins()
 {
     SkinPage({IDC_CONFIG_SWITCH});
     SetCaptionStyle(Label(IDC_CAPTION_CONFIG));
-    for (const RowControls& row : m_rows) SetValueStyle(row.value);
+    for (int row = 0; row < kAmdTimingRows; ++row) SetValueStyle(Row(row).value);
 }
 
 std::uint8_t CDDRTimmingAMDDlg::FindCodeIndex(const int* codes, int count, std::uint8_t value)
@@ -80,12 +80,12 @@ std::uint8_t CDDRTimmingAMDDlg::FindCodeIndex(const int* codes, int count, std::
 
 void CDDRTimmingAMDDlg::InitTimingControls()
 {
-    for (const RowControls& row : m_rows) SkinRow(row);
+    for (int row = 0; row < kAmdTimingRows; ++row) SkinRow(Row(row));
     m_pSwitch->setChecked(g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0);
     EnableTimingControls(ManualChecked());
     for (int row = 0; row < kAmdTimingRows; ++row) {
         const AmdTimingOption& option = Option(row);
-        CBitmapSlider* slider = m_rows[static_cast<std::size_t>(row)].slider;
+        CBitmapSlider* slider = Row(row).slider;
         slider->SetRange(0, option.Count() - 1, false);
         slider->SetPos(FindCodeIndex(option.codes.data(), option.Count(), g_pBoard->GetBiosItem(option.biosItem)));
         ShowPosition(row);
@@ -99,65 +99,28 @@ bool CDDRTimmingAMDDlg::ManualChecked() const
 
 void CDDRTimmingAMDDlg::EnableTimingControls(bool enable)
 {
-    for (const RowControls& row : m_rows) EnableRow(row, enable);
+    for (int row = 0; row < kAmdTimingRows; ++row) EnableRow(Row(row), enable);
 }
 
 void CDDRTimmingAMDDlg::ShowPosition(int row)
 {
-    const RowControls& controls = m_rows[static_cast<std::size_t>(row)];
+    const RowControls& controls = Row(row);
     const AmdTimingOption& option = Option(row);
     const int position = controls.slider->GetPos();
     controls.value->SetText(QString::fromStdString(option.labels[static_cast<std::size_t>(position)]));
 }
 
-int CDDRTimmingAMDDlg::RowOfControl(int id, bool up) const
-{
-    for (int row = 0; row < kAmdTimingRows; ++row)
-        if ((up ? kRowIds[row].upId : kRowIds[row].downId) == id) return row;
-    return -1;
-}
-
 bool CDDRTimmingAMDDlg::OnCommand(int id)
 {
-    switch (id) {
-    case ID_PAGE_ENTERED: WriteAutoTimingFile(); return true;
-    case IDC_APPLY: OnApply(); return true;
-    case IDC_SAVE: SaveTimingFile(); return true;
-    case IDC_LOAD: OnLoad(); return true;
-    case IDC_CONFIG_SWITCH: OnAutoCheck(); return true;
-    default: break;
-    }
-    if (const int row = RowOfControl(id, false); row >= 0) {
-        OnStepDown(row);
-        return true;
-    }
-    if (const int row = RowOfControl(id, true); row >= 0) {
-        OnStepUp(row);
+    if (id == IDC_CONFIG_SWITCH) {
+        OnAutoCheck();
         return true;
     }
     return CTimingPage::OnCommand(id);
 }
 
-void CDDRTimmingAMDDlg::OnSliderMoving(int id)
+void CDDRTimmingAMDDlg::OnRowTouched(int row)
 {
-    const int row = id - kFirstSlider;
-    if (row < 0 || row >= kAmdTimingRows) return;
-    ShowPosition(row);
-    m_dwDirty |= 1u << row;
-}
-
-void CDDRTimmingAMDDlg::OnStepDown(int row)
-{
-    CBitmapSlider* slider = m_rows[static_cast<std::size_t>(row)].slider;
-    slider->SetPos(slider->GetPos() - 1);
-    ShowPosition(row);
-    m_dwDirty |= 1u << row;
-}
-
-void CDDRTimmingAMDDlg::OnStepUp(int row)
-{
-    CBitmapSlider* slider = m_rows[static_cast<std::size_t>(row)].slider;
-    slider->SetPos(slider->GetPos() + 1);
     ShowPosition(row);
     m_dwDirty |= 1u << row;
 }
@@ -173,22 +136,15 @@ void CDDRTimmingAMDDlg::OnApply()
 {
     const std::uint32_t dirty = m_dwDirty;
     if (dirty == 0) return;
-    struct Write {
-        int item;
-        int value;
-    };
-    std::vector<Write> writes;
+    std::vector<BiosWrite> writes;
     for (int row = 0; row < kAmdTimingRows; ++row) {
         if (!(dirty & (1u << row))) continue;
         const AmdTimingOption& option = Option(row);
-        writes.push_back({option.biosItem, option.codes[static_cast<std::size_t>(m_rows[static_cast<std::size_t>(row)].slider->GetPos())]});
+        writes.push_back({option.biosItem, option.codes[static_cast<std::size_t>(Row(row).slider->GetPos())]});
     }
     if (dirty & kSwitchBit) writes.push_back({kAmdTimingSwitchItem, ManualChecked() ? 1 : 0});
-    WriteBiosItems([&writes] {
-        for (const Write& write : writes) g_pBoard->SetBiosItem(write.item, write.value, true);
-    });
     m_dwDirty = 0;
-    ShowRebootNotice();
+    WriteBiosItems(writes);
 }
 
 void CDDRTimmingAMDDlg::SaveTimingFile()
@@ -197,7 +153,7 @@ void CDDRTimmingAMDDlg::SaveTimingFile()
     if (!path) return;
     std::vector<long> values;
     values.push_back(ManualChecked() ? 1 : 0);
-    for (const RowControls& row : m_rows) values.push_back(row.slider->GetPos());
+    for (int row = 0; row < kAmdTimingRows; ++row) values.push_back(Row(row).slider->GetPos());
     timing_file::Save(*path, values);
 }
 
@@ -218,7 +174,7 @@ void CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
     }
     for (int row = 0; row < kAmdTimingRows; ++row) {
         if (const std::optional<int> position = file->Value(layout::kFirstRowLine + static_cast<std::size_t>(row))) {
-            m_rows[static_cast<std::size_t>(row)].slider->SetPos(*position);
+            Row(row).slider->SetPos(*position);
             m_dwDirty |= 1u << row;
         }
     }

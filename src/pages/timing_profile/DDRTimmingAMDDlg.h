@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,16 +26,14 @@ public:
     // Position of value in a row's codes; count when no code matches.
     static std::uint8_t FindCodeIndex(const int* codes, int count, std::uint8_t value);
 
-    void OnApply();
+    void OnApply() override;
     void OnAutoCheck();
-    void OnStepDown(int row);
-    void OnStepUp(int row);
 
     // Timing files in the AMD layout.
-    void SaveTimingFile();
-    void OnLoad();
+    void SaveTimingFile() override;
+    void OnLoad() override;
     void LoadTimingFile(const std::string& path);
-    void WriteAutoTimingFile();
+    void WriteAutoTimingFile() override;
 
     std::uint32_t Dirty() const { return m_dwDirty; }
     bool ManualChecked() const;
@@ -44,13 +41,11 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
-    void OnSliderMoving(int id) override;
+    void OnRowTouched(int row) override;
 
 private:
     void ShowPosition(int row);
-    int RowOfControl(int id, bool up) const;
 
-    std::array<RowControls, kAmdTimingRows> m_rows{};
     CxSkinButton* m_pSwitch = nullptr;
     std::uint32_t m_dwDirty = 0;
 };

@@ -89,7 +89,7 @@ constexpr int kFirstDoubledRow = CDDRTimmingDlg::kConfigRows + 10;
 
 CDDRTimmingDlg::CDDRTimmingDlg(QWidget* parent) : CTimingPage(IDD, parent)
 {
-    for (int row = 0; row < kRows; ++row) m_rows[static_cast<std::size_t>(row)] = CreateRow(Rows()[static_cast<std::size_t>(row)].place);
+    for (const IntelRow& row : Rows()) CreateRow(row.place);
     CreateFileButtons();
     CreateCaption(IDC_CAPTION_CONFIG, "Advanced DRAM Configuration", 25, 16, 130);
     CreateCaption(IDC_CAPTION_TIMING, "Advanced DRAM Timing", 25, 135, 130);
@@ -118,7 +118,7 @@ void CDDRTimmingDlg::InitSkins()
     SkinPage({IDC_CONFIG_SWITCH, IDC_TIMING_SWITCH});
     SetCaptionStyle(Label(IDC_CAPTION_CONFIG));
     SetCaptionStyle(Label(IDC_CAPTION_TIMING));
-    for (const RowControls& row : m_rows) SetValueStyle(row.value);
+    for (int row = 0; row < kRows; ++row) SetValueStyle(Row(row).value);
     Button(IDC_HIDDEN_BUTTON)->SetSkin(QStringLiteral("Image\\Default\\BN_Cancel\\Cancel_Default.bmp"),
                                        QStringLiteral("Image\\Default\\BN_Cancel\\Cancel_Down.bmp"),
                                        QStringLiteral("Image\\Default\\BN_Cancel\\Cancel_Over.bmp"),
@@ -133,7 +133,7 @@ bool CDDRTimmingDlg::SwitchFromBios(int value) const
 
 void CDDRTimmingDlg::InitTimingControls()
 {
-    for (const RowControls& row : m_rows) SkinRow(row);
+    for (int row = 0; row < kRows; ++row) SkinRow(Row(row));
 
     m_bX58 = g_pBoard->GetInfoString(2) == "X58";
     m_pConfigSwitch->setChecked(SwitchFromBios(g_pBoard->GetBiosItem(kConfigSwitchItem)));
@@ -145,7 +145,7 @@ void CDDRTimmingDlg::InitTimingControls()
     m_layout = northBridge == "P55" || northBridge == "X58" ? Layout::Offset : Layout::Direct;
     for (int row = 0; row < kRows; ++row) {
         const IntelRow& data = Rows()[static_cast<std::size_t>(row)];
-        const RowControls& controls = m_rows[static_cast<std::size_t>(row)];
+        const RowControls& controls = Row(row);
         const Range& range = m_layout == Layout::Offset ? data.offsetLayout : data.directLayout;
         if (!range.shown) {
             ShowRow(controls, false);
@@ -184,12 +184,12 @@ int CDDRTimmingDlg::Shown(int row, int position)
 
 void CDDRTimmingDlg::ShowValue(int row, int value)
 {
-    m_rows[static_cast<std::size_t>(row)].value->SetText(QString::number(Shown(row, value)));
+    Row(row).value->SetText(QString::number(Shown(row, value)));
 }
 
 void CDDRTimmingDlg::ShowPositions(int firstRow, int lastRow)
 {
-    for (int row = firstRow; row <= lastRow; ++row) ShowValue(row, m_rows[static_cast<std::size_t>(row)].slider->GetPos());
+    for (int row = firstRow; row <= lastRow; ++row) ShowValue(row, Row(row).slider->GetPos());
 }
 
 bool CDDRTimmingDlg::ConfigSwitch() const
@@ -206,72 +206,30 @@ void CDDRTimmingDlg::EnableConfigControls(bool enable)
 {
     m_pTimingSwitch->setEnabled(enable);
     EnableTimingControls(TimingSwitch() && enable);
-    for (int row = 0; row < kConfigRows; ++row) EnableRow(m_rows[static_cast<std::size_t>(row)], enable);
+    for (int row = 0; row < kConfigRows; ++row) EnableRow(Row(row), enable);
 }
 
 void CDDRTimmingDlg::EnableTimingControls(bool enable)
 {
-    for (int row = kConfigRows; row < kRows; ++row) EnableRow(m_rows[static_cast<std::size_t>(row)], enable);
-}
-
-int CDDRTimmingDlg::RowOfControl(int id, bool up) const
-{
-    for (int row = 0; row < kRows; ++row) {
-        const RowPlace& place = Rows()[static_cast<std::size_t>(row)].place;
-        if ((up ? place.upId : place.downId) == id) return row;
-    }
-    return -1;
+    for (int row = kConfigRows; row < kRows; ++row) EnableRow(Row(row), enable);
 }
 
 bool CDDRTimmingDlg::OnCommand(int id)
 {
     switch (id) {
-    case ID_PAGE_ENTERED: WriteAutoTimingFile(); return true;
-    case IDC_APPLY: OnApply(); return true;
-    case IDC_SAVE: SaveTimingFile(); return true;
-    case IDC_LOAD: OnLoad(); return true;
     case IDC_CONFIG_SWITCH: OnConfigAutoCheck(); return true;
     case IDC_TIMING_SWITCH: OnTimingAutoCheck(); return true;
     case IDC_HIDDEN_BUTTON:
         m_pHiddenEdit->hide();
         Button(IDC_HIDDEN_BUTTON)->hide();
         return true;
-    default: break;
+    default: return CTimingPage::OnCommand(id);
     }
-    if (const int row = RowOfControl(id, false); row >= 0) {
-        OnStepDown(kFirstSlider + row);
-        return true;
-    }
-    if (const int row = RowOfControl(id, true); row >= 0) {
-        OnStepUp(kFirstSlider + row);
-        return true;
-    }
-    return CTimingPage::OnCommand(id);
 }
 
-void CDDRTimmingDlg::OnSliderMoving(int id)
+void CDDRTimmingDlg::OnRowTouched(int row)
 {
-    const int row = id - kFirstSlider;
-    if (row < 0 || row >= kRows) return;
-    ShowValue(row, m_rows[static_cast<std::size_t>(row)].slider->GetPos());
-    Mark(row);
-}
-
-void CDDRTimmingDlg::OnStepDown(int slider)
-{
-    const int row = slider - kFirstSlider;
-    CBitmapSlider* control = m_rows[static_cast<std::size_t>(row)].slider;
-    control->SetPos(control->GetPos() - 1);
-    ShowValue(row, control->GetPos());
-    Mark(row);
-}
-
-void CDDRTimmingDlg::OnStepUp(int slider)
-{
-    const int row = slider - kFirstSlider;
-    CBitmapSlider* control = m_rows[static_cast<std::size_t>(row)].slider;
-    control->SetPos(control->GetPos() + 1);
-    ShowValue(row, control->GetPos());
+    ShowValue(row, Row(row).slider->GetPos());
     Mark(row);
 }
 
@@ -282,13 +240,7 @@ void CDDRTimmingDlg::OnApply()
     if (configDirty == 0 && timingDirty == 0) return;
 
     // What to write, taken from the controls before the hardware is touched.
-    // Every item keeps its checksum right: the BIOS drops the whole CMOS
-    // setup when a checksum does not add up.
-    struct Write {
-        int item;
-        int value;
-    };
-    std::vector<Write> writes;
+    std::vector<BiosWrite> writes;
     for (int row = 0; row < kRows; ++row) {
         if (row == kConfigRows && (configDirty & kConfigSwitchBit))
             writes.push_back({kConfigSwitchItem, (ConfigSwitch() ? 1 : 0) + (m_bX58 ? 1 : 0)});
@@ -298,15 +250,11 @@ void CDDRTimmingDlg::OnApply()
         // A row this board does not show is never written: its item may not be
         // what this BIOS keeps there.
         if (!(mask & BitOf(row)) || !IsRowShown(row)) continue;
-        writes.push_back({Rows()[static_cast<std::size_t>(row)].biosItem,
-                          m_rows[static_cast<std::size_t>(row)].slider->GetPos() - OffsetOf(row)});
+        writes.push_back({Rows()[static_cast<std::size_t>(row)].biosItem, Row(row).slider->GetPos() - OffsetOf(row)});
     }
-    WriteBiosItems([&writes] {
-        for (const Write& write : writes) g_pBoard->SetBiosItem(write.item, write.value, true);
-    });
     m_dwConfigDirty = 0;
     m_dwTimingDirty = 0;
-    ShowRebootNotice();
+    WriteBiosItems(writes);
 }
 
 void CDDRTimmingDlg::OnConfigAutoCheck()
@@ -329,9 +277,9 @@ void CDDRTimmingDlg::SaveTimingFile()
     if (!path) return;
     std::vector<long> values;
     values.push_back(ConfigSwitch() ? 1 : 0);
-    for (int row = 0; row < kConfigRows; ++row) values.push_back(m_rows[static_cast<std::size_t>(row)].slider->GetPos());
+    for (int row = 0; row < kConfigRows; ++row) values.push_back(Row(row).slider->GetPos());
     values.push_back(TimingSwitch() ? 1 : 0);
-    for (int row = kConfigRows; row < kRows; ++row) values.push_back(m_rows[static_cast<std::size_t>(row)].slider->GetPos());
+    for (int row = kConfigRows; row < kRows; ++row) values.push_back(Row(row).slider->GetPos());
     timing_file::Save(*path, values);
 }
 
@@ -353,7 +301,7 @@ void CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
         }
         for (int row = 0; row < kConfigRows; ++row)
             if (const std::optional<int> value = file->Value(layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
-                m_rows[static_cast<std::size_t>(row)].slider->SetPos(*value);
+                Row(row).slider->SetPos(*value);
                 Mark(row);
             }
     }
@@ -367,7 +315,7 @@ void CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
         if (!IsTimingRowShown(timingRow)) continue;
         const int row = kConfigRows + timingRow;
         if (const std::optional<int> value = file->Value(layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow))) {
-            m_rows[static_cast<std::size_t>(row)].slider->SetPos(*value);
+            Row(row).slider->SetPos(*value);
             Mark(row);
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -41,18 +40,16 @@ public:
     void EnableConfigControls(bool enable);
     void EnableTimingControls(bool enable);
 
-    void OnApply();
+    void OnApply() override;
     void OnConfigAutoCheck();
     void OnTimingAutoCheck();
-    void OnStepDown(int slider);
-    void OnStepUp(int slider);
 
     // Timing files: Save and Load through the file dialogs, "auto.timing"
     // written on entering the page while both groups are in Auto mode, and the
     // loader (mode 0 every line, mode 1 the timing group only).
-    void SaveTimingFile();
-    void OnLoad();
-    void WriteAutoTimingFile();
+    void SaveTimingFile() override;
+    void OnLoad() override;
+    void WriteAutoTimingFile() override;
     void LoadTimingFile(int mode, const std::string& path);
 
     Layout GetLayout() const { return m_layout; }
@@ -67,7 +64,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
-    void OnSliderMoving(int id) override;
+    void OnRowTouched(int row) override;
 
 private:
     // Row r of the page: 0-10 the configuration group, 11-25 the timing group.
@@ -82,11 +79,9 @@ private:
     void ShowValue(int row, int value);
     void ShowPositions(int firstRow, int lastRow);
     void Mark(int row) { MaskOf(row) |= BitOf(row); }
-    int RowOfControl(int id, bool up) const;
     // The BIOS item's value as a switch state (X58 keeps Auto as 1, Manual as 2).
     bool SwitchFromBios(int value) const;
 
-    std::array<RowControls, kRows> m_rows{};
     CxSkinButton* m_pConfigSwitch = nullptr;
     CxSkinButton* m_pTimingSwitch = nullptr;
     QLineEdit* m_pHiddenEdit = nullptr;

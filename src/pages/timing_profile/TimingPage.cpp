@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/PageIds.h"
+#include "board/Mainboard.h"
 #include "hw/HardwareLock.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "platform/ui/Ui.h"
@@ -70,6 +72,7 @@ CTimingPage::RowControls CTimingPage::CreateRow(const RowPlace& place)
     connect(row.slider, &CBitmapSlider::notify, this, [this](int message, int id, int) {
         if (message == CBitmapSlider::kMovingMessage || message == CBitmapSlider::kMovedMessage) OnSliderMoving(id);
     });
+    m_rowControls.push_back(row);
     return row;
 }
 
@@ -155,15 +158,57 @@ std::optional<std::string> CTimingPage::AskTimingFile(bool save)
     return platform::ui::FileDialog(request);
 }
 
-void CTimingPage::WriteBiosItems(const std::function<void()>& writes)
+void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
 {
-    hw::HardwareTransaction transaction;
-    writes();
+    {
+        hw::HardwareTransaction transaction;
+        for (const BiosWrite& write : writes) g_pBoard->SetBiosItem(write.item, write.value, true);
+    }
+    platform::ui::MessageBox("The settings will take effect after system reboot!");
 }
 
-void CTimingPage::ShowRebootNotice()
+bool CTimingPage::OnCommand(int id)
 {
-    platform::ui::MessageBox("The settings will take effect after system reboot!");
+    switch (id) {
+    case ID_PAGE_ENTERED: WriteAutoTimingFile(); return true;
+    case IDC_APPLY: OnApply(); return true;
+    case IDC_SAVE: SaveTimingFile(); return true;
+    case IDC_LOAD: OnLoad(); return true;
+    default: break;
+    }
+    for (std::size_t row = 0; row < m_rowControls.size(); ++row) {
+        if (m_rowControls[row].down->Id() == id) {
+            OnStepDown(static_cast<int>(row));
+            return true;
+        }
+        if (m_rowControls[row].up->Id() == id) {
+            OnStepUp(static_cast<int>(row));
+            return true;
+        }
+    }
+    return TStackedPage::OnCommand(id);
+}
+
+// The slider clamps the step to its range; the row counts as touched also
+// when it was already at the end.
+void CTimingPage::OnStepDown(int row)
+{
+    CBitmapSlider* slider = Row(row).slider;
+    slider->SetPos(slider->GetPos() - 1);
+    OnRowTouched(row);
+}
+
+void CTimingPage::OnStepUp(int row)
+{
+    CBitmapSlider* slider = Row(row).slider;
+    slider->SetPos(slider->GetPos() + 1);
+    OnRowTouched(row);
+}
+
+void CTimingPage::OnSliderMoving(int id)
+{
+    const int row = id - kFirstSlider;
+    if (row >= 0 && row < static_cast<int>(m_rowControls.size())) OnRowTouched(row);
 }
 
 void CTimingPage::EnableRow(const RowControls& row, bool enable)

@@ -80,14 +80,35 @@ protected:
 
     // The file dialogs of Save and Load; the full path chosen, or nothing.
     std::optional<std::string> AskTimingFile(bool save);
-    // Runs writes as one hardware transaction, apart from every worker's chip
-    // accesses (the page's own thread takes no busy flag).
-    void WriteBiosItems(const std::function<void()>& writes);
-    void ShowRebootNotice();
+
+    struct BiosWrite {
+        int item;
+        int value;
+    };
+    // Apply's writes: one hardware transaction, apart from every worker's chip
+    // accesses (the page's own thread takes no busy flag). Every item keeps
+    // its checksum right: the BIOS drops the whole setup when a checksum does
+    // not add up. Then the reboot notice, once the lock is let go.
+    void WriteBiosItems(const std::vector<BiosWrite>& writes);
 
     static void EnableRow(const RowControls& row, bool enable);
     static void ShowRow(const RowControls& row, bool show);
+    const RowControls& Row(int row) const { return m_rowControls[static_cast<std::size_t>(row)]; }
 
-    // A slider of this page was dragged or let go.
-    virtual void OnSliderMoving(int id) = 0;
+    // The page's commands: entering the page, Apply, Save, Load and the step
+    // buttons of the rows; the rest go to the derived page.
+    bool OnCommand(int id) override;
+    virtual void WriteAutoTimingFile() = 0;
+    virtual void OnApply() = 0;
+    virtual void SaveTimingFile() = 0;
+    virtual void OnLoad() = 0;
+    // A row's slider was stepped, dragged or let go: show its value, mark it.
+    virtual void OnRowTouched(int row) = 0;
+    void OnStepDown(int row);
+    void OnStepUp(int row);
+    // A slider of this page was dragged or let go (its own position counts).
+    void OnSliderMoving(int id);
+
+private:
+    std::vector<RowControls> m_rowControls;  // in slider-id order
 };
