@@ -58,7 +58,7 @@ protected:
         std::vector<std::pair<int, int>> rows = kConfigDefaults;
         rows.insert(rows.end(), shownTiming.begin(), shownTiming.end());
         for (const auto& [item, value] : rows) page->SendCommand(UpButtons().at(item));
-        // Rows of the other layout are hidden, and a click on their buttons does nothing.
+        // Rows of the other layout are hidden; even a click that reaches their buttons writes nothing.
         for (const auto& [item, value] : hiddenTiming) page->Button(UpButtons().at(item))->click();
         page->SendCommand(CTimingPage::IDC_APPLY);
 
@@ -120,6 +120,27 @@ TEST_F(IntelTimingOnSimulatedBoards, AutoTimingRestoresTheBiosOwnValues)
     EXPECT_EQ(m.Setting(50), 10);
     EXPECT_TRUE(StandardChecksumHolds(Cmos(m)));
     EXPECT_TRUE(UpperChecksumHolds(Cmos(m), kUpperChecksum));
+}
+
+// The simulated BIOS keeps every value the page can write: each item at the
+// top of its row's widest range (X58-style Manual 2 for item 36), and back to 0.
+TEST(IntelTimingSetupItems, EveryBoardHoldsEveryValueThePageWrites)
+{
+    const std::vector<std::pair<int, int>> largest = {
+        {13, 3},  {14, 15}, {15, 15}, {16, 15}, {17, 31}, {18, 255}, {19, 15}, {20, 15}, {21, 7},  {22, 15},
+        {23, 63}, {24, 15}, {25, 7},  {26, 15}, {27, 15}, {28, 15},  {29, 15}, {30, 15}, {31, 7},  {32, 15},
+        {33, 7},  {34, 1},  {35, 1},  {36, 2},  {37, 1},  {46, 63},  {48, 63}, {50, 63}};
+    for (const char* boardClass : pwm_test::kClasses) {
+        pwm_test::PwmMachine m(boardClass);
+        for (const auto& [item, value] : largest) {
+            for (int written : {value, 0}) {
+                EXPECT_EQ(m.Board().SetBiosItem(item, written, true), 1) << boardClass << " item " << item;
+                EXPECT_EQ(m.Board().GetBiosItem(item), written) << boardClass << " item " << item;
+            }
+        }
+        EXPECT_TRUE(StandardChecksumHolds(m.parts.cmos->Bytes())) << boardClass;
+        EXPECT_TRUE(UpperChecksumHolds(m.parts.cmos->Bytes(), kUpperChecksum)) << boardClass;
+    }
 }
 
 TEST(TimingPageSet, TheFactoryBuildsBothTimingPages)
