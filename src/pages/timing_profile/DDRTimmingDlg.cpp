@@ -250,7 +250,7 @@ void CDDRTimmingDlg::OnApply()
         // A row this board does not show is never written: its item may not be
         // what this BIOS keeps there.
         if (!(mask & BitOf(row)) || !IsRowShown(row)) continue;
-        writes.push_back({Rows()[static_cast<std::size_t>(row)].biosItem, Row(row).slider->GetPos() - OffsetOf(row)});
+        writes.push_back({Rows()[static_cast<std::size_t>(row)].biosItem, Row(row).slider->GetPos() - OffsetOf(row), false});
     }
     m_dwConfigDirty = 0;
     m_dwTimingDirty = 0;

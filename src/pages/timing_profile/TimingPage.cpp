@@ -162,7 +162,7 @@ void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
 {
     {
         hw::HardwareTransaction transaction;
-        for (const BiosWrite& write : writes) g_pBoard->SetBiosItem(write.item, write.value, true);
+        for (const BiosWrite& write : writes) g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum);
     }
     platform::ui::MessageBox("The settings will take effect after system reboot!");
 }

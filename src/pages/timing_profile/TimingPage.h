@@ -84,11 +84,14 @@ protected:
     struct BiosWrite {
         int item;
         int value;
+        // The Intel BIOSes keep the DRAM timings in bytes that no CMOS checksum
+        // covers: moving a checksum for them would break it. The switches and
+        // the AMD items lie under a checksum, which moves with them.
+        bool fixChecksum = true;
     };
     // Apply's writes: one hardware transaction, apart from every worker's chip
-    // accesses (the page's own thread takes no busy flag). Every item keeps
-    // its checksum right: the BIOS drops the whole setup when a checksum does
-    // not add up. Then the reboot notice, once the lock is let go.
+    // accesses (the page's own thread takes no busy flag). Then the reboot
+    // notice, once the lock is let go.
     void WriteBiosItems(const std::vector<BiosWrite>& writes);
 
     static void EnableRow(const RowControls& row, bool enable);

@@ -89,6 +89,14 @@ const std::map<int, int>& DefaultSettings()
     return values;
 }
 
+// The upper checksum of these BIOSes: every byte from 0x40 up but their
+// private bytes.
+std::uint16_t UpperSum(const CmosImage& image)
+{
+    return static_cast<std::uint16_t>(CmosSum(image, 0x40, kBiosPrivateFirst - 1) +
+                                      CmosSum(image, kBiosPrivateLast + 1, 0xFF));
+}
+
 CmosImage InitialCmos()
 {
     CmosImage image{};
@@ -98,7 +106,7 @@ CmosImage InitialCmos()
         image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
     }
     SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    StoreChecksum(image, 0x3E, UpperSum(image));
     return image;
 }
 
@@ -142,16 +150,17 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
         {0, 0x40, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
         {9, 0x45, 0, 8},  {10, 0x46, 0, 8}, {11, 0x47, 0, 8}, {12, 0x48, 0, 8}, {39, 0x49, 0, 1},
         {41, 0x49, 1, 1},
-        // DRAM timings: the configuration group under the standard checksum,
-        // the two Auto/Manual switches beside the settings above, the timing
-        // group in the upper bank (ports 0x72/0x73). Widths hold every value
-        // the memory-timing page writes (item 36 holds 2 on X58-style BIOSes).
-        {13, 0x20, 0, 2}, {14, 0x21, 0, 4}, {15, 0x21, 4, 4}, {16, 0x22, 0, 4}, {19, 0x22, 4, 4},
-        {17, 0x23, 0, 5}, {18, 0x24, 0, 8}, {20, 0x25, 0, 4}, {22, 0x25, 4, 4}, {21, 0x26, 0, 3},
-        {23, 0x27, 0, 6}, {36, 0x4A, 0, 2}, {37, 0x4A, 2, 1}, {24, 0xA0, 0, 4}, {25, 0xA0, 4, 4},
-        {26, 0xA1, 0, 4}, {27, 0xA1, 4, 4}, {28, 0xA2, 0, 4}, {29, 0xA2, 4, 4}, {30, 0xA3, 0, 4},
-        {31, 0xA3, 4, 4}, {32, 0xA4, 0, 4}, {33, 0xA4, 4, 4}, {34, 0xA5, 0, 1}, {35, 0xA5, 1, 1},
-        {46, 0xA6, 0, 6}, {48, 0xA7, 0, 6}, {50, 0xA8, 0, 6},
+        // DRAM timings in the BIOS's private bytes of the upper bank (ports
+        // 0x72/0x73), which no checksum covers; the two Auto/Manual switches
+        // beside the settings above, under the upper checksum. Widths hold
+        // every value the memory-timing page writes (item 36 holds 2 on
+        // X58-style BIOSes).
+        {13, 0xC8, 0, 2}, {14, 0xC9, 0, 4}, {15, 0xC9, 4, 4}, {16, 0xCA, 0, 4}, {19, 0xCA, 4, 4},
+        {17, 0xCB, 0, 5}, {18, 0xCC, 0, 8}, {20, 0xCD, 0, 4}, {22, 0xCD, 4, 4}, {21, 0xCE, 0, 3},
+        {23, 0xCF, 0, 6}, {36, 0x4A, 0, 2}, {37, 0x4A, 2, 1}, {24, 0xD0, 0, 4}, {25, 0xD0, 4, 4},
+        {26, 0xD1, 0, 4}, {27, 0xD1, 4, 4}, {28, 0xD2, 0, 4}, {29, 0xD2, 4, 4}, {30, 0xD3, 0, 4},
+        {31, 0xD3, 4, 4}, {32, 0xD4, 0, 4}, {33, 0xD4, 4, 4}, {34, 0xD5, 0, 1}, {35, 0xD5, 1, 1},
+        {46, 0xD6, 0, 6}, {48, 0xD7, 0, 6}, {50, 0xD8, 0, 6},
     };
     return fields;
 }

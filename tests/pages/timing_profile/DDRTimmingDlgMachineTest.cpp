@@ -134,7 +134,7 @@ TEST(IntelTimingSetupItems, EveryBoardHoldsEveryValueThePageWrites)
         pwm_test::PwmMachine m(boardClass);
         for (const auto& [item, value] : largest) {
             for (int written : {value, 0}) {
-                EXPECT_EQ(m.Board().SetBiosItem(item, written, true), 1) << boardClass << " item " << item;
+                EXPECT_EQ(m.Board().SetBiosItem(item, written, item == 36 || item == 37), 1) << boardClass << " item " << item;
                 EXPECT_EQ(m.Board().GetBiosItem(item), written) << boardClass << " item " << item;
             }
         }

@@ -93,7 +93,7 @@ protected:
             const int position = std::min(row.min + 2, row.max);
             EXPECT_EQ(page->Slider(row.slider)->GetPos(), position) << row.slider;
             EXPECT_EQ(page->Label(row.valueLabel)->text().toInt(), ShownValue(row, position)) << row.slider;
-            expected.push_back({row.item, position - row.offset, true, true});
+            expected.push_back({row.item, position - row.offset, false, true});  // timings: no checksum
         }
         page->SendCommand(CTimingPage::IDC_APPLY);
         EXPECT_EQ(board.writes, expected);

@@ -128,7 +128,8 @@ private:
 
 // Checksums of a CMOS image worked out here, byte by byte: the standard one
 // over 0x10-0x2D stored high byte first at 0x2E, and the upper one over every
-// other byte from 0x30 to 0xFF stored at upperIndex.
+// other byte from 0x30 to 0xFF stored at upperIndex, but the simulated BIOS's
+// private bytes 0xC4-0xDF, where it keeps the DRAM timings.
 inline std::uint16_t Stored(const sim::CmosImage& image, int highIndex)
 {
     return static_cast<std::uint16_t>(image[static_cast<std::size_t>(highIndex)] << 8 |
@@ -144,7 +145,7 @@ inline bool UpperChecksumHolds(const sim::CmosImage& image, int upperIndex)
 {
     unsigned sum = 0;
     for (int i = 0x30; i <= 0xFF; ++i)
-        if (i != upperIndex && i != upperIndex + 1) sum += image[static_cast<std::size_t>(i)];
+        if (i != upperIndex && i != upperIndex + 1 && (i < 0xC4 || i > 0xDF)) sum += image[static_cast<std::size_t>(i)];
     return Stored(image, upperIndex) == static_cast<std::uint16_t>(sum);
 }
 
