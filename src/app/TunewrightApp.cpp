@@ -87,8 +87,8 @@ bool CTunewrightApp::InitInstance()
         auto dialog = std::make_unique<CTunewrightDlg>();
         m_pMainWnd = dialog.get();
         dialog->SetOnShown([this] {
-            Go();
             if (m_services.onMainWindowShown) m_services.onMainWindowShown(*m_pMainWnd);
+            Go();
         });
         // A signal that came during start-up ends the run the ordinary way.
         if (m_bExitRequested) dialog->PostExit();
