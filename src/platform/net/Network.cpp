@@ -33,7 +33,7 @@ std::optional<std::vector<AdapterAddress>> ListAdapterAddresses()
 
 bool ResolveHost(const std::string& host, std::uint32_t timeoutMs, const std::function<bool()>& cancelled)
 {
-    if (host.empty()) return false;
+    if (host.empty() || (cancelled && cancelled())) return false;
     QEventLoop loop;
     bool done = false;
     bool resolved = false;
