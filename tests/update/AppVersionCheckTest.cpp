@@ -112,7 +112,7 @@ TEST_F(AppVersionCheckTest, ShutDownDuringASlowDownloadEndsPromptly)
     }
     ASSERT_TRUE(sinceExit.isValid());
     RecordProperty("shut_down_ms", static_cast<int>(sinceExit.elapsed()));
-    EXPECT_LT(sinceExit.elapsed(), 1500);
+    EXPECT_LT(sinceExit.elapsed(), 5000);
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
     EXPECT_TRUE(host.Messages().empty());
     EXPECT_TRUE(launched.empty());

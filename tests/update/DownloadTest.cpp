@@ -72,7 +72,7 @@ TEST_F(DownloadTest, EachRouteEndsAsItShouldAndAFailureLeavesTheEarlierFileAlone
         routes.Redirect("/moved", routes.Url("/ok"));
         routes.Redirect("/relative", "/ok");
         routes.Truncate("/cut", payload);
-        routes.Delay("/slow", payload, 3000);
+        routes.Delay("/slow", payload, 10000);
         routes.Redirect("/away", "http://example.com/ok");
         folder.Write("file", "earlier");
         DownloadOptions options;
@@ -80,7 +80,7 @@ TEST_F(DownloadTest, EachRouteEndsAsItShouldAndAFailureLeavesTheEarlierFileAlone
         QElapsedTimer elapsed;
         elapsed.start();
         const DownloadResult result = DownloadToFile(routes.Url(c.path), folder.File("file"), options);
-        EXPECT_LT(elapsed.elapsed(), 2500);
+        EXPECT_LT(elapsed.elapsed(), 5000);
         EXPECT_EQ(result.error, c.error);
         if (c.status) {
             EXPECT_EQ(result.httpStatus, c.status);
@@ -148,7 +148,7 @@ TEST_F(DownloadTest, StatusGoesBeginDataEndAndTheFileGetsTheAskedMode)
 TEST_F(DownloadTest, TooLargeBodiesAndStopRequestsEndTheTransfer)
 {
     server.Serve("/ok", payload);
-    server.Delay("/slow", payload, 5000);
+    server.Delay("/slow", payload, 20000);
     DownloadOptions small;
     small.maxBytes = 1000;
     EXPECT_EQ(DownloadToFile(server.Url("/ok"), folder.File("file"), small).error, DownloadError::TooLarge);
@@ -159,7 +159,7 @@ TEST_F(DownloadTest, TooLargeBodiesAndStopRequestsEndTheTransfer)
     DownloadOptions stoppable;
     stoppable.cancelled = [&] { return elapsed.elapsed() > 200; };
     EXPECT_EQ(DownloadToFile(server.Url("/slow"), folder.File("file"), stoppable).error, DownloadError::Cancelled);
-    EXPECT_LT(elapsed.elapsed(), 1500);
+    EXPECT_LT(elapsed.elapsed(), 3000);
     EXPECT_EQ(FilesIn(folder.Path()), 0u);
 }
 

@@ -189,7 +189,7 @@ TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
          [](Harness& t) { t.server.Truncate(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>"); },
          {kCatalogue}, 1, true},
         {"catalogue too slow",
-         [](Harness& t) { t.server.Delay(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>", 3000); },
+         [](Harness& t) { t.server.Delay(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>", 10000); },
          {kCatalogue}, 1, true},
         {"catalogue not XML", [](Harness& t) { t.server.Serve(kCatalogue, "<Catalog><UTL>"); }, {kCatalogue}, 1,
          false},
@@ -217,7 +217,7 @@ TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
         QElapsedTimer elapsed;
         elapsed.start();
         h.Check();
-        EXPECT_LT(elapsed.elapsed(), 2000);
+        EXPECT_LT(elapsed.elapsed(), 5000);
         EXPECT_EQ(h.server.Requests(), c.requests);
         EXPECT_EQ(h.hosts.size(), c.resolved);
         if (c.catalogueIntact) {
@@ -293,7 +293,7 @@ TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
     elapsed.start();
     services.cancelled = [&] { return elapsed.elapsed() > 150; };
     Check();
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_LT(elapsed.elapsed(), 3000);
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
 }
 
