@@ -31,6 +31,7 @@ protected:
         paths.msr = (root / "msr").string();
         paths.pciRoot = (root / "pci").string();
         paths.ioports = (root / "ioports").string();
+        paths.nvram = (root / "no-nvram").string();  // never the machine's own
         Write(paths.port, std::string(0x10000, '\x11'));
         Write(paths.memory, std::string(0x100, '\x22'));
         Write(paths.msr, std::string(0x200, '\0'));
