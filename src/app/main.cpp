@@ -7,6 +7,7 @@
 #include "app/SignalExit.h"
 #include "app/TunewrightApp.h"
 #include "app/UnknownMachine.h"
+#include "app/WaitCursorHooks.h"
 #include "machine/MachineSelection.h"
 #include "platform/ui/Ui.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
     if (!machine) return ReportUnknownMachine(error);
+    InstallWaitCursorHooks();
     CTunewrightApp app;
     SignalExit onSignal([&app] { app.RequestExit(); });
     app.InitInstance();

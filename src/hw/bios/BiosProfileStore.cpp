@@ -7,6 +7,7 @@
 #include "hw/ChipFatal.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
+#include "hw/WaitCursorHook.h"
 #include "hw/bios/Cmos.h"
 
 namespace {
@@ -77,6 +78,8 @@ int BiosProfileStore::FindSignature(std::uint32_t dwBase, const std::string& str
     hits.clear();
     const std::size_t length = strSig.size();
     if (length == 0) return 0;
+    // A search reads 256 blocks of flash: the user sees the wait cursor meanwhile.
+    hw::ScopedWaitCursor waitCursor;
     std::vector<std::uint8_t> window(kWindowSize, 0);
     std::vector<bool> readable(kWindowSize, false);
     for (std::uint32_t offset = 0; offset < kWindowSize; offset += kBlockSize) {

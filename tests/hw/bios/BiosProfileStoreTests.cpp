@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hw/SimFixture.h"
+#include "hw/WaitCursorHook.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/cmos/CmosRtc.h"
@@ -103,6 +104,24 @@ TEST(BiosProfileStoreTest, SignaturesAcrossAndAtTheEndOfA256ByteBlockAreFound)
     EXPECT_NE(std::find_if(reads.begin(), reads.end(),
                            [](const sim::Request& r) { return r.address == 0xFFECF150 && r.size == 354; }),
               reads.end());
+}
+
+// Each search of a flash window shows the wait cursor from before its first
+// read to after its last; reading the records themselves does not.
+TEST(BiosProfileStoreTest, EachFlashSearchShowsTheWaitCursor)
+{
+    FlashMachine m;
+    m.Map(kFirst, Window(true, {{0x150, Named("a")}}));
+    std::vector<std::pair<bool, std::size_t>> shown;  // (busy, flash reads made so far)
+    hw::SetWaitCursorHook([&](bool busy) { shown.emplace_back(busy, m.machine.GetTrace().Of(RequestKind::MemoryRead).size()); });
+    BiosProfileStore store(&m.io);
+    hw::SetWaitCursorHook({});
+
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    // The marker search, then the record search: 256 block reads each.
+    const std::vector<std::pair<bool, std::size_t>> expected = {{true, 0}, {false, 256}, {true, 256}, {false, 512}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(m.machine.GetTrace().Of(RequestKind::MemoryRead).size(), 513u) << "the record read follows";
 }
 
 TEST(BiosProfileStoreTest, SearchFindsEveryHitAndSkipsBlocksThatCannotBeRead)
