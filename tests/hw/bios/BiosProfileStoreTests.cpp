@@ -128,11 +128,13 @@ TEST(BiosProfileStoreTest, SearchFindsEveryHitAndSkipsBlocksThatCannotBeRead)
 {
     std::vector<std::string> hits;
     FlashMachine m;
-    m.Map(kFirst, Window(true, {{0x150, Named("a")}, {0x2000, Named("b")}}));
+    sim::FlashWindow window = Window(true, {{0x150, Named("a")}, {0x2000, Named("b")}});
+    sim::PlaceInWindow(window, 0xFFFD, {'$', 'u', 'S'});  // the window's last three bytes
+    m.Map(kFirst, std::move(window));
     m.machine.GetFaults().FailRange(RequestKind::MemoryRead, kFirst + 0x2000, kFirst + 0x20FF);
     BiosProfileStore store(&m.io);
-    EXPECT_EQ(store.FindSignature(kFirst, "$uS", hits), 1);
-    EXPECT_EQ(hits, std::vector<std::string>{"FFECF150"});
+    EXPECT_EQ(store.FindSignature(kFirst, "$uS", hits), 2);
+    EXPECT_EQ(hits, (std::vector<std::string>{"FFECF150", "FFEDEFFD"}));
     EXPECT_EQ(BiosProfileStore::ParseHexAddress("FFECF150"), 4293718352.0);
     EXPECT_EQ(BiosProfileStore::ParseHexAddress("0000A0B0"), 0xA0B0);
 }
