@@ -13,6 +13,7 @@
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/StandInDevices.h"
 #include "sim/bios/BiosImages.h"
 
 namespace fs = std::filesystem;
@@ -60,12 +61,7 @@ protected:
         char pattern[] = "/tmp/tw-cmos-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
-        paths.port = (root / "port").string();
-        paths.memory = (root / "mem").string();
-        paths.msr = (root / "msr").string();
-        paths.pciRoot = (root / "pci").string();
-        paths.ioports = (root / "ioports").string();
-        paths.nvram = (root / "nvram").string();
+        paths = StandInPaths(root);
 
         for (int i = 0x0E; i <= 0xFF; ++i) cmos[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 29 + 5);
         cmos[kLowerByte] = 0x35;
