@@ -41,19 +41,30 @@ QFont Font(int pixels, bool bold)
     return font;
 }
 
+// The window's rounded outline: the picture inside, the cut colour outside.
+// The edge is smoothed into the frame colour, never into the cut colour: the
+// window shape is cut on the exact colour, so a pixel blended towards it would
+// survive the cut as a reddish fringe. The outside is filled without
+// anti-aliasing, so every pixel is either pure cut colour or the picture's own.
 void CutRoundedShape(QImage& image, qreal radius)
 {
+    const QRectF bounds(0, 0, image.width(), image.height());
+    QPainterPath inside;
+    inside.addRoundedRect(bounds, radius, radius);
+
     QImage shaped(image.size(), QImage::Format_RGB32);
-    shaped.fill(kCut);
+    shaped.fill(kFrame);
     QPainter painter(&shaped);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, image.width(), image.height()), radius, radius);
-    painter.setClipPath(path);
+    painter.setClipPath(inside);
     painter.drawImage(0, 0, image);
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath outside;
+    outside.addRect(bounds);
+    outside = outside.subtracted(inside);
+    painter.fillPath(outside, kCut);
     painter.end();
-    // Antialiased edge pixels blend with the cut colour; keep them opaque by
-    // never letting them equal the cut colour exactly (only the outside is pure red).
     image = shaped;
 }
 
