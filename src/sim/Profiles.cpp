@@ -1,6 +1,7 @@
 #include "sim/Profiles.h"
 
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "sim/profiles/PchProfiles.h"
 
 namespace sim {
 
@@ -17,6 +18,9 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5114", BuildQB5114Machine},
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
+        {"QB5135", BuildQB5135Machine},
+        {"QB5132", BuildQB5132Machine},
+        {"QB5128", BuildQB5128Machine},
     };
     return profiles;
 }
