@@ -32,6 +32,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5135", &board::CreateBoard<QB5135>},
         {"QB5132", &board::CreateBoard<QB5132>},
         {"QB5128", &board::CreateBoard<QB5128>},
+        {"QB5127", &board::CreateBoard<QB5127>},
     };
     return registrations;
 }

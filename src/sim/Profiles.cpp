@@ -21,6 +21,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5135", BuildQB5135Machine},
         {"QB5132", BuildQB5132Machine},
         {"QB5128", BuildQB5128Machine},
+        {"QB5127", BuildQB5127Machine},
     };
     return profiles;
 }
