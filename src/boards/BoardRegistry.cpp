@@ -33,6 +33,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5132", &board::CreateBoard<QB5132>},
         {"QB5128", &board::CreateBoard<QB5128>},
         {"QB5127", &board::CreateBoard<QB5127>},
+        {"QB5126", &board::CreateBoard<QB5126>},
     };
     return registrations;
 }

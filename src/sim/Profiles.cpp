@@ -22,6 +22,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5132", BuildQB5132Machine},
         {"QB5128", BuildQB5128Machine},
         {"QB5127", BuildQB5127Machine},
+        {"QB5126", BuildQB5126Machine},
     };
     return profiles;
 }

@@ -149,6 +149,19 @@ const std::vector<BoardItems>& Boards()
          {{0, 1, false}, {63, 1, false}, {191, 2, true}, {192, 2, false}, {250, 2, false}, {251, 2, true},
           {57, 6, true}, {58, 9, false}, {70, 9, false}, {71, 7, true}, {10, 3, true}, {11, 3, false},
           {40, 3, false}, {41, 3, true}}},
+        {"QB5126",
+         {82, 507, 79, 507, 507, 0, 0, 80, 80, 80, 80},
+         {0, 200, 16, 200, 200, 0, 0, 64, 64, 64, 64},
+         {{0, 82, "+0.453 V"}, {2, 16, "1.800 V"}, {2, 80, ""}},
+         {{0, 3, 0x60, 0x01, 0x09, 0}, {0, 82, 0x60, 0x01, -1, 0}, {2, 16, 0x60, 0x02, 0x00, 8},
+          {7, 64, 0x66, 0x01, 0x00, 9}, {8, 2, 0x66, 0x02, 0x85, 10}, {9, 5, 0x68, 0x01, 0x3B, 11},
+          {10, 80, 0x68, 0x02, 0x50, 12}},
+         {{0, 0x60, 0x01, 0x84, 2100, 21}, {2, 0x60, 0x02, 0x00, 180000, 16}, {7, 0x66, 0x01, 0x40, 75000, 64},
+          {7, 0x66, 0x01, 0x3F, 5000, 0}},
+         {{1, 200, 200, -1}, {3, 201, 201, 7}, {4, 199, 199, 4}},
+         {{1, 200, 109708}, {1, 510, 109708}, {3, 200, 105000}, {4, 200, 150000}},
+         {{11, 3, false}, {10, 3, true}, {40, 3, false}, {41, 3, true}, {245, 2, false}, {246, 2, true},
+          {57, 6, true}, {0, 1, false}, {82, 1, false}}},
     };
     return boards;
 }
@@ -278,6 +291,25 @@ TEST_P(PchItems, WithoutTheBiosTableTheChipIsStillWritten)
     ItemOps{m.Main()}.Set(c.item, c.n);
     EXPECT_EQ(m.Reg(c.address, c.reg), c.code);
     EXPECT_EQ(CountOf(m.Trace().Requests(), IsCmosWrite), 0u);
+}
+
+// QB5126 picks its Vcore chip by the version it detects at each call: 0x20
+// at version 11, 0x60 at every other; item 2 stays on 0x60.
+TEST(PchItemsQB5126, Version11MovesItem0ToTheChipAt0x20)
+{
+    PchMachine m("QB5126", "11.0");
+    m.Main().SetItem0(3);
+    EXPECT_EQ(m.Reg(0x20, 0x01), 0x09);
+    EXPECT_EQ(m.Reg(0x60, 0x01), 0x00);
+    m.Main().SetItem2(16);
+    EXPECT_EQ(m.Reg(0x60, 0x02), 0x00);
+    EXPECT_EQ(m.Main().GetItem0CurrentIndex(), 3);
+    // The straps change under the running board: the next call follows them.
+    m.parts.strapB->Set(0x00);
+    EXPECT_EQ(m.Main().GetItem0CurrentIndex(), 0) << "now read from 0x60";
+    m.Main().SetItem0(4);
+    EXPECT_EQ(m.Reg(0x60, 0x01), 0x0C);
+    EXPECT_EQ(m.Reg(0x20, 0x01), 0x09);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, PchItems, ::testing::ValuesIn(Boards()),
