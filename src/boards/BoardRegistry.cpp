@@ -34,6 +34,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5128", &board::CreateBoard<QB5128>},
         {"QB5127", &board::CreateBoard<QB5127>},
         {"QB5126", &board::CreateBoard<QB5126>},
+        {"QB5125", &board::CreateBoard<QB5125>},
     };
     return registrations;
 }

@@ -23,6 +23,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5128", BuildQB5128Machine},
         {"QB5127", BuildQB5127Machine},
         {"QB5126", BuildQB5126Machine},
+        {"QB5125", BuildQB5125Machine},
     };
     return profiles;
 }
