@@ -35,6 +35,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5127", &board::CreateBoard<QB5127>},
         {"QB5126", &board::CreateBoard<QB5126>},
         {"QB5125", &board::CreateBoard<QB5125>},
+        {"QB5118", &board::CreateBoard<QB5118>},
     };
     return registrations;
 }

@@ -24,6 +24,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5127", BuildQB5127Machine},
         {"QB5126", BuildQB5126Machine},
         {"QB5125", BuildQB5125Machine},
+        {"QB5118", BuildQB5118Machine},
     };
     return profiles;
 }
