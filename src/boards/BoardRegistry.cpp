@@ -36,6 +36,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5126", &board::CreateBoard<QB5126>},
         {"QB5125", &board::CreateBoard<QB5125>},
         {"QB5118", &board::CreateBoard<QB5118>},
+        {"QB5117", &board::CreateBoard<QB5117>},
     };
     return registrations;
 }

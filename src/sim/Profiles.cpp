@@ -25,6 +25,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5126", BuildQB5126Machine},
         {"QB5125", BuildQB5125Machine},
         {"QB5118", BuildQB5118Machine},
+        {"QB5117", BuildQB5117Machine},
     };
     return profiles;
 }
