@@ -37,6 +37,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5125", &board::CreateBoard<QB5125>},
         {"QB5118", &board::CreateBoard<QB5118>},
         {"QB5117", &board::CreateBoard<QB5117>},
+        {"QB5115", &board::CreateBoard<QB5115>},
     };
     return registrations;
 }

@@ -26,6 +26,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5125", BuildQB5125Machine},
         {"QB5118", BuildQB5118Machine},
         {"QB5117", BuildQB5117Machine},
+        {"QB5115", BuildQB5115Machine},
     };
     return profiles;
 }
