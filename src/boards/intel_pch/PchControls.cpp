@@ -1,6 +1,7 @@
 #include "board/BoardText.h"
 #include "boards/intel_pch/PchBoard.h"
 #include "boards/shared/BoardHooks.h"
+#include "boards/shared/VidLatch.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/smbus/SMBus.h"
@@ -333,17 +334,6 @@ std::string PchBoard::GetTotalRailPowerText()
 void PchBoard::LatchVIDOpen() { LatchVID(true); }
 void PchBoard::LatchVIDClose() { LatchVID(false); }
 
-void PchBoard::LatchVID(bool open)
-{
-    const char* line = open ? "LatchVID(open) => %X\n" : "LatchVID(close) => %X\n";
-    hw::HardwareTransaction transaction;
-    std::uint8_t reg = 0;
-    // The register holds more than the latch bit: no write after a failed read.
-    if (!m_pSMBus->TryReadByte(m_pch.latchAddress, 0x17, reg)) return;
-    boards::DebugTrace(board::Format(line, reg));
-    reg = static_cast<std::uint8_t>(open ? reg | 0x40 : reg & 0xBF);
-    boards::DebugTrace(board::Format(line, reg));
-    m_pSMBus->WriteByte(m_pch.latchAddress, 0x17, reg);
-}
+void PchBoard::LatchVID(bool open) { boards::LatchVid(*m_pSMBus, m_pch.latchAddress, open); }
 
 }  // namespace intel_pch

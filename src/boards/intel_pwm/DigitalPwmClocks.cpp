@@ -2,6 +2,7 @@
 #include "hw/HardwareLock.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "boards/shared/IntelCpuRatio.h"
+#include "boards/shared/VidLatch.h"
 #include "hw/HardwareIo.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
@@ -60,17 +61,6 @@ int DigitalPwmBoard::GetVcoreDisplayOffset()
 void DigitalPwmBoard::LatchVIDOpen() { LatchVID(true); }
 void DigitalPwmBoard::LatchVIDClose() { LatchVID(false); }
 
-void DigitalPwmBoard::LatchVID(bool open)
-{
-    const char* line = open ? "LatchVID(open) => %X\n" : "LatchVID(close) => %X\n";
-    hw::HardwareTransaction transaction;
-    std::uint8_t reg = 0;
-    // The control register holds more than the latch: no write after a failed read.
-    if (!m_pSMBus->TryReadByte(kPwmController, 0x17, reg)) return;
-    DebugTrace(board::Format(line, reg));
-    reg = static_cast<std::uint8_t>(open ? reg | 0x40 : reg & 0xBF);
-    DebugTrace(board::Format(line, reg));
-    PwmWrite(0x17, reg);
-}
+void DigitalPwmBoard::LatchVID(bool open) { boards::LatchVid(*m_pSMBus, kPwmController, open); }
 
 }  // namespace intel_pwm
