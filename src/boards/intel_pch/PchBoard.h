@@ -76,7 +76,6 @@ struct MaskRun {
 };
 
 struct PchSpec {
-    const char* className = "";
     std::array<const char*, 7> texts{};  // GetInfoString 0-6
     bool labels = false;                 // the label texts of QB5135/QB5128 (indices 8-35)
     bool labelsQB5132 = false;           // QB5132's label texts

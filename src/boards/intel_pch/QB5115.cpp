@@ -10,7 +10,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec = H55Frame();
-    spec.className = "QB5115";
     spec.texts = {"Intel", "", "P55", "Intel", "PCH LPC Bridge", "Fintek", "F71889F"};
     spec.version = VersionRule::StrapsQB5115;
     spec.mask = {{0x56, 0x57, 0x00}, {0x58, 0x59, 0xFF}, {0x5E, 0x5F, 0xFF}, {0x69, 0x6A, 0x00},

@@ -20,7 +20,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec = P55Frame();
-    spec.className = "QB5118";
     spec.version = VersionRule::One;
     spec.button = ButtonRule::Port50F;
     spec.mask = {{0x56, 0x57, 0x00}, {0x58, 0x59, 0xFF}, {0x5E, 0x5F, 0xFF}, {0x69, 0x6A, 0x00},

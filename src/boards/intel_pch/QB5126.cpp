@@ -9,7 +9,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec;
-    spec.className = "QB5126";
     spec.capBaseClock = true;
     spec.version = VersionRule::Board;
     spec.rail3V3 = Rail3V3::DoubledTimes105429;

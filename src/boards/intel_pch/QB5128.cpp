@@ -8,7 +8,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec;
-    spec.className = "QB5128";
     spec.texts = {"INTEL", "", "H55", "Intel", "ID3B06", "Fintek", "F71889F"};
     spec.labels = true;
     spec.gfxLabel = true;

@@ -8,7 +8,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec;
-    spec.className = "QB5132";
     spec.texts = {"Intel", "", "Q57", "", "", "Fintek", "F71889ED"};
     spec.labelsQB5132 = true;
     spec.capBaseClock = true;

@@ -26,7 +26,6 @@ namespace {
 PchSpec Spec()
 {
     PchSpec spec;
-    spec.className = "QB5135";
     spec.texts = {"INTEL", "", "P55", "Intel", "ID3B06", "Fintek", "F71889ED"};
     spec.labels = true;
     spec.gfxLabel = true;
