@@ -347,5 +347,40 @@ TEST(PchControls, VidLatchOnTheVoltageChip)
     boards::SetDebugSink({});
 }
 
+// Stands in for a chip whose reads go unanswered while its writes still arrive.
+class DeafChip final : public sim::SmbusDevice {
+public:
+    bool WriteByteData(std::uint8_t command, std::uint8_t value) override
+    {
+        writes.emplace_back(command, value);
+        return true;
+    }
+    bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
+};
+
+TEST(PchControls, ReadModifyWritesWriteNothingAfterAFailedRead)
+{
+    PchMachine m("QB5127");
+    auto deaf = std::make_shared<DeafChip>();
+    m.Machine().Smbus().Attach(0x6A, deaf);
+    m.Main().LatchVIDOpen();
+    m.Main().LatchVIDClose();
+    EXPECT_TRUE(deaf->writes.empty()) << "the latch register is not rewritten from a failed read";
+
+    m.Machine().GetFaults().FailRange(sim::RequestKind::MsrRead, 0xE2, 0xE2);
+    m.Machine().GetFaults().FailRange(sim::RequestKind::MsrRead, 0x1A0, 0x1A0);
+    m.Trace().Clear();
+    m.Main().SetMsrE2Bit25(true);
+    m.Main().SetEist(false);
+    EXPECT_EQ(m.Trace().Count(sim::RequestKind::MsrWrite), 0u);
+
+    // Fan levels outside 0-2 have no duty.
+    m.Trace().Clear();
+    m.Main().SetCpuFanLevel(3);
+    m.Main().SetSystemFan1Level(-1);
+    EXPECT_EQ(m.Trace().Total(), 0u);
+}
+
 }  // namespace
 }  // namespace pch_test
