@@ -24,8 +24,8 @@ int ItemOfKind(int nKind)
 
 }  // namespace
 
-ItemEngineBoard::ItemEngineBoard(HardwareIo* pHardwareIo, ItemsSpec spec)
-    : BoardBase(pHardwareIo), m_spec(std::move(spec))
+ItemEngineBoard::ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table)
+    : BoardBase(pHardwareIo), m_table(std::move(table))
 {
 }
 
@@ -44,7 +44,7 @@ const OptionTable& ItemEngineBoard::ItemList(int item) const
 
 void ItemEngineBoard::BuildList(int slot)
 {
-    const ListBuilder build = m_spec.builders[static_cast<std::size_t>(slot)];
+    const ListBuilder build = m_table.builders[static_cast<std::size_t>(slot)];
     m_options[static_cast<std::size_t>(slot)] = build ? build() : OptionTable{};
 }
 
@@ -98,26 +98,26 @@ void ItemEngineBoard::SetItem(int item, int nIndex)
     const OptionTable& list = ItemList(item);
     // Only an option of the list reaches the hardware or the BIOS.
     if (!list.Has(nIndex)) return;
-    const ItemSpec& spec = Item(item);
-    switch (spec.scheme) {
+    const ItemRow& table = Item(item);
+    switch (table.scheme) {
     case Scheme::None:
         return;
     case Scheme::Code: {
         if (!list.HasCode(nIndex)) return;  // an option without a code writes nothing
         const std::uint8_t code = list.codes[static_cast<std::size_t>(nIndex)];
-        RecordBiosItem(spec.biosItem, nIndex);
-        m_pSMBus->WriteByte(ItemAddress(item), spec.reg, code);
+        RecordBiosItem(table.biosItem, nIndex);
+        m_pSMBus->WriteByte(ItemAddress(item), table.reg, code);
         return;
     }
     case Scheme::Index:
-        RecordBiosItem(spec.biosItem, nIndex);
-        m_pSMBus->WriteByte(ItemAddress(item), spec.reg, static_cast<std::uint8_t>(nIndex & 0xFF));
+        RecordBiosItem(table.biosItem, nIndex);
+        m_pSMBus->WriteByte(ItemAddress(item), table.reg, static_cast<std::uint8_t>(nIndex & 0xFF));
         return;
     case Scheme::Level: {
-        const int level = nIndex - spec.levelOffset;
+        const int level = nIndex - table.levelOffset;
         if (level < 0 || level > 511) return;  // the 9-bit level has no such value
-        RecordBiosItem(spec.biosItem, nIndex);
-        WriteLevel(spec.level, level);
+        RecordBiosItem(table.biosItem, nIndex);
+        WriteLevel(table.level, level);
         return;
     }
     case Scheme::GfxClock:
@@ -133,24 +133,24 @@ int ItemEngineBoard::ReadItemValue(int item)
 {
     const OptionTable& list = ItemList(item);
     if (list.Count() == 0) return 0;
-    const ItemSpec& spec = Item(item);
-    if (!spec.readBack) return 0;
-    switch (spec.scheme) {
+    const ItemRow& table = Item(item);
+    if (!table.readBack) return 0;
+    switch (table.scheme) {
     case Scheme::None:
         return 0;
     case Scheme::Code: {
-        std::uint8_t code = m_pSMBus->ReadByte(ItemAddress(item), spec.reg);
-        if (spec.vrefZeroAs0x40 && code == 0x40) code = 0x00;
+        std::uint8_t code = m_pSMBus->ReadByte(ItemAddress(item), table.reg);
+        if (table.vrefZeroAs0x40 && code == 0x40) code = 0x00;
         return list.Value(list.IndexOfCode(code));
     }
     case Scheme::Index: {
-        int code = m_pSMBus->ReadByte(ItemAddress(item), spec.reg);
-        if (code >= spec.indexLimit || !list.Has(code)) code = 0;
+        int code = m_pSMBus->ReadByte(ItemAddress(item), table.reg);
+        if (code >= table.indexLimit || !list.Has(code)) code = 0;
         return list.Value(code);
     }
     case Scheme::Level: {
         int& last = LastValueOf(item);
-        const int option = ReadLevel(spec.level) + spec.levelOffset;
+        const int option = ReadLevel(table.level) + table.levelOffset;
         const bool inList = list.Has(option);
         if (inList) last = list.Value(option);
         if (item == 1) m_bItem1Found = inList;
@@ -235,13 +235,13 @@ int ItemEngineBoard::ReadGfxClock()
 
 int ItemEngineBoard::ItemDefaultIndex(int item) const
 {
-    const ItemSpec& spec = Item(item);
-    switch (spec.defaultRule) {
+    const ItemRow& table = Item(item);
+    switch (table.defaultRule) {
     case DefaultRule::Zero: return 0;
     case DefaultRule::None: return -1;
     case DefaultRule::ByValue: break;
     }
-    return ItemList(item).IndexOfValue(spec.defaultValue);
+    return ItemList(item).IndexOfValue(table.defaultValue);
 }
 
 int ItemEngineBoard::GetDefaultIndexByLabel(int) { return ItemDefaultIndex(7); }
@@ -250,11 +250,11 @@ bool ItemEngineBoard::IsNotRecommended(int nIndex, int nKind)
 {
     const int item = ItemOfKind(nKind);
     if (item < 0) return false;
-    const ItemSpec& spec = Item(item);
+    const ItemRow& table = Item(item);
     const OptionTable& list = ItemList(item);
-    if (!spec.hasWindow || !list.Has(nIndex)) return false;
+    if (!table.hasWindow || !list.Has(nIndex)) return false;
     const int value = list.Value(nIndex);
-    return value > spec.high || (spec.hasLow && value < spec.low);
+    return value > table.high || (table.hasLow && value < table.low);
 }
 
 }  // namespace intel_pch

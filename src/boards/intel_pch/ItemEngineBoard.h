@@ -10,7 +10,7 @@
 // The adjustable-item engine of the Intel boards with one voltage chip: every
 // item operation (maximum index, option and current texts, current and
 // default index, set, read, recommended window) runs from the board's
-// ItemsSpec; a board adds only its hooks (an item's chip chosen at run time,
+// ItemTable; a board adds only its hooks (an item's chip chosen at run time,
 // the graphics clock's gate, an item of its own hardware).
 //
 // A set operation applies only an option of the list: an index outside it, an
@@ -30,7 +30,7 @@ public:
     int ReadItemValue(int item);
     int ItemDefaultIndex(int item) const;
     const OptionTable& ItemList(int item) const;
-    const ItemSpec& Item(int item) const { return m_spec.items[static_cast<std::size_t>(item)]; }
+    const ItemRow& Item(int item) const { return m_table.items[static_cast<std::size_t>(item)]; }
 
 #define TW_PCH_ITEM_OPS(N)                                                                        \
     int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                               \
@@ -84,7 +84,7 @@ public:
     static constexpr std::uint32_t kGfxClockBase = 0xFED15110;
 
 protected:
-    ItemEngineBoard(HardwareIo* pHardwareIo, ItemsSpec spec);
+    ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table);
 
     // Runs the board-class construction and notes whether the start-up read of
     // item 1 found a level of its list.
@@ -94,7 +94,7 @@ protected:
     void RecordBiosItem(int nItem, int nValue);
 
     // --- hooks ---
-    // The SMBus device of an item's Code or Index scheme (the spec's by default).
+    // The SMBus device of an item's Code or Index scheme (the table's by default).
     virtual std::uint8_t ItemAddress(int item);
     // Whether the graphics clock may be written, given the registers just read.
     virtual bool GfxClockWritable() { return false; }
@@ -106,7 +106,7 @@ protected:
     // copy zeroed) when the read failed.
     bool ReadGfxClockRegs();
 
-    ItemsSpec m_spec;
+    ItemTable m_table;
     std::array<OptionTable, 6> m_options;  // built by the BuildItemNOptions slots
     int m_nItem1Value = 0;
     int m_nItem3Value = 0;

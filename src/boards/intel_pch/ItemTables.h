@@ -64,7 +64,7 @@ enum class DefaultRule {
     None,     // -1: the item has no default
 };
 
-struct ItemSpec {
+struct ItemRow {
     Scheme scheme = Scheme::None;
     std::uint8_t address = 0;   // Code, Index: SMBus device
     std::uint8_t reg = 0;       // Code, Index: its register
@@ -88,8 +88,8 @@ using ListBuilder = OptionTable (*)();
 
 // Items 0-10; items 7 to 10 share list slot 5. The construction runs the
 // builders through the BuildItemNOptions slots, in their order.
-struct ItemsSpec {
-    std::array<ItemSpec, 11> items{};
+struct ItemTable {
+    std::array<ItemRow, 11> items{};
     std::array<ListBuilder, 6> builders{};  // items 0-4, then the list of items 7-10
 };
 

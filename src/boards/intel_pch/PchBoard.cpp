@@ -68,8 +68,8 @@ void ApplyRuns(std::array<std::uint8_t, 256>& mask, const MaskRun* runs, std::si
 
 }  // namespace
 
-PchBoard::PchBoard(HardwareIo* pHardwareIo, PchSpec spec)
-    : ItemEngineBoard(pHardwareIo, spec.items), m_pch(std::move(spec))
+PchBoard::PchBoard(HardwareIo* pHardwareIo, PchBoardTable table)
+    : ItemEngineBoard(pHardwareIo, table.items), m_pch(std::move(table))
 {
 }
 

@@ -10,7 +10,7 @@
 // Family base of the Intel P55/H55/Q57 boards whose CPU core voltage is set
 // through one SMBus voltage chip (QB5135, QB5132, QB5128, QB5127, QB5126,
 // QB5125, QB5118, QB5117, QB5115). Every operation runs from the class's
-// PchSpec; a class overrides only what depends on its board version at run
+// PchBoardTable; a class overrides only what depends on its board version at run
 // time (QB5126).
 namespace intel_pch {
 
@@ -56,7 +56,7 @@ struct PhaseLine {
 };
 
 // The CPU phase LED group.
-struct LedSpec {
+struct LedWiring {
     int port = 0;
     std::vector<int> bits;      // written in this order
     int readBit = 0;
@@ -75,7 +75,7 @@ struct MaskRun {
     std::uint8_t value;
 };
 
-struct PchSpec {
+struct PchBoardTable {
     std::array<const char*, 7> texts{};  // GetInfoString 0-6
     bool labels = false;                 // the label texts of QB5135/QB5128 (indices 8-35)
     bool labelsQB5132 = false;           // QB5132's label texts
@@ -90,7 +90,7 @@ struct PchSpec {
     std::vector<MaskRun> mask;           // bytes that differ from the family's base mask
     Rail3V3 rail3V3 = Rail3V3::Doubled;
     bool cpuTempMinus8 = false;          // CPU temperature from 0x74 minus 8 (else 0x72)
-    LedSpec led;
+    LedWiring led;
     PhaseRule phases = PhaseRule::SioLine;
     PhaseLine phaseLine;
     PhaseCountRule phaseCount = PhaseCountRule::Port5Outputs;
@@ -99,7 +99,7 @@ struct PchSpec {
     int fullPowerPhaseMode = 3;          // the phase mode of power-saving mode 0 (Item1 rule)
     std::uint8_t latchAddress = 0x20;    // the voltage chip whose VID latch register 0x17 is
     bool railTexts = true;               // the rail texts computed from zero (all but QB5117)
-    ItemsSpec items;
+    ItemTable items;
 };
 
 class PchBoard : public ItemEngineBoard {
@@ -171,14 +171,14 @@ public:
     void LatchVIDClose() override;
 
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
-    const PchSpec& Spec() const { return m_pch; }
+    const PchBoardTable& Table() const { return m_pch; }
 
 protected:
-    PchBoard(HardwareIo* pHardwareIo, PchSpec spec);
+    PchBoard(HardwareIo* pHardwareIo, PchBoardTable table);
 
     // --- the version-dependent parts (QB5126 overrides them) ---
     virtual std::vector<MaskRun> MaskRuns() { return m_pch.mask; }
-    virtual LedSpec Led() { return m_pch.led; }
+    virtual LedWiring Led() { return m_pch.led; }
     virtual PhaseLine CpuPhaseLine() { return m_pch.phaseLine; }
     virtual std::uint8_t Monitor12VRegister() { return 0x24; }
 
@@ -199,7 +199,7 @@ protected:
     void SioEnableOutput(GpioLine line);
     void SioEnableDrive(GpioLine line);
 
-    PchSpec m_pch;
+    PchBoardTable m_pch;
 
 private:
     void LatchVID(bool open);

@@ -3,7 +3,7 @@
 #include "boards/intel_pch/PchBoard.h"
 
 // The board classes of the family. Each class's source holds its tables
-// (PchSpec) and, on QB5126, what its board version changes at run time.
+// (PchBoardTable) and, on QB5126, what its board version changes at run time.
 class QB5135 final : public intel_pch::PchBoard {
 public:
     explicit QB5135(HardwareIo* pHardwareIo);
@@ -55,7 +55,7 @@ public:
 
 protected:
     std::vector<intel_pch::MaskRun> MaskRuns() override;
-    intel_pch::LedSpec Led() override;
+    intel_pch::LedWiring Led() override;
     intel_pch::PhaseLine CpuPhaseLine() override;
     std::uint8_t Monitor12VRegister() override;
     std::uint8_t ItemAddress(int item) override;

@@ -129,13 +129,13 @@ std::string PchBoard::GetSystemFan2SpeedText() { return board::Format("%d rpm", 
 
 void PchBoard::SetCpuPhaseLed(bool bOff)
 {
-    const LedSpec led = Led();
+    const LedWiring led = Led();
     for (int bit : led.bits) SioSetOutput({led.port, bit}, bOff);
 }
 
 int PchBoard::GetCpuPhaseLed()
 {
-    const LedSpec led = Led();
+    const LedWiring led = Led();
     if (led.enableBeforeRead) SioEnableOutput({led.port, led.readBit});
     return SioOutput({led.port, led.readBit});
 }

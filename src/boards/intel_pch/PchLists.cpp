@@ -73,9 +73,9 @@ OptionTable GfxClockList()
     return t;
 }
 
-ItemSpec CodeItem(std::uint8_t address, std::uint8_t reg, int bios, bool vrefRead)
+ItemRow CodeItem(std::uint8_t address, std::uint8_t reg, int bios, bool vrefRead)
 {
-    ItemSpec item;
+    ItemRow item;
     item.scheme = Scheme::Code;
     item.address = address;
     item.reg = reg;
@@ -84,16 +84,16 @@ ItemSpec CodeItem(std::uint8_t address, std::uint8_t reg, int bios, bool vrefRea
     return item;
 }
 
-ItemSpec IndexItem(std::uint8_t address, std::uint8_t reg, int bios)
+ItemRow IndexItem(std::uint8_t address, std::uint8_t reg, int bios)
 {
-    ItemSpec item = CodeItem(address, reg, bios);
+    ItemRow item = CodeItem(address, reg, bios);
     item.scheme = Scheme::Index;
     return item;
 }
 
-ItemSpec LevelItem(int level, int offset, int bios)
+ItemRow LevelItem(int level, int offset, int bios)
 {
-    ItemSpec item;
+    ItemRow item;
     item.scheme = Scheme::Level;
     item.level = level;
     item.levelOffset = offset;
@@ -101,22 +101,22 @@ ItemSpec LevelItem(int level, int offset, int bios)
     return item;
 }
 
-ItemSpec GfxClockItem()
+ItemRow GfxClockItem()
 {
-    ItemSpec item;
+    ItemRow item;
     item.scheme = Scheme::GfxClock;
     item.format = TextFormat::MHz;
     return item;
 }
 
-ItemSpec WithDefault(ItemSpec item, int value)
+ItemRow WithDefault(ItemRow item, int value)
 {
     item.defaultRule = DefaultRule::ByValue;
     item.defaultValue = value;
     return item;
 }
 
-ItemSpec WithWindow(ItemSpec item, int low, int high)
+ItemRow WithWindow(ItemRow item, int low, int high)
 {
     item.hasWindow = true;
     item.low = low;
@@ -124,15 +124,15 @@ ItemSpec WithWindow(ItemSpec item, int low, int high)
     return item;
 }
 
-void VrefItems(ItemsSpec& spec, const std::uint8_t (&wiring)[4][2], bool readBack, int defaultValue, int low,
+void VrefItems(ItemTable& table, const std::uint8_t (&wiring)[4][2], bool readBack, int defaultValue, int low,
                int high)
 {
     for (int k = 0; k < 4; ++k) {
-        ItemSpec item = WithWindow(WithDefault(CodeItem(wiring[k][0], wiring[k][1], UsualBiosItem(7 + k), true),
+        ItemRow item = WithWindow(WithDefault(CodeItem(wiring[k][0], wiring[k][1], UsualBiosItem(7 + k), true),
                                                defaultValue),
                                    low, high);
         item.readBack = readBack;
-        spec.items[static_cast<std::size_t>(7 + k)] = item;
+        table.items[static_cast<std::size_t>(7 + k)] = item;
     }
 }
 
@@ -140,24 +140,24 @@ void VrefItems(ItemsSpec& spec, const std::uint8_t (&wiring)[4][2], bool readBac
 
 namespace intel_pch {
 
-ItemsSpec IndexBoardItems(const IndexBoardWiring& wiring)
+ItemTable IndexBoardItems(const IndexBoardWiring& wiring)
 {
-    ItemsSpec spec;
-    spec.builders = {&Vcore64IndexList, &Vtt400List, &Pch18List, &Pch105List, &DramList, &Vref81List};
-    spec.items[0] = IndexItem(wiring.vcore, wiring.vcoreReg, 0);
-    spec.items[0].format = TextFormat::Offset;
+    ItemTable table;
+    table.builders = {&Vcore64IndexList, &Vtt400List, &Pch18List, &Pch105List, &DramList, &Vref81List};
+    table.items[0] = IndexItem(wiring.vcore, wiring.vcoreReg, 0);
+    table.items[0].format = TextFormat::Offset;
     if (wiring.item0High > 0) {
-        spec.items[0] = WithWindow(spec.items[0], 0, wiring.item0High);
-        spec.items[0].hasLow = false;
+        table.items[0] = WithWindow(table.items[0], 0, wiring.item0High);
+        table.items[0].hasLow = false;
     }
-    spec.items[1] = WithWindow(LevelItem(0, wiring.item1Offset, -1), 105500, 134500);
-    if (wiring.item1Default) spec.items[1] = WithDefault(spec.items[1], 109708);
-    else spec.items[1].defaultRule = DefaultRule::None;
-    spec.items[2] = WithWindow(WithDefault(CodeItem(wiring.pch18, wiring.pch18Reg, 8), 180000), 155000, 204000);
-    spec.items[3] = WithWindow(WithDefault(LevelItem(1, 0, 7), 105000), 101000, 129800);
-    spec.items[4] = WithWindow(WithDefault(LevelItem(2, 0, 4), 150000), 144300, 179600);
-    VrefItems(spec, wiring.vref, true, 75000, 72000, 90000);
-    return spec;
+    table.items[1] = WithWindow(LevelItem(0, wiring.item1Offset, -1), 105500, 134500);
+    if (wiring.item1Default) table.items[1] = WithDefault(table.items[1], 109708);
+    else table.items[1].defaultRule = DefaultRule::None;
+    table.items[2] = WithWindow(WithDefault(CodeItem(wiring.pch18, wiring.pch18Reg, 8), 180000), 155000, 204000);
+    table.items[3] = WithWindow(WithDefault(LevelItem(1, 0, 7), 105000), 101000, 129800);
+    table.items[4] = WithWindow(WithDefault(LevelItem(2, 0, 4), 150000), 144300, 179600);
+    VrefItems(table, wiring.vref, true, 75000, 72000, 90000);
+    return table;
 }
 
 }  // namespace intel_pch

@@ -34,23 +34,23 @@ OptionTable Vref77List();
 OptionTable GfxClockList();
 
 // Item table rows. bios: the BIOS setup item (-1 none).
-ItemSpec CodeItem(std::uint8_t address, std::uint8_t reg, int bios, bool vrefRead = false);
-ItemSpec IndexItem(std::uint8_t address, std::uint8_t reg, int bios);
-ItemSpec LevelItem(int level, int offset, int bios);
-ItemSpec GfxClockItem();
+ItemRow CodeItem(std::uint8_t address, std::uint8_t reg, int bios, bool vrefRead = false);
+ItemRow IndexItem(std::uint8_t address, std::uint8_t reg, int bios);
+ItemRow LevelItem(int level, int offset, int bios);
+ItemRow GfxClockItem();
 // Adds the item's default value and recommended window (inclusive).
-ItemSpec WithDefault(ItemSpec item, int value);
-ItemSpec WithWindow(ItemSpec item, int low, int high);
+ItemRow WithDefault(ItemRow item, int value);
+ItemRow WithWindow(ItemRow item, int low, int high);
 
 // The four memory reference items 7-10 on (address, register) pairs, with
 // the shared default and window.
-void VrefItems(ItemsSpec& spec, const std::uint8_t (&wiring)[4][2], bool readBack, int defaultValue, int low,
+void VrefItems(ItemTable& table, const std::uint8_t (&wiring)[4][2], bool readBack, int defaultValue, int low,
                int high);
 
 // The item tables that several boards share.
 // QB5135 and QB5128: Vcore offset at 0x20, the three levels, the graphics
 // clock, the references on the DACs at 0x66/0x68 (read back or not).
-ItemsSpec ClarkdaleItems(bool vrefReadBack);
+ItemTable ClarkdaleItems(bool vrefReadBack);
 // QB5127, QB5125, QB5115, QB5118, QB5117: Vcore offset as its own code on
 // vcore/vcoreReg, item 1 at level n - item1Offset (and a default or none),
 // PCH 1.8 V on pch18/pch18Reg, the references on the four (address,
@@ -65,14 +65,14 @@ struct IndexBoardWiring {
     std::uint8_t vref[4][2];
     int item0High;
 };
-ItemsSpec IndexBoardItems(const IndexBoardWiring& wiring);
+ItemTable IndexBoardItems(const IndexBoardWiring& wiring);
 
-struct PchSpec;
+struct PchBoardTable;
 // QB5127's items (shared with QB5125), and its frame (shared with QB5125 and
 // QB5115 but for texts, mask and phase count).
-ItemsSpec H55Items();
-PchSpec H55Frame();
+ItemTable H55Items();
+PchBoardTable H55Frame();
 // The frame of QB5118 and QB5117.
-PchSpec P55Frame();
+PchBoardTable P55Frame();
 
 }  // namespace intel_pch

@@ -6,15 +6,15 @@ namespace intel_pch {
 
 namespace {
 
-PchSpec Spec()
+PchBoardTable Table()
 {
-    PchSpec spec;
-    spec.capBaseClock = true;
-    spec.version = VersionRule::Board;
-    spec.rail3V3 = Rail3V3::DoubledTimes105429;
-    spec.latchAddress = 0x60;  // at every version
+    PchBoardTable table;
+    table.capBaseClock = true;
+    table.version = VersionRule::Board;
+    table.rail3V3 = Rail3V3::DoubledTimes105429;
+    table.latchAddress = 0x60;  // at every version
 
-    ItemsSpec& items = spec.items;
+    ItemTable& items = table.items;
     items.builders = {&Vcore83List, &Vtt445List, &Pch18List, &Pch105List, &DramList, &Vref81List};
     items.items[0] = CodeItem(0x60, 0x01, 0);  // 0x20 on a version-11 board (ItemAddress)
     items.items[0].format = TextFormat::Offset;
@@ -24,7 +24,7 @@ PchSpec Spec()
     items.items[4] = WithWindow(WithDefault(LevelItem(2, 0, 4), 150000), 144300, 179600);
     static constexpr std::uint8_t kVref[4][2] = {{0x66, 0x01}, {0x66, 0x02}, {0x68, 0x01}, {0x68, 0x02}};
     VrefItems(items, kVref, true, 75000, 72000, 90000);
-    return spec;
+    return table;
 }
 
 const std::vector<MaskRun>& Version2Mask()
@@ -42,7 +42,7 @@ const std::vector<MaskRun>& Version2Mask()
 
 using namespace intel_pch;
 
-QB5126::QB5126(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Spec()) { ConstructBoard("QB5126"); }
+QB5126::QB5126(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5126"); }
 
 int QB5126::DetectBoardVersion()
 {
@@ -81,7 +81,7 @@ std::vector<MaskRun> QB5126::MaskRuns()
     return runs;
 }
 
-LedSpec QB5126::Led()
+LedWiring QB5126::Led()
 {
     if (DetectBoardVersion() == 2) return {3, {0}, 0, false};
     return {5, {1, 2, 3}, 2, false};  // as QB5128

@@ -5,20 +5,20 @@ namespace intel_pch {
 
 namespace {
 
-PchSpec Spec()
+PchBoardTable Table()
 {
-    PchSpec spec;
-    spec.texts = {"Intel", "", "Q57", "", "", "Fintek", "F71889ED"};
-    spec.labelsQB5132 = true;
-    spec.capBaseClock = true;
-    spec.unlockedUsesRequested = false;
-    spec.version = VersionRule::StrapsQB5132;
-    spec.mask = {{0xBC, 0xC6, 0xFF}, {0xC7, 0xC7, 0x03}};
-    spec.led = {7, {1}, 1, true};
-    spec.phaseLine = {{5, 7}, true, false, false};
-    spec.latchAddress = 0x20;
+    PchBoardTable table;
+    table.texts = {"Intel", "", "Q57", "", "", "Fintek", "F71889ED"};
+    table.labelsQB5132 = true;
+    table.capBaseClock = true;
+    table.unlockedUsesRequested = false;
+    table.version = VersionRule::StrapsQB5132;
+    table.mask = {{0xBC, 0xC6, 0xFF}, {0xC7, 0xC7, 0x03}};
+    table.led = {7, {1}, 1, true};
+    table.phaseLine = {{5, 7}, true, false, false};
+    table.latchAddress = 0x20;
 
-    ItemsSpec& items = spec.items;
+    ItemTable& items = table.items;
     items.builders = {&Vcore62List, &Vtt445List, &PllQB5132List, &Pch105List, &DramList, &Vref77List};
     items.items[0] = CodeItem(0x20, 0x01, 0);
     items.items[0].format = TextFormat::Offset;
@@ -31,11 +31,11 @@ PchSpec Spec()
     VrefItems(items, kVref, true, 80000, 77500, 92500);
     items.items[7].low = 77000;  // CA_A's window is wider
     items.items[7].high = 95000;
-    return spec;
+    return table;
 }
 
 }  // namespace
 
 }  // namespace intel_pch
 
-QB5132::QB5132(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Spec()) { ConstructBoard("QB5132"); }
+QB5132::QB5132(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5132"); }
