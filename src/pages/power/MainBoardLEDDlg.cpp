@@ -329,6 +329,7 @@ void CMainBoardLEDDlg::LoadBitmapTables()
 
 void CMainBoardLEDDlg::StartTimers()
 {
+    if (!m_bTimers) return;
     m_watchTimer.start(kWatchMs);
     m_pollTimer.start(kPollMs);
 }
@@ -464,7 +465,7 @@ void CMainBoardLEDDlg::OnTimer(int id)
     if (id == IDT_LED_POLL) {
         m_pollTimer.stop();
         StartWorker(kPoll, 10, &CMainBoardLEDDlg::PollSteps);
-        if (!g_bStopLedThreads) m_pollTimer.start(kPollMs);
+        if (!g_bStopLedThreads && m_bTimers) m_pollTimer.start(kPollMs);
         return;
     }
     if (id != IDT_LED_WISP_WATCH) return;
@@ -484,7 +485,14 @@ void CMainBoardLEDDlg::OnTimer(int id)
             Picture(IDC_WISP_PICTURE)->SetBitmap(g_hWispDisableBitmap);
         }
     }
-    if (!g_bStopLedThreads) m_watchTimer.start(kWatchMs);
+    if (!g_bStopLedThreads && m_bTimers) m_watchTimer.start(kWatchMs);
+}
+
+void CMainBoardLEDDlg::StopTimers()
+{
+    m_bTimers = false;
+    m_watchTimer.stop();
+    m_pollTimer.stop();
 }
 
 void CMainBoardLEDDlg::SuspendWorkerThreads()

@@ -105,6 +105,8 @@ public:
     bool AnyWorkerRunning() const;
     unsigned StartCount(Worker worker) const { return m_starts[worker].load(); }
     bool WispWatchArmed() const { return m_bWispWatchArmed; }
+    // Stops the two timers for good (tests drive OnTimer themselves).
+    void StopTimers();
     const std::vector<QString>& LedFiles() const { return m_vecLedFiles; }
     const std::vector<QString>& DigitFiles() const { return m_vecDigitFiles; }
     const std::vector<QString>& SlotFiles() const { return m_vecSlotFiles; }
@@ -154,6 +156,7 @@ private:
     std::map<int, std::atomic<bool>> m_checks;
     std::array<std::unique_ptr<frame::WorkerThread>, kWorkerCount> m_workers;
     std::array<std::atomic<unsigned>, kWorkerCount> m_starts{};
+    bool m_bTimers = true;
     QTimer m_watchTimer;
     QTimer m_pollTimer;
 };
