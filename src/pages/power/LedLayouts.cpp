@@ -123,23 +123,23 @@ namespace {
 // Slots from their letters: P pci, L long, S short, V graphics, - none.
 std::vector<int> Slots(const char* letters)
 {
-    std::vector<int> slots;
+    std::vector<int> kinds;
     for (const char* c = letters; *c; ++c) {
         switch (*c) {
-        case 'P': slots.push_back(kPci); break;
-        case 'L': slots.push_back(kPcieLong); break;
-        case 'S': slots.push_back(kPcieShort); break;
-        case 'V': slots.push_back(kPcieVga); break;
-        default: slots.push_back(kNoSlot); break;
+        case 'P': kinds.push_back(kPci); break;
+        case 'L': kinds.push_back(kPcieLong); break;
+        case 'S': kinds.push_back(kPcieShort); break;
+        case 'V': kinds.push_back(kPcieVga); break;
+        default: kinds.push_back(kNoSlot); break;
         }
     }
-    return slots;
+    return kinds;
 }
 
-PictureLayout Pictures(const char* slots, std::vector<int> ports)
+PictureLayout Pictures(const char* letters, std::vector<int> ports)
 {
     PictureLayout layout;
-    layout.slotKinds = Slots(slots);
+    layout.slotKinds = Slots(letters);
     layout.ports = std::move(ports);
     return layout;
 }
