@@ -44,7 +44,8 @@ CDrMOSTempDlg::~CDrMOSTempDlg()
 
 void CDrMOSTempDlg::CreateControls()
 {
-    resize(TemplateRect(0, 0, 390, 270).size());
+    // The chips fill the main window's page area.
+    resize(590, 404);
     for (int k = 0; k < kChips; ++k) {
         // Two rows of five boxes.
         const int x = 8 + 76 * (k % 5);
@@ -52,6 +53,9 @@ void CDrMOSTempDlg::CreateControls()
         auto* box = new CXPGroupBox(this, BoxId(k));
         box->setGeometry(TemplateRect(x, y, 74, 87));
         box->SetCaption(QString::fromLatin1(kCaptions[k]));
+        QFont font = box->font();
+        font.setPointSize(8);
+        box->setFont(font);
         SetDlgItem(BoxId(k), box);
         auto* digits = new CDigiStatic(this, DigitsId(k));
         digits->setGeometry(TemplateRect(x + 6, y + 44, 27, 32));

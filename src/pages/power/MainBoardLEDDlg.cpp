@@ -1,5 +1,6 @@
 #include "pages/power/MainBoardLEDDlg.h"
 
+#include <QFontMetrics>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -45,6 +46,16 @@ constexpr std::uint32_t kAudioCodecSubsystem = 0x3A9C4132u;
 
 const QString kLed = QStringLiteral("Image\\Default\\Leafwatt\\LED\\");
 
+// A longer caption than the template's gets a smaller font rather than being cut.
+void FitCaption(CLabel* label)
+{
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
+}
+
 bool OneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 struct Control {
@@ -55,16 +66,16 @@ struct Control {
 
 // Switch rows of the template: caption label, switch.
 constexpr Control kRowLabels[] = {
-    {IDC_ALL_LABEL, 8, 57, 48, 12, "ALL"},           {IDC_CPU_LABEL, 8, 79, 48, 12, "CPU Phase"},
-    {IDC_VTT_LABEL, 8, 101, 48, 12, "VTT Phase"},    {IDC_DDR_LABEL, 8, 123, 48, 12, "DDR Phase"},
-    {IDC_PCH_LABEL, 8, 145, 48, 12, "PCH Phase"},    {IDC_SLOT_LABEL, 4, 167, 52, 12, "Slot"},
-    {IDC_HD_LABEL, 8, 189, 48, 12, "HD"},            {IDC_QUICKPAD_LABEL, 8, 211, 48, 12, "Quickpad II"},
-    {IDC_AUDIO_LABEL, 8, 233, 48, 12, "Audio Card"},
+    {IDC_ALL_LABEL, 8, 57, 54, 12, "ALL"},           {IDC_CPU_LABEL, 8, 79, 54, 12, "CPU Phase"},
+    {IDC_VTT_LABEL, 8, 101, 54, 12, "VTT Phase"},    {IDC_DDR_LABEL, 8, 123, 54, 12, "DDR Phase"},
+    {IDC_PCH_LABEL, 8, 145, 54, 12, "PCH Phase"},    {IDC_SLOT_LABEL, 4, 167, 58, 12, "Slot"},
+    {IDC_HD_LABEL, 8, 189, 54, 12, "HD"},            {IDC_QUICKPAD_LABEL, 8, 211, 54, 12, "Quickpad II"},
+    {IDC_AUDIO_LABEL, 8, 233, 54, 12, "Audio Card"},
 };
 constexpr Control kSwitches[] = {
-    {IDC_ALL, 58, 55, 40, 14, nullptr}, {IDC_CPU, 58, 77, 40, 14, nullptr},  {IDC_VTT, 58, 99, 40, 14, nullptr},
-    {IDC_DDR, 58, 121, 40, 14, nullptr}, {IDC_PCH, 58, 143, 40, 14, nullptr}, {IDC_SLOT, 58, 165, 40, 14, nullptr},
-    {IDC_HD, 58, 187, 40, 14, nullptr},  {IDC_QUICKPAD, 58, 209, 40, 14, nullptr}, {IDC_AUDIO, 58, 231, 40, 14, nullptr},
+    {IDC_ALL, 62, 55, 36, 14, nullptr}, {IDC_CPU, 62, 77, 36, 14, nullptr},  {IDC_VTT, 62, 99, 36, 14, nullptr},
+    {IDC_DDR, 62, 121, 36, 14, nullptr}, {IDC_PCH, 62, 143, 36, 14, nullptr}, {IDC_SLOT, 62, 165, 36, 14, nullptr},
+    {IDC_HD, 62, 187, 36, 14, nullptr},  {IDC_QUICKPAD, 62, 209, 36, 14, nullptr}, {IDC_AUDIO, 62, 231, 36, 14, nullptr},
 };
 constexpr Control kButtons[] = {
     {IDC_CPU_BUTTON, 225, 85, 60, 14, nullptr},  {IDC_VTT_BUTTON, 311, 170, 65, 13, nullptr},
@@ -132,7 +143,7 @@ void CMainBoardLEDDlg::CreateControls()
     for (const Control& c : kRowLabels) {
         auto* label = new CLabel(this, c.id);
         label->setGeometry(TemplateRect(c.x, c.y, c.width, c.height));
-        label->SetText(QString::fromLatin1(c.caption)).SetTextColor(kCaptionColor);
+        label->SetText(QString::fromLatin1(c.caption)).SetTextColor(kCaptionColor).SetFontSize(8);
         SetDlgItem(c.id, label);
     }
     auto button = [this](const Control& c, bool checkable) {
@@ -147,7 +158,7 @@ void CMainBoardLEDDlg::CreateControls()
     for (const Control& c : kButtons) button(c, false);
     for (int k = 0; k < 10; ++k) {
         const bool big = k < 8;
-        const Control c{kChipChecks[k], 345, big ? 20 + 17 * k : 160 + 12 * (k - 8), big ? 14 : 10, big ? 14 : 10, nullptr};
+        const Control c{kChipChecks[k], 345, big ? 42 + 15 * k : 164 + 12 * (k - 8), big ? 14 : 10, big ? 14 : 10, nullptr};
         button(c, true);
     }
     for (const Control& c : kPictures) {
@@ -155,6 +166,8 @@ void CMainBoardLEDDlg::CreateControls()
         picture->setGeometry(TemplateRect(c.x, c.y, c.width, c.height));
         SetDlgItem(c.id, picture);
     }
+    // The buttons lie over the drawing's pictures.
+    for (const Control& c : kButtons) GetDlgItem(c.id)->raise();
     // The HD picture shows a slot picture within its lamp's place.
     Picture(IDC_HD_LAMP)->SetFitted(true);
     auto* chipLabel = new CLabel(this, IDC_CHIP_LABEL);
@@ -286,7 +299,10 @@ void CMainBoardLEDDlg::ArrangeSwitches()
     }
     for (const Move& move : layout.moves)
         GetDlgItem(move.id)->setGeometry(move.rect.x, move.rect.y, move.rect.width, move.rect.height);
-    for (const Caption& caption : layout.captions) Label(caption.id)->SetText(QString::fromStdString(caption.text));
+    for (const Caption& caption : layout.captions) {
+        Label(caption.id)->SetText(QString::fromStdString(caption.text));
+        FitCaption(Label(caption.id));
+    }
 }
 
 void CMainBoardLEDDlg::ArrangeBoardPictures()
@@ -308,7 +324,10 @@ void CMainBoardLEDDlg::ArrangeBoardPictures()
         SetPictureFile(moves[k].id, m_vecPortFiles[static_cast<std::size_t>(layout.ports[k])]);
         GetDlgItem(moves[k].id)->setGeometry(moves[k].rect.x, moves[k].rect.y, moves[k].rect.width, moves[k].rect.height);
     }
-    if (!layout.slotCaption.empty()) Label(IDC_SLOT_LABEL)->SetText(QString::fromStdString(layout.slotCaption));
+    if (!layout.slotCaption.empty()) {
+        Label(IDC_SLOT_LABEL)->SetText(QString::fromStdString(layout.slotCaption));
+        FitCaption(Label(IDC_SLOT_LABEL));
+    }
 }
 
 bool CMainBoardLEDDlg::SetPictureFile(int control, const QString& file)

@@ -1,5 +1,6 @@
 // The LED page's board drawing, lamps, digits, slots, connectors, buttons and
 // chip markers, and the MOSFET page's thermometers and unit pictures.
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,23 +160,31 @@ void DrawLabelled(QPainter& p, const QSize& size, const Entry& entry, const QCol
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
     p.setPen(entry.state == State::Disabled ? kTextDim : kText);
-    p.setFont(Font(textPixels, true));
+    // The caption fits the picture: a smaller font where it would not.
+    int pixels = textPixels;
+    while (pixels > 6 && QFontMetrics(Font(pixels, true)).horizontalAdvance(entry.label) > size.width() - 4) --pixels;
+    p.setFont(Font(pixels, true));
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, entry.label);
 }
 
+// A switch names the action a click takes: "Turn On" on a dark switch (the
+// group's LEDs off), "Turn Off" on a lit one (the LEDs on).
 void DrawSwitch(QPainter& p, const QSize& size, const QString& label)
 {
-    const bool on = label == QLatin1String("ON");
+    const bool lit = label == QLatin1String("Turn Off");
     p.fillRect(QRect(QPoint(0, 0), size), kDark);
     p.setPen(QPen(kMetal, 1));
-    p.setBrush(on ? QColor(30, 120, 70) : QColor(70, 40, 40));
+    p.setBrush(lit ? QColor(30, 130, 80) : QColor(56, 62, 70));
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), size.height() / 2.0, size.height() / 2.0);
     const int knob = size.height() - 6;
-    p.setBrush(QColor(225, 230, 235));
-    p.drawEllipse(QRect(on ? size.width() - knob - 3 : 3, 3, knob, knob));
+    p.setBrush(lit ? QColor(120, 255, 170) : QColor(150, 156, 164));
+    p.drawEllipse(QRect(lit ? size.width() - knob - 3 : 3, 3, knob, knob));
     p.setPen(kText);
-    p.setFont(Font(std::max(8, size.height() / 2), true));
-    p.drawText(QRect(on ? 4 : knob + 4, 0, size.width() - knob - 8, size.height()), Qt::AlignCenter, label);
+    const QRect text(lit ? 4 : knob + 5, 0, size.width() - knob - 9, size.height());
+    int pixels = std::max(8, size.height() / 2);
+    while (pixels > 6 && QFontMetrics(Font(pixels, true)).horizontalAdvance(label) > text.width()) --pixels;
+    p.setFont(Font(pixels, true));
+    p.drawText(text, Qt::AlignCenter, label);
 }
 
 void DrawChip(QPainter& p, const QSize& size, const Entry& entry)
@@ -186,7 +195,9 @@ void DrawChip(QPainter& p, const QSize& size, const Entry& entry)
     p.setBrush(entry.state == State::Disabled ? QColor(50, 54, 60) : QColor(28, 30, 36));
     p.drawRect(QRectF(1.5, 1.5, size.width() - 3, size.height() - 3));
     p.setPen(marked ? QColor(255, 210, 60) : kSilk);
-    p.setFont(Font(std::max(7, size.height() / 2), true));
+    int pixels = std::max(7, size.height() / 2);
+    while (pixels > 6 && QFontMetrics(Font(pixels, true)).horizontalAdvance(entry.label) > size.width() - 6) --pixels;
+    p.setFont(Font(pixels, true));
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, entry.label);
 }
 

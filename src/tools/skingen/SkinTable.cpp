@@ -113,8 +113,8 @@ std::vector<Entry> SkinTable()
         t.push_back({prefix + "_Down.bmp", b.width, b.height, Style::LedButton, b.caption, State::Pressed});
         t.push_back({prefix + "_Over.bmp", b.width, b.height, Style::LedButton, b.caption, State::Hover});
     }
-    t.push_back({kRoot + "BN_Switch\\Turn On(Default).bmp", 60, 23, Style::LedSwitch, "ON"});
-    t.push_back({kRoot + "BN_Switch\\Turn Off(Default).bmp", 60, 23, Style::LedSwitch, "OFF"});
+    t.push_back({kRoot + "BN_Switch\\Turn On(Default).bmp", 54, 23, Style::LedSwitch, "Turn On"});
+    t.push_back({kRoot + "BN_Switch\\Turn Off(Default).bmp", 54, 23, Style::LedSwitch, "Turn Off"});
     t.push_back({led + "Led_Blue.bmp", 15, 15, Style::LedLamp, "blue"});
     t.push_back({led + "Led_White.bmp", 15, 15, Style::LedLamp, "white"});
     t.push_back({led + "Led_Green.bmp", 15, 15, Style::LedLamp, "green"});

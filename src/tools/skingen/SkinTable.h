@@ -28,7 +28,7 @@ enum class Style {
     LedSlot,          // an expansion slot seen from above; label: "pci", "long", "short", "vga", "card on", "card off"
     LedPort,          // a back-panel connector; label: its kind ("RJ45", "USB", ...)
     LedButton,        // a picture button laid over the drawing, with its caption
-    LedSwitch,        // an on/off switch; label "ON" or "OFF"
+    LedSwitch,        // an on/off switch; label "Turn On" (dark) or "Turn Off" (lit)
     LedChip,          // a MOSFET chip marker; label: its number; Pressed: marked
     LedBadge,         // a small picture with a caption (one-button over-clocking state, unit)
     ThermoBar,        // a thermometer's tube
