@@ -563,7 +563,8 @@ void CMainBoardLEDDlg::LoadLedFile()
         if (!value || *value < 0) continue;
         const bool wanted = *value > 0;  // a switch has two states: larger values count as checked
         const int sw = kRows[line].sw;
-        if (wanted == Check(sw)) continue;
+        // A switch this board hides is never set from a file (one saved on another board, say).
+        if (Button(sw)->isHidden() || wanted == Check(sw)) continue;
         switch (sw) {
         case IDC_ALL:
             SetCheck(IDC_ALL, !Check(IDC_ALL));

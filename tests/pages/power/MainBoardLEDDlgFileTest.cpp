@@ -79,6 +79,12 @@ TEST_F(LedFileTest, HiddenSwitchesSaveAsMinusOneAndLoadLeavesThemAlone)
     page->SendCommand(3000);
     EXPECT_EQ(Starts(page), 0u);
     EXPECT_EQ(Checks(page), (std::vector<bool>{false, true, false, false, false, false, false}));
+
+    // A file from a board that shows every switch sets only the ones shown here.
+    Load(page, "1\n0\n1\n1\n1\n1\n1\n");
+    Settle(page);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"Cpu 1"}));
+    EXPECT_EQ(Checks(page), std::vector<bool>(7, false));
 }
 
 TEST_F(LedFileTest, LoadAppliesTheLinesThatDifferThroughTheSwitchHandlers)
