@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 #include "app/PageIds.h"
@@ -409,44 +410,47 @@ bool CMainBoardLEDDlg::OnCommand(int id)
     }
 }
 
-void CMainBoardLEDDlg::OnAllLed() { StartWorker(kAll, 10, &CMainBoardLEDDlg::AllLedSteps); }
-void CMainBoardLEDDlg::OnCpuPhaseLed() { StartWorker(kCpu, 10, &CMainBoardLEDDlg::CpuPhaseLedSteps); }
-void CMainBoardLEDDlg::OnVttPhaseLed() { StartWorker(kVtt, 10, &CMainBoardLEDDlg::VttPhaseLedSteps); }
-void CMainBoardLEDDlg::OnDdrPhaseLed() { StartWorker(kDdr, 10, &CMainBoardLEDDlg::DdrPhaseLedSteps); }
-void CMainBoardLEDDlg::OnPchPhaseLed() { StartWorker(kPch, 10, &CMainBoardLEDDlg::PchPhaseLedSteps); }
-void CMainBoardLEDDlg::OnSlotLed() { StartWorker(kSlot, 10, &CMainBoardLEDDlg::SlotLedSteps); }
-void CMainBoardLEDDlg::OnHdLed() { StartWorker(kHd, 10, &CMainBoardLEDDlg::HdLedSteps); }
-void CMainBoardLEDDlg::OnLedRefresh() { StartWorker(kRefresh, 30, &CMainBoardLEDDlg::RefreshSteps); }
+void CMainBoardLEDDlg::OnAllLed() { StartWorker(kAll, 10, [this](LedView& view) { AllLedSteps(view); }); }
 
-void CMainBoardLEDDlg::OnCpuPhaseButton()
+void CMainBoardLEDDlg::OnCpuPhaseLed()
 {
-    SetCheck(IDC_CPU, !Check(IDC_CPU));
-    OnCpuPhaseLed();
+    StartSwitchWorker(kCpu, &Mainboard::SetCpuPhaseLed, IDC_CPU, &CMainBoardLEDDlg::ShowCpuPhaseState);
 }
 
-void CMainBoardLEDDlg::OnVttPhaseButton()
+void CMainBoardLEDDlg::OnVttPhaseLed()
 {
-    SetCheck(IDC_VTT, !Check(IDC_VTT));
-    OnVttPhaseLed();
+    StartSwitchWorker(kVtt, &Mainboard::SetVttPhaseLed, IDC_VTT, &CMainBoardLEDDlg::ShowVttPhaseState);
 }
 
-void CMainBoardLEDDlg::OnDdrPhaseButton()
+void CMainBoardLEDDlg::OnDdrPhaseLed()
 {
-    SetCheck(IDC_DDR, !Check(IDC_DDR));
-    OnDdrPhaseLed();
+    StartSwitchWorker(kDdr, &Mainboard::SetDdrPhaseLed, IDC_DDR, &CMainBoardLEDDlg::ShowDdrPhaseState);
 }
 
-void CMainBoardLEDDlg::OnPchPhaseButton()
+void CMainBoardLEDDlg::OnPchPhaseLed()
 {
-    SetCheck(IDC_PCH, !Check(IDC_PCH));
-    OnPchPhaseLed();
+    StartSwitchWorker(kPch, &Mainboard::SetPchPhaseLed, IDC_PCH, &CMainBoardLEDDlg::ShowPchPhaseState);
 }
 
-void CMainBoardLEDDlg::OnSlotButton()
+void CMainBoardLEDDlg::OnSlotLed()
 {
-    SetCheck(IDC_SLOT, !Check(IDC_SLOT));
-    OnSlotLed();
+    StartSwitchWorker(kSlot, &Mainboard::SetSlotLed, IDC_SLOT, &CMainBoardLEDDlg::ShowSlotState);
 }
+
+void CMainBoardLEDDlg::OnHdLed() { StartWorker(kHd, 10, [this](LedView& view) { HdLedSteps(view); }); }
+void CMainBoardLEDDlg::OnLedRefresh() { StartWorker(kRefresh, 30, [this](LedView& view) { RefreshSteps(view); }); }
+
+void CMainBoardLEDDlg::InvertAndStart(int id, void (CMainBoardLEDDlg::*start)())
+{
+    SetCheck(id, !Check(id));
+    (this->*start)();
+}
+
+void CMainBoardLEDDlg::OnCpuPhaseButton() { InvertAndStart(IDC_CPU, &CMainBoardLEDDlg::OnCpuPhaseLed); }
+void CMainBoardLEDDlg::OnVttPhaseButton() { InvertAndStart(IDC_VTT, &CMainBoardLEDDlg::OnVttPhaseLed); }
+void CMainBoardLEDDlg::OnDdrPhaseButton() { InvertAndStart(IDC_DDR, &CMainBoardLEDDlg::OnDdrPhaseLed); }
+void CMainBoardLEDDlg::OnPchPhaseButton() { InvertAndStart(IDC_PCH, &CMainBoardLEDDlg::OnPchPhaseLed); }
+void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDDlg::OnSlotLed); }
 
 void CMainBoardLEDDlg::OnQuickpadSwitch()
 {
@@ -483,7 +487,7 @@ void CMainBoardLEDDlg::OnTimer(int id)
 {
     if (id == IDT_LED_POLL) {
         m_pollTimer.stop();
-        StartWorker(kPoll, 10, &CMainBoardLEDDlg::PollSteps);
+        StartWorker(kPoll, 10, [this](LedView& view) { ShowCpuPhaseState(view); });
         if (!g_bStopLedThreads && m_bTimers) m_pollTimer.start(kPollMs);
         return;
     }
@@ -566,10 +570,7 @@ void CMainBoardLEDDlg::LoadLedFile()
         // A switch this board hides is never set from a file (one saved on another board, say).
         if (Button(sw)->isHidden() || wanted == Check(sw)) continue;
         switch (sw) {
-        case IDC_ALL:
-            SetCheck(IDC_ALL, !Check(IDC_ALL));
-            OnAllLed();
-            break;
+        case IDC_ALL: InvertAndStart(IDC_ALL, &CMainBoardLEDDlg::OnAllLed); break;
         case IDC_CPU: OnCpuPhaseButton(); break;
         case IDC_VTT: OnVttPhaseButton(); break;
         case IDC_DDR: OnDdrPhaseButton(); break;
@@ -583,19 +584,29 @@ void CMainBoardLEDDlg::LoadLedFile()
 
 // ---- Workers ----
 
-void CMainBoardLEDDlg::StartWorker(Worker worker, std::uint32_t waitMs, void (CMainBoardLEDDlg::*steps)(LedView&))
+void CMainBoardLEDDlg::StartWorker(Worker worker, std::uint32_t waitMs, std::function<void(LedView&)> steps)
 {
     if (g_bStopLedThreads) return;
-    const bool started = m_workers[worker]->Start([this, waitMs, steps](frame::WorkerThread& thread) {
+    const bool started = m_workers[worker]->Start([this, waitMs, steps = std::move(steps)](frame::WorkerThread& thread) {
         LedView view;
         {
             frame::HardwareTurn turn(waitMs, &thread);
             if (!turn) return;
-            (this->*steps)(view);
+            steps(view);
         }
         QMetaObject::invokeMethod(this, [this, view] { ApplyView(view); }, Qt::QueuedConnection);
     });
     if (started) ++m_starts[worker];
+}
+
+void CMainBoardLEDDlg::StartSwitchWorker(Worker worker, void (Mainboard::*set)(bool), int id,
+                                         void (CMainBoardLEDDlg::*show)(LedView&))
+{
+    // The group's output is the inverse of its switch: 1 (off) while unchecked.
+    StartWorker(worker, 10, [this, set, id, show](LedView& view) {
+        (g_pBoard->*set)(!Check(id));
+        (this->*show)(view);
+    });
 }
 
 void CMainBoardLEDDlg::ApplyView(const LedView& view)
@@ -621,36 +632,6 @@ void CMainBoardLEDDlg::AllLedSteps(LedView& view)
     view.enable.push_back(IDC_ALL);
 }
 
-void CMainBoardLEDDlg::CpuPhaseLedSteps(LedView& view)
-{
-    g_pBoard->SetCpuPhaseLed(!Check(IDC_CPU));
-    ShowCpuPhaseState(view);
-}
-
-void CMainBoardLEDDlg::VttPhaseLedSteps(LedView& view)
-{
-    g_pBoard->SetVttPhaseLed(!Check(IDC_VTT));
-    ShowVttPhaseState(view);
-}
-
-void CMainBoardLEDDlg::DdrPhaseLedSteps(LedView& view)
-{
-    g_pBoard->SetDdrPhaseLed(!Check(IDC_DDR));
-    ShowDdrPhaseState(view);
-}
-
-void CMainBoardLEDDlg::PchPhaseLedSteps(LedView& view)
-{
-    g_pBoard->SetPchPhaseLed(!Check(IDC_PCH));
-    ShowPchPhaseState(view);
-}
-
-void CMainBoardLEDDlg::SlotLedSteps(LedView& view)
-{
-    g_pBoard->SetSlotLed(!Check(IDC_SLOT));
-    ShowSlotState(view);
-}
-
 void CMainBoardLEDDlg::HdLedSteps(LedView& view)
 {
     // The opposite of the board's HD state, whatever the switch shows.
@@ -668,8 +649,6 @@ void CMainBoardLEDDlg::RefreshSteps(LedView& view)
     ShowHdState(view);
 }
 
-void CMainBoardLEDDlg::PollSteps(LedView& view) { ShowCpuPhaseState(view); }
-
 // ---- Display routines ----
 
 void CMainBoardLEDDlg::ShowHdState(LedView& view)
@@ -686,43 +665,35 @@ void CMainBoardLEDDlg::ShowQuickpadState(LedView& view)
     else if (on == 0) view.checks.emplace_back(IDC_QUICKPAD, false);
 }
 
-void CMainBoardLEDDlg::ShowDdrPhaseState(LedView& view)
+void CMainBoardLEDDlg::ShowRailState(LedView& view, const Rail& rail)
 {
     Mainboard* board = g_pBoard;
-    const int led = board->GetDdrPhaseLed();
+    const int led = (board->*rail.led)();
     if (led == 0) {
-        view.lamps.insert(view.lamps.end(), {{IDC_DDR_LAMP1, kWhite}, {IDC_DDR_LAMP2, kWhite}});
+        view.lamps.insert(view.lamps.end(), {{rail.modeLamp, kWhite}, {rail.fixedLamp, kWhite}});
     } else {
-        view.lamps.emplace_back(IDC_DDR_LAMP1, board->GetDdrPhaseMode() != 0 ? kBlue : kWhite);
-        view.lamps.emplace_back(IDC_DDR_LAMP2, kBlue);
+        // The phase mode is read only while the group's LEDs are off.
+        const int mode = (board->*rail.mode)();
+        const bool extra = rail.modeOneOnly ? mode == 1 : mode != 0;
+        view.lamps.emplace_back(rail.modeLamp, extra ? kBlue : kWhite);
+        view.lamps.emplace_back(rail.fixedLamp, kBlue);
     }
-    view.checks.emplace_back(IDC_DDR, led == 0);
+    view.checks.emplace_back(rail.sw, led == 0);
+}
+
+void CMainBoardLEDDlg::ShowDdrPhaseState(LedView& view)
+{
+    ShowRailState(view, {&Mainboard::GetDdrPhaseLed, &Mainboard::GetDdrPhaseMode, IDC_DDR_LAMP1, IDC_DDR_LAMP2, IDC_DDR, false});
 }
 
 void CMainBoardLEDDlg::ShowVttPhaseState(LedView& view)
 {
-    Mainboard* board = g_pBoard;
-    const int led = board->GetVttPhaseLed();
-    if (led == 0) {
-        view.lamps.insert(view.lamps.end(), {{IDC_VTT_LAMP1, kWhite}, {IDC_VTT_LAMP2, kWhite}});
-    } else {
-        view.lamps.emplace_back(IDC_VTT_LAMP1, board->GetVttPhaseMode() == 1 ? kBlue : kWhite);
-        view.lamps.emplace_back(IDC_VTT_LAMP2, kBlue);
-    }
-    view.checks.emplace_back(IDC_VTT, led == 0);
+    ShowRailState(view, {&Mainboard::GetVttPhaseLed, &Mainboard::GetVttPhaseMode, IDC_VTT_LAMP1, IDC_VTT_LAMP2, IDC_VTT, true});
 }
 
 void CMainBoardLEDDlg::ShowPchPhaseState(LedView& view)
 {
-    Mainboard* board = g_pBoard;
-    const int led = board->GetPchPhaseLed();
-    if (led == 0) {
-        view.lamps.insert(view.lamps.end(), {{IDC_PCH_LAMP1, kWhite}, {IDC_PCH_LAMP2, kWhite}});
-    } else {
-        view.lamps.emplace_back(IDC_PCH_LAMP1, kBlue);
-        view.lamps.emplace_back(IDC_PCH_LAMP2, board->GetPchPhaseMode() != 0 ? kBlue : kWhite);
-    }
-    view.checks.emplace_back(IDC_PCH, led == 0);
+    ShowRailState(view, {&Mainboard::GetPchPhaseLed, &Mainboard::GetPchPhaseMode, IDC_PCH_LAMP2, IDC_PCH_LAMP1, IDC_PCH, false});
 }
 
 void CMainBoardLEDDlg::ShowSlotState(LedView& view)

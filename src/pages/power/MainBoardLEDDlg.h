@@ -5,12 +5,14 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "board/Mainboard.h"
 #include "frame/SkinButton.h"
 #include "frame/StackedDialog.h"
 #include "frame/Statics.h"
@@ -122,24 +124,33 @@ private:
     void LoadBitmapTables();
     void StartTimers();
     void ClearChipChecks();
-    // Starts worker's body unless it runs or the page is stopped.
-    void StartWorker(Worker worker, std::uint32_t waitMs, void (CMainBoardLEDDlg::*steps)(LedView&));
+    // Inverts switch id's check, then calls its starter.
+    void InvertAndStart(int id, void (CMainBoardLEDDlg::*start)());
+    // Starts the worker's steps unless it runs or the page is stopped; the
+    // worker takes the hardware-busy flag (looking again after waitMs) for them.
+    void StartWorker(Worker worker, std::uint32_t waitMs, std::function<void(LedView&)> steps);
+    // A switch's worker: the group's set operation from the switch, then its display.
+    void StartSwitchWorker(Worker worker, void (Mainboard::*set)(bool), int id, void (CMainBoardLEDDlg::*show)(LedView&));
     void ApplyView(const LedView& view);
 
     // Worker steps (under the hardware-busy flag).
     void AllLedSteps(LedView& view);
-    void CpuPhaseLedSteps(LedView& view);
-    void VttPhaseLedSteps(LedView& view);
-    void DdrPhaseLedSteps(LedView& view);
-    void PchPhaseLedSteps(LedView& view);
-    void SlotLedSteps(LedView& view);
     void HdLedSteps(LedView& view);
     void RefreshSteps(LedView& view);
-    void PollSteps(LedView& view);
 
     // Display routines.
     void ShowCpuPhaseState(LedView& view);
     void ShowCpuPhaseLamps(LedView& view, int lamps, int lit, int style);
+    // A rail's two lamps: one lit by the LED alone, one also by the phase mode.
+    struct Rail {
+        int (Mainboard::*led)();
+        int (Mainboard::*mode)();
+        int modeLamp;
+        int fixedLamp;
+        int sw;
+        bool modeOneOnly;  // the mode lamp lights for mode 1 only (else for any non-zero mode)
+    };
+    void ShowRailState(LedView& view, const Rail& rail);
     void ShowDdrPhaseState(LedView& view);
     void ShowVttPhaseState(LedView& view);
     void ShowPchPhaseState(LedView& view);

@@ -10,19 +10,8 @@ namespace {
 
 constexpr int kSwitches[7] = {1015, 3010, 3012, 1019, 1035, 3013, 1025};
 
-class LedFileTest : public PowerPageTest {
+class LedFileTest : public LedPageFixture {
 protected:
-    CMainBoardLEDDlg* OpenPage()
-    {
-        auto* page = Open<CMainBoardLEDDlg>();
-        page->StopTimers();
-        return page;
-    }
-    static void Settle(CMainBoardLEDDlg* page)
-    {
-        ASSERT_TRUE(WaitFor([page] { return !page->AnyWorkerRunning(); }));
-        QCoreApplication::processEvents();
-    }
     static unsigned Starts(CMainBoardLEDDlg* page)
     {
         unsigned starts = 0;

@@ -196,15 +196,13 @@ TEST(LedLayouts, PortsArePackedRightToLeftWithoutGaps)
     }
 }
 
-class LedLayoutPageTest : public PowerPageTest {
+class LedLayoutPageTest : public LedPageFixture {
 protected:
     CMainBoardLEDDlg* OpenOn(int id, int version)
     {
         board.boardId = id;
         board.detectedVersion = version;
-        auto* page = Open<CMainBoardLEDDlg>();
-        page->StopTimers();
-        return page;
+        return OpenPage();
     }
     static bool Shown(CMainBoardLEDDlg* page, int id) { return !page->GetDlgItem(id)->isHidden(); }
     static QRect At(CMainBoardLEDDlg* page, int id) { return page->GetDlgItem(id)->geometry(); }

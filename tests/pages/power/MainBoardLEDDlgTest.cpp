@@ -19,22 +19,8 @@ const QString kPci = QStringLiteral("Image\\Default\\Leafwatt\\PCI\\");
 
 constexpr int kPhaseLamps[8] = {1129, 1131, 1132, 1133, 1136, 1137, 1139, 1140};
 
-class LedPageTest : public PowerPageTest {
+class LedPageTest : public LedPageFixture {
 protected:
-    // The page with its timers stopped: the test drives refreshes and polls.
-    CMainBoardLEDDlg* OpenPage()
-    {
-        auto* page = Open<CMainBoardLEDDlg>();
-        page->StopTimers();
-        return page;
-    }
-    // Waits for the page's workers and shows what they decided.
-    static void Settle(CMainBoardLEDDlg* page)
-    {
-        ASSERT_TRUE(WaitFor([page] { return !page->AnyWorkerRunning(); }));
-        QCoreApplication::processEvents();
-    }
-    static bool Checked(CMainBoardLEDDlg* page, int id) { return page->Button(id)->isChecked(); }
     static QString Shown(CMainBoardLEDDlg* page, int id) { return page->Picture(id)->ShownFile(); }
     static std::vector<QString> PhaseLamps(CMainBoardLEDDlg* page)
     {

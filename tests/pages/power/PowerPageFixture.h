@@ -16,6 +16,7 @@
 
 #include "board/BoardBase.h"
 #include "frame/Workers.h"
+#include "pages/power/MainBoardLEDDlg.h"
 #include "platform/ui/Ui.h"
 
 namespace power_test {
@@ -130,5 +131,23 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
 {
     return QTest::qWaitFor(condition, ms);
 }
+
+// The LED page with its timers stopped: the test drives refreshes and polls.
+class LedPageFixture : public PowerPageTest {
+protected:
+    CMainBoardLEDDlg* OpenPage()
+    {
+        auto* page = Open<CMainBoardLEDDlg>();
+        page->StopTimers();
+        return page;
+    }
+    // Waits for the page's workers and shows what they decided.
+    static void Settle(CMainBoardLEDDlg* page)
+    {
+        ASSERT_TRUE(WaitFor([page] { return !page->AnyWorkerRunning(); }));
+        QCoreApplication::processEvents();
+    }
+    static bool Checked(CMainBoardLEDDlg* page, int id) { return page->Button(id)->isChecked(); }
+};
 
 }  // namespace power_test
