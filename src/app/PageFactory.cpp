@@ -9,6 +9,8 @@
 #include "pages/timing_profile/OCWispDisable.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
+#include "pages/power/DrMOSTempDlg.h"
+#include "pages/power/MainBoardLEDDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -16,8 +18,8 @@ const std::vector<PageClass>& PageClasses()
         {IDD_TIERDECK_PAGE, "CTierdeckDlg", nullptr},
         {IDD_SYSTEM_PAGE, "CSYSTEMDlg", [](QWidget* parent) -> TStackedPage* { return new CSYSTEMDlg(parent); }},
         {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
-        {IDD_MOSFET_PAGE, "CDrMOSTempDlg", nullptr},
-        {IDD_LED_PAGE, "CMainBoardLEDDlg", nullptr},
+        {IDD_MOSFET_PAGE, "CDrMOSTempDlg", [](QWidget* parent) -> TStackedPage* { return new CDrMOSTempDlg(parent); }},
+        {IDD_LED_PAGE, "CMainBoardLEDDlg", [](QWidget* parent) -> TStackedPage* { return new CMainBoardLEDDlg(parent); }},
         {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", nullptr},
         {IDD_SPD_PAGE, "CSPDDlg", [](QWidget* parent) -> TStackedPage* { return new CSPDDlg(parent); }},
         {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
@@ -36,8 +38,8 @@ const std::vector<PageClass>& PageClasses()
 const std::vector<StopOperation>& ExitStopOperations()
 {
     static const std::vector<StopOperation> operations = {
-        {"CMainBoardLEDDlg::SuspendWorkerThreads", nullptr},
-        {"CDrMOSTempDlg::SuspendWorkerThreads", nullptr},
+        {"CMainBoardLEDDlg::SuspendWorkerThreads", &CMainBoardLEDDlg::SuspendWorkerThreads},
+        {"CDrMOSTempDlg::SuspendWorkerThreads", &CDrMOSTempDlg::SuspendWorkerThreads},
         {"CLWDlg::SuspendWorkerThreads", nullptr},
         {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
         {"CTierdeckDlg::SuspendWorkerThreads", nullptr},

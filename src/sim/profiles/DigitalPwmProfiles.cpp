@@ -1,11 +1,14 @@
 #include "sim/profiles/DigitalPwmProfiles.h"
 
+#include "sim/identity/HdAudioCodecs.h"
+
 #include "sim/bios/BiosImages.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/FanController.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
+#include "sim/identity/HdAudioCodecs.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
 
@@ -193,6 +196,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
     FillBoardIdentity(machine, identity);
     SetDriverRegistry(machine, identity);
+    if (boardClass == "QB5109" || boardClass == "QB5111") SetHdAudioCodecs(machine, {kAudioCardCodec});
     AttachIntelSmbusHost(machine);
     // ICS9LRS411X at 133 MHz: N = 133 over M = 12 in registers 11/12 and 30/31.
     std::vector<std::uint8_t> clock(32, 0);

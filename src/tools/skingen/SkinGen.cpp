@@ -363,6 +363,7 @@ QImage Draw(const Entry& entry)
 {
     QImage image(entry.width, entry.height, QImage::Format_RGB32);
     image.fill(kPanel);
+    if (skingen::DrawLedPicture(image, entry)) return image;
     switch (entry.style) {
     case Style::MainBackground: DrawMainBackground(image); break;
     case Style::AboutBackground: DrawAboutBackground(image); break;

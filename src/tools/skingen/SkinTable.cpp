@@ -136,6 +136,86 @@ std::vector<Entry> SkinTable()
     t.push_back({slider + "Channel(Active).bmp", 86, 15, Style::PushButton, {}, State::Pressed});
     t.push_back({slider + "Thumb.bmp", 10, 15, Style::PushButton, {}, State::Normal});
     t.push_back({slider + "Thumb(Active).bmp", 10, 15, Style::PushButton, {}, State::Hover});
+    // The LED page: the board drawings (the page's 582x448 pixels), the
+    // picture buttons over them at their template sizes (the CPU button at the
+    // size the layouts move it to), the switches, lamps, digits, slots,
+    // back-panel connectors, chip markers and the one-button state pictures.
+    const QString led = kRoot + "Leafwatt\\LED\\";
+    t.push_back({kRoot + "LED.bmp", 582, 448, Style::LedBoard, "Intel"});
+    t.push_back({kRoot + "LEDX58.bmp", 582, 448, Style::LedBoard, "X58"});
+    t.push_back({kRoot + "LEDINTEL2RAM.bmp", 582, 448, Style::LedBoard, "2RAM"});
+    t.push_back({kRoot + "LEDAMD.bmp", 582, 448, Style::LedBoard, "AMD"});
+    struct PictureButton {
+        const char* name;
+        int width, height;
+        const char* caption;
+    };
+    const PictureButton buttons[] = {
+        {"CPU_Phase_LED", 100, 23, "CPU Phase"}, {"DDR_Phase_LED", 99, 21, "DDR Phase"}, {"SLOT_LED", 66, 21, "Slot"},
+        {"PCH_Phase_LED", 105, 21, "PCH Phase"}, {"IOH_Phase_LED", 105, 21, "IOH Phase"}, {"HD_LED", 47, 21, "HD"},
+        {"VTT_Phase_LED", 98, 21, "VTT Phase"},  {"QPI_Phase_LED", 98, 21, "QPI Phase"},
+    };
+    for (const PictureButton& b : buttons) {
+        const QString prefix = led + QString::fromLatin1(b.name);
+        t.push_back({prefix + "_Default.bmp", b.width, b.height, Style::LedButton, b.caption, State::Normal});
+        t.push_back({prefix + "_Down.bmp", b.width, b.height, Style::LedButton, b.caption, State::Pressed});
+        t.push_back({prefix + "_Over.bmp", b.width, b.height, Style::LedButton, b.caption, State::Hover});
+    }
+    t.push_back({kRoot + "BN_Switch\\Turn On(Default).bmp", 54, 23, Style::LedSwitch, "Turn On"});
+    t.push_back({kRoot + "BN_Switch\\Turn Off(Default).bmp", 54, 23, Style::LedSwitch, "Turn Off"});
+    t.push_back({led + "Led_Blue.bmp", 15, 15, Style::LedLamp, "blue"});
+    t.push_back({led + "Led_White.bmp", 15, 15, Style::LedLamp, "white"});
+    t.push_back({led + "Led_Green.bmp", 15, 15, Style::LedLamp, "green"});
+    t.push_back({led + "Led_Blue_2.bmp", 15, 15, Style::LedLamp, "blue"});
+    t.push_back({led + "Led_White_2.bmp", 15, 15, Style::LedLamp, "white"});
+    for (int d = 0; d <= 8; ++d)
+        t.push_back({led + QStringLiteral("Number\\%1.bmp").arg(d), 16, 21, Style::LedDigit, QString::number(d)});
+    for (int k = 1; k <= 8; ++k) {
+        const QString name = QStringLiteral("Chip_B %1.bmp").arg(k, 2, 10, QLatin1Char('0'));
+        t.push_back({led + "Chip_Big\\" + name, 21, 23, Style::LedChip, QString::number(k)});
+        t.push_back({led + "Chip_Big_Check\\" + name, 21, 23, Style::LedChip, QString::number(k), State::Pressed});
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const QString name = QStringLiteral("Chip_S %1.bmp").arg(k, 2, 10, QLatin1Char('0'));
+        t.push_back({led + "Chip_Small\\" + name, 15, 16, Style::LedChip, QStringLiteral("V%1").arg(k)});
+        t.push_back({led + "Chip_Small_Check\\" + name, 15, 16, Style::LedChip, QStringLiteral("V%1").arg(k),
+                     State::Pressed});
+    }
+    const QString pci = kRoot + "Leafwatt\\PCI\\";
+    t.push_back({pci + "pci.bmp", 12, 130, Style::LedSlot, "pci"});
+    t.push_back({pci + "pcie_long.bmp", 12, 150, Style::LedSlot, "long"});
+    t.push_back({pci + "pcie_short.bmp", 12, 60, Style::LedSlot, "short"});
+    t.push_back({pci + "pcie_vga.bmp", 12, 150, Style::LedSlot, "vga"});
+    t.push_back({pci + "pcie_short_soundcard_lighton.bmp", 30, 60, Style::LedSlot, "card on"});
+    t.push_back({pci + "pcie_short_soundcard_lightoff.bmp", 30, 60, Style::LedSlot, "card off"});
+    // Back-panel connectors at their fixed sizes. The program names them with a
+    // full stop after the extension, which the loader ignores.
+    struct Port {
+        const char* kind;
+        int width, height;
+    };
+    const Port ports[] = {{"RJ45", 27, 40}, {"Fiber", 12, 20}, {"USBHub", 29, 20}, {"KeyMos", 20, 29}, {"Audio", 37, 36},
+                          {"USB", 29, 20},  {"USBSATA", 20, 32}, {"MS", 24, 16},  {"DSub", 41, 41}};
+    for (const Port& port : ports)
+        t.push_back({kRoot + "Leafwatt\\BackView\\Port" + QString::fromLatin1(port.kind) + ".bmp", port.width,
+                     port.height, Style::LedPort, port.kind});
+    t.push_back({QStringLiteral("Image\\OC Wisp_Enable.bmp"), 60, 26, Style::LedBadge, "OC Wisp off"});
+    t.push_back({QStringLiteral("Image\\OC Wisp_Disable.bmp"), 60, 26, Style::LedBadge, "OC Wisp on"});
+
+    // The MOSFET page: unit pictures and switch, chip buttons, thermometers.
+    const QString drmos = kRoot + "Leafwatt\\DRMOS\\";
+    t.push_back({drmos + "C.bmp", 26, 29, Style::LedBadge, QStringLiteral("\u00B0C")});
+    t.push_back({drmos + "F.bmp", 26, 29, Style::LedBadge, QStringLiteral("\u00B0F")});
+    t.push_back({kRoot + "BN_Temp\\Switch C.bmp", 78, 37, Style::LedBadge, QStringLiteral("\u00B0C")});
+    t.push_back({kRoot + "BN_Temp\\Switch F.bmp", 78, 37, Style::LedBadge, QStringLiteral("\u00B0F")});
+    const QString chip = kRoot + "Leafwatt\\Chip\\";
+    t.push_back({chip + "Chip_Default.bmp", 48, 49, Style::LedChip, "MOS", State::Normal});
+    t.push_back({chip + "Chip_Click.bmp", 48, 49, Style::LedChip, "MOS", State::Pressed});
+    t.push_back({chip + "Chip_Over.bmp", 48, 49, Style::LedChip, "MOS", State::Hover});
+    t.push_back({chip + "Chip_Disable.bmp", 48, 49, Style::LedChip, "MOS", State::Disabled});
+    t.push_back({drmos + "Bar.bmp", 26, 110, Style::ThermoBar, {}});
+    t.push_back({drmos + "Bar_Thumb.bmp", 26, 8, Style::ThermoThumb, {}});
+    t.push_back({drmos + "Bar_Thumb_Active.bmp", 26, 8, Style::ThermoThumb, {}, State::Pressed});
     return t;
 }
 
