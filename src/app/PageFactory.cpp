@@ -5,11 +5,12 @@
 #include "pages/info/PciDlg.h"
 #include "pages/info/SpdDlg.h"
 #include "pages/info/SystemDlg.h"
+#include "pages/overclock/TierdeckDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
     static const std::vector<PageClass> classes = {
-        {IDD_TIERDECK_PAGE, "CTierdeckDlg", nullptr},
+        {IDD_TIERDECK_PAGE, "CTierdeckDlg", [](QWidget* parent) -> TStackedPage* { return new CTierdeckDlg(parent); }},
         {IDD_SYSTEM_PAGE, "CSYSTEMDlg", [](QWidget* parent) -> TStackedPage* { return new CSYSTEMDlg(parent); }},
         {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
         {IDD_MOSFET_PAGE, "CDrMOSTempDlg", nullptr},
@@ -36,7 +37,7 @@ const std::vector<StopOperation>& ExitStopOperations()
         {"CDrMOSTempDlg::SuspendWorkerThreads", nullptr},
         {"CLWDlg::SuspendWorkerThreads", nullptr},
         {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
-        {"CTierdeckDlg::SuspendWorkerThreads", nullptr},
+        {"CTierdeckDlg::SuspendWorkerThreads", &CTierdeckDlg::SuspendWorkerThreads},
         {"CHWMointorDlg::StopMonitorThread", nullptr},
     };
     return operations;

@@ -288,8 +288,8 @@ TEST_F(MainWindowTest, ModeRelayWithoutThePowerSavingPageDoesNothing)
 TEST_F(MainWindowTest, EntryWhosePageIsNotBuiltYetDoesNothing)
 {
     auto dialog = Open<CTunewrightDlg>();
-    Click(*dialog, 2105);
-    EXPECT_FALSE(Checked(*dialog, 2105));
+    Click(*dialog, 2108);
+    EXPECT_FALSE(Checked(*dialog, 2108));
     EXPECT_TRUE(Checked(*dialog, 2101));
 }
 

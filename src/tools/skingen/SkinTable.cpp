@@ -87,6 +87,27 @@ std::vector<Entry> SkinTable()
     t.push_back({kRoot + "Narrow\\Narrow_Click.bmp", 26, 25, Style::PushButton, ">", State::Pressed});
     t.push_back({kRoot + "Narrow\\Narrow_Over.bmp", 26, 25, Style::PushButton, ">", State::Hover});
     t.push_back({kRoot + "Narrow\\Narrow_disable.bmp", 26, 25, Style::PushButton, ">", State::Disabled});
+
+    // The over-clocking pages: presets (89x12 dialog units of their template,
+    // 1.5 x 1.625 pixels a unit), step buttons (12x9), and the program's own
+    // slider, separator and group-icon bitmaps at their fixed pixel sizes.
+    const QString oc = kRoot + QStringLiteral("OverClocking\\");
+    FourStates(t, oc + "Cooling\\Cooling", 134, 20, Style::PushButton, "Cooling");
+    FourStates(t, oc + "Default\\Default", 134, 20, Style::PushButton, "Default");
+    FourStates(t, oc + "Cinema\\Cinema", 134, 20, Style::PushButton, "Cinema");
+    FourStates(t, oc + "Game\\Game", 134, 20, Style::PushButton, "Game");
+    FourStates(t, oc + "Add\\Add", 18, 15, Style::PushButton, "+");
+    FourStates(t, oc + "subtract\\subtract", 18, 15, Style::PushButton, "-");
+    const QString resource = kRoot + QStringLiteral("Resource\\IDB_");
+    t.push_back({resource + "140.bmp", 258, 14, Style::PushButton, {}, State::Disabled});  // long channel
+    t.push_back({resource + "139.bmp", 258, 14, Style::PushButton, {}, State::Normal});    // long channel, active
+    t.push_back({resource + "142.bmp", 85, 14, Style::PushButton, {}, State::Disabled});   // short channel
+    t.push_back({resource + "143.bmp", 85, 14, Style::PushButton, {}, State::Normal});     // short channel, active
+    t.push_back({resource + "155.bmp", 14, 14, Style::PushButton, {}, State::Hover});      // thumb
+    t.push_back({resource + "138.bmp", 14, 14, Style::PushButton, {}, State::Pressed});    // thumb, active
+    t.push_back({resource + "167.bmp", 568, 11, Style::MenuHeader, {}});                   // separator
+    t.push_back({resource + "162.bmp", 32, 33, Style::Logo, "V"});                         // voltage group icon
+    t.push_back({resource + "160.bmp", 32, 33, Style::Logo, "F"});                         // fan group icon
     return t;
 }
 
