@@ -5,6 +5,7 @@
 #include "pages/info/PciDlg.h"
 #include "pages/info/SpdDlg.h"
 #include "pages/info/SystemDlg.h"
+#include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
 
 const std::vector<PageClass>& PageClasses()
@@ -25,7 +26,7 @@ const std::vector<PageClass>& PageClasses()
         {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", nullptr},
         {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", nullptr},
-        {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", nullptr},
+        {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CTierdeckAMDDlg(parent); }},
     };
     return classes;
 }

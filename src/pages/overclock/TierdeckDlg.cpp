@@ -18,23 +18,15 @@ CTierdeckDlg* g_pTierdeckPage = nullptr;
 
 CTierdeckPage::Layout IntelLayout()
 {
-    CTierdeckPage::Layout layout;
-    layout.matrixY = 18;
-    layout.statusY = 30;
-    layout.separatorY = {40, 145, 241};
-    layout.clockIconY = 47;
-    layout.vrefIconY = 152;
-    layout.clockCaptionY = 52;
-    layout.groupCaptionY = 158;
-    layout.applyX = 349;
-    // slider, slider y, label y, step-button y
-    layout.rows = {
+    // matrix y, status y, separators' y, icons' y (clock, then DDR VREF and fans), captions' y
+    // (clock, then DDR VREF and fans), Apply's x; then each row's slider, slider y, label y, step-button y
+    return {18, 30, {40, 145, 241}, 47, 152, 52, 158, 349,
+            {
         {2200, 76, 76, 76},   {2201, 89, 89, 89},   {2202, 101, 101, 101}, {2203, 112, 112, 112},
         {2204, 124, 124, 124}, {2205, 136, 136, 136}, {2206, 64, 64, 64},   {1017, 177, 177, 177},
         {1018, 192, 191, 192}, {1019, 207, 206, 207}, {1020, 221, 220, 221}, {1034, 175, 175, 175},
         {1035, 188, 189, 188}, {1036, 202, 203, 202}, {1037, 216, 216, 216}, {1038, 230, 229, 230},
-    };
-    return layout;
+            }};
 }
 
 // Which rows the board-5126 versions show (true) or hide.

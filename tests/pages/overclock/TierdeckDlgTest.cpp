@@ -243,6 +243,7 @@ TEST_F(TierdeckTest, OtherBoardsTakeTheirTextsAndTwoMoveTheDramRow)
 TEST_F(TierdeckTest, ApplyWithoutChangedRowsOnlyShowsTheRatio)
 {
     board.ratio = 21.5f;
+    board.baseClock = 50;  // no live "x 21.5" over the ratio label
     Open();
     board.ClearWrites();
     Click(CTierdeckPage::IDC_APPLY);
@@ -257,6 +258,7 @@ TEST_F(TierdeckTest, ApplyAsksOnTheGuiThreadFirstAndWritesInOrder)
 {
     board.items[0].notRecommendedAbove = 5;
     board.items[2].notRecommendedAbove = 5;
+    board.baseClock = 50;  // no live texts over the rows looked at (the slider shows 133)
     Open();
     board.ClearWrites();
     page->SendCommand(3212);  // fan 1 -> 1100
