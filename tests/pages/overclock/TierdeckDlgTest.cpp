@@ -484,6 +484,13 @@ TEST_F(TierdeckTest, LoadingAFileNamedDefaultOcShiftsByTheStoredMode)
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 100", "SetItem0 5", "SetItem1 9", "SetItem2 5",
                                                          "SetItem3 5", "SetItem4 5", "SetItem7 5", "SetItem8 5",
                                                          "SetItem9 5", "SetItem10 5"}));
+    // The load-default command reads default.oc beside the program with the stored mode, at once.
+    home.Write("default.oc", Lines({"100", "3"}));
+    board.ocMode = 2;
+    board.ClearWrites();
+    page->SendCommand(CTierdeckPage::ID_LOAD_DEFAULT_SETTINGS);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 103", "SetItem0 4"}));
+    EXPECT_EQ(Text(1073), "103 MHz");
 }
 
 TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
