@@ -8,6 +8,7 @@
 #include "../info/InfoFixture.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
+#include "app/TunewrightDlg.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "platform/ui/Ui.h"
@@ -137,6 +138,48 @@ TEST_F(TierdeckBoardTest, PageAsDrawn)
     if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
         EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath("overclock-page.png"), "PNG"));
     }
+}
+
+
+// The whole program on a simulated QB5136: the menu shows the page (which
+// writes default.oc on its first visit), and the exit button's stop ends its
+// workers before the pages and the board go.
+TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
+{
+    TempFolder home(true);
+    g_bWriteDefaultOc = true;
+    sim::SimulatedSystem system;
+    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
+    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
+    bool shown = false;
+    bool refreshing = false;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("tunewright.lock");
+    services.boards = boards::RegisteredBoards();
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        auto* page = window.ActivePage() ? dynamic_cast<CTierdeckDlg*>(window.ActivePage()->GetPage()) : nullptr;
+        shown = page != nullptr;
+        if (page) {
+            refreshing = page->Worker(CTierdeckPage::kRefreshSlot).Running();
+            EXPECT_TRUE(QTest::qWaitFor([page] { return page->RefreshPasses() >= 1; }, 5000));
+            QTest::qWait(30);
+        }
+        if (folder) {
+            window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window-overclock-page.png"),
+                                         "PNG");
+        }
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    {
+        CTunewrightApp app(services);
+        app.InitInstance();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(refreshing);
+    EXPECT_TRUE(home.Exists("default.oc"));
+    EXPECT_TRUE(g_bStopTierdeckThreads.load());
+    EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
 }
 
 }  // namespace
