@@ -27,7 +27,7 @@ constexpr const char* kBackground = "Image\\Default\\Image.bmp";
 // The program's own bitmaps (channels, thumbs, separators, icons), drawn with the skins.
 QString ResourceBitmap(int id)
 {
-    return QStringLiteral("Image\\Default\\Resource\\IDB_%1.bmp").arg(id);
+    return QStringLiteral("Image\\Default\\Bitmap%1.bmp").arg(id);
 }
 
 // A skinned button's four pictures from its stem ("Image\Default\BN_Save\Save").

@@ -98,7 +98,7 @@ std::vector<Entry> SkinTable()
     FourStates(t, oc + "Game\\Game", 134, 20, Style::PushButton, "Game");
     FourStates(t, oc + "Add\\Add", 18, 15, Style::PushButton, "+");
     FourStates(t, oc + "subtract\\subtract", 18, 15, Style::PushButton, "-");
-    const QString resource = kRoot + QStringLiteral("Resource\\IDB_");
+    const QString resource = kRoot + QStringLiteral("Bitmap");
     t.push_back({resource + "140.bmp", 258, 14, Style::PushButton, {}, State::Disabled});  // long channel
     t.push_back({resource + "139.bmp", 258, 14, Style::PushButton, {}, State::Normal});    // long channel, active
     t.push_back({resource + "142.bmp", 85, 14, Style::PushButton, {}, State::Disabled});   // short channel
