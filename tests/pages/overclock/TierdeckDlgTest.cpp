@@ -103,6 +103,50 @@ TEST_F(TierdeckTest, FanStepsSnapToTheHundredRpmGridAndLeaveTheLiveValuesAlone)
     EXPECT_TRUE(page->ShowsLiveValues());
 }
 
+// Every row of the page, typed from its table: its step buttons move its own
+// slider, write its own value label and mark its own bit; Apply names each
+// item row in its question, in the order of the kinds.
+TEST_F(TierdeckTest, EveryRowHasItsButtonsLabelBitAndQuestion)
+{
+    for (int n = 0; n <= 10; ++n) board.items[n].notRecommendedAbove = 5;
+    board.baseClock = 50;
+    Open();
+    struct Row {
+        int slider, minus, plus, value, bit;
+        const char* shown;  // the value text one "+" step from the start
+    };
+    const Row rows[] = {
+        {2200, 3301, 3201, 1073, 0, "134 MHz"}, {2201, 3302, 3202, 1074, 1, "i0 o6"},  {2202, 3303, 3203, 1075, 2, "i1 o6"},
+        {2203, 3304, 3204, 1076, 3, "i2 o6"},   {2204, 3305, 3205, 1077, 4, "i3 o6"},  {2205, 3306, 3206, 1082, 5, "i4 o6"},
+        {1017, 3307, 3207, 1078, 6, "i7 o6"},   {1018, 3309, 3208, 1079, 7, "i8 o6"},  {1019, 3310, 3209, 1080, 8, "i9 o6"},
+        {1020, 3311, 3210, 1081, 9, "i10 o6"},  {1034, 3312, 3211, 1068, 10, "1100 rpm"}, {1035, 3313, 3212, 1069, 11, "1100 rpm"},
+        {1036, 3314, 3213, 1070, 12, "1100 rpm"}, {1037, 3315, 3214, 1071, 13, "1100 rpm"}, {1038, 3316, 3215, 1072, 14, "1100 rpm"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.slider);
+        const int start = Pos(row.slider);
+        const std::uint32_t before = page->ChangedRows();
+        page->SendCommand(row.minus);
+        EXPECT_LT(Pos(row.slider), start);
+        page->SendCommand(row.plus);
+        page->SendCommand(row.plus);
+        EXPECT_EQ(Text(row.value), row.shown);
+        EXPECT_EQ(page->ChangedRows() & ~before, 1u << row.bit);
+    }
+    // Every item row is now outside its window: each is asked for, and cancelled.
+    for (int i = 0; i < 9; ++i) host_ui.QueueAnswer(platform::ui::kIdCancel);
+    board.ClearWrites();
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    std::vector<std::string> expected;
+    for (const char* label : {"CPU Vcore", "CPU VTT", "PCH 1.8V", "PCH 1.05V", "DRAM Voltage", "DDR_VREF_CA_A",
+                              "DDR_VREF_CA_B", "DDR_VREF_DA_A", "DDR_VREF_DA_B"})
+        expected.push_back(board::Format("Not recommended %s.\nApply the setting?", label));
+    EXPECT_EQ(Questions(), expected);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 134", "SetFan 0 1100", "SetFan 1 1100", "SetFan 2 1100",
+                                                         "SetFan 3 1100", "SetFan 4 1100"}));
+}
+
 TEST_F(TierdeckTest, OneButtonLockHoldsItems014)
 {
     board.wispOff = true;
