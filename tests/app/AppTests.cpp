@@ -81,7 +81,8 @@ TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWork
             EXPECT_FALSE(placeholder->isVisible());
             EXPECT_EQ(placeholder->geometry(), QRect(194, 77, 590, 404));
             EXPECT_TRUE(dialog.MenuButton(IDC_MENU_MAINBOARD)->isChecked());
-            EXPECT_EQ(testBoard->calls, (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2"}));
+            // The over-clocking page reads the stored preset mode for its checks.
+            EXPECT_EQ(testBoard->calls, (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2", "GetOCMode"}));
             testBoard->powerSavingMode = 2;
             testBoard->ocMode = 3;
             worker.Start([](frame::WorkerThread& self) {
