@@ -7,6 +7,8 @@
 #include "pages/info/SystemDlg.h"
 #include "pages/timing_profile/OCProfileDlg.h"
 #include "pages/timing_profile/OCWispDisable.h"
+#include "pages/timing_profile/DDRTimmingAMDDlg.h"
+#include "pages/timing_profile/DDRTimmingDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -20,12 +22,12 @@ const std::vector<PageClass>& PageClasses()
         {IDD_SPD_PAGE, "CSPDDlg", [](QWidget* parent) -> TStackedPage* { return new CSPDDlg(parent); }},
         {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
         {IDD_PCI_PAGE, "CPCIDlg", [](QWidget* parent) -> TStackedPage* { return new CPCIDlg(parent); }},
-        {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", nullptr},
+        {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingDlg(parent); }},
         {IDD_LW_PAGE, "CLWDlg", nullptr},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", [](QWidget* parent) -> TStackedPage* { return new COCWispDisable(parent); }},
         {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", [](QWidget* parent) -> TStackedPage* { return new COCProfileDlg(parent); }},
-        {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", nullptr},
+        {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingAMDDlg(parent); }},
         {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", nullptr},
     };
     return classes;

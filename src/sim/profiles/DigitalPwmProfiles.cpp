@@ -79,7 +79,13 @@ const PwmBoardRow* FindRow(const std::string& boardClass)
 // the memory references at 0.750 V.
 const std::map<int, int>& DefaultSettings()
 {
-    static const std::map<int, int> values = {{4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
+    static const std::map<int, int> values = {
+        {4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64},
+        // DRAM timings as the BIOS set them for DDR3-1333 in Auto mode.
+        {13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74}, {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20},
+        {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 6}, {29, 5}, {30, 2}, {31, 3}, {32, 3}, {33, 4}, {34, 1},
+        {35, 0}, {46, 8}, {48, 6}, {50, 10},
+    };
     return values;
 }
 
@@ -136,6 +142,16 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
         {0, 0x40, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
         {9, 0x45, 0, 8},  {10, 0x46, 0, 8}, {11, 0x47, 0, 8}, {12, 0x48, 0, 8}, {39, 0x49, 0, 1},
         {41, 0x49, 1, 1},
+        // DRAM timings: the configuration group under the standard checksum,
+        // the two Auto/Manual switches beside the settings above, the timing
+        // group in the upper bank (ports 0x72/0x73). Widths hold every value
+        // the memory-timing page writes (item 36 holds 2 on X58-style BIOSes).
+        {13, 0x20, 0, 2}, {14, 0x21, 0, 4}, {15, 0x21, 4, 4}, {16, 0x22, 0, 4}, {19, 0x22, 4, 4},
+        {17, 0x23, 0, 5}, {18, 0x24, 0, 8}, {20, 0x25, 0, 4}, {22, 0x25, 4, 4}, {21, 0x26, 0, 3},
+        {23, 0x27, 0, 6}, {36, 0x4A, 0, 2}, {37, 0x4A, 2, 1}, {24, 0xA0, 0, 4}, {25, 0xA0, 4, 4},
+        {26, 0xA1, 0, 4}, {27, 0xA1, 4, 4}, {28, 0xA2, 0, 4}, {29, 0xA2, 4, 4}, {30, 0xA3, 0, 4},
+        {31, 0xA3, 4, 4}, {32, 0xA4, 0, 4}, {33, 0xA4, 4, 4}, {34, 0xA5, 0, 1}, {35, 0xA5, 1, 1},
+        {46, 0xA6, 0, 6}, {48, 0xA7, 0, 6}, {50, 0xA8, 0, 6},
     };
     return fields;
 }

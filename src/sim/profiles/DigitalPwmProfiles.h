@@ -32,7 +32,7 @@ private:
 
 // Where the BIOS keeps the settings these boards write (CMOS byte, shift,
 // width); the profiles place them in CMOS bytes that count whole into the
-// upper checksum.
+// checksum that covers them (the standard one up to 0x2D, else the upper one).
 struct PwmBiosField {
     int setting;
     int cmosIndex;

@@ -121,6 +121,21 @@ std::vector<Entry> SkinTable()
     t.push_back({disable + "CPU+Memory_Action.bmp", 560, 150, Style::ChipPicture, "action"});
     t.push_back({disable + "Animation200.gif", 30, 30, Style::Animation, "spin"});
     t.push_back({disable + "Animation202.gif", 30, 30, Style::Animation, "pulse"});
+    // The memory-timing pages (8-point template scale: 1.5 x 1.625 pixels a
+    // dialog unit): step buttons (12x9), the Auto/Manual switch (49x16) and
+    // the slider's channel and thumb (57x9).
+    FourStates(t, kRoot + "OverClocking\\Add\\Add", 18, 15, Style::PushButton, "+");
+    FourStates(t, kRoot + "OverClocking\\subtract\\subtract", 18, 15, Style::PushButton, "-");
+    const QString autoSwitch = kRoot + "OverClocking\\Auto\\";
+    t.push_back({autoSwitch + "BN_Auto(Default).bmp", 74, 26, Style::PushButton, "Auto", State::Normal});
+    t.push_back({autoSwitch + "BN_Manual(Down).bmp", 74, 26, Style::PushButton, "Manual", State::Pressed});
+    t.push_back({autoSwitch + "BN_Auto(Over).bmp", 74, 26, Style::PushButton, "Auto", State::Hover});
+    t.push_back({autoSwitch + "BN_Auto(Disable).bmp", 74, 26, Style::PushButton, "Auto", State::Disabled});
+    const QString slider = kRoot + "OverClocking\\Slider\\";
+    t.push_back({slider + "Channel.bmp", 86, 15, Style::PushButton, {}, State::Disabled});
+    t.push_back({slider + "Channel(Active).bmp", 86, 15, Style::PushButton, {}, State::Pressed});
+    t.push_back({slider + "Thumb.bmp", 10, 15, Style::PushButton, {}, State::Normal});
+    t.push_back({slider + "Thumb(Active).bmp", 10, 15, Style::PushButton, {}, State::Hover});
     return t;
 }
 
