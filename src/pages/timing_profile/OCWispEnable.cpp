@@ -70,12 +70,12 @@ struct WispRow {
 // Columns of the template (dialog units): caption, value, "-", slider, "+".
 constexpr CTimingPage::RowPlace Left(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
 {
-    return {nameId, name, valueId, slider, down, up, y, 4, 80, 86, 30, 117, 130, 188};
+    return {nameId, name, valueId, slider, down, up, y, 2, 76, 79, 38, 117, 130, 188};
 }
 
 constexpr CTimingPage::RowPlace Right(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
 {
-    return {nameId, name, valueId, slider, down, up, y, 204, 59, 265, 33, 299, 311, 369};
+    return {nameId, name, valueId, slider, down, up, y, 200, 60, 261, 38, 299, 311, 369};
 }
 
 // The rows in the order of the settings file's lines (the auto check's line
@@ -233,6 +233,8 @@ void COCWispEnable::InitClockDisplay()
         for (int row : {kFirstFanRow + 3, kFirstFanRow + 4}) ShowRow(Row(row), false);
     if (board == 5115) ShowRow(Row(2), false);  // CPU VTT
 
+    // The two captions in the rows' caption colour, readable on the background.
+    for (int id : {IDC_CORE_FREQ_CAPTION, IDC_RATIO_CAPTION}) Label(id)->SetTextColor(RGB(255, 255, 255));
     Label(IDC_CORE_FREQ_CAPTION)->SetText(QStringLiteral("Core Freq.")).SetFontSize(kClockFontPoints).SetFontBold(true);
     Label(IDC_CORE_FREQ)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
     Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", g_pBoard->GetCpuClock())));
