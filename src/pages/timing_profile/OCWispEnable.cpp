@@ -118,9 +118,12 @@ int RowCount() { return static_cast<int>(Rows().size()); }
 constexpr int kFirstTimingRow = 15;
 constexpr int kFirstFanRow = 10;
 
+// Rows up to the fans stand on the line of their own number.
 std::size_t LineOf(int row)
 {
-    return static_cast<std::size_t>(row < kFirstTimingRow ? row : row + 1);
+    static_assert(wisp_file::kFirstFanLine == kFirstFanRow && wisp_file::kAutoCheckLine == kFirstTimingRow);
+    return row < kFirstTimingRow ? static_cast<std::size_t>(row)
+                                 : wisp_file::kFirstTimingLine + static_cast<std::size_t>(row - kFirstTimingRow);
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }

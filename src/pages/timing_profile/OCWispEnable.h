@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,8 +11,6 @@
 
 #include "frame/Workers.h"
 #include "pages/timing_profile/TimingPage.h"
-
-class QLabel;
 
 // The one-button over-clocking settings page (template 186): the settings the
 // one-button mode runs with. The base clock, the PCH voltages, the four DDR
