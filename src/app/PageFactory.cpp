@@ -13,6 +13,7 @@
 #include "pages/power/MainBoardLEDDlg.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "pages/timing_profile/OCWispEnable.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -29,7 +30,7 @@ const std::vector<PageClass>& PageClasses()
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingDlg(parent); }},
         {IDD_LW_PAGE, "CLWDlg", nullptr},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", [](QWidget* parent) -> TStackedPage* { return new COCWispDisable(parent); }},
-        {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
+        {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", [](QWidget* parent) -> TStackedPage* { return new COCWispEnable(parent); }},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", [](QWidget* parent) -> TStackedPage* { return new COCProfileDlg(parent); }},
         {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingAMDDlg(parent); }},
         {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CTierdeckAMDDlg(parent); }},
