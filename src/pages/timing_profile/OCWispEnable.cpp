@@ -443,9 +443,8 @@ void COCWispEnable::Write(const RowWrite& write)
     case Kind::Display:
     case Kind::Voltage: Calls(data.target).set(write.value); break;
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
-    // The BIOS drops its whole setup when a checksum does not add up: every
-    // timing item keeps it right.
-    case Kind::Timing: g_pBoard->SetBiosItem(data.target, write.value, true); break;
+    // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
+    case Kind::Timing: g_pBoard->SetBiosItem(data.target, write.value, false); break;
     }
 }
 

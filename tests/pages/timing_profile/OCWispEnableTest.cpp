@@ -262,7 +262,7 @@ TEST_F(WispPageTest, ApplyWritesTheUsersBaseClockDespiteAClockReading)
     page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
     Finish(page);
     EXPECT_EQ(Messages(), std::vector<std::string>{COCWispEnable::kDramNotice});
-    EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetBaseClock", 134, false, true}, {"SetBiosItem14", 10, true, true}}));
+    EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetBaseClock", 134, false, true}, {"SetBiosItem14", 10, false, true}}));
     EXPECT_TRUE(page->LiveClock());
     EXPECT_EQ(page->Slider(2200)->GetPos(), 150);
     EXPECT_EQ(page->ValueDirty(), 0u);
@@ -347,11 +347,11 @@ TEST_F(WispPageTest, ApplyWaitsForTheHardwareAndWritesOnlyWhatChanged)
     Finish(page);
     const std::vector<Call> calls = board.Calls();
     EXPECT_EQ(std::vector<Call>(calls.begin() + 1, calls.end()),
-              (std::vector<Call>{{"SetBiosItem23", 21, true, true},
+              (std::vector<Call>{{"SetBiosItem23", 21, false, true},
                                  {"SetBiosItem36", 0, true, true},
-                                 {"SetBiosItem23", 20, true, true},
+                                 {"SetBiosItem23", 20, false, true},
                                  {"SetBiosItem36", 1, true, true},
-                                 {"SetBiosItem23", 21, true, true}}));
+                                 {"SetBiosItem23", 21, false, true}}));
     EXPECT_EQ(Messages(), std::vector<std::string>(3, COCWispEnable::kDramNotice));
 }
 
@@ -446,10 +446,10 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
          {{"SetFanAlarmLimit0", 5000, false, true}, {"SetFanAlarmLimit4", 0, false, true}}},
         {"not numbers", {{4, "x"}, {5, "2 3"}, {12, "1e3"}, {13, "1200"}}, 27, {{"SetFanAlarmLimit2", 1200, false, true}}},
         {"negative lines", {{4, "-1"}, {17, "-1"}, {26, "-5"}}, 27, {}},
-        {"timing beyond its range", {{19, "40"}}, 27, {{"SetBiosItem15", 15, true, true}}},
-        {"timing rows", {{17, "2"}, {27, "30"}}, 27, {{"SetBiosItem13", 2, true, true}, {"SetBiosItem23", 30, true, true}}},
+        {"timing beyond its range", {{19, "40"}}, 27, {{"SetBiosItem15", 15, false, true}}},
+        {"timing rows", {{17, "2"}, {27, "30"}}, 27, {{"SetBiosItem13", 2, false, true}, {"SetBiosItem23", 30, false, true}}},
         {"check unchanged", {{16, "1"}}, 27, {}},
-        {"check to auto", {{16, "0"}, {18, "11"}}, 27, {{"SetBiosItem36", 0, true, true}, {"SetBiosItem14", 11, true, true}}},
+        {"check to auto", {{16, "0"}, {18, "11"}}, 27, {{"SetBiosItem36", 0, true, true}, {"SetBiosItem14", 11, false, true}}},
         {"file ends early", {{4, "25"}}, 4, {{"SetItem2", 25, false, true}}},
         {"empty file", {}, 0, {}},
     };
@@ -530,7 +530,7 @@ TEST_F(WispPageTest, LoadKeepsTheUsersPendingChanges)
     files.Write("tras.ocwisp", WispFile({{1, "-1"}, {5, "-1"}, {18, "-1"}, {21, "25"}}));
     page->LoadWispFile(files.File("tras.ocwisp"));
     Finish(page);
-    EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetBiosItem17", 25, true, true}}));
+    EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetBiosItem17", 25, false, true}}));
     EXPECT_EQ(Messages(), std::vector<std::string>{COCWispEnable::kDramNotice});
     EXPECT_FALSE(busy);
     EXPECT_EQ(page->TimingDirty(), 0x2u);
@@ -543,7 +543,7 @@ TEST_F(WispPageTest, LoadKeepsTheUsersPendingChanges)
     const std::vector<Call> calls = board.Calls();
     EXPECT_EQ(std::vector<Call>(calls.begin() + 1, calls.end()),
               (std::vector<Call>{{"SetBaseClock", 134, false, true}, {"SetItem3", 31, false, true},
-                                 {"SetBiosItem14", 10, true, true}}));
+                                 {"SetBiosItem14", 10, false, true}}));
 }
 
 TEST_F(WispPageTest, ClearingTheAutoCheckRestoresAutoTiming)
@@ -576,8 +576,8 @@ TEST_F(WispPageTest, ClearingTheAutoCheckRestoresAutoTiming)
     Finish(other);
     const std::vector<Call> calls = board.Calls();
     ASSERT_EQ(calls.size(), 11u);
-    EXPECT_EQ(calls[1], (Call{"SetBiosItem14", 11, true, true}));
-    EXPECT_EQ(calls[2], (Call{"SetBiosItem16", 10, true, true}));
+    EXPECT_EQ(calls[1], (Call{"SetBiosItem14", 11, false, true}));
+    EXPECT_EQ(calls[2], (Call{"SetBiosItem16", 10, false, true}));
     EXPECT_EQ(calls[10], (Call{"SetBiosItem36", 0, true, true}));
 }
 
