@@ -1,6 +1,7 @@
 #include "sim/Profiles.h"
 
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "sim/profiles/NvidiaProfiles.h"
 
 namespace sim {
 
@@ -17,6 +18,8 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5114", BuildQB5114Machine},
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
+        {"QB5123", BuildQB5123Machine},
+        {"QB5123_2", BuildQB5123_2Machine},
     };
     return profiles;
 }
