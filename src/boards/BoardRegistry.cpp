@@ -10,6 +10,7 @@
 #include "boards/intel_pwm/QB5114.h"
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
+#include "boards/nvidia/QB5121.h"
 #include "boards/nvidia/QB5123.h"
 
 // Each family adds its classes here, one row per class:
@@ -31,6 +32,9 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5136", &board::CreateBoard<QB5136>},
         {"QB5123", &board::CreateBoard<QB5123>},
         {"QB5123_2", &board::CreateBoard<QB5123_2>},
+        {"QB5121", &board::CreateBoard<QB5121>},
+        {"QB5121_1", &board::CreateBoard<QB5121_1>},
+        {"QB5121_2", &board::CreateBoard<QB5121_2>},
     };
     return registrations;
 }

@@ -20,6 +20,9 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5136", BuildQB5136Machine},
         {"QB5123", BuildQB5123Machine},
         {"QB5123_2", BuildQB5123_2Machine},
+        {"QB5121", BuildQB5121Machine},
+        {"QB5121_1", BuildQB5121_1Machine},
+        {"QB5121_2", BuildQB5121_2Machine},
     };
     return profiles;
 }

@@ -26,6 +26,26 @@ std::string VoltText(int value) { return board::Format("%2.3f V", static_cast<do
 
 }  // namespace
 
+ItemSpec SmbusItem(std::uint8_t address, std::uint8_t reg, int list, int defaultCode)
+{
+    ItemSpec item;
+    item.list = list;
+    item.hw = ItemHw::Smbus;
+    item.address = address;
+    item.reg = reg;
+    item.write = ItemWrite::Byte;
+    item.defaultBy = DefaultBy::Code;
+    item.defaultArg = defaultCode;
+    return item;
+}
+
+ItemSpec ListOnly(int list)
+{
+    ItemSpec item;
+    item.list = list;
+    return item;
+}
+
 std::vector<MaskRange> Mcp61ProfileMask()
 {
     return {{0x00, 0x0F, 0x00}, {0x10, 0x2D, 0xFF}, {0x2E, 0x36, 0x00}, {0x37, 0x3D, 0xFF}, {0x3E, 0x3F, 0x00},

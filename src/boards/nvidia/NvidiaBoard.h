@@ -83,6 +83,12 @@ struct ItemSpec {
     bool mhz = false;
 };
 
+// An item on a voltage controller's register: the whole byte is the code,
+// and the option of defaultCode is the default.
+ItemSpec SmbusItem(std::uint8_t address, std::uint8_t reg, int list, int defaultCode = 0);
+// An item with no hardware showing list's options (or none for -1).
+ItemSpec ListOnly(int list);
+
 // A recommended window: option values of the item at or beyond a bound are
 // not recommended ("outside" bounds count as outside themselves).
 struct Window {

@@ -33,19 +33,6 @@ CpuBounds BoundsFor(int vid)
     }
 }
 
-ItemSpec SmbusItem(std::uint8_t address, std::uint8_t reg, int list)
-{
-    ItemSpec item;
-    item.list = list;
-    item.hw = ItemHw::Smbus;
-    item.address = address;
-    item.reg = reg;
-    item.write = ItemWrite::Byte;
-    item.defaultBy = DefaultBy::Code;
-    item.defaultArg = 0;
-    return item;
-}
-
 // The list shared by items 5 and 8: 0.85 V to 1.83 V.
 std::vector<Run> LowRailRuns()
 {
@@ -78,8 +65,8 @@ NvidiaSpec Spec5123()
     items[7].substitutions = {{0x40, 0x00}};
     items[8] = SmbusItem(0x64, 2, 8);
     items[8].substitutions = {{0x40, 0x00}};
-    items[9].list = 7;
-    items[10].list = 7;
+    items[9] = ListOnly(7);
+    items[10] = ListOnly(7);
 
     spec.runs[0] = {StepRun(208, 195, 1, 91500, 117500, 2000), AlternatingRun(80, 65, 119500, 200, 300),
                     StepRun(0, 62, 2, 123500, 126600, 100), StepRun(132, 191, 1, 127500, 186500, 1000)};

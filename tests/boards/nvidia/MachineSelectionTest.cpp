@@ -21,6 +21,10 @@ TEST(NvidiaMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5123", 5123, 1, "MCP61D"},
         {"QB5123@2", 5123, 2, "MCP61D"},
         {"QB5123_2", 51232, 2, "MCP61"},
+        {"QB5121", 5121, 1, "MCP68PV"},
+        {"QB5121_1", 51211, 1, "MCP61P"},
+        {"QB5121_1@1.2", 51211, 2, "MCP68PV"},
+        {"QB5121_2", 51212, 1, "MCP68PV"},
     };
     // The simulated CMOS persists under the program's folder: keep it in a scratch one.
     char folder[] = "/tmp/tw-nv-XXXXXX";

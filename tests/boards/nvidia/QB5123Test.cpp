@@ -3,32 +3,16 @@
 #include <climits>
 
 #include "boards/nvidia/NvidiaFixture.h"
+#include "boards/nvidia/WindowCheck.h"
 #include "sim/chips/ClockChips.h"
 
 using nv_test::Expected;
 using nv_test::ExpectList;
+using nv_test::Bounds;
+using nv_test::ExpectWindow;
 using nv_test::NvMachine;
 
 namespace {
-
-// A window as the board's description gives it: v ≤ low or v ≥ high is not
-// recommended (strict: v < low or v > high).
-struct Bounds {
-    int low;
-    int high;
-    bool lowStrict = false;
-    bool highStrict = false;
-};
-
-void ExpectWindow(Mainboard& board, const nvidia::OptionList& list, int kind, Bounds b)
-{
-    for (std::size_t n = 0; n < list.values.size(); ++n) {
-        const int v = list.values[n];
-        const bool below = b.lowStrict ? v < b.low : v <= b.low;
-        const bool above = b.highStrict ? v > b.high : v >= b.high;
-        EXPECT_EQ(board.IsNotRecommended(static_cast<int>(n), kind), below || above) << "kind " << kind << " n " << n;
-    }
-}
 
 Expected LowRail()
 {
