@@ -10,6 +10,8 @@
 #include "boards/intel_pwm/QB5114.h"
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
+#include "boards/nvidia/QB5102.h"
+#include "boards/nvidia/QB5108.h"
 #include "boards/nvidia/QB5121.h"
 #include "boards/nvidia/QB5123.h"
 
@@ -35,6 +37,9 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5121", &board::CreateBoard<QB5121>},
         {"QB5121_1", &board::CreateBoard<QB5121_1>},
         {"QB5121_2", &board::CreateBoard<QB5121_2>},
+        {"QB5108", &board::CreateBoard<QB5108>},
+        {"QB5102", &board::CreateBoard<QB5102>},
+        {"QB5102_2", &board::CreateBoard<QB5102_2>},
     };
     return registrations;
 }

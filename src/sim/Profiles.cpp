@@ -23,6 +23,9 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5121", BuildQB5121Machine},
         {"QB5121_1", BuildQB5121_1Machine},
         {"QB5121_2", BuildQB5121_2Machine},
+        {"QB5108", BuildQB5108Machine},
+        {"QB5102", BuildQB5102Machine},
+        {"QB5102_2", BuildQB5102_2Machine},
     };
     return profiles;
 }

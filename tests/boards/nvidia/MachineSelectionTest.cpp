@@ -25,6 +25,10 @@ TEST(NvidiaMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5121_1", 51211, 1, "MCP61P"},
         {"QB5121_1@1.2", 51211, 2, "MCP68PV"},
         {"QB5121_2", 51212, 1, "MCP68PV"},
+        {"QB5108", 5108, 1, "MCP72P"},
+        {"QB5102", 5102, 1, "MCP61"},
+        {"QB5102_2", 51022, 1, "MCP61"},
+        {"QB5102_2@2.2", 51022, 2, "MCP61"},
     };
     // The simulated CMOS persists under the program's folder: keep it in a scratch one.
     char folder[] = "/tmp/tw-nv-XXXXXX";
