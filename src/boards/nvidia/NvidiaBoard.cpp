@@ -306,6 +306,16 @@ void NvidiaBoard::RecordBiosItem(int nItem, int nValue)
 // --- clock and ratio ---
 
 std::uint32_t NvidiaBoard::CofvidLow() { return amd::ReadCofvidLow(*m_pHardwareIo); }
+int NvidiaBoard::StrapVersion(std::initializer_list<int> pins, int (*decide)(const std::vector<bool>& levels))
+{
+    if (m_bStrapsRead) return m_nBoardVersion;
+    std::vector<bool> levels;
+    for (int pin : pins) levels.push_back(m_pSuperIO->GetGpioPinState5(pin));
+    m_nBoardVersion = decide(levels);
+    m_bStrapsRead = true;
+    return m_nBoardVersion;
+}
+
 float NvidiaBoard::GetCpuRatio() { return amd::CpuRatio(CofvidLow()); }
 int NvidiaBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void NvidiaBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }

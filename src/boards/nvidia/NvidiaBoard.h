@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -301,6 +302,11 @@ protected:
     // Value of option n of the item's list; false outside the list.
     bool OptionValue(int item, int nIndex, int& value);
     std::uint32_t CofvidLow();
+    // The board version from Super I/O GPIO port 5 straps: the pins are read
+    // (all of them before any is tested) the first time only and the answer
+    // is cached, so that a pin the board also drives as an LED output never
+    // changes the version afterwards. decide maps the levels, in pin order.
+    int StrapVersion(std::initializer_list<int> pins, int (*decide)(const std::vector<bool>& levels));
 
     int m_nItem4Value = 0;
 
@@ -317,6 +323,7 @@ private:
 
     NvidiaSpec m_spec;
     std::array<OptionList, 11> m_lists;
+    bool m_bStrapsRead = false;
 };
 
 }  // namespace nvidia

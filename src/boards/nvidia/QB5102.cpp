@@ -90,17 +90,10 @@ QB5102_2::QB5102_2(HardwareIo* pHardwareIo) : NvidiaBoard(pHardwareIo, nvidia::S
     ConstructBoard("QB5102_2");
 }
 
+// Pins 2-5: 0, 1, 1, 0 is version 1; any other pattern version 2.
 int QB5102_2::DetectBoardVersion()
 {
-    if (m_bVersionRead) return m_nBoardVersion;
-    // All four pins are read before any is tested.
-    const bool p2 = m_pSuperIO->GetGpioPinState5(2);
-    const bool p3 = m_pSuperIO->GetGpioPinState5(3);
-    const bool p4 = m_pSuperIO->GetGpioPinState5(4);
-    const bool p5 = m_pSuperIO->GetGpioPinState5(5);
-    m_nBoardVersion = !p2 && p3 && p4 && !p5 ? 1 : 2;
-    m_bVersionRead = true;
-    return m_nBoardVersion;
+    return StrapVersion({2, 3, 4, 5}, [](const std::vector<bool>& p) { return !p[0] && p[1] && p[2] && !p[3] ? 1 : 2; });
 }
 
 void QB5102_2::BuildList(int item)

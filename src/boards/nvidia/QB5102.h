@@ -24,7 +24,4 @@ public:
 
 protected:
     void BuildList(int item) override;
-
-private:
-    bool m_bVersionRead = false;
 };

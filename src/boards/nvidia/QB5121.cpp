@@ -1,5 +1,7 @@
 #include "boards/nvidia/QB5121.h"
 
+#include <vector>
+
 #include "boards/nvidia/AmdCpu.h"
 #include "hw/superio/SuperIO.h"
 
@@ -137,20 +139,14 @@ QB5121_1::QB5121_1(HardwareIo* pHardwareIo) : NvidiaBoard(pHardwareIo, nvidia::S
     ConstructBoard("QB5121_1");
 }
 
+// Pins 3, 4, 5, 7: 1101 version 1, 0001 version 2, anything else version 0.
 int QB5121_1::DetectBoardVersion()
 {
-    if (m_bVersionRead) return m_nBoardVersion;
-    // All four pins are read before any is tested.
-    const bool p3 = m_pSuperIO->GetGpioPinState5(3);
-    const bool p4 = m_pSuperIO->GetGpioPinState5(4);
-    const bool p5 = m_pSuperIO->GetGpioPinState5(5);
-    const bool p7 = m_pSuperIO->GetGpioPinState5(7);
-    int version = 0;
-    if (p3 && p4 && !p5 && p7) version = 1;
-    if (!p3 && !p4 && !p5 && p7) version = 2;
-    m_nBoardVersion = version;
-    m_bVersionRead = true;
-    return version;
+    return StrapVersion({3, 4, 5, 7}, [](const std::vector<bool>& p) {
+        if (p[0] && p[1] && !p[2] && p[3]) return 1;
+        if (!p[0] && !p[1] && !p[2] && p[3]) return 2;
+        return 0;
+    });
 }
 
 int QB5121_1::BaseVoltage()

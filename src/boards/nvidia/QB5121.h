@@ -34,9 +34,6 @@ public:
 protected:
     void BuildList(int item) override;
     bool CpuWindow(int nKind, int nIndex, bool& outside) override;
-
-private:
-    bool m_bVersionRead = false;
 };
 
 // Board model 5121 with a version text containing "2." (and not "1.").
