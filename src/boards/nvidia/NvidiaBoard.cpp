@@ -524,9 +524,9 @@ int NvidiaBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
 
 int NvidiaBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
 {
-    // A board without a mask of its own offers no profiles and writes none.
-    if (m_spec.profileMask.empty()) return 0;
-    FillProfileMask();
+    // Never through a mask the board has not filled (a board without one
+    // offers no profiles and writes none).
+    if (!m_bProfileMaskFilled) return 0;
     m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
     return 0;
 }
@@ -537,6 +537,7 @@ bool NvidiaBoard::FillProfileMask()
     for (const MaskRange& range : m_spec.profileMask)
         for (int index = range.first; index <= range.last; ++index)
             m_profileMask[static_cast<std::size_t>(index)] = range.mask;
+    m_bProfileMaskFilled = true;
     return true;
 }
 

@@ -324,6 +324,7 @@ private:
     NvidiaSpec m_spec;
     std::array<OptionList, 11> m_lists;
     bool m_bStrapsRead = false;
+    bool m_bProfileMaskFilled = false;
 };
 
 }  // namespace nvidia

@@ -450,3 +450,27 @@ TEST(QB5123, TextsPowerFiguresAndBiosProfiles)
     EXPECT_FALSE(b.HasOCWispSwitch());
     EXPECT_EQ(m.Board().Item1Step(), 0);
 }
+
+TEST(QB5123, ProfileIsWrittenToCmosUnderTheBoardsMaskOnceItIsFilled)
+{
+    NvMachine m("QB5123");
+    sim::CmosImage image = m.parts.cmos->Bytes();
+    image[0x45] = 70;
+    image[0x58] = 0x5A;  // mask 0: written, not counted
+    m.parts.cmos->ClearDataWrites();
+    m.Main().WriteBiosProfile(6, image.data());  // 6: the image the caller gives
+    EXPECT_TRUE(m.parts.cmos->DataWrites().empty()) << "no write before the mask is filled";
+    ASSERT_TRUE(m.Main().FillProfileMask());
+    m.Main().WriteBiosProfile(6, image.data());
+    sim::CmosImage cmos = m.parts.cmos->Bytes();
+    EXPECT_EQ(cmos[0x45], 70);
+    EXPECT_EQ(cmos[0x58], 0x5A);
+    EXPECT_EQ(sim::StoredChecksum(cmos, 0x2E), sim::CmosSum(cmos, 0x10, 0x2D));
+    EXPECT_EQ(sim::StoredChecksum(cmos, 0x3E), sim::CmosSum(cmos, 0x30, 0xFF, m.Board().ProfileMask().data()));
+    // The BIOS's stored profile 0.
+    m.Main().WriteBiosProfile(0, nullptr);
+    cmos = m.parts.cmos->Bytes();
+    EXPECT_EQ(cmos[0x40], 10);
+    EXPECT_EQ(cmos[0x45], 0);
+    EXPECT_EQ(sim::StoredChecksum(cmos, 0x3E), sim::CmosSum(cmos, 0x30, 0xFF, m.Board().ProfileMask().data()));
+}
