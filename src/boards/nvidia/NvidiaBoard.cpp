@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "boards/nvidia/AmdCpu.h"
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
@@ -245,7 +246,9 @@ void NvidiaBoard::SetItem(int item, int nIndex)
     case ItemWrite::LowNibble:
     case ItemWrite::HighNibble: {
         // The register's other half belongs to another item: never write it
-        // back from a failed read, and never an option without a code.
+        // back from a failed read, and never an option without a code. The
+        // read and the write are one transaction.
+        hw::HardwareTransaction transaction;
         if (!hasCode || !m_pSMBus->TryReadByte(spec.address, spec.reg, byte)) return;
         const std::uint8_t keep = spec.write == ItemWrite::LowNibble ? 0xF0 : 0x0F;
         m_pSMBus->WriteByte(spec.address, spec.reg, static_cast<std::uint8_t>((byte & keep) + list.codes[n]));
@@ -431,6 +434,7 @@ int NvidiaBoard::GetCpuPhaseCount() { return m_spec.phases == PhaseControl::Sett
 void NvidiaBoard::SetCpuPhaseMode(int nMode)
 {
     if (m_spec.phases != PhaseControl::Settable) return;
+    hw::HardwareTransaction transaction;
     std::uint32_t reg = 0;
     if (!amd::ReadNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg)) return;
     if (nMode != 0)
