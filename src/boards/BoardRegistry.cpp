@@ -11,6 +11,10 @@
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
 #include "boards/intel_pch/PchBoards.h"
+#include "boards/nvidia/QB5102.h"
+#include "boards/nvidia/QB5108.h"
+#include "boards/nvidia/QB5121.h"
+#include "boards/nvidia/QB5123.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -38,6 +42,14 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5118", &board::CreateBoard<QB5118>},
         {"QB5117", &board::CreateBoard<QB5117>},
         {"QB5115", &board::CreateBoard<QB5115>},
+        {"QB5123", &board::CreateBoard<QB5123>},
+        {"QB5123_2", &board::CreateBoard<QB5123_2>},
+        {"QB5121", &board::CreateBoard<QB5121>},
+        {"QB5121_1", &board::CreateBoard<QB5121_1>},
+        {"QB5121_2", &board::CreateBoard<QB5121_2>},
+        {"QB5108", &board::CreateBoard<QB5108>},
+        {"QB5102", &board::CreateBoard<QB5102>},
+        {"QB5102_2", &board::CreateBoard<QB5102_2>},
     };
     return registrations;
 }

@@ -2,6 +2,7 @@
 
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
+#include "sim/profiles/NvidiaProfiles.h"
 
 namespace sim {
 
@@ -27,6 +28,14 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5118", BuildQB5118Machine},
         {"QB5117", BuildQB5117Machine},
         {"QB5115", BuildQB5115Machine},
+        {"QB5123", BuildQB5123Machine},
+        {"QB5123_2", BuildQB5123_2Machine},
+        {"QB5121", BuildQB5121Machine},
+        {"QB5121_1", BuildQB5121_1Machine},
+        {"QB5121_2", BuildQB5121_2Machine},
+        {"QB5108", BuildQB5108Machine},
+        {"QB5102", BuildQB5102Machine},
+        {"QB5102_2", BuildQB5102_2Machine},
     };
     return profiles;
 }

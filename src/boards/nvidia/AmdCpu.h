@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HardwareIo;
+
+// What the NVIDIA-chipset boards read of their AMD processor: the COFVID
+// status MSR and two registers of the processor's PCI functions on bus 0,
+// device 0x18. Kept small and free of board state so that it can move to a
+// place shared with the other AMD families.
+namespace nvidia::amd {
+
+inline constexpr std::uint32_t kCofvidStatusMsr = 0xC0010071;
+inline constexpr std::uint32_t kPowerControlRegister = 0xA0;  // function 3: bits 0-7 the PSI VID byte
+inline constexpr std::uint32_t kLinkRegister = 0x88;          // function 0: bits 15-8 the link-speed code
+
+// PCI address of bus 0, device 0x18, function f.
+constexpr std::uint32_t NorthbridgeFunction(std::uint32_t function) { return 0x18u << 3 | function; }
+
+// The low 32 bits of the COFVID status MSR; 0 when the read fails.
+std::uint32_t ReadCofvidLow(HardwareIo& io);
+// (FID + 16) / 2^DID / 2 with FID bits 0-5 and DID bits 8-6.
+float CpuRatio(std::uint32_t cofvidLow);
+// The current VID, bits 9-15.
+constexpr int CurrentVid(std::uint32_t cofvidLow) { return static_cast<int>((cofvidLow >> 9) & 0x7F); }
+// Bits 9-19: the VID with the bits above it.
+constexpr int VidSelector(std::uint32_t cofvidLow) { return static_cast<int>((cofvidLow >> 9) & 0x7FF); }
+
+// A 32-bit register of the processor's function; false when the read fails.
+bool ReadNorthbridge(HardwareIo& io, std::uint32_t function, std::uint32_t reg, std::uint32_t& value);
+void WriteNorthbridge(HardwareIo& io, std::uint32_t function, std::uint32_t reg, std::uint32_t value);
+
+// True when one of "Engineering", "Sample", "ngineering", "ample" occurs in
+// the brand after its first character.
+bool IsEngineeringSampleBrand(const std::string& brand);
+// The same for the running processor's brand string.
+bool IsEngineeringSampleCpu();
+// The low 12 bits of CPUID leaf 1 EAX (family, model, stepping).
+std::uint32_t CpuSignature12();
+
+}  // namespace nvidia::amd

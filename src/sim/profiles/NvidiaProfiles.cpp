@@ -1,0 +1,230 @@
+#include "sim/profiles/NvidiaProfiles.h"
+
+#include <vector>
+
+#include "sim/bios/BiosImages.h"
+#include "sim/chips/F71889.h"
+#include "sim/chips/FanController.h"
+#include "sim/identity/BoardIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kPllBase = 0xFEC80000;
+// PLL words of 200 MHz: (A, B) = (33, 34) on the MCP61/MCP68, (16, 64) on the
+// MCP72, with chipset bits above.
+constexpr std::uint32_t kMcp68Word200 = 0x80000000u | 34u << 9 | 33u;
+constexpr std::uint32_t kMcp72Word200 = 0x00060000u | 64u << 9 | 16u;
+
+struct Register {
+    std::uint8_t address;
+    std::uint8_t reg;
+    std::uint8_t value;
+};
+
+enum class Straps { None, Qb5121, Qb5102 };
+
+struct NvidiaBoardRow {
+    const char* boardClass;
+    Chipset chipset;
+    const char* usualVersion;
+    std::vector<Register> controllers;  // every voltage controller with its power-on registers
+    bool fanController;                 // at 0x5C behind the second SMBus controller
+    bool flashProfiles;
+    Straps straps = Straps::None;
+};
+
+// Power-on registers hold each item's default code.
+const std::vector<NvidiaBoardRow>& Rows()
+{
+    const std::vector<Register> mcp61Fan = {{0x50, 1, 0x00}, {0x60, 2, 0x00}, {0x60, 3, 0x00}, {0x62, 2, 0x00},
+                                            {0x62, 3, 0x00}, {0x64, 1, 0x00}, {0x64, 2, 0x00}, {0x64, 3, 0x00}};
+    const std::vector<Register> mcp68 = {{0x20, 1, 0x40}, {0x20, 2, 0x40}, {0x50, 1, 0x0A},
+                                         {0x50, 2, 0x81}, {0x50, 3, 0x00}};
+    std::vector<Register> mcp68Strapped = mcp68;
+    mcp68Strapped.insert(mcp68Strapped.end(), {{0x60, 1, 0x40}, {0x60, 2, 0x40}});
+    const std::vector<Register> mcp72 = {{0x60, 1, 0x00}, {0x60, 2, 0x00}, {0x50, 1, 0x00}, {0x50, 2, 0x80}};
+    const std::vector<Register> mcp61 = {{0x60, 2, 0x80}, {0x60, 3, 0x00}, {0x64, 1, 0x00},
+                                         {0x62, 3, 0x00}, {0x50, 1, 0x00}};
+    static const std::vector<NvidiaBoardRow> rows = {
+        {"QB5123", Chipset::NvidiaMcp61, "1.0", mcp61Fan, true, true},
+        {"QB5123_2", Chipset::NvidiaMcp61, "2.0", mcp61Fan, true, true},
+        {"QB5121", Chipset::NvidiaMcp68, "3.0", mcp68, false, false},
+        {"QB5121_1", Chipset::NvidiaMcp68, "1.1", mcp68Strapped, false, false, Straps::Qb5121},
+        {"QB5121_2", Chipset::NvidiaMcp68, "2.0", mcp68, false, false},
+        {"QB5108", Chipset::NvidiaMcp72, "1.0", mcp72, false, true},
+        {"QB5102", Chipset::NvidiaMcp61, "1.0", mcp61, false, false},
+        {"QB5102_2", Chipset::NvidiaMcp61, "2.1", mcp61, false, false, Straps::Qb5102},
+    };
+    return rows;
+}
+
+const NvidiaBoardRow* FindRow(const std::string& boardClass)
+{
+    for (const NvidiaBoardRow& row : Rows())
+        if (boardClass == row.boardClass) return &row;
+    return nullptr;
+}
+
+// The digit after the version text's first point; fallback when there is none.
+int MinorDigit(const std::string& version, int fallback)
+{
+    const std::size_t point = version.find('.');
+    if (point == std::string::npos || point + 1 >= version.size()) return fallback;
+    const char digit = version[point + 1];
+    return digit >= '0' && digit <= '9' ? digit - '0' : fallback;
+}
+
+CmosImage InitialCmos()
+{
+    CmosImage image{};
+    image[kNvidiaItem4Cmos] = 200;
+    SealStandardChecksum(image);
+    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    return image;
+}
+
+void MapSetupTable(Machine& machine)
+{
+    SetupItemTable table;
+    table.tag = kSetupLayoutIntel;
+    table.checksumIndex = 0x3E;
+    table.items[4] = SetupItemWord(8, kNvidiaItem4Cmos, 0);
+    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
+}
+
+void MapProfiles(Machine& machine)
+{
+    FlashWindow window = BlankFlashWindow();
+    PlaceInWindow(window, 0, ProfileWindowMarker());
+    BiosProfileRecord record;
+    record.name = "Daily";
+    record.date = "2009/06/20";
+    record.time = "12:00:00";
+    record.version = "V1.0";
+    record.remark = "stored by the BIOS";
+    record.cmos = InitialCmos();
+    record.cmos[0x40] = 10;
+    PlaceInWindow(window, 0x100, BuildProfileRecord(record));
+    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+}
+
+F71889Setup SuperIoSetup(const NvidiaBoardRow& row, const std::string& version)
+{
+    F71889Setup setup;
+    if (row.straps == Straps::Qb5121) setup.straps[5] = Qb5121StrapLevels(MinorDigit(version, 1));
+    if (row.straps == Straps::Qb5102) setup.straps[5] = Qb5102StrapLevels(MinorDigit(version, 1));
+    // Monitor readings, 8 mV a step: Vcore 1.2 V, 3.3 V halved, 5 V and 12 V
+    // through their dividers on every channel a board of the family reads;
+    // 40, 35 and 30 degrees.
+    setup.monitor = {{0x20, 206}, {0x21, 150}, {0x22, 123}, {0x23, 114}, {0x24, 123},
+                     {0x25, 123}, {0x27, 206}, {0x72, 40}, {0x74, 35}, {0x76, 30}};
+    setup.voltageLevels = {200, 200, 200};
+    return setup;
+}
+
+}  // namespace
+
+std::uint8_t Qb5121StrapLevels(int version)
+{
+    switch (version) {
+    case 1: return 0x98;  // pins 3, 4, 7 high, 5 low
+    case 2: return 0x80;  // pins 3, 4, 5 low, 7 high
+    default: return 0x00;
+    }
+}
+
+std::uint8_t Qb5102StrapLevels(int version) { return version == 1 ? 0x18 : 0x00; }  // pins 5-2: 0110
+
+bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                        NvidiaMachine* parts, const NvidiaMachineOptions& options)
+{
+    const NvidiaBoardRow* row = FindRow(boardClass);
+    if (!row) return false;
+    NvidiaMachine built;
+    const std::string version = versionText.empty() ? row->usualVersion : versionText;
+
+    BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
+    FillBoardIdentity(machine, identity);
+    SetDriverRegistry(machine, identity);
+
+    built.smbus = AttachNvidiaSmbusHost(machine);
+    for (const Register& reg : row->controllers) {
+        auto& device = built.controllers[reg.address];
+        if (!device) {
+            device = std::make_shared<RegisterFileDevice>();
+            machine.Smbus().Attach(reg.address, device);
+        }
+        device->Reg(reg.reg) = reg.value;
+    }
+    if (row->fanController) {
+        // Fan 3 at 1500 rpm (count 1000).
+        built.fanController = AttachFanController(built.smbus->SecondBus());
+        built.fanController->Load({0x03, 0xE8}, 0x16);
+    }
+    const bool mcp72 = row->chipset == Chipset::NvidiaMcp72;
+    built.pll = AttachNvidiaPll(machine, kPllBase, mcp72 ? kMcp72Word200 : kMcp68Word200);
+
+    // The processor: COFVID status, the link register and the power-control register.
+    if (options.cofvidPresent) machine.SetMsr(0xC0010071, options.cofvidLow, false);
+    built.link = std::make_shared<PciFunction>(0x1022, 0x1200, 0x060000, 0x00);
+    built.link->SetDword(0x88, 0x00000B00);  // link code 11: 2000 MHz
+    machine.AddPciFunction(0, 0x18, 0, built.link);
+    built.powerControl = std::make_shared<PciFunction>(0x1022, 0x1203, 0x060000, 0x00);
+    built.powerControl->SetDword(0xA0, 0x028000A4);  // PSI enabled, VID 0x24
+    machine.AddPciFunction(0, 0x18, 3, built.powerControl);
+
+    built.superIo = AttachF71889(machine, SuperIoSetup(*row, version));
+    built.superIo->SetFanCount(0, 0x05DC);  // 1000 rpm
+    built.superIo->SetFanCount(1, 0x03E8);  // 1500 rpm
+    built.superIo->SetFanCount(2, 0x0FFF);  // not connected
+
+    // Two DDR2-800 modules.
+    AttachSpdEeprom(machine, 0xA0, BuildDdr2Spd({}));
+    AttachSpdEeprom(machine, 0xA2, BuildDdr2Spd({}));
+
+    MapSetupTable(machine);
+    built.cmos = AttachCmos(machine, InitialCmos());
+    if (row->flashProfiles) MapProfiles(machine);
+
+    if (parts) *parts = std::move(built);
+    return true;
+}
+
+void BuildQB5123Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5123", versionText);
+}
+void BuildQB5123_2Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5123_2", versionText);
+}
+void BuildQB5121Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5121", versionText);
+}
+void BuildQB5121_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5121_1", versionText);
+}
+void BuildQB5121_2Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5121_2", versionText);
+}
+void BuildQB5108Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5108", versionText);
+}
+void BuildQB5102Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5102", versionText);
+}
+void BuildQB5102_2Machine(Machine& machine, const std::string& versionText)
+{
+    BuildNvidiaMachine(machine, "QB5102_2", versionText);
+}
+
+}  // namespace sim
