@@ -10,6 +10,7 @@
 #include "boards/intel_pwm/QB5114.h"
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
+#include "boards/amd/QB5107.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -28,6 +29,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5114", &board::CreateBoard<QB5114>},
         {"QB5116", &board::CreateBoard<QB5116>},
         {"QB5136", &board::CreateBoard<QB5136>},
+        {"QB5107", &board::CreateBoard<QB5107>},
     };
     return registrations;
 }

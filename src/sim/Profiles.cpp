@@ -1,6 +1,7 @@
 #include "sim/Profiles.h"
 
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "sim/profiles/AmdSb7xxProfiles.h"
 
 namespace sim {
 
@@ -17,6 +18,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5114", BuildQB5114Machine},
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
+        {"QB5107", BuildQB5107Machine},
     };
     return profiles;
 }
