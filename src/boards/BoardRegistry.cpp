@@ -11,6 +11,10 @@
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
 #include "boards/amd/QB5107.h"
+#include "boards/amd/QB5130_3.h"
+#include "boards/amd/QB5130_4.h"
+#include "boards/amd/QB5137.h"
+#include "boards/amd/QB5138_1.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -30,6 +34,10 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5116", &board::CreateBoard<QB5116>},
         {"QB5136", &board::CreateBoard<QB5136>},
         {"QB5107", &board::CreateBoard<QB5107>},
+        {"QB5130_3", &board::CreateBoard<QB5130_3>},
+        {"QB5130_4", &board::CreateBoard<QB5130_4>},
+        {"QB5137", &board::CreateBoard<QB5137>},
+        {"QB5138_1", &board::CreateBoard<QB5138_1>},
     };
     return registrations;
 }

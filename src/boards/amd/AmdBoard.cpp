@@ -295,7 +295,7 @@ int AmdBoard::GetDefaultIndexByLabel(int nLabel)
     return 0;
 }
 
-bool AmdBoard::CpuWindow(int, std::optional<int>&, std::optional<int>&) { return false; }
+bool AmdBoard::ComputedWindow(int, std::optional<int>&, std::optional<int>&) { return false; }
 
 bool AmdBoard::IsNotRecommended(int nIndex, int nKind)
 {
@@ -305,7 +305,7 @@ bool AmdBoard::IsNotRecommended(int nIndex, int nKind)
         if (!list.Has(nIndex)) return false;
         std::optional<int> low = window.low;
         std::optional<int> high = window.high;
-        if (window.cpuWindow && !CpuWindow(window.item, low, high)) return false;
+        if (window.computedWindow && !ComputedWindow(window.item, low, high)) return false;
         const int v = list.values[static_cast<std::size_t>(nIndex)];
         return (low && v <= *low) || (high && v >= *high);
     }

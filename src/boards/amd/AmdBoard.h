@@ -52,14 +52,14 @@ struct ItemSpec {
 };
 
 // A recommended window: option values v with v <= low or v >= high are not
-// recommended (a missing bound never matches). cpuWindow: the bounds come
-// from the board's CpuWindow for the item, found afresh at each call.
+// recommended (a missing bound never matches). computedWindow: the bounds come
+// from the board's ComputedWindow for the item, found afresh at each call.
 struct Window {
     std::vector<int> kinds;
     int item = 0;
     std::optional<int> low;
     std::optional<int> high;
-    bool cpuWindow = false;
+    bool computedWindow = false;
 };
 
 // GetIndexOfBiosValue: a BIOS setup item's stored code looked up in an item's
@@ -284,9 +284,9 @@ public:
 protected:
     AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec);
 
-    // The bounds of an item whose window depends on the processor; false
-    // when the board has none for it.
-    virtual bool CpuWindow(int item, std::optional<int>& low, std::optional<int>& high);
+    // The bounds of an item whose window depends on the processor or the
+    // board version; false when the board has none for it.
+    virtual bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high);
 
     // D18F3 register 0xA0; false (and 0) when the read fails.
     bool ReadPsiRegister(std::uint32_t& value);

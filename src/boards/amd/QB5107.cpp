@@ -1,5 +1,7 @@
 #include "boards/amd/QB5107.h"
 
+#include "boards/amd/AmdTables.h"
+
 namespace {
 
 using namespace amd;
@@ -51,17 +53,6 @@ void BuildNominalRuns(AmdBoard& board, int topCode, int first, int nominal, int 
     board.AddOptionRange(0x01, 0x3F, 1, nominal + 1000, nominal + 63000, 1000, list);
 }
 
-ItemSpec Item(std::uint8_t address, std::uint8_t command, std::function<void(AmdBoard&, OptionList&)> build)
-{
-    ItemSpec spec;
-    spec.wire = Wire::Smbus;
-    spec.address = address;
-    spec.command = command;
-    spec.defaultCode = 0x00;
-    spec.build = std::move(build);
-    return spec;
-}
-
 AmdSpec Spec5107()
 {
     AmdSpec spec;
@@ -72,11 +63,11 @@ AmdSpec Spec5107()
                   {22, "System Fan1"}, {23, "System Fan2"}, {24, "System Fan3"},    {25, "System Fan4"},
                   {26, "CPU"},         {34, "CPU"},        {35, "System"}};
 
-    spec.items[0] = Item(0x60, 1, [](AmdBoard& board, OptionList&) {
+    spec.items[0] = SmbusItem(0x60, 1, [](AmdBoard& board, OptionList&) {
         BuildThreeRuns(board, kItem0[static_cast<QB5107&>(board).CpuGroup()], 0);
     });
     spec.items[0].defaultCode = 0x80;
-    spec.items[1] = Item(0x60, 2, [](AmdBoard& board, OptionList&) {
+    spec.items[1] = SmbusItem(0x60, 2, [](AmdBoard& board, OptionList&) {
         const int group = static_cast<QB5107&>(board).CpuGroup();
         const Item0Set& set = kItem1[group];
         if (group == 0 || group == 4) {
@@ -87,30 +78,30 @@ AmdSpec Spec5107()
         }
     });
     spec.items[1].defaultCode = 0x80;
-    spec.items[2] = Item(0x60, 3, [](AmdBoard&, OptionList& list) {
+    spec.items[2] = SmbusItem(0x60, 3, [](AmdBoard&, OptionList& list) {
         AddCodeRun(list, 0x4F, 0x41, 1, [](int code) { return (code - 0x4F) * 70000 / -14 + 175200; });
         AddCodeRun(list, 0x00, 0x3F, 1, [](int code) { return code * 63000 / 63 + 250200; });
     });
-    spec.items[3] = Item(0x64, 1, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x46, 90000, 120000, 3); });
-    spec.items[4] = Item(0x50, 1, [](AmdBoard& board, OptionList&) {
+    spec.items[3] = SmbusItem(0x64, 1, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x46, 90000, 120000, 3); });
+    spec.items[4] = SmbusItem(0x50, 1, [](AmdBoard& board, OptionList&) {
         board.AddOptionRange(0x70, 0x8D, 1, 120000, 149000, 1000, 4);
         board.AddOptionPair(0x00, 150000, 4);
         board.AddOptionRange(0x01, 0x50, 1, 151000, 239000, 1000, 4);
     });
     spec.items[4].defaultCode.reset();
     spec.items[4].defaultValue = 150000;
-    spec.items[5] = Item(0x64, 3, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 85000, 120000, 8); });
+    spec.items[5] = SmbusItem(0x64, 3, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 85000, 120000, 8); });
     spec.items[5].textByIndex = true;
-    spec.items[6] = Item(0x62, 2, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 92000, 127000, 7); });
+    spec.items[6] = SmbusItem(0x62, 2, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 92000, 127000, 7); });
     spec.items[6].textByIndex = true;
     spec.items[6].readsCode = true;
-    spec.items[7] = Item(0x62, 3, [](AmdBoard& board, OptionList&) {
+    spec.items[7] = SmbusItem(0x62, 3, [](AmdBoard& board, OptionList&) {
         board.AddOptionRange(0x1F, 0x01, 1, 64700, 79700, 500, 5);
         board.AddOptionPair(0x00, 80200, 5);
         board.AddOptionRange(0x41, 0x49, 1, 82700, 102700, 2500, 5);
     });
     spec.items[7].readMap = {{0x40, 0x00}};
-    spec.items[8] = Item(0x64, 2, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 85000, 120000, 6); });
+    spec.items[8] = SmbusItem(0x64, 2, [](AmdBoard& board, OptionList&) { BuildNominalRuns(board, 0x47, 85000, 120000, 6); });
     spec.items[8].readMap = {{0x40, 0x00}};
 
     spec.windows = {{{1}, 0, {}, {}, true},           {{2, 13}, 1, {}, {}, true},
@@ -157,7 +148,7 @@ int QB5107::CpuGroup()
     return 4;
 }
 
-bool QB5107::CpuWindow(int item, std::optional<int>& low, std::optional<int>& high)
+bool QB5107::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {
     if (item != 0 && item != 1) return false;
     const int(&bounds)[2] = (item == 0 ? kItem0Window : kItem1Window)[CpuGroup()];

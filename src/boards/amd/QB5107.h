@@ -13,5 +13,5 @@ public:
     int CpuGroup();
 
 protected:
-    bool CpuWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
+    bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
 };

@@ -12,6 +12,8 @@
 #include "boards/amd/AmdBoard.h"
 #include "sim/SimDriver.h"
 #include "sim/SmbusBus.h"
+#include "board/BoardText.h"
+#include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"

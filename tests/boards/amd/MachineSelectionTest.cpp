@@ -18,6 +18,11 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
     };
     const Case cases[] = {
         {"QB5107", 5107, "RD790"},
+        {"QB5130_3", 51303, "RS780L"},
+        {"QB5130_4@3.1", 51303, "RS780L"},
+        {"QB5130_4", 51304, "RS780L"},
+        {"QB5137", 5137, "RS780L"},
+        {"QB5138_1", 51381, "RX781"},
     };
     char folder[] = "/tmp/tw-amd-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
