@@ -11,6 +11,8 @@
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
 #include "boards/amd/QB5107.h"
+#include "boards/amd/QB5120_1.h"
+#include "boards/amd/QB5124_1.h"
 #include "boards/amd/QB5130_3.h"
 #include "boards/amd/QB5130_4.h"
 #include "boards/amd/QB5137.h"
@@ -34,6 +36,8 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5116", &board::CreateBoard<QB5116>},
         {"QB5136", &board::CreateBoard<QB5136>},
         {"QB5107", &board::CreateBoard<QB5107>},
+        {"QB5120_1", &board::CreateBoard<QB5120_1>},
+        {"QB5124_1", &board::CreateBoard<QB5124_1>},
         {"QB5130_3", &board::CreateBoard<QB5130_3>},
         {"QB5130_4", &board::CreateBoard<QB5130_4>},
         {"QB5137", &board::CreateBoard<QB5137>},

@@ -19,6 +19,8 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
         {"QB5107", BuildQB5107Machine},
+        {"QB5120_1", BuildQB5120_1Machine},
+        {"QB5124_1", BuildQB5124_1Machine},
         {"QB5130_3", BuildQB5130_3Machine},
         {"QB5130_4", BuildQB5130_4Machine},
         {"QB5137", BuildQB5137Machine},

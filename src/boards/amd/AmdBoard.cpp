@@ -1,6 +1,7 @@
 #include "boards/amd/AmdBoard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <utility>
 
@@ -28,6 +29,12 @@ constexpr std::uint8_t kPsiEnable = 0x80;
 constexpr int kLowClockPhaseLimit = 809;  // MHz at or below which PSI runs one phase
 
 const OptionList kNoOptions;
+
+std::function<void(bool)>& WaitCursor()
+{
+    static std::function<void(bool)> show;
+    return show;
+}
 
 bool IsCopyOfItem7(int item) { return item == 9 || item == 10; }
 
@@ -60,6 +67,22 @@ float RatioOf(std::uint32_t pstate)
     const int did = static_cast<int>((pstate & 0x1C0) >> 6);
     return static_cast<float>((fid + 16) / std::pow(2.0, did) / 2.0);
 }
+
+const double kEfficiencyCurve[110] = {
+    23.1113, 37.7751, 48.0178, 55.2125, 60.5541, 65.0149, 68.3248, 71.1255, 73.4667, 75.4015,
+    77.0094, 78.4380, 79.7386, 80.7409, 81.5770, 82.3798, 83.1340, 83.7891, 84.4262, 84.8739,
+    85.4091, 85.8307, 86.2492, 86.6107, 86.9323, 87.2749, 87.5311, 87.8862, 88.1031, 88.2557,
+    88.4782, 88.6704, 88.9203, 88.9577, 89.3999, 89.3382, 89.5043, 89.6032, 89.7316, 89.8236,
+    89.9525, 90.0631, 90.1756, 90.4718, 90.3034, 90.3569, 90.4328, 90.4798, 90.5294, 90.6297,
+    90.5889, 90.7289, 90.7087, 90.7439, 90.7713, 90.8283, 90.7672, 90.8783, 90.8048, 90.9249,
+    90.9052, 90.9588, 90.9690, 91.3676, 90.9296, 90.5761, 90.9860, 90.8636, 90.8328, 90.9158,
+    90.8351, 90.7856, 90.8497, 90.8700, 90.7423, 90.7663, 90.9158, 90.7872, 90.7104, 90.6763,
+    90.6765, 90.6452, 90.6821, 90.5394, 90.6152, 90.5419, 90.5330, 90.4689, 90.3602, 90.4358,
+    90.3817, 90.3603, 90.2980, 90.3003, 90.2371, 90.1504, 90.0429, 90.1018, 89.9280, 89.9960,
+    89.9293, 90.0564, 89.8069, 89.8395, 89.7983, 89.9059, 89.6729, 89.4993, 89.6590, 89.6775,
+};
+
+void AmdBoard::SetWaitCursor(std::function<void(bool busy)> show) { WaitCursor() = std::move(show); }
 
 AmdBoard::AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec) : BoardBase(pHardwareIo), m_spec(std::move(spec)) {}
 
@@ -193,7 +216,7 @@ int AmdBoard::ReadItemValue(int item)
     if (item < 0 || item > 8) return 0;
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
     const OptionList& list = ItemList(item);
-    if (spec.wire == Wire::None) return 0;
+    if (spec.wire == Wire::None || spec.writeOnly) return 0;
     if (spec.wire == Wire::SioLevel) {
         const int level = SioLevel(spec.levelChannel);
         if (list.Has(level)) m_nItem4Value = list.values[static_cast<std::size_t>(level)];
@@ -317,7 +340,10 @@ int AmdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
     for (const BiosValueMap& map : m_spec.biosValues) {
         if (map.biosItem != nBiosItem) continue;
         const int code = map.special >= 0 && nValue == map.special ? 0 : nValue;
-        return ItemList(map.item).IndexOfCode(code);
+        bool found = false;
+        const int index = ItemList(map.item).IndexOfCode(code, &found);
+        if (!found && map.minusOneFallback) return ItemList(map.item).IndexOfCode(nValue - 1);
+        return index;
     }
     return 0;
 }
@@ -447,8 +473,28 @@ int AmdBoard::FanDuty(int fan)
 
 // --- LEDs ---
 
+int AmdBoard::LedOutput(GpioPin pin)
+{
+    if (!pin.Valid()) return 0;
+    if (m_spec.ledOutputEnable) {
+        switch (pin.port) {
+        case 0: m_pSuperIO->SetGpioOutputEnable0(pin.bit); break;
+        case 1: m_pSuperIO->SetGpioOutputEnable1(pin.bit); break;
+        case 2: m_pSuperIO->SetGpioOutputEnable2(pin.bit); break;
+        case 3: m_pSuperIO->SetGpioOutputEnable3(pin.bit); break;
+        case 4: m_pSuperIO->SetGpioOutputEnable4(pin.bit); break;
+        case 5: m_pSuperIO->SetGpioOutputEnable5(pin.bit); break;
+        case 6: m_pSuperIO->SetGpioOutputEnable6(pin.bit); break;
+        default: m_pSuperIO->SetGpioOutputEnable7(pin.bit); break;
+        }
+    }
+    return SioGetOutput(pin);
+}
+
 void AmdBoard::SetCpuPhaseLed(bool bOff) { SioSetOutput(m_spec.cpuLed, bOff); }
-int AmdBoard::GetCpuPhaseLed() { return SioGetOutput(m_spec.cpuLed); }
+int AmdBoard::GetCpuPhaseLed() { return LedOutput(m_spec.cpuLed); }
+void AmdBoard::SetDdrPhaseLed(bool bOff) { SioSetOutput(m_spec.ddrLed, bOff); }
+int AmdBoard::GetDdrPhaseLed() { return LedOutput(m_spec.ddrLed); }
 
 // --- phases ---
 
@@ -490,6 +536,7 @@ int AmdBoard::GetCpuPhaseMode()
 
 int AmdBoard::GetCpuPhaseCount()
 {
+    if (m_spec.phaseCountPin.Valid()) return SioGetOutput(m_spec.phaseCountPin) == 1 ? 4 : 1;
     std::uint32_t value = 0;
     switch (m_spec.phase) {
     case PhaseForm::A: ReadPsiRegister(value); return (value & 0xFF) == 0 ? 1 : 0;
@@ -506,6 +553,39 @@ std::string AmdBoard::GetCpuPhaseModeText(int nMode)
     if (m_spec.phaseText == PhaseText::Form1) return nMode != 0 ? "Disable" : "Auto";
     const int count = GetCpuPhaseCount();
     return nMode != 0 ? board::Format("%d Phase", count) : board::Format("Auto (%d Phase)", count);
+}
+
+std::string AmdBoard::GetDdrPhaseModeText(int nMode)
+{
+    if (!m_spec.ddrPhasePin.Valid()) return "";
+    return nMode != 0 ? "Disable" : "Auto";
+}
+
+int AmdBoard::GetDdrPhaseMode() { return SioGetOutput(m_spec.ddrPhasePin); }
+void AmdBoard::SetDdrPhaseMode(int nMode) { SioSetOutput(m_spec.ddrPhasePin, nMode != 0); }
+
+void AmdBoard::ApplyPowerSavingMode()
+{
+    if (!m_spec.powerSavingPhases) return;
+    if (WaitCursor()) WaitCursor()(true);
+    switch (m_nPowerSavingMode) {
+    case 0:
+        SetCpuPhaseMode(1);
+        SetDdrPhaseMode(1);
+        break;
+    case 1:
+    case 2:
+        SetCpuPhaseMode(0);
+        SetDdrPhaseMode(0);
+        break;
+    default: break;
+    }
+    if (WaitCursor()) WaitCursor()(false);
+}
+
+void AmdBoard::BuildEfficiencyCurve()
+{
+    if (m_spec.efficiencyCurve) m_vecEfficiency.assign(std::begin(kEfficiencyCurve), std::end(kEfficiencyCurve));
 }
 
 // --- BIOS ---
@@ -557,8 +637,8 @@ bool AmdBoard::FillProfileMask()
         for (int index = range.first; index <= range.last && index < 256; ++index)
             mask[static_cast<std::size_t>(index)] = range.value;
     m_profileMask = mask;
-    m_bProfileMaskFilled = true;
-    return true;
+    m_bProfileMaskFilled = m_spec.profilesSupported;
+    return m_spec.profilesSupported;
 }
 
 // --- identification ---

@@ -45,6 +45,7 @@ struct ItemSpec {
     bool readsCode = false;         // the read operation yields the code, not the value
     bool textByIndex = false;       // the current text formats values[current index]
     bool mhz = false;               // "%2.0f MHz" texts instead of "%2.3f V"
+    bool writeOnly = false;         // never read back: the read operation gives 0
     std::optional<int> defaultCode;
     std::optional<int> defaultValue;
     // Builds the item's option list at construction (empty: no list).
@@ -68,6 +69,7 @@ struct BiosValueMap {
     int biosItem;
     int item;
     int special = -1;
+    bool minusOneFallback = false;  // a byte in no option is looked up again as byte - 1
 };
 
 // A monitored voltage: ReadVoltage(reg) mV / divisor x num / den volts.
@@ -132,9 +134,18 @@ struct AmdSpec {
     PhaseForm phase = PhaseForm::None;
     std::uint8_t psiByte = 0xA4;
     PhaseText phaseText = PhaseText::Form1;
-    GpioPin phaseModePin;  // GetCpuPhaseMode reads this output instead of the register
+    GpioPin phaseModePin;   // GetCpuPhaseMode reads this output instead of the register
+    GpioPin phaseCountPin;  // GetCpuPhaseCount: 4 phases while this output reads 1, else 1
+    GpioPin ddrPhasePin;    // the DDR phase switch (output 1 = Disable), text form 1
+    GpioPin ddrLed;
+    bool ledOutputEnable = false;  // the LED getters enable the pin's output before reading it
+    // ApplyPowerSavingMode: mode 0 all phases (CPU and DDR switches Disable),
+    // modes 1 and 2 automatic phase shedding, under the wait cursor.
+    bool powerSavingPhases = false;
+    bool efficiencyCurve = false;  // BuildEfficiencyCurve fills the regulator curve
     MapFound mapFound = MapFound::Flag;
     std::vector<MaskRange> profileMask;  // empty: the board has no BIOS profiles
+    bool profilesSupported = true;       // false: the mask is filled but no profile is written
     bool wispSwitch = false;  // HasOCWispSwitch and IsOCWispSwitchReady
     bool wispButtonOff = false;
 };
@@ -142,8 +153,15 @@ struct AmdSpec {
 // Fields of the processor's COFVID status (MSR 0xC0010071).
 float RatioOf(std::uint32_t pstate);
 
+// The regulator efficiency (per cent) expected at 0, 1, ... 109 A of CPU current.
+extern const double kEfficiencyCurve[110];
+
 class AmdBoard : public BoardBase {
 public:
+    // Shows (true) or clears (false) the wait cursor while a power-saving mode
+    // is applied; the user interface installs it.
+    static void SetWaitCursor(std::function<void(bool busy)> show);
+
     // Power-rail texts (no AMD board has the rail ADC: readings of 0.0).
     std::string GetRailAdcText(int nChannel) override;
     std::string GetRailCurrentText() override;
@@ -251,12 +269,20 @@ public:
     // LEDs.
     void SetCpuPhaseLed(bool bOff) override;
     int GetCpuPhaseLed() override;
+    void SetDdrPhaseLed(bool bOff) override;
+    int GetDdrPhaseLed() override;
 
     // Phases.
     std::string GetCpuPhaseModeText(int nMode) override;
     int GetCpuPhaseMode() override;
     int GetCpuPhaseCount() override;
     void SetCpuPhaseMode(int nMode) override;
+    std::string GetDdrPhaseModeText(int nMode) override;
+    int GetDdrPhaseMode() override;
+    void SetDdrPhaseMode(int nMode) override;
+    void ApplyPowerSavingMode() override;
+    void BuildEfficiencyCurve() override;
+    const std::vector<double>& EfficiencyCurve() const { return m_vecEfficiency; }
 
     // BIOS services.
     std::uint8_t GetBiosItem(int nItem) override;
@@ -304,6 +330,7 @@ protected:
     std::string FanSpeedText(int fan, int rpm) const;
     void SetFanLevel(int fan, int nLevel);
     int FanDuty(int fan);
+    int LedOutput(GpioPin pin);
 
     AmdSpec m_spec;
     std::array<OptionList, 9> m_options;  // items 0-8

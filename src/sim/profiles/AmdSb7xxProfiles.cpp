@@ -33,6 +33,9 @@ struct AmdBoardRow {
     std::vector<Device> devices;
     std::uint8_t psiLow;  // low byte of D18F3 register 0xA0 at power-on
     bool flashProfiles;
+    const char* product = nullptr;                 // baseboard product text (null: the class name)
+    std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
+    std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
 };
 
 // The devices of the RS780L boards (QB5130_3, QB5130_4, QB5137) at their BIOS defaults.
@@ -48,6 +51,9 @@ const std::vector<Device>& Rs780lDevices()
     return devices;
 }
 
+// GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).
+constexpr std::array<std::uint8_t, 8> kUsualStraps = {0x01, 0, 0, 0, 0, 0x40, 0, 0};
+
 const std::vector<AmdBoardRow>& Rows()
 {
     static const std::vector<AmdBoardRow> rows = {
@@ -56,13 +62,23 @@ const std::vector<AmdBoardRow>& Rows()
           {0x60, {{1, 0x80}, {2, 0x80}, {3, 0x00}}},
           {0x62, {{2, 0x00}, {3, 0x40}}},
           {0x64, {{1, 0x00}, {2, 0x00}, {3, 0x00}}}},
-         0xA4, true},
-        {"QB5130_3", Chipset::Amd780G, "3.0", "V1.0", false, false, Rs780lDevices(), 0x80, false},
-        {"QB5130_4", Chipset::Amd780G, "4.0", "V1.0", false, false, Rs780lDevices(), 0x80, false},
-        {"QB5137", Chipset::Amd780G, "1.0", "V1.0", true, false, Rs780lDevices(), 0x80, false},
+         0xA4, true, nullptr, kUsualStraps, {}},
+        {"QB5130_3", Chipset::Amd780G, "3.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        {"QB5130_4", Chipset::Amd780G, "4.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        {"QB5137", Chipset::Amd780G, "1.0", "V1.0", true, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
         {"QB5138_1", Chipset::Amd770, "1.0", "V2.10", false, false,
          {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
-         0xAD, false},
+         0xAD, false, nullptr, kUsualStraps, {}},
+        // Board version 1 ("Kelda-3C" in the product text).
+        {"QB5124_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
+         {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x24, {{1, 0x00}, {2, 0x40}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
+         0x80, false, "QB5124 Kelda-3C", kUsualStraps, {}},
+        // Board version 1: GPIO port 6 pin 1 and port 5 pin 5 high, port 5 pin 7 low. The
+        // power meter's inputs: CPU current sense 200 mV, 12 V input at 1088 mV, input
+        // current sense 800 mV.
+        {"QB5120_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
+         {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x50, {{1, 0x05}, {2, 0x00}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
+         0x80, false, nullptr, {0x01, 0, 0, 0, 0, 0x60, 0x02, 0}, {{0x24, 136}, {0x25, 25}, {0x26, 100}}},
     };
     return rows;
 }
@@ -74,12 +90,12 @@ const AmdBoardRow* FindRow(const std::string& boardClass)
     return nullptr;
 }
 
-// BIOS defaults: base clock 200 MHz (setting 224 holds MHz - 100), the
+// BIOS defaults: base clock 200 MHz (setting 224 holds MHz - 190), the
 // voltage settings at their nominal code 0.
 CmosImage InitialCmos()
 {
     CmosImage image{};
-    image[static_cast<std::size_t>(AmdBiosFields().at(224))] = 100;
+    image[static_cast<std::size_t>(AmdBiosFields().at(224))] = 10;
     SealStandardChecksum(image);
     StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
     return image;
@@ -113,15 +129,15 @@ void MapProfiles(Machine& machine)
     MapFlashWindow(machine, kProfileWindows[0], std::move(window));
 }
 
-F71889Setup SuperIoSetup()
+F71889Setup SuperIoSetup(const AmdBoardRow& row)
 {
     F71889Setup setup;
-    // GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).
-    setup.straps = {0x01, 0, 0, 0, 0, 0x40, 0, 0};
+    setup.straps = row.straps;
     // 8 mV a step: Vcore 1.2 V, 3.3 V halved, the 5 V and 12 V inputs behind
     // the boards' dividers, 40 and 35 degrees.
     setup.monitor = {{0x21, 150}, {0x22, 150}, {0x23, 136}, {0x25, 108}, {0x26, 136}, {0x27, 206}, {0x72, 40},
                      {0x76, 35}};
+    for (const auto& [reg, value] : row.monitor) setup.monitor[reg] = value;
     setup.voltageLevels = {200, 200, 200};
     return setup;
 }
@@ -148,7 +164,8 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
     if (!row) return false;
     AmdSb7xxMachine built;
 
-    BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, versionText.empty() ? row->version : versionText);
+    BoardIdentity identity = TypicalBoardIdentity(row->chipset, row->product ? row->product : boardClass,
+                                                  versionText.empty() ? row->version : versionText);
     identity.biosVersion = row->biosVersion;
     FillBoardIdentity(machine, identity);
     SetDriverRegistry(machine, identity);
@@ -200,7 +217,7 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
         built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
     }
 
-    built.superIo = AttachF71889(machine, SuperIoSetup());
+    built.superIo = AttachF71889(machine, SuperIoSetup(*row));
     built.superIo->SetFanCount(0, 1500);
     built.superIo->SetFanCount(1, 1000);
     built.superIo->SetFanCount(2, 0x0FFF);
@@ -219,6 +236,16 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
 void BuildQB5107Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdSb7xxMachine(machine, "QB5107", versionText);
+}
+
+void BuildQB5120_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5120_1", versionText);
+}
+
+void BuildQB5124_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5124_1", versionText);
 }
 
 void BuildQB5130_3Machine(Machine& machine, const std::string& versionText)

@@ -50,6 +50,8 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
 std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid);
 
 void BuildQB5107Machine(Machine& machine, const std::string& versionText);
+void BuildQB5120_1Machine(Machine& machine, const std::string& versionText);
+void BuildQB5124_1Machine(Machine& machine, const std::string& versionText);
 void BuildQB5130_3Machine(Machine& machine, const std::string& versionText);
 void BuildQB5130_4Machine(Machine& machine, const std::string& versionText);
 void BuildQB5137Machine(Machine& machine, const std::string& versionText);

@@ -18,6 +18,8 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
     };
     const Case cases[] = {
         {"QB5107", 5107, "RD790"},
+        {"QB5120_1", 51201, "RS760G"},
+        {"QB5124_1", 51241, "RS760"},
         {"QB5130_3", 51303, "RS780L"},
         {"QB5130_4@3.1", 51303, "RS780L"},
         {"QB5130_4", 51304, "RS780L"},

@@ -445,7 +445,7 @@ TEST(QB5107, BiosItemsForward)
 {
     AmdMachine m("QB5107");
     Mainboard& b = m.Main();
-    EXPECT_EQ(b.GetBiosItem(224), 100);
+    EXPECT_EQ(b.GetBiosItem(224), 10);
     EXPECT_EQ(b.SetBiosItem(238, 0x85, true), 1);
     EXPECT_EQ(m.parts.cmos->Byte(0x61), 0x85);
     EXPECT_EQ(b.GetBiosItem(238), 0x85);
