@@ -139,6 +139,18 @@ bool AmdBoard::IsEngineeringSampleCpu()
     return false;
 }
 
+int AmdBoard::CpuGroupOf(std::initializer_list<VidRange> ranges)
+{
+    if (IsEngineeringSampleCpu()) return 0;
+    const int vid = CpuVid();
+    int group = 1;
+    for (const VidRange& range : ranges) {
+        if (vid >= range.first && vid <= range.last) return group;
+        ++group;
+    }
+    return group;
+}
+
 // --- items ---
 
 const OptionList& AmdBoard::ItemList(int item) const

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -235,6 +236,14 @@ public:
     int CpuVid() { return static_cast<int>((CofVidStatus() & 0xFF00) >> 9); }
     int NorthBridgeVid() { return static_cast<int>(CofVidStatus() >> 25); }
     bool IsEngineeringSampleCpu();
+    // The processor's group for lists and windows chosen by CPU: 0 for an
+    // engineering sample, else 1 + the first VID range holding the core VID,
+    // else 1 + the number of ranges.
+    struct VidRange {
+        int first;
+        int last;
+    };
+    int CpuGroupOf(std::initializer_list<VidRange> ranges);
 
     // Monitoring.
     float GetMonitorVcore() override;

@@ -49,6 +49,28 @@ ItemSpec SmbusItem(std::uint8_t address, std::uint8_t command, std::function<voi
     return spec;
 }
 
+void UseThreeSuperIoFans(AmdSpec& spec)
+{
+    using enum FanPart;
+    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
+    spec.fans[1] = {SuperIo, 0xB0, SuperIo, 0xB3, SuperIo, 0xB3};
+    spec.fans[2] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
+}
+
+void UsePhaseSwitches(AmdSpec& spec)
+{
+    UseThreeSuperIoFans(spec);
+    spec.cpuLed = {5, 6};
+    spec.ddrLed = {7, 1};
+    spec.ledOutputEnable = true;
+    spec.phase = PhaseForm::B;
+    spec.phaseText = PhaseText::Form1;
+    spec.phaseCountPin = {5, 7};
+    spec.ddrPhasePin = {0, 2};
+    spec.powerSavingPhases = true;
+    spec.efficiencyCurve = true;
+}
+
 AmdSpec Rs780lSpec(const char* superIo)
 {
     AmdSpec spec;

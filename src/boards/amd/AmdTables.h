@@ -32,6 +32,15 @@ void AddReferenceRuns(OptionList& list);
 // An SMBus item whose default is its code-0 option.
 ItemSpec SmbusItem(std::uint8_t address, std::uint8_t command, std::function<void(AmdBoard&, OptionList&)> build);
 
+// Three fans on the Super I/O: CPU 0xA0/0xA3, system fans 1 and 2 0xB0/0xB3 and 0xC0/0xC3.
+void UseThreeSuperIoFans(AmdSpec& spec);
+
+// The SB710 boards with CPU and DDR phase switches (QB5120_1, QB5124_1): three
+// Super I/O fans, CPU and DDR phase LEDs (GPIO 5.6, 7.1, output enabled before
+// a read), PSI form B with the count from GPIO 5.7, the DDR switch on GPIO
+// 0.2, both applied by the power-saving modes, and the efficiency curve.
+void UsePhaseSwitches(AmdSpec& spec);
+
 // The RS780L/SB710 boards (QB5130_3, QB5130_4, QB5137): items 0-4, 7 and 8
 // on devices 0x20, 0x50, 0x60, 0x62 and 0x64, the CPU fan and one system fan,
 // PSI form B with the phase-count texts. northBridge etc. fill the texts.

@@ -138,15 +138,7 @@ QB5107::QB5107(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5107())
     Construct(board::BoardClassOf("QB5107"), [this] { BuildItem8Options(); });
 }
 
-int QB5107::CpuGroup()
-{
-    if (IsEngineeringSampleCpu()) return 0;
-    const int vid = CpuVid();
-    if (vid >= 12 && vid <= 14) return 1;
-    if (vid == 24) return 2;
-    if (vid >= 32 && vid <= 34) return 3;
-    return 4;
-}
+int QB5107::CpuGroup() { return CpuGroupOf({{12, 14}, {24, 24}, {32, 34}}); }
 
 bool QB5107::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {

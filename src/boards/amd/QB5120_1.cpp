@@ -94,19 +94,7 @@ AmdSpec Spec5120_1()
 
     spec.v5 = {0x23, 1000.0, 247, 44};
     spec.v12 = {0x22, 1000.0, 220, 20};
-    using enum FanPart;
-    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
-    spec.fans[1] = {SuperIo, 0xB0, SuperIo, 0xB3, SuperIo, 0xB3};
-    spec.fans[2] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
-    spec.cpuLed = {5, 6};
-    spec.ddrLed = {7, 1};
-    spec.ledOutputEnable = true;
-    spec.phase = PhaseForm::B;
-    spec.phaseText = PhaseText::Form1;
-    spec.phaseCountPin = {5, 7};
-    spec.ddrPhasePin = {0, 2};
-    spec.powerSavingPhases = true;
-    spec.efficiencyCurve = true;
+    UsePhaseSwitches(spec);
     spec.mapFound = MapFound::No;
     spec.profileMask = {{0x10, 0x2D, 0xFF}, {0x37, 0x3D, 0xFF}, {0x40, 0x5F, 0xFF}, {0x61, 0x6E, 0xFF},
                         {0x70, 0x74, 0xFF}, {0x76, 0x76, 0xFF}, {0x78, 0x79, 0xFF}, {0x7B, 0x7B, 0xFF},

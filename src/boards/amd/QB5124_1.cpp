@@ -67,19 +67,7 @@ AmdSpec Spec5124_1()
                     {{7, 17}, 8, 150000, 186001}};
     spec.biosValues = {{238, 0, 0x40, true}, {231, 1, 0xC0}};
 
-    using enum FanPart;
-    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
-    spec.fans[1] = {SuperIo, 0xB0, SuperIo, 0xB3, SuperIo, 0xB3};
-    spec.fans[2] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
-    spec.cpuLed = {5, 6};
-    spec.ddrLed = {7, 1};
-    spec.ledOutputEnable = true;
-    spec.phase = PhaseForm::B;
-    spec.phaseText = PhaseText::Form1;
-    spec.phaseCountPin = {5, 7};
-    spec.ddrPhasePin = {0, 2};
-    spec.powerSavingPhases = true;
-    spec.efficiencyCurve = true;
+    UsePhaseSwitches(spec);
     spec.mapFound = MapFound::Flag;
     spec.wispButtonOff = true;
     return spec;

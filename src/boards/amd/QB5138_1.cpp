@@ -63,10 +63,7 @@ AmdSpec Spec5138_1()
                     {{7, 17}, 8, {}, 208501},     {{18}, 5, 97800, 150800},       {{19}, 6, 98000, 150000}};
     spec.biosValues = {{238, 0}, {231, 1}, {232, 2}, {236, 2}, {234, 3}, {235, 4}};
 
-    using enum FanPart;
-    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
-    spec.fans[1] = {SuperIo, 0xB0, SuperIo, 0xB3, SuperIo, 0xB3};
-    spec.fans[2] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
+    UseThreeSuperIoFans(spec);
     spec.cpuLed = {5, 6};
     spec.phase = PhaseForm::A;
     spec.psiByte = 0xAD;
@@ -82,15 +79,7 @@ QB5138_1::QB5138_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5138_1()
     Construct(board::BoardClassOf("QB5138_1"), [this] { BuildItem8Options(); });
 }
 
-int QB5138_1::CpuGroup()
-{
-    if (IsEngineeringSampleCpu()) return 0;
-    const int vid = CpuVid();
-    if (vid >= 12 && vid <= 14) return 1;
-    if (vid == 18) return 2;
-    if (vid == 24) return 3;
-    return 4;
-}
+int QB5138_1::CpuGroup() { return CpuGroupOf({{12, 14}, {18, 18}, {24, 24}}); }
 
 int QB5138_1::DetectBoardVersion()
 {

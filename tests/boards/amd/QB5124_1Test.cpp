@@ -114,6 +114,9 @@ TEST(QB5124_1, HtLinkSpeedIsShownNotWritten)
     EXPECT_EQ(b.ReadItem6Value(), 2000);  // code 0x0B
     EXPECT_EQ(b.GetItem6CurrentIndex(), 9);
     EXPECT_EQ(b.GetItem6CurrentText(), "2000 MHz");
+    // A failed read looks up code 0, never what a buffer last held.
+    m.Machine().GetFaults().FailNext(sim::RequestKind::PciRead, 1);
+    EXPECT_EQ(b.ReadItem6Value(), 200);
     m.parts.d18f0->SetDword(0x88, 0x00000300);  // code 3: no option
     EXPECT_EQ(b.GetItem6CurrentText(), "200 MHz");
     const std::uint64_t writes = m.Machine().GetTrace().Count(sim::RequestKind::PciWrite);
