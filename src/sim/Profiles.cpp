@@ -1,7 +1,7 @@
 #include "sim/Profiles.h"
 
-#include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
+#include "sim/profiles/DigitalPwmProfiles.h"
 
 namespace sim {
 
@@ -10,6 +10,13 @@ namespace sim {
 const std::vector<ProfileEntry>& AllProfiles()
 {
     static const std::vector<ProfileEntry> profiles = {
+        {"QB5107", BuildQB5107Machine},
+        {"QB5120_1", BuildQB5120_1Machine},
+        {"QB5124_1", BuildQB5124_1Machine},
+        {"QB5130_3", BuildQB5130_3Machine},
+        {"QB5130_4", BuildQB5130_4Machine},
+        {"QB5137", BuildQB5137Machine},
+        {"QB5138_1", BuildQB5138_1Machine},
         {"QB5109", BuildQB5109Machine},
         {"QB5110", BuildQB5110Machine},
         {"QB5111", BuildQB5111Machine},
@@ -18,13 +25,6 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5114", BuildQB5114Machine},
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
-        {"QB5107", BuildQB5107Machine},
-        {"QB5120_1", BuildQB5120_1Machine},
-        {"QB5124_1", BuildQB5124_1Machine},
-        {"QB5130_3", BuildQB5130_3Machine},
-        {"QB5130_4", BuildQB5130_4Machine},
-        {"QB5137", BuildQB5137Machine},
-        {"QB5138_1", BuildQB5138_1Machine},
     };
     return profiles;
 }

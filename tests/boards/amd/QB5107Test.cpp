@@ -437,7 +437,7 @@ TEST(QB5107, ProfileMaskAndProfileWrite)
     // 0x78-0x7B 4, 0x80-0xE2 99, 0xE4-0xE7 4, 0xE9-0xF2 10.
     EXPECT_EQ(counted, 202);
 
-    b.WriteBiosProfile(1, nullptr);
+    b.WriteBiosProfile(1, view.data());
     EXPECT_EQ(m.parts.cmos->Byte(0x62), 0x82);  // the "Bench" profile's CPU NB code
 }
 
