@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "boards/amd/QB5107.h"
+#include "boards/amd/QB5120_1.h"
+#include "boards/amd/QB5124_1.h"
+#include "boards/amd/QB5130_3.h"
+#include "boards/amd/QB5130_4.h"
+#include "boards/amd/QB5137.h"
+#include "boards/amd/QB5138_1.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -25,6 +32,13 @@ namespace boards {
 std::span<const board::BoardRegistration> RegisteredBoards()
 {
     static const std::vector<board::BoardRegistration> registrations = {
+        {"QB5107", &board::CreateBoard<QB5107>},
+        {"QB5120_1", &board::CreateBoard<QB5120_1>},
+        {"QB5124_1", &board::CreateBoard<QB5124_1>},
+        {"QB5130_3", &board::CreateBoard<QB5130_3>},
+        {"QB5130_4", &board::CreateBoard<QB5130_4>},
+        {"QB5137", &board::CreateBoard<QB5137>},
+        {"QB5138_1", &board::CreateBoard<QB5138_1>},
         {"QB5109", &board::CreateBoard<QB5109>},
         {"QB5110", &board::CreateBoard<QB5110>},
         {"QB5111", &board::CreateBoard<QB5111>},

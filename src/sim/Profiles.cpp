@@ -1,5 +1,6 @@
 #include "sim/Profiles.h"
 
+#include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
 #include "sim/profiles/NvidiaProfiles.h"
@@ -11,6 +12,13 @@ namespace sim {
 const std::vector<ProfileEntry>& AllProfiles()
 {
     static const std::vector<ProfileEntry> profiles = {
+        {"QB5107", BuildQB5107Machine},
+        {"QB5120_1", BuildQB5120_1Machine},
+        {"QB5124_1", BuildQB5124_1Machine},
+        {"QB5130_3", BuildQB5130_3Machine},
+        {"QB5130_4", BuildQB5130_4Machine},
+        {"QB5137", BuildQB5137Machine},
+        {"QB5138_1", BuildQB5138_1Machine},
         {"QB5109", BuildQB5109Machine},
         {"QB5110", BuildQB5110Machine},
         {"QB5111", BuildQB5111Machine},

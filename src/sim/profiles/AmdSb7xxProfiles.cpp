@@ -1,0 +1,271 @@
+#include "sim/profiles/AmdSb7xxProfiles.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/time/Clock.h"
+#include "sim/bios/BiosImages.h"
+#include "sim/chips/ClockChips.h"
+#include "sim/chips/F71889.h"
+#include "sim/chips/FanController.h"
+#include "sim/chips/SmbusHosts.h"
+#include "sim/identity/BoardIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
+
+namespace sim {
+
+namespace {
+
+// A voltage device and the codes its registers hold at power-on.
+struct Device {
+    std::uint8_t address;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> registers;
+};
+
+struct AmdBoardRow {
+    const char* boardClass;
+    Chipset chipset;
+    const char* version;      // baseboard version text
+    const char* biosVersion;  // SMBIOS BIOS version text
+    bool ics477;              // ICS9LPRS477 in place of the RTM880N793
+    bool fanController;
+    std::vector<Device> devices;
+    std::uint8_t psiLow;  // low byte of D18F3 register 0xA0 at power-on
+    bool flashProfiles;
+    const char* product = nullptr;                 // baseboard product text (null: the class name)
+    std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
+    std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
+};
+
+// The devices of the RS780L boards (QB5130_3, QB5130_4, QB5137) at their BIOS defaults.
+const std::vector<Device>& Rs780lDevices()
+{
+    static const std::vector<Device> devices = {
+        {0x20, {{1, 0x41}, {2, 0x00}}},
+        {0x50, {{1, 0x80}}},
+        {0x60, {{3, 0x00}}},
+        {0x62, {{3, 0x40}}},
+        {0x64, {{1, 0x00}, {2, 0x00}}},
+    };
+    return devices;
+}
+
+// GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).
+constexpr std::array<std::uint8_t, 8> kUsualStraps = {0x01, 0, 0, 0, 0, 0x40, 0, 0};
+
+const std::vector<AmdBoardRow>& Rows()
+{
+    static const std::vector<AmdBoardRow> rows = {
+        {"QB5107", Chipset::Amd770, "1.0", "V1.0", false, true,
+         {{0x50, {{1, 0x00}}},
+          {0x60, {{1, 0x80}, {2, 0x80}, {3, 0x00}}},
+          {0x62, {{2, 0x00}, {3, 0x40}}},
+          {0x64, {{1, 0x00}, {2, 0x00}, {3, 0x00}}}},
+         0xA4, true, nullptr, kUsualStraps, {}},
+        {"QB5130_3", Chipset::Amd780G, "3.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        {"QB5130_4", Chipset::Amd780G, "4.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        {"QB5137", Chipset::Amd780G, "1.0", "V1.0", true, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        {"QB5138_1", Chipset::Amd770, "1.0", "V2.10", false, false,
+         {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
+         0xAD, false, nullptr, kUsualStraps, {}},
+        // Board version 1 ("Kelda-3C" in the product text).
+        {"QB5124_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
+         {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x24, {{1, 0x00}, {2, 0x40}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
+         0x80, false, "QB5124 Kelda-3C", kUsualStraps, {}},
+        // Board version 1: GPIO port 6 pin 1 and port 5 pin 5 high, port 5 pin 7 low. The
+        // power meter's inputs: CPU current sense 200 mV, 12 V input at 1088 mV, input
+        // current sense 800 mV.
+        {"QB5120_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
+         {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x50, {{1, 0x05}, {2, 0x00}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
+         0x80, false, nullptr, {0x01, 0, 0, 0, 0, 0x60, 0x02, 0}, {{0x24, 136}, {0x25, 25}, {0x26, 100}}},
+    };
+    return rows;
+}
+
+const AmdBoardRow* FindRow(const std::string& boardClass)
+{
+    for (const AmdBoardRow& row : Rows())
+        if (boardClass == row.boardClass) return &row;
+    return nullptr;
+}
+
+// BIOS defaults: base clock 200 MHz (setting 224 holds MHz - 190), the
+// voltage settings at their nominal code 0.
+CmosImage InitialCmos()
+{
+    CmosImage image{};
+    image[static_cast<std::size_t>(AmdBiosFields().at(224))] = 10;
+    SealStandardChecksum(image);
+    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    return image;
+}
+
+void MapSetupTable(Machine& machine)
+{
+    SetupItemTable table;
+    table.tag = kSetupLayoutAmd;
+    table.checksumIndex = 0x3E;
+    for (const auto& [setting, cmosIndex] : AmdBiosFields()) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
+    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
+}
+
+void MapProfiles(Machine& machine)
+{
+    FlashWindow window = BlankFlashWindow();
+    PlaceInWindow(window, 0, ProfileWindowMarker());
+    const char* names[2] = {"Daily", "Bench"};
+    for (int k = 0; k < 2; ++k) {
+        BiosProfileRecord record;
+        record.name = names[k];
+        record.date = "2009/06/20";
+        record.time = "12:00:00";
+        record.version = "V1.0";
+        record.remark = "stored by the BIOS";
+        record.cmos = InitialCmos();
+        record.cmos[0x62] = static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
+        PlaceInWindow(window, 0x100 + static_cast<std::size_t>(k) * 0x200, BuildProfileRecord(record));
+    }
+    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+}
+
+F71889Setup SuperIoSetup(const AmdBoardRow& row)
+{
+    F71889Setup setup;
+    setup.straps = row.straps;
+    // 8 mV a step: Vcore 1.2 V, 3.3 V halved, the 5 V and 12 V inputs behind
+    // the boards' dividers, 40 and 35 degrees.
+    setup.monitor = {{0x21, 150}, {0x22, 150}, {0x23, 136}, {0x25, 108}, {0x26, 136}, {0x27, 206}, {0x72, 40},
+                     {0x76, 35}};
+    for (const auto& [reg, value] : row.monitor) setup.monitor[reg] = value;
+    setup.voltageLevels = {200, 200, 200};
+    return setup;
+}
+
+}  // namespace
+
+const std::map<int, int>& AmdBiosFields()
+{
+    static const std::map<int, int> fields = {{224, 0x60}, {231, 0x62}, {232, 0x63}, {233, 0x64}, {234, 0x65},
+                                              {235, 0x66}, {236, 0x67}, {237, 0x68}, {238, 0x61}};
+    return fields;
+}
+
+std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid)
+{
+    return static_cast<std::uint64_t>(fid & 0x3F) | static_cast<std::uint64_t>(did & 7) << 6 |
+           static_cast<std::uint64_t>(vid & 0x7F) << 9 | static_cast<std::uint64_t>(nbVid & 0x7F) << 25;
+}
+
+bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                          AmdSb7xxMachine* parts)
+{
+    const AmdBoardRow* row = FindRow(boardClass);
+    if (!row) return false;
+    AmdSb7xxMachine built;
+
+    BoardIdentity identity = TypicalBoardIdentity(row->chipset, row->product ? row->product : boardClass,
+                                                  versionText.empty() ? row->version : versionText);
+    identity.biosVersion = row->biosVersion;
+    FillBoardIdentity(machine, identity);
+    SetDriverRegistry(machine, identity);
+    AttachAtiSmbusHost(machine);
+
+    if (row->ics477) {
+        // N = 200 in registers 17/16, M = 1.
+        std::vector<std::uint8_t> clock(34, 0);
+        clock[16] = 0x01;
+        clock[17] = 50;
+        built.clock = AttachClockChip(machine, clock);
+    } else {
+        // N = 400 (twice the MHz) in register 15 and bits 4-6 of register 17.
+        std::vector<std::uint8_t> clock(32, 0);
+        clock[15] = 0x90;
+        clock[17] = 0x10;
+        built.clock = AttachClockChip(machine, clock);
+    }
+
+    // The processor: ratio 15 (FID 14, DID 0), core VID 24 (1.250 V),
+    // north-bridge VID 32 (1.150 V); the time-stamp counter (MSR 0x10)
+    // counts at 3000 MHz of the machine's clock.
+    const std::uint64_t pstate = AmdPstate(14, 0, 24, 32);
+    machine.SetMsr(0xC0010064, pstate | 0x8000000000000000ull, false);
+    machine.SetMsr(0xC0010070, pstate);
+    machine.SetMsr(0xC0010071, pstate, false);
+    machine.SetMsr(0x10, 0, false);
+    machine.OnMsrRead(0x10, [](std::uint64_t) { return platform::NowMicros() * kAmdTscMHz; });
+
+    auto d18f0 = std::make_shared<PciFunction>(0x1022, 0x1200, 0x060000, 0x00);
+    d18f0->SetDword(0x88, 0x00000B00);  // HT link frequency code 0x0B
+    machine.AddPciFunction(0, 0x18, 0, d18f0);
+    auto d18f3 = std::make_shared<PciFunction>(0x1022, 0x1203, 0x060000, 0x00);
+    d18f3->SetDword(0xA0, 0x2F010000u | row->psiLow);
+    machine.AddPciFunction(0, 0x18, 3, d18f3);
+    built.d18f0 = d18f0.get();
+    built.d18f3 = d18f3.get();
+
+    SmbusBus& bus = machine.Smbus();
+    for (const Device& device : row->devices) {
+        auto file = std::make_shared<RegisterFileDevice>();
+        for (const auto& [reg, value] : device.registers) file->Reg(reg) = value;
+        built.devices[device.address] = file;
+        bus.Attach(device.address, file);
+    }
+    if (row->fanController) {
+        // Fans at 1000 and 1500 rpm.
+        built.fanController = AttachFanController(bus);
+        built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
+    }
+
+    built.superIo = AttachF71889(machine, SuperIoSetup(*row));
+    built.superIo->SetFanCount(0, 1500);
+    built.superIo->SetFanCount(1, 1000);
+    built.superIo->SetFanCount(2, 0x0FFF);
+
+    AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
+    AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
+
+    MapSetupTable(machine);
+    built.cmos = AttachCmos(machine, InitialCmos());
+    if (row->flashProfiles) MapProfiles(machine);
+
+    if (parts) *parts = std::move(built);
+    return true;
+}
+
+void BuildQB5107Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5107", versionText);
+}
+
+void BuildQB5120_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5120_1", versionText);
+}
+
+void BuildQB5124_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5124_1", versionText);
+}
+
+void BuildQB5130_3Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5130_3", versionText);
+}
+
+void BuildQB5130_4Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5130_4", versionText);
+}
+
+void BuildQB5137Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5137", versionText);
+}
+
+void BuildQB5138_1Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdSb7xxMachine(machine, "QB5138_1", versionText);
+}
+
+}  // namespace sim

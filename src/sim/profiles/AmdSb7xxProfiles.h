@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sim/Machine.h"
+#include "sim/cmos/CmosRtc.h"
+
+// Machine profiles of the AMD SB7xx boards (QB5107, QB5120_1, QB5124_1,
+// QB5130_3, QB5130_4, QB5137, QB5138_1): the SB7xx SMBus host at 0xB00 with
+// the voltage devices, clock generator and SPD modules on it, the Fintek
+// F71889 with its straps and levels, the family-10h processor's MSRs and its
+// D18F0/D18F3 configuration registers, a time-stamp counter, CMOS and the
+// BIOS's setup-item table.
+namespace sim {
+
+class F71889;
+class ClockChipDevice;
+class RegisterFileDevice;
+
+// The processor's time-stamp counter rate in the profiles (MHz): ratio 15 at
+// the 200 MHz reference clock.
+inline constexpr std::uint64_t kAmdTscMHz = 3000;
+
+// Where these BIOSes keep the settings (setup-item number -> CMOS byte, whole byte).
+const std::map<int, int>& AmdBiosFields();
+
+// The devices of a built machine, for tests to set values and look at.
+struct AmdSb7xxMachine {
+    std::map<std::uint8_t, std::shared_ptr<RegisterFileDevice>> devices;  // voltage devices by address
+    std::shared_ptr<RegisterFileDevice> fanController;                    // null where the board has none
+    std::shared_ptr<ClockChipDevice> clock;
+    std::shared_ptr<F71889> superIo;
+    std::shared_ptr<CmosRtc> cmos;
+    PciFunction* d18f0 = nullptr;  // HT link register 0x88
+    PciFunction* d18f3 = nullptr;  // PSI register 0xA0
+};
+
+// Builds the machine of one board class of the family; false when the class
+// is not one of them. versionText: the baseboard version text ("" = the
+// class's own, e.g. "4.0" for QB5130_4).
+bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                          AmdSb7xxMachine* parts = nullptr);
+
+// COFVID status of a processor running FID fid, DID did at core VID vid and
+// north-bridge VID nbVid.
+std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid);
+
+void BuildQB5107Machine(Machine& machine, const std::string& versionText);
+void BuildQB5120_1Machine(Machine& machine, const std::string& versionText);
+void BuildQB5124_1Machine(Machine& machine, const std::string& versionText);
+void BuildQB5130_3Machine(Machine& machine, const std::string& versionText);
+void BuildQB5130_4Machine(Machine& machine, const std::string& versionText);
+void BuildQB5137Machine(Machine& machine, const std::string& versionText);
+void BuildQB5138_1Machine(Machine& machine, const std::string& versionText);
+
+}  // namespace sim

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/BoardFactory.h"
+#include "board/SystemInfo.h"
+#include "boards/BoardRegistry.h"
+#include "machine/MachineSelection.h"
+
+// TUNEWRIGHT_MACHINE=<class>[@version] builds each AMD class through the factory.
+TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
+{
+    struct Case {
+        const char* variable;
+        int boardId;
+        const char* north;
+    };
+    const Case cases[] = {
+        {"QB5107", 5107, "RD790"},
+        {"QB5120_1", 51201, "RS760G"},
+        {"QB5124_1", 51241, "RS760"},
+        {"QB5130_3", 51303, "RS780L"},
+        {"QB5130_4@3.1", 51303, "RS780L"},
+        {"QB5130_4", 51304, "RS780L"},
+        {"QB5137", 5137, "RS780L"},
+        {"QB5138_1", 51381, "RX781"},
+    };
+    char folder[] = "/tmp/tw-amd-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("TUNEWRIGHT_HOME", folder, 1);
+    for (const Case& c : cases) {
+        std::string error;
+        auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
+        ASSERT_TRUE(selection) << c.variable << ": " << error;
+        board::BoardHolder holder;
+        SystemInfo info;
+        ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
+                                           boards::RegisteredBoards()))
+            << c.variable;
+        EXPECT_EQ(holder.m_pBoard->GetBoardId(), c.boardId) << c.variable;
+        EXPECT_EQ(holder.m_pBoard->GetInfoString(2), c.north) << c.variable;
+        EXPECT_EQ(holder.m_pBoard->GetCpuClock(), 3000) << c.variable;
+        holder.Release();
+    }
+    unsetenv("TUNEWRIGHT_HOME");
+    std::filesystem::remove_all(folder);
+}
