@@ -5,6 +5,9 @@
 #include "pages/info/PciDlg.h"
 #include "pages/info/SpdDlg.h"
 #include "pages/info/SystemDlg.h"
+#include "pages/power/HWMointorDlg.h"
+#include "pages/power/LWAdvanceDlg.h"
+#include "pages/power/LWDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -14,12 +17,12 @@ const std::vector<PageClass>& PageClasses()
         {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
         {IDD_MOSFET_PAGE, "CDrMOSTempDlg", nullptr},
         {IDD_LED_PAGE, "CMainBoardLEDDlg", nullptr},
-        {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", nullptr},
+        {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", [](QWidget* parent) -> TStackedPage* { return new CLWAdvanceDlg(parent); }},
         {IDD_SPD_PAGE, "CSPDDlg", [](QWidget* parent) -> TStackedPage* { return new CSPDDlg(parent); }},
-        {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
+        {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", [](QWidget* parent) -> TStackedPage* { return new CHWMointorDlg(parent); }},
         {IDD_PCI_PAGE, "CPCIDlg", [](QWidget* parent) -> TStackedPage* { return new CPCIDlg(parent); }},
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", nullptr},
-        {IDD_LW_PAGE, "CLWDlg", nullptr},
+        {IDD_LW_PAGE, "CLWDlg", [](QWidget* parent) -> TStackedPage* { return new CLWDlg(parent); }},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", nullptr},
         {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", nullptr},
@@ -34,10 +37,10 @@ const std::vector<StopOperation>& ExitStopOperations()
     static const std::vector<StopOperation> operations = {
         {"CMainBoardLEDDlg::SuspendWorkerThreads", nullptr},
         {"CDrMOSTempDlg::SuspendWorkerThreads", nullptr},
-        {"CLWDlg::SuspendWorkerThreads", nullptr},
+        {"CLWDlg::SuspendWorkerThreads", &CLWDlg::SuspendWorkerThreads},
         {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
         {"CTierdeckDlg::SuspendWorkerThreads", nullptr},
-        {"CHWMointorDlg::StopMonitorThread", nullptr},
+        {"CHWMointorDlg::StopMonitorThread", &CHWMointorDlg::StopMonitorThread},
     };
     return operations;
 }

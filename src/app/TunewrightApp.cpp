@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/BoardHooks.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightDlg.h"
 #include "hw/HardwareIo.h"
@@ -68,7 +69,12 @@ bool CTunewrightApp::InitInstance()
         break;
     }
 
-    if (!CreateMainboard()) return false;
+    // The boards' wait cursor and debug lines go to the user interface.
+    InstallBoardHooks();
+    if (!CreateMainboard()) {
+        RemoveBoardHooks();
+        return false;
+    }
 
     {
         auto dialog = std::make_unique<CTunewrightDlg>();
@@ -84,6 +90,7 @@ bool CTunewrightApp::InitInstance()
 
     // Every worker has ended with the window; now the board, then the driver client.
     frame::WorkerRegistry::Instance().StopAll();
+    RemoveBoardHooks();
     Release();
     return false;
 }

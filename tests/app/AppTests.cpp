@@ -81,7 +81,10 @@ TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWork
             EXPECT_FALSE(placeholder->isVisible());
             EXPECT_EQ(placeholder->geometry(), QRect(194, 77, 590, 404));
             EXPECT_TRUE(dialog.MenuButton(IDC_MENU_MAINBOARD)->isChecked());
-            EXPECT_EQ(testBoard->calls, (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2"}));
+            // The mode files reach the board before any page reads it.
+            ASSERT_GE(testBoard->calls.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(testBoard->calls.begin(), testBoard->calls.begin() + 2),
+                      (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2"}));
             testBoard->powerSavingMode = 2;
             testBoard->ocMode = 3;
             worker.Start([](frame::WorkerThread& self) {
