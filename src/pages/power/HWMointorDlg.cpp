@@ -77,6 +77,7 @@ CHWMointorDlg* g_pMonitorPage = nullptr;
 
 CHWMointorDlg::CHWMointorDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
+    lw_page::SizePage(*this);
     m_modes.Create(*this);
     m_labels.Create(*this, {
         {IDC_TOTAL_SAVING_CAPTION, 0, 26, 124, 12, Align::Right, "Total Power Saving"},
@@ -136,7 +137,6 @@ CHWMointorDlg::CHWMointorDlg(QWidget* parent) : TStackedPage(IDD, parent)
     m_phaseIcon = new QWidget(this);
     m_phaseIcon->setGeometry(lw_page::Place(0, 123, 21, 20));
     SetDlgItem(IDC_PHASE_ICON, m_phaseIcon);
-    lw_page::SizePage(*this);
 
     for (int mode = 0; mode < 3; ++mode) ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
     m_modeTimer.setInterval(kModePollMs);

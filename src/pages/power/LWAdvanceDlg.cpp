@@ -4,10 +4,10 @@
 
 CLWAdvanceDlg::CLWAdvanceDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
+    lw_page::SizePage(*this);
     lw_page::Labels labels;
     labels.Create(*this, {{IDC_TEXT, 147, 106, 84, 55, lw_page::Align::Center, "Static"}});
     m_label = labels.Get(IDC_TEXT);
-    lw_page::SizePage(*this);
     m_timer.setInterval(kIdleTimerMs);
 }
 

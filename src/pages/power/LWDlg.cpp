@@ -100,6 +100,7 @@ struct CLWDlg::RefreshReading {
 
 CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
+    lw_page::SizePage(*this);
     m_modes.Create(*this);
     m_labels.Create(*this, {
         {1149, 0, 23, 124, 12, Align::Right, "Total Power Saving"},
@@ -174,7 +175,6 @@ CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
     edit->setGeometry(lw_page::Place(102, 248, 65, 14));
     edit->hide();
     SetDlgItem(IDC_HIDDEN_EDIT, edit);
-    lw_page::SizePage(*this);
 
     for (int mode = 0; mode < 3; ++mode)
         ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);

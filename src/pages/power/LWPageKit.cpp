@@ -16,8 +16,23 @@ constexpr double kOriginalX = 1.5;
 constexpr double kOriginalY = 1.625;
 // A line of the page font needs this many pixels whatever the template gives it.
 constexpr int kMinTextHeight = 16;
+// The pages' text size: their rows are close together.
+constexpr int kFontPoints = 8;
 
 int Scaled(double value) { return static_cast<int>(std::lround(value)); }
+
+// The template's places were made for a narrower font: a text that does not
+// fit grows its label away from the side it is aligned to.
+void FitText(CLabel& label)
+{
+    const int needed = label.fontMetrics().horizontalAdvance(label.text()) + 2;
+    if (needed <= label.width()) return;
+    QRect where = label.geometry();
+    if (label.alignment() & Qt::AlignRight) where.setLeft(where.right() - needed + 1);
+    else if (label.alignment() & Qt::AlignHCenter) where.adjust(-(needed - where.width()) / 2, 0, (needed - where.width() + 1) / 2, 0);
+    else where.setWidth(needed);
+    label.setGeometry(where);
+}
 }  // namespace
 
 QRect Place(int x, int y, int width, int height)
@@ -30,7 +45,15 @@ QRect PlacePixels(int x, int y, int width, int height)
     return {Scaled(x * kScaleX / kOriginalX), Scaled(y * kScaleY / kOriginalY), width, height};
 }
 
-void SizePage(CBitmapDialog& page) { page.resize(590, 404); }
+void SizePage(CBitmapDialog& page)
+{
+    page.resize(590, 404);
+    page.SetTemplateFont(kFontPoints);
+    // A condensed face where the desktop has one: the rows lie close together.
+    QFont font = page.font();
+    font.setStretch(QFont::SemiCondensed);
+    page.setFont(font);
+}
 
 void Labels::Create(CBitmapDialog& page, std::initializer_list<StaticText> table)
 {
@@ -48,6 +71,7 @@ void Labels::Create(CBitmapDialog& page, std::initializer_list<StaticText> table
         label->setAlignment(horizontal | Qt::AlignVCenter);
         label->SetTextColor(kCaptionWhite);
         label->SetText(QString::fromUtf8(entry.text));
+        FitText(*label);
         page.SetDlgItem(entry.id, label);
         m_labels[entry.id] = label;
     }
@@ -63,7 +87,10 @@ CLabel& Labels::operator[](int id) const { return *m_labels.at(id); }
 
 void Labels::SetText(int id, const std::string& text)
 {
-    if (CLabel* label = Get(id)) label->SetText(Text(text));
+    if (CLabel* label = Get(id)) {
+        label->SetText(Text(text));
+        FitText(*label);
+    }
 }
 
 void Labels::SetColor(std::initializer_list<int> ids, COLORREF color)

@@ -1,9 +1,19 @@
 // The hardware monitor page on a scripted board: the monitor pass, the fan
 // alarm and its sound, the mode buttons and their limits, the layout by board.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
 #include <set>
 
 #include "PowerFixture.h"
 #include "app/PageIds.h"
+#include "app/TunewrightApp.h"
+#include "app/TunewrightDlg.h"
+#include "boards/BoardRegistry.h"
+#include "frame/WaitCursor.h"
+#include "sim/chips/MonitorSensors.h"
+#include "sim/profiles/DigitalPwmProfiles.h"
 
 namespace power_test {
 namespace {
@@ -308,6 +318,123 @@ TEST_F(MonitorPage, CaptionsComeFromTheTextsOrAreFixedForIntel)
         {1406, "VCore"}, {1407, "CPU VTT"}, {1408, "CPU PLL"}, {1409, "PCH 1.05V"}, {1429, "DDR"},
         {1401, "CPU Fan"}, {1405, "System Fan4"}, {1620, "CPU"}, {1431, "NB"}};
     for (const auto& [id, text] : fixed) EXPECT_EQ(TextOf(page->Label(id)), text) << id;
+}
+
+}  // namespace
+}  // namespace power_test
+
+// --- end to end on a simulated QB5136 ---
+
+namespace power_test {
+namespace {
+
+// The whole program on a simulated QB5136: a CPU fan that stops on the machine
+// raises the alarm within one pass, and the monitor's mode buttons, relayed to
+// the power-saving page, switch the PWM controller's phase registers under the
+// wait cursor. With TUNEWRIGHT_PAGE_PICTURES set, the two pages are saved as
+// pictures there.
+TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
+{
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bLWFollowBoard = true;
+    CHWMointorDlg::SetPassPause(50);
+    platform::ui::RecordingSoundPlayer sound;
+    platform::ui::ScopedSoundPlayer soundScope(sound);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("TUNEWRIGHT_HOME", home.path().toLocal8Bit());
+    sim::SimulatedSystem system;
+    sim::DigitalPwmMachine parts;
+    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", &parts));
+    sim::FillBoardIdentity(system.GetMachine(), sim::TypicalBoardIdentity(sim::Chipset::IntelP55, "QB5136", "1.0"));
+    sim::MonitorSensors sensors(system.GetMachine(), *parts.superIo, parts.fanController);
+    std::vector<bool> waitCursorAtThresholds;
+    parts.pwm->OnWrite(0x01, [&](std::uint8_t, std::uint8_t) {
+        waitCursorAtThresholds.push_back(CPersistentWaitCursor::IsWaiting());
+    });
+    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
+
+    bool ran = false;
+    CTunewrightApp::Services services;
+    services.lockPath = QDir(home.path()).filePath(QStringLiteral("tunewright.lock")).toStdString();
+    services.boards = boards::RegisteredBoards();
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        ran = true;
+        auto* monitor = dynamic_cast<CHWMointorDlg*>(window.FindPage(IDD_HW_MONITOR_PAGE)->GetPage());
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_NE(window.FindPage(IDD_LW_PAGE), nullptr);
+        auto* lw = dynamic_cast<CLWDlg*>(window.FindPage(IDD_LW_PAGE)->GetPage());
+        ASSERT_NE(lw, nullptr);
+
+        ASSERT_TRUE(WaitPasses(*monitor, 1));
+        EXPECT_EQ(monitor->Label(1410)->TextColor(), RGB(128, 255, 255));
+        EXPECT_FALSE(sound.Playing());
+        sensors.SetTemperature(0x76, 45);
+        sensors.SetPinVolts(0x24, 1.0);  // behind the 12 V divider of 220 / 20
+        sensors.SetFanRpm(0, 0);
+        // The pass under way may have read the fan before; the next one sees it stopped.
+        ASSERT_TRUE(WaitPasses(*monitor, 2));
+        EXPECT_EQ(TextOf(monitor->Label(1418)), "45 \xC2\xB0" "C / 113 \xC2\xB0" "F");
+        EXPECT_EQ(TextOf(monitor->Label(1425)), "11.000 V");
+        EXPECT_EQ(TextOf(monitor->Label(1410)), "0 rpm");
+        EXPECT_EQ(monitor->Label(1410)->TextColor(), RGB(255, 0, 0));
+        EXPECT_TRUE(sound.Playing());
+        sensors.SetFanRpm(0, 1500);
+        ASSERT_TRUE(WaitPasses(*monitor, 2));
+        EXPECT_EQ(TextOf(monitor->Label(1410)), "1500 rpm");
+        EXPECT_FALSE(sound.Playing());
+
+        // Max power saving from the monitor page: automatic phases with the stored thresholds.
+        ASSERT_TRUE(WaitRefreshes(*lw, 1));
+        const std::size_t before = parts.pwm->Writes().size();
+        QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
+        EXPECT_EQ(g_pBoard->GetPowerSavingMode(), 2);
+        std::set<int> written;
+        for (std::size_t n = before; n < parts.pwm->Writes().size(); ++n) written.insert(parts.pwm->Writes()[n].first);
+        for (int reg : {0x01, 0x08, 0x13, 0x16}) EXPECT_EQ(written.count(reg), 1u) << reg;
+        ASSERT_FALSE(waitCursorAtThresholds.empty());
+        for (bool waiting : waitCursorAtThresholds) EXPECT_TRUE(waiting);
+        EXPECT_FALSE(CPersistentWaitCursor::IsWaiting());
+        EXPECT_EQ(lw->Modes().CheckedMode(), 2);
+        // Default: every CPU phase fixed on, one fixed count in all four control registers.
+        ASSERT_TRUE(WaitRefreshes(*lw, 1));
+        QTest::mouseClick(monitor->Modes().Button(0), Qt::LeftButton);
+        EXPECT_EQ(g_pBoard->GetPowerSavingMode(), 0);
+        const std::uint8_t fixed = parts.pwm->Reg(0x13);
+        for (std::uint8_t reg = 0x14; reg <= 0x16; ++reg) EXPECT_EQ(parts.pwm->Reg(reg), fixed) << int(reg);
+        EXPECT_GT(g_pBoard->GetCpuPhaseMode(), 0);
+        EXPECT_EQ(lw->Slider(1520)->GetPos(), 8);
+
+        ASSERT_TRUE(WaitPasses(*monitor, 1));
+        ASSERT_TRUE(WaitRefreshes(*lw, 2));
+        if (folder) {
+            const QDir out(QString::fromLocal8Bit(folder));
+            for (auto [page, menu, name] : {std::tuple<TStackedPage*, int, const char*>{lw, IDC_MENU_LW_MAINBOARD, "power-saving-page.png"},
+                                            std::tuple<TStackedPage*, int, const char*>{monitor, IDC_MENU_LW_BASIC, "monitor-page.png"}}) {
+                window.SendCommand(menu);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(page->isVisible()) << name;
+                EXPECT_TRUE(page->grab().toImage().save(out.filePath(QString::fromLatin1(name)), "PNG"));
+            }
+            window.grab().toImage().save(out.filePath(QStringLiteral("main-window-monitor-page.png")), "PNG");
+        }
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    {
+        CTunewrightApp app(services);
+        app.InitInstance();
+    }
+    EXPECT_TRUE(ran);
+    // The exit stopped both pages' workers before the board went.
+    EXPECT_TRUE(g_bStopMonitor.load());
+    EXPECT_TRUE(g_bStopLWThreads.load());
+    EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
+    EXPECT_FALSE(sound.Playing());
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    CHWMointorDlg::SetPassPause(CHWMointorDlg::kPassPauseMs);
+    qunsetenv("TUNEWRIGHT_HOME");
 }
 
 }  // namespace
