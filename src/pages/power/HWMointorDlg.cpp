@@ -175,10 +175,7 @@ void CHWMointorDlg::InitMonitor()
 
     for (int id : {IDC_VOLTAGE_TITLE, IDC_TEMPERATURE_TITLE, IDC_FAN_TITLE, IDC_PHASE_TITLE})
         m_labels[id].SetTextColor(kTitleGreen).SetFontBold(true);
-    for (int id : {IDC_TOTAL_SAVING_CAPTION, IDC_CURRENT_SAVING_CAPTION, IDC_PERCENT_CAPTION, IDC_CONSUMPTION_CAPTION})
-        m_labels[id].SetFontSize(10).SetFontBold(true);
-    for (int id : {IDC_TOTAL_SAVING, IDC_CURRENT_SAVING, IDC_PERCENT, IDC_CONSUMPTION})
-        m_labels[id].SetFontSize(10).SetTextColor(kTitleGreen).SetFontBold(true);
+    lw_page::StyleEnergyFigures(m_labels);
     m_labels.SetColor({IDC_VCORE, IDC_CPU_TEMP, IDC_SYS_TEMP, IDC_NB_TEMP, IDC_3V3, IDC_5V, IDC_12V}, kValueCyan);
 
     // System fans seen turning now are watched from the first pass on.
@@ -260,11 +257,7 @@ void CHWMointorDlg::MonitorThreadProc(frame::WorkerThread& worker)
 {
     platform::ui::SoundPlayer& sound = platform::ui::CurrentSoundPlayer();
     while (!g_bStopMonitor && !worker.StopRequested()) {
-        if (!frame::HardwareBusy().Claim(kBusyWaitMs, &worker)) break;
-        if (g_bStopMonitor) {
-            frame::HardwareBusy().Release();
-            break;
-        }
+        if (!lw_page::ClaimHardware(kBusyWaitMs, worker, g_bStopMonitor)) break;
         const Reading reading = ReadBoard();
         frame::HardwareBusy().Release();
 

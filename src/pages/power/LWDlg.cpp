@@ -262,9 +262,7 @@ void CLWDlg::InitSkins()
     }
     GetDlgItem(IDC_CANCEL)->hide();
 
-    for (int id : {1149, 1241, 1242, 1220}) m_labels[id].SetFontSize(10).SetFontBold(true);
-    for (int id : {IDC_TOTAL_SAVING, IDC_CURRENT_SAVING, IDC_PERCENT, IDC_CONSUMPTION})
-        m_labels[id].SetFontSize(10).SetTextColor(kTitleGreen).SetFontBold(true);
+    lw_page::StyleEnergyFigures(m_labels);
 
     m_labels.SetText(IDC_CPU_POWER, board->GetCpuPowerText());
     m_labels.SetText(IDC_EFFICIENCY, board->GetEfficiencyText());
@@ -417,11 +415,7 @@ void CLWDlg::UpdateModeButtons() { m_modes.ShowMode(g_pBoard->GetPowerSavingMode
 
 void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
 {
-    if (!frame::HardwareBusy().Claim(kInitWaitMs, &worker)) return;
-    if (g_bStopLWThreads) {
-        frame::HardwareBusy().Release();
-        return;
-    }
+    if (!lw_page::ClaimHardware(kInitWaitMs, worker, g_bStopLWThreads)) return;
     Mainboard& board = *g_pBoard;
     InitReading r;
     r.cpuMax = CpuPhaseMax(board.GetBoardId(), board.GetBoardVersion());
@@ -467,11 +461,7 @@ void CLWDlg::StartRefreshThread()
     const int pch = m_sliders[2]->GetPos();
     const int vtt = m_sliders[3]->GetPos();
     m_refresh.Start([this, pch, vtt](frame::WorkerThread& worker) {
-        if (!frame::HardwareBusy().Claim(kRefreshWaitMs, &worker)) return;
-        if (g_bStopLWThreads) {
-            frame::HardwareBusy().Release();
-            return;
-        }
+        if (!lw_page::ClaimHardware(kRefreshWaitMs, worker, g_bStopLWThreads)) return;
         Mainboard& board = *g_pBoard;
         RefreshReading r;
         if (g_bLWFollowBoard) {

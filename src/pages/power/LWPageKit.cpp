@@ -150,6 +150,20 @@ int ModeButtons::CheckedMode() const
     return -1;
 }
 
+void StyleEnergyFigures(Labels& labels)
+{
+    for (int id : {1149, 1241, 1242, 1220}) labels[id].SetFontSize(10).SetFontBold(true);
+    for (int id : {1150, 1243, 1244, 1221}) labels[id].SetFontSize(10).SetTextColor(kTitleGreen).SetFontBold(true);
+}
+
+bool ClaimHardware(std::uint32_t waitMs, frame::WorkerThread& worker, const std::atomic<bool>& stopped)
+{
+    if (stopped || !frame::HardwareBusy().Claim(waitMs, &worker)) return false;
+    if (!stopped) return true;
+    frame::HardwareBusy().Release();
+    return false;
+}
+
 std::string WattHours(double value) { return board::Format("%2.1f Wh", value); }
 
 std::string SavedPowerText(double watts) { return board::Format("%2.1f W", watts); }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "frame/BitmapDialog.h"
 #include "frame/SkinButton.h"
 #include "frame/Statics.h"
+#include "frame/Workers.h"
 
 // What the monitor page and the power-saving pages share: their colours,
 // their template geometry, their labels by id and the three mode buttons.
@@ -83,6 +86,15 @@ private:
 // A push button at its template position with the four "<base>_Default.bmp"
 // family of skins.
 CxSkinButton* CreateButton(CBitmapDialog& page, int id, const QRect& where, const QString& skinBase);
+
+// The energy figures both pages show: captions 1149, 1241, 1242, 1220 and
+// their values 1150, 1243, 1244, 1221, in 10 points, bold, the values green.
+void StyleEnergyFigures(Labels& labels);
+
+// Takes the hardware-busy flag for a worker (waitMs between looks). False, with
+// the flag not held, when the worker is asked to stop or the page's stop flag
+// is set by the time the flag is free.
+bool ClaimHardware(std::uint32_t waitMs, frame::WorkerThread& worker, const std::atomic<bool>& stopped);
 
 // "%2.1f Wh" of an energy total.
 std::string WattHours(double value);
