@@ -14,6 +14,7 @@
 
 std::atomic<bool> g_bStopLWThreads{false};
 std::atomic<bool> g_bLWFollowBoard{true};
+std::atomic<int> CLWDlg::s_hiddenRefreshMs{CLWDlg::kHiddenRefreshMs};
 
 using lw_page::Align;
 using lw_page::kBlack;
@@ -457,6 +458,8 @@ void CLWDlg::ShowFanSpeeds(const std::array<std::string, 5>& texts)
 void CLWDlg::StartRefreshThread()
 {
     if (g_bStopLWThreads || m_refresh.Running()) return;
+    if (!isVisible() && m_sinceLastPass.isValid() && m_sinceLastPass.elapsed() < s_hiddenRefreshMs) return;
+    m_sinceLastPass.start();
     // The PCH and VTT texts follow their sliders, whose positions are this thread's.
     const int pch = m_sliders[2]->GetPos();
     const int vtt = m_sliders[3]->GetPos();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <array>
@@ -29,6 +30,9 @@ public:
     static constexpr int IDT_LW_REFRESH = 10;
     static constexpr int IDT_LW_MODE_SYNC = 2;
     static constexpr int kRefreshMs = 500;
+    // While the page is not shown its figures are read less often (the energy
+    // totals integrate over whatever time passes between readings).
+    static constexpr int kHiddenRefreshMs = 2000;
     static constexpr int kModeSyncMs = 1000;
     static constexpr std::uint32_t kInitWaitMs = 100;
     static constexpr std::uint32_t kRefreshWaitMs = 10;
@@ -42,6 +46,8 @@ public:
 
     // The exit sequence's stop operation: returns when neither worker runs.
     static void SuspendWorkerThreads();
+    // The pause between refresh passes while the page is hidden (tests shorten it).
+    static void SetHiddenRefreshPeriod(int ms) { s_hiddenRefreshMs = ms; }
     // The CPU phase slider's top position on a board.
     static int CpuPhaseMax(int boardId, int boardVersion);
 
@@ -97,4 +103,6 @@ private:
     frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
     frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};
     std::atomic<unsigned> m_passes{0};
+    QElapsedTimer m_sinceLastPass;
+    static std::atomic<int> s_hiddenRefreshMs;
 };

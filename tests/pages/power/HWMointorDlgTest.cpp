@@ -339,6 +339,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
     g_bStopLWThreads = false;
     g_bLWFollowBoard = true;
     CHWMointorDlg::SetPassPause(50);
+    CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kRefreshMs);
     platform::ui::RecordingSoundPlayer sound;
     platform::ui::ScopedSoundPlayer soundScope(sound);
     QTemporaryDir home;
@@ -434,6 +435,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
     g_bStopMonitor = false;
     g_bStopLWThreads = false;
     CHWMointorDlg::SetPassPause(CHWMointorDlg::kPassPauseMs);
+    CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kHiddenRefreshMs);
     qunsetenv("TUNEWRIGHT_HOME");
 }
 

@@ -190,6 +190,24 @@ TEST_F(LWPage, RefreshShowsTheFiguresAndTheEnergyTotals)
     EXPECT_EQ(TextOf(page->Label(1221)), "0.0 Wh");
 }
 
+// Shown, a pass starts at every 500 ms tick; hidden, after the longer pause.
+TEST_F(LWPage, RefreshesLessOftenWhileHidden)
+{
+    CLWDlg::SetHiddenRefreshPeriod(1600);
+    auto* page = Ready(Open<CLWDlg>());
+    ASSERT_TRUE(WaitRefreshes(*page, 1));
+    unsigned passes = page->RefreshPasses();
+    QTest::qWait(1300);
+    EXPECT_EQ(page->RefreshPasses(), passes);
+    ASSERT_TRUE(WaitRefreshes(*page, 1));  // the pause is over
+
+    host->show();
+    page->show();
+    passes = page->RefreshPasses();
+    QTest::qWait(1300);
+    EXPECT_GE(page->RefreshPasses(), passes + 2);
+}
+
 TEST_F(LWPage, StopEndsBothWorkersAndLaterTicksStartNothing)
 {
     auto* page = Open<CLWDlg>();

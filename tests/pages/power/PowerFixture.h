@@ -174,6 +174,7 @@ protected:
         g_bLWFollowBoard = true;
         frame::HardwareBusy().Release();
         CHWMointorDlg::SetPassPause(kFastPassMs);
+        CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kRefreshMs);
         UseBaseboardVersion("1.0");
         g_pBoard = &board;
     }
@@ -182,6 +183,7 @@ protected:
         host.reset();
         g_pBoard = nullptr;
         CHWMointorDlg::SetPassPause(CHWMointorDlg::kPassPauseMs);
+        CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kHiddenRefreshMs);
         g_bStopMonitor = false;
         g_bStopLWThreads = false;
     }
