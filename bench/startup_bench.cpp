@@ -1,5 +1,8 @@
 // Start-up of the program on a simulated board: process start to the main
-// window shown, and the peak resident memory. Not a test.
+// window shown, split into the time the hardware code sleeps in its SMBus
+// waits (a poll of an empty SPD slot waits out the controller's whole
+// timeout, as the hardware needs) and the rest, which is the shell's own
+// start-up cost; and the peak resident memory. Not a test.
 //   startup_bench [board class, default QB5136] [--grab <png>]
 #include <QApplication>
 #include <QImage>
@@ -22,9 +25,31 @@
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
 #include "machine/MachineSelection.h"
+#include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
 
 namespace {
+
+// The system clock, adding up the real time spent in the hardware code's
+// sleeps. At start-up these are the SMBus drivers' status polls.
+class TallyingClock final : public platform::Clock {
+public:
+    std::uint64_t NowMicros() override { return m_system.NowMicros(); }
+    void SleepMs(std::uint32_t ms) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        m_system.SleepMs(ms);
+        m_slept += std::chrono::steady_clock::now() - start;
+        ++m_sleeps;
+    }
+    double SleptSeconds() const { return std::chrono::duration<double>(m_slept).count(); }
+    long Sleeps() const { return m_sleeps; }
+
+private:
+    platform::SystemClock m_system;
+    std::chrono::steady_clock::duration m_slept{};
+    long m_sleeps = 0;
+};
 
 // Seconds since boot when this process started (/proc/self/stat field 22).
 double ProcessStartSeconds()
@@ -63,8 +88,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    TallyingClock clock;
+    platform::ScopedClock timedSleeps(clock);
     QApplication application(argc, argv);
-    double sinceProcessStart = 0, sinceMain = 0, boardSeconds = 0;
+    double sinceProcessStart = 0, sinceMain = 0, boardSeconds = 0, sleptAtShow = 0;
+    long sleepsAtShow = 0;
     CTunewrightApp::Services services;
     // The factory as the program runs it, timed on its own (the board's chip set-up).
     services.createMainboard = [&](CTunewrightApp& app) {
@@ -79,6 +107,8 @@ int main(int argc, char** argv)
     services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
         sinceProcessStart = BootSeconds() - ProcessStartSeconds();
         sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
+        sleptAtShow = clock.SleptSeconds();
+        sleepsAtShow = clock.Sleeps();
         if (!grab.empty()) {
             // The window as drawn, with what its shape cuts away left transparent.
             QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -101,6 +131,9 @@ int main(int argc, char** argv)
                 ::sysconf(_SC_CLK_TCK));
     std::printf("main() to main window shown         %.3f s\n", sinceMain);
     std::printf("  of which the board factory        %.3f s\n", boardSeconds);
+    std::printf("  of which SMBus waits              %.3f s (%ld sleeps of the hardware code)\n", sleptAtShow,
+                sleepsAtShow);
+    std::printf("  the rest (the shell's own cost)   %.3f s\n", sinceMain - sleptAtShow);
     std::printf("peak resident memory                %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

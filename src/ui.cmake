@@ -2,7 +2,7 @@
 # platform/net), the page frame and controls (frame/), the pages (pages/), the
 # version check (update/) and the application (app/), as one library, plus the
 # `tunewright` executable.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Multimedia)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Xml Multimedia DBus)
 
 file(GLOB_RECURSE tw_ui_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/platform/ui/*.cpp
@@ -23,7 +23,7 @@ file(GLOB_RECURSE tw_ui_headers CONFIGURE_DEPENDS
 add_library(tw_ui STATIC ${tw_ui_sources} ${tw_ui_headers})
 set_target_properties(tw_ui PROPERTIES AUTOMOC ON)
 target_include_directories(tw_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tw_ui PUBLIC Qt6::Widgets Qt6::Network Qt6::Multimedia)
+target_link_libraries(tw_ui PUBLIC Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Multimedia Qt6::DBus)
 foreach(dep tw_boards tw_board tw_machine tw_sim tw_hw tw_platform)
   if(TARGET ${dep})
     target_link_libraries(tw_ui PUBLIC ${dep})

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/BoardHooks.h"
+#include "app/BoardDebugSink.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightDlg.h"
 #include "hw/HardwareIo.h"
@@ -22,16 +22,29 @@ CTunewrightApp::CTunewrightApp(Services services) : m_services(std::move(service
 CTunewrightApp::~CTunewrightApp()
 {
     // The check's body uses this object: it must be over before any member goes.
-    Wait();
+    EndVersionCheck();
     if (theApp == this) theApp = nullptr;
 }
 
 int CTunewrightApp::Execute()
 {
-    // The online version check runs here once it is part of the build; until
-    // then the thread ends at once. It never touches the board, the driver
-    // client or the hardware-busy flag.
-    return 0;
+    // The check never delays the main window: it begins once the window is up.
+    // It never touches the board, the driver client or the hardware-busy flag.
+    if (!WaitForGo()) return 0;
+    update::CheckServices services = update::DefaultCheckServices();
+    services.cancelled = [this] { return StopRequested(); };
+    // After the updater has started, the program ends the ordinary way.
+    services.exit = [this] { platform::ui::RunOnGuiThread([this] { RequestExit(); }); };
+    if (m_services.versionCheck) m_services.versionCheck(services);
+    return update::RunVersionCheck(services);
+}
+
+void CTunewrightApp::EndVersionCheck()
+{
+    // A question the check is waiting to ask on this thread gives up (No).
+    platform::ui::GuiWait waiting;
+    RequestStop();
+    Wait();
 }
 
 bool CTunewrightApp::CreateMainboard()
@@ -69,17 +82,20 @@ bool CTunewrightApp::InitInstance()
         break;
     }
 
-    // The boards' wait cursor and debug lines go to the user interface.
-    InstallBoardHooks();
+    // The boards' debug lines go to the program's log.
+    InstallBoardDebugSink();
     if (!CreateMainboard()) {
-        RemoveBoardHooks();
+        RemoveBoardDebugSink();
         return false;
     }
 
     {
         auto dialog = std::make_unique<CTunewrightDlg>();
         m_pMainWnd = dialog.get();
-        if (m_services.onMainWindowShown) dialog->SetOnShown([this] { m_services.onMainWindowShown(*m_pMainWnd); });
+        dialog->SetOnShown([this] {
+            if (m_services.onMainWindowShown) m_services.onMainWindowShown(*m_pMainWnd);
+            Go();
+        });
         // A signal that came during start-up ends the run the ordinary way.
         if (m_bExitRequested) dialog->PostExit();
         dialog->DoModal();
@@ -87,10 +103,11 @@ bool CTunewrightApp::InitInstance()
         // The window and what is left of it go before the board they may refer to.
         dialog.reset();
     }
+    EndVersionCheck();
 
     // Every worker has ended with the window; now the board, then the driver client.
     frame::WorkerRegistry::Instance().StopAll();
-    RemoveBoardHooks();
+    RemoveBoardDebugSink();
     Release();
     return false;
 }

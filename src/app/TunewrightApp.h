@@ -9,6 +9,7 @@
 #include "app/VersionThread.h"
 #include "board/BoardFactory.h"
 #include "frame/Workers.h"
+#include "update/VersionCheck.h"
 
 class CTunewrightDlg;
 namespace platform::process {
@@ -33,6 +34,8 @@ public:
         std::function<bool(CTunewrightApp&)> createMainboard;
         // Called once the main window has been shown (start-up measurement, tests).
         std::function<void(CTunewrightDlg&)> onMainWindowShown;
+        // Adjusts the version check's services before it runs (tests).
+        std::function<void(update::CheckServices&)> versionCheck;
     };
 
     CTunewrightApp();
@@ -43,7 +46,7 @@ public:
     bool InitInstance();
     // The board factory; false when the board is not supported.
     bool CreateMainboard();
-    // The version-check thread body.
+    // The version-check thread body: the check, once the main window is up.
     int Execute() override;
 
     // The hardware-busy flag (process-wide; see frame::HardwareBusy).
@@ -66,6 +69,9 @@ public:
     std::atomic<int> m_nPendingBaseClock{0};
 
 private:
+    // Stops the version check and waits for it (it ends within moments).
+    void EndVersionCheck();
+
     Services m_services;
     std::unique_ptr<platform::process::SingleInstance> m_pInstance;
     CTunewrightDlg* m_pMainWnd = nullptr;

@@ -1,17 +1,25 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace VersionApplication {
 
 // The version check's thread: created "suspended" (not yet running) with its
-// owner, started once by Resume, its body the owner's Execute. The owner's
-// destruction waits for a check still under way: a thread is never detached.
+// owner, started once by Resume, its body the owner's Execute. A body may wait
+// for its owner's go-ahead (WaitForGo) and must end soon after a stop request.
+// The owner's destruction stops and waits for a check still under way: a thread
+// is never detached.
 class Thread {
 public:
     Thread() = default;
-    virtual ~Thread() { Wait(); }
+    virtual ~Thread()
+    {
+        RequestStop();
+        Wait();
+    }
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
@@ -30,9 +38,38 @@ public:
     bool Resumed() const { return m_resumed; }
     int ExitCode() const { return m_exitCode; }
 
+    // Lets a body waiting in WaitForGo go on.
+    void Go()
+    {
+        std::lock_guard lock(m_mutex);
+        m_go = true;
+        m_wake.notify_all();
+    }
+    // Asks the body to end at its next step; wakes WaitForGo.
+    void RequestStop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_wake.notify_all();
+    }
+    bool StopRequested() const { return m_stop; }
+
+protected:
+    // Waits for Go or a stop request; true for Go.
+    bool WaitForGo()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_go || m_stop; });
+        return !m_stop;
+    }
+
 private:
     std::atomic<bool> m_resumed{false};
     std::atomic<int> m_exitCode{0};
+    std::atomic<bool> m_stop{false};
+    bool m_go = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::thread m_thread;
 };
 

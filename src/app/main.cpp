@@ -2,11 +2,12 @@
 // the application object's start-up, main window and shut-down.
 #include <QApplication>
 
-
 #include <iostream>
 
 #include "app/SignalExit.h"
 #include "app/TunewrightApp.h"
+#include "app/UnknownMachine.h"
+#include "app/WaitCursorHooks.h"
 #include "machine/MachineSelection.h"
 #include "platform/ui/Ui.h"
 
@@ -25,13 +26,10 @@ int main(int argc, char** argv)
 {
     std::string error;
     const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
-    if (!machine) {
-        std::cerr << "tunewright: " << error << '\n';
-        return 2;
-    }
-
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
+    if (!machine) return ReportUnknownMachine(error);
+    InstallWaitCursorHooks();
     CTunewrightApp app;
     SignalExit onSignal([&app] { app.RequestExit(); });
     app.InitInstance();

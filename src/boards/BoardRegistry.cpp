@@ -10,6 +10,7 @@
 #include "boards/intel_pwm/QB5114.h"
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
+#include "boards/intel_pch/PchBoards.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -28,6 +29,15 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5114", &board::CreateBoard<QB5114>},
         {"QB5116", &board::CreateBoard<QB5116>},
         {"QB5136", &board::CreateBoard<QB5136>},
+        {"QB5135", &board::CreateBoard<QB5135>},
+        {"QB5132", &board::CreateBoard<QB5132>},
+        {"QB5128", &board::CreateBoard<QB5128>},
+        {"QB5127", &board::CreateBoard<QB5127>},
+        {"QB5126", &board::CreateBoard<QB5126>},
+        {"QB5125", &board::CreateBoard<QB5125>},
+        {"QB5118", &board::CreateBoard<QB5118>},
+        {"QB5117", &board::CreateBoard<QB5117>},
+        {"QB5115", &board::CreateBoard<QB5115>},
     };
     return registrations;
 }

@@ -23,23 +23,36 @@ bool HardwareIo::Send(std::uint32_t code, const void* input, std::uint32_t input
 
 std::uint8_t HardwareIo::ReadPortByte(std::uint16_t port)
 {
-    if (m_hDevice == kInvalidHandle) return 0;
-    std::uint8_t in[kReadPortInput];
-    StoreLe16(in, port);
-    std::uint8_t out[kReadPortOutput] = {0, 0};
-    std::uint32_t returned = 0;
-    if (!Send(IOCTL_READ_IO_PORT_BYTE, in, sizeof in, out, sizeof out, returned)) return 0;
-    return out[0];
+    std::uint8_t value = 0;
+    return TryReadPortByte(port, value) ? value : 0;
 }
 
 void HardwareIo::WritePortByte(std::uint16_t port, std::uint8_t value)
 {
-    if (m_hDevice == kInvalidHandle) return;
+    TryWritePortByte(port, value);
+}
+
+bool HardwareIo::TryReadPortByte(std::uint16_t port, std::uint8_t& value)
+{
+    value = 0;
+    if (m_hDevice == kInvalidHandle) return false;
+    std::uint8_t in[kReadPortInput];
+    StoreLe16(in, port);
+    std::uint8_t out[kReadPortOutput] = {0, 0};
+    std::uint32_t returned = 0;
+    if (!Send(IOCTL_READ_IO_PORT_BYTE, in, sizeof in, out, sizeof out, returned)) return false;
+    value = out[0];
+    return true;
+}
+
+bool HardwareIo::TryWritePortByte(std::uint16_t port, std::uint8_t value)
+{
+    if (m_hDevice == kInvalidHandle) return false;
     std::uint8_t in[kWritePortInput];
     StoreLe32(in, port);
     in[4] = value;
     std::uint32_t returned = 0;
-    Send(IOCTL_WRITE_IO_PORT_BYTE, in, sizeof in, nullptr, 0, returned);
+    return Send(IOCTL_WRITE_IO_PORT_BYTE, in, sizeof in, nullptr, 0, returned);
 }
 
 bool HardwareIo::PciAccessAllowed(std::uint32_t reg, const void* buffer, std::uint32_t size) const

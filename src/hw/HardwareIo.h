@@ -13,6 +13,10 @@ public:
 
     std::uint8_t ReadPortByte(std::uint16_t port);
     void WritePortByte(std::uint16_t port, std::uint8_t value);
+    // The same accesses, saying whether the driver performed them (a port that
+    // the platform refuses fails here instead of reading as 0).
+    bool TryReadPortByte(std::uint16_t port, std::uint8_t& value);
+    bool TryWritePortByte(std::uint16_t port, std::uint8_t value);
     bool ReadPciConfig(std::uint32_t pciAddress, std::uint32_t reg, void* buffer, std::uint32_t size,
                        std::uint32_t* error = nullptr);
     void WritePciConfig(std::uint32_t pciAddress, std::uint32_t reg, const void* data, std::uint32_t size,

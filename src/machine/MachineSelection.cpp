@@ -82,6 +82,18 @@ private:
 
 }  // namespace
 
+std::string UnknownMachineText(const std::string& boardClass)
+{
+    std::string text = "There is no simulated machine for the board class \"" + boardClass +
+                       "\" named by TUNEWRIGHT_MACHINE.";
+    const auto names = sim::ProfileNames();
+    if (names.empty()) return text;
+    text += "\nBoard classes with a simulated machine:";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " " : ", ") + names[i];
+    text += ".\nUnset TUNEWRIGHT_MACHINE to run on this computer's own hardware.";
+    return text;
+}
+
 SelectionRequest ParseMachineVariable(const char* value)
 {
     SelectionRequest request;
@@ -102,12 +114,7 @@ std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request,
     g_fatal = fatal;
     auto selection = std::make_unique<SimulatedSelection>(request);
     if (!selection->Build(request)) {
-        error = "No simulated machine for \"" + request.boardClass + "\".";
-        const auto names = sim::ProfileNames();
-        if (!names.empty()) {
-            error += " Known:";
-            for (const auto& name : names) error += " " + name;
-        }
+        error = UnknownMachineText(request.boardClass);
         return nullptr;
     }
     return selection;

@@ -24,6 +24,10 @@ struct SelectionRequest {
     std::string versionText;  // simulated board version (empty: the profile's own)
 };
 
+// The error for a board class without a simulated machine; it names the board
+// classes that have one.
+std::string UnknownMachineText(const std::string& boardClass);
+
 // Splits the TUNEWRIGHT_MACHINE value ("QB5110@1.1" -> class "QB5110", version "1.1").
 SelectionRequest ParseMachineVariable(const char* value);
 

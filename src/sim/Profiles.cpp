@@ -1,6 +1,7 @@
 #include "sim/Profiles.h"
 
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "sim/profiles/PchProfiles.h"
 
 namespace sim {
 
@@ -17,6 +18,15 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5114", BuildQB5114Machine},
         {"QB5116", BuildQB5116Machine},
         {"QB5136", BuildQB5136Machine},
+        {"QB5135", BuildQB5135Machine},
+        {"QB5132", BuildQB5132Machine},
+        {"QB5128", BuildQB5128Machine},
+        {"QB5127", BuildQB5127Machine},
+        {"QB5126", BuildQB5126Machine},
+        {"QB5125", BuildQB5125Machine},
+        {"QB5118", BuildQB5118Machine},
+        {"QB5117", BuildQB5117Machine},
+        {"QB5115", BuildQB5115Machine},
     };
     return profiles;
 }

@@ -207,6 +207,98 @@ TEST_F(MainWindowTest, PageSetFollowsTheBoard)
     }
 }
 
+// Every row of the page-set tables, for every board id each row names: the
+// pages added at start-up and the menu entries enabled or hidden (the texts
+// for the LED and MOSFET entries are set, so step 6 enables 2113 and shows
+// 2114 before the rows act).
+TEST_F(MainWindowTest, EveryBoardRowOfThePageSet)
+{
+    struct Row {
+        const char* vendor;
+        std::vector<int> ids;
+        int version;   // GetBoardVersion
+        int detected;  // DetectBoardVersion
+        bool ledText;  // text 32 set
+        std::vector<unsigned> added;  // after 130, the two vendor pages, 131, 135, 136
+        bool enabled2111, enabled2113, hidden2114;
+    };
+    const Row rows[] = {
+        {"AMD", {5122}, 1, 5, false, {139, 133}, true, true, false},
+        {"AMD", {5122}, 1, 4, false, {139, 133}, true, false, false},
+        {"AMD", {5129}, 1, 1, true, {139, 133}, true, true, false},
+        {"AMD", {5101, 5107, 5108, 5123}, 1, 1, true, {}, false, false, false},
+        {"AMD", {5120, 51201}, 1, 1, true, {}, true, false, false},
+        {"AMD", {5137, 5112}, 1, 1, true, {}, true, true, false},
+        {"Intel", {5103}, 1, 1, true, {139}, true, true, true},
+        {"Intel", {5109, 5110, 5111, 5113}, 1, 1, true, {139, 133, 132}, true, true, false},
+        {"Intel", {5112, 5114, 5116, 5126, 5128, 5132, 5134, 5135, 5136}, 1, 1, true, {139, 133}, true, true, true},
+        {"INTEL", {5112, 5114, 5116, 5126, 5128, 5132, 5134, 5135, 5136}, 0, 1, true, {139}, true, false, false},
+        {"Intel", {5115, 5118, 5125, 5127}, 2, 1, true, {139, 133}, true, true, false},
+        {"Intel", {5115, 5118, 5125, 5127}, 0, 1, true, {}, false, true, false},
+        {"Intel", {5117, 5139}, 1, 1, true, {}, false, true, false},
+        {"Intel", {5119, 51197}, 1, 1, true, {139, 133}, true, true, false},
+        {"Intel", {5104, 5122, 5129}, 1, 1, true, {}, true, true, false},
+    };
+    for (const Row& row : rows) {
+        for (int id : row.ids) {
+            SCOPED_TRACE(std::string(row.vendor) + " " + std::to_string(id) + " version " + std::to_string(row.version) +
+                         " detected " + std::to_string(row.detected));
+            board.texts = {{0, row.vendor}, {33, "MOSFET"}};
+            if (row.ledText) board.texts[32] = "LED";
+            board.boardId = id;
+            board.version = row.version;
+            board.detectedVersion = row.detected;
+            auto dialog = Open();
+            const bool amd = std::string(row.vendor) == "AMD";
+            std::vector<unsigned> pages = {130, amd ? 206u : 129u, amd ? 205u : 138u, 131, 135, 136};
+            pages.insert(pages.end(), row.added.begin(), row.added.end());
+            EXPECT_EQ(dialog->created, pages);
+            EXPECT_EQ(dialog->MenuButton(2111)->isEnabled(), row.enabled2111);
+            EXPECT_EQ(dialog->MenuButton(2113)->isEnabled(), row.enabled2113);
+            EXPECT_EQ(dialog->MenuButton(2114)->isHidden(), row.hidden2114);
+        }
+    }
+}
+
+// Every row of the board table of the power-saving advanced sub-group: which
+// of its entries the sub-group shows once opened.
+TEST_F(MainWindowTest, EveryBoardRowOfThePowerSavingAdvancedGroup)
+{
+    struct Row {
+        std::vector<int> ids;
+        int detected;
+        bool shown2113, enabled2113, shown2114;
+    };
+    const Row rows[] = {
+        {{5103, 5112, 5114, 5115, 5116, 5117, 5125, 5126, 5127, 5128}, 1, false, true, false},
+        {{5104}, 1, true, true, false},
+        {{5109, 5110, 5111, 5113}, 1, true, true, true},
+        {{5118, 5119, 51197}, 1, true, true, false},
+        {{5122}, 5, true, true, false},
+        {{5122}, 4, false, false, false},
+        {{5136, 5137}, 1, true, true, true},
+    };
+    for (const Row& row : rows) {
+        for (int id : row.ids) {
+            SCOPED_TRACE(std::to_string(id) + " detected " + std::to_string(row.detected));
+            // A vendor text that no page-set row reacts to but 5122's, and no LED text: 2113
+            // starts disabled, so only 5122's own rule can enable it.
+            board.texts = {{0, "VIA"}, {33, "MOSFET"}};
+            if (id != 5122) board.texts[32] = "LED";
+            board.boardId = id;
+            board.detectedVersion = row.detected;
+            auto dialog = Open();
+            Click(*dialog, 2109);  // the group open
+            Click(*dialog, 2111);  // its advanced part open
+            EXPECT_TRUE(Visible(*dialog, 2112));
+            EXPECT_EQ(Visible(*dialog, 2113), row.shown2113);
+            EXPECT_EQ(dialog->MenuButton(2113)->isEnabled(), row.enabled2113);
+            EXPECT_EQ(Visible(*dialog, 2114), row.shown2114);
+            EXPECT_FALSE(Visible(*dialog, 2115));
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TimingEntryShowsThePageOfTheVendorOrNothing)
 {
     for (const char* vendor : {"AMD", "INTEL", "VIA"}) {

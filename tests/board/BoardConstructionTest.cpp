@@ -134,36 +134,125 @@ TEST_F(BoardConstruction, CallsTheBoardsOperationsInTheClassOrder)
     }
 }
 
+// The phase tables of the Intel classes, as the class table groups them
+// (board version 1 for the two whose tables depend on it).
+struct PhaseValues {
+    std::vector<std::uint8_t> thresholds;
+    std::vector<std::uint8_t> control;
+};
+const PhaseValues kNone{};
+const PhaseValues kPwm{{82, 72, 54, 46, 42, 31, 19, 11}, {135, 101, 67, 33}};
+const PhaseValues k5136{{102, 88, 74, 63, 54, 42, 28, 11}, {135, 101, 67, 33}};
+const PhaseValues kByVersion{{86, 86, 86, 78, 66, 49, 28, 11}, {102, 101, 67, 33}};
+const PhaseValues k5134{{82, 66, 63, 57, 49, 44, 31, 15}, {135, 101, 67, 33}};
+const PhaseValues k5104{{44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}};
+const PhaseValues kCommon{{152, 131, 104, 79, 56, 31, 8, 11}, {1, 35, 69, 103}};
+
+// One row per class: what its construction builds and how.
+struct ClassRow {
+    const char* name;
+    int boardId;
+    int family;
+    std::type_index smbus;
+    std::type_index clock;
+    bool fan;
+    board::Layout layout;
+    bool totals;
+    bool codeName;
+    board::VersionRead version;
+    bool item7Before5And6;
+    bool item8Builder;
+    bool phaseModeCached;
+    bool item4Int;
+    const PhaseValues& phases;
+};
+
+const std::vector<ClassRow>& ClassRows()
+{
+    using L = board::Layout;
+    using V = board::VersionRead;
+    static const std::vector<ClassRow> rows = {
+        {"QB5101", 5101, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5102", 5102, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5102_2", 51022, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5103", 5103, 14, typeid(IntelSMBus), typeid(ICS9LPRS113), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5104", 5104, 14, typeid(IntelSMBus), typeid(ICS9LPRS134), true, L::C, true, true, V::AfterStartupIndex, true, false, false, false, k5104},
+        {"QB5105", 5105, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5106", 5106, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5107", 5107, 11, typeid(ATISMBus), typeid(RTM880N793), true, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5108", 5108, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP72P), false, L::A, true, false, V::AfterStartupIndex, false, false, false, false, kNone},
+        {"QB5109", 5109, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, kPwm},
+        {"QB5110", 5110, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, kPwm},
+        {"QB5111", 5111, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, kPwm},
+        {"QB5112", 5112, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, true, false, V::AfterBuilders, false, false, true, false, kByVersion},
+        {"QB5113", 5113, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, kPwm},
+        {"QB5114", 5114, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, kPwm},
+        {"QB5115", 5115, 13, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5116", 5116, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, true, false, V::AfterBuilders, false, false, true, false, kByVersion},
+        {"QB5117", 5117, 13, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5118", 5118, 13, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5119", 5119, 14, typeid(IntelSMBus), typeid(RTM875T605), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5119_7", 51197, 14, typeid(IntelSMBus), typeid(RTM875T605), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5120", 5120, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5120_1", 51201, 11, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5121", 5121, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), false, L::A, true, false, V::AfterStartupIndex, false, false, false, false, kNone},
+        {"QB5121_1", 51211, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), false, L::A, true, false, V::AfterStartupIndex, false, false, false, false, kNone},
+        {"QB5121_2", 51212, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), false, L::A, true, false, V::AfterStartupIndex, false, false, false, false, kNone},
+        {"QB5122", 5122, 12, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, true, kNone},
+        {"QB5122_2", 51222, 12, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, true, kNone},
+        {"QB5123", 5123, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), true, L::A, false, false, V::BeforeBuilders, false, true, false, false, kNone},
+        {"QB5123_2", 51232, 15, typeid(NVidiaSMBus), typeid(NVidiaMCP68), true, L::A, false, false, V::BeforeBuilders, false, true, false, false, kNone},
+        {"QB5124", 5124, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::BeforeBuilders, false, true, false, false, kNone},
+        {"QB5124_1", 51241, 11, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::BeforeBuilders, false, true, false, false, kNone},
+        {"QB5125", 5125, 13, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5126", 5126, 13, typeid(IntelSMBus), typeid(ICS9LRS4105), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5127", 5127, 13, typeid(IntelSMBus), typeid(ICS9LRS411X), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5128", 5128, 13, typeid(IntelSMBus), typeid(ICS9LRS4105), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5129", 5129, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5129_3", 51293, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5130", 5130, 12, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5130_3", 51303, 11, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5130_4", 51304, 11, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5131", 5131, 12, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5132", 5132, 13, typeid(IntelSMBus), typeid(ICS9LRS4105), false, L::C, false, false, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5133", 5133, 10, typeid(ATISMBus), typeid(RTM880N793), false, L::A, true, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5134", 5134, 14, typeid(IntelSMBus), typeid(ICS9LPRS134), true, L::C, true, true, V::AfterStartupIndex, true, false, false, false, k5134},
+        {"QB5135", 5135, 13, typeid(IntelSMBus), typeid(ICS9LRS4105), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+        {"QB5136", 5136, 3, typeid(IntelSMBus), typeid(ICS9LRS411X), true, L::B, true, false, V::AfterStartupIndex, false, false, true, false, k5136},
+        {"QB5137", 5137, 11, typeid(ATISMBus), typeid(ICS9LPRS477), false, L::A, false, false, V::AfterStartupIndex, false, true, false, false, kNone},
+        {"QB5138", 5138, 12, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, true, kNone},
+        {"QB5138_1", 51381, 11, typeid(ATISMBus), typeid(RTM880N793), false, L::A, false, false, V::AfterStartupIndex, false, true, false, true, kNone},
+        {"QB5139", 5139, 14, typeid(IntelSMBus), typeid(ICS9LPRS113), false, L::C, false, true, V::AfterStartupIndex, false, false, false, false, kCommon},
+    };
+    return rows;
+}
+
 // Every class gets the SMBus host of its chipset, its clock chip, the fan
 // controller where it has one, its BIOS objects and SPD reader, the fan
-// limits, its totals rule, and phase tables on Intel boards only.
+// limits, its totals rule and its phase tables; and the class table holds
+// each class's row as the construction template describes it.
 TEST_F(BoardConstruction, EveryClassBuildsItsChipsAndTables)
 {
-    const std::map<board::SmbusKind, std::type_index> smbusTypes = {
-        {board::SmbusKind::Intel, typeid(IntelSMBus)},
-        {board::SmbusKind::Ati, typeid(ATISMBus)},
-        {board::SmbusKind::NVidia, typeid(NVidiaSMBus)},
-    };
-    const std::map<board::ClockChip, std::type_index> clockTypes = {
-        {board::ClockChip::RTM880N793, typeid(RTM880N793)},   {board::ClockChip::NVidiaMCP68, typeid(NVidiaMCP68)},
-        {board::ClockChip::NVidiaMCP72P, typeid(NVidiaMCP72P)}, {board::ClockChip::ICS9LPRS113, typeid(ICS9LPRS113)},
-        {board::ClockChip::ICS9LPRS134, typeid(ICS9LPRS134)}, {board::ClockChip::ICS9LRS411X, typeid(ICS9LRS411X)},
-        {board::ClockChip::RTM875T605, typeid(RTM875T605)},   {board::ClockChip::ICS9LRS4105, typeid(ICS9LRS4105)},
-        {board::ClockChip::ICS9LPRS477, typeid(ICS9LPRS477)},
-    };
-    int withFan = 0;
-    int withTotals = 0;
-    for (const board::BoardClassInfo& info : board::AllBoardClasses()) {
-        BoardMachine machine(info.smbus);
-        OrderBoard board(&machine.io, info.name, 1);
-        SCOPED_TRACE(info.name);
+    ASSERT_EQ(board::AllBoardClasses().size(), ClassRows().size());
+    for (const ClassRow& row : ClassRows()) {
+        SCOPED_TRACE(row.name);
+        const board::BoardClassInfo* info = board::FindBoardClass(row.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->boardId, row.boardId);
+        EXPECT_EQ(info->family, row.family);
+        EXPECT_EQ(info->layout, row.layout);
+        EXPECT_EQ(info->version, row.version);
+        EXPECT_EQ(info->item7Before5And6, row.item7Before5And6);
+        EXPECT_EQ(info->item8Builder, row.item8Builder);
+        EXPECT_EQ(info->item4Int, row.item4Int);
 
+        BoardMachine machine(info->smbus);
+        OrderBoard board(&machine.io, row.name, 1);
         ASSERT_NE(board.Smbus(), nullptr);
-        EXPECT_EQ(std::type_index(typeid(*board.Smbus())), smbusTypes.at(info.smbus));
+        EXPECT_EQ(std::type_index(typeid(*board.Smbus())), row.smbus);
         ASSERT_NE(board.Clock(), nullptr);
-        EXPECT_EQ(std::type_index(typeid(*board.Clock())), clockTypes.at(info.clock));
-        EXPECT_EQ(board.FanController() != nullptr, info.fanController);
-        withFan += info.fanController;
+        EXPECT_EQ(std::type_index(typeid(*board.Clock())), row.clock);
+        EXPECT_EQ(board.FanController() != nullptr, row.fan);
         EXPECT_TRUE(board.HasChipsAndBios());
         EXPECT_NE(dynamic_cast<DDR3SPD*>(board.m_pSPD), nullptr);
         EXPECT_TRUE(machine.system.Host().FatalMessages().empty());
@@ -180,26 +269,17 @@ TEST_F(BoardConstruction, EveryClassBuildsItsChipsAndTables)
         nowMicros += 1800000000;         // half an hour
         board.AddPowerSaving(1.25);
         board.AddPowerConsumption(10.0);
-        EXPECT_DOUBLE_EQ(board.GetTotalPowerSaving(), info.totals ? 0.625 : 0.0);
-        EXPECT_DOUBLE_EQ(board.GetTotalPowerConsumption(), info.totals ? 5.0 : 0.0);
-        withTotals += info.totals;
+        EXPECT_DOUBLE_EQ(board.GetTotalPowerSaving(), row.totals ? 0.625 : 0.0);
+        EXPECT_DOUBLE_EQ(board.GetTotalPowerConsumption(), row.totals ? 5.0 : 0.0);
 
-        if (info.IsIntel()) {
-            const board::PhaseTables tables = board::PhaseTablesOf(info.phases, 1);
-            EXPECT_EQ(board.Thresholds(), std::vector<std::uint8_t>(tables.thresholds.begin(), tables.thresholds.end()));
-            EXPECT_EQ(board.Control(), std::vector<std::uint8_t>(tables.control.begin(), tables.control.end()));
-            EXPECT_EQ(board.Thresholds().size(), 8u);
-            EXPECT_EQ(board.m_brandBeforeBuilders, SystemInfo().GetCpuBrandString());
-        } else {
-            EXPECT_TRUE(board.Thresholds().empty());
-            EXPECT_TRUE(board.Control().empty());
-            EXPECT_TRUE(board.Brand().empty());
-        }
-        EXPECT_EQ(board.CodeName().empty(), !info.codeName);
-        EXPECT_EQ(board.PhaseMode(), info.phaseModeCached ? 4 : 0);
+        EXPECT_EQ(board.Thresholds(), row.phases.thresholds);
+        EXPECT_EQ(board.Control(), row.phases.control);
+        const bool intel = row.smbus == std::type_index(typeid(IntelSMBus));
+        if (intel) EXPECT_EQ(board.m_brandBeforeBuilders, SystemInfo().GetCpuBrandString());
+        else EXPECT_TRUE(board.Brand().empty());
+        EXPECT_EQ(board.CodeName().empty(), !row.codeName);
+        EXPECT_EQ(board.PhaseMode(), row.phaseModeCached ? 4 : 0);
     }
-    EXPECT_EQ(withFan, 11);
-    EXPECT_EQ(withTotals, 24);
 }
 
 TEST_F(BoardConstruction, VersionZeroSelectsTheOtherPhaseTablesOfQB5112AndQB5116)

@@ -167,6 +167,7 @@ TEST(RealPci, DeviceNamesAndRevisionsMatchSysfs)
     paths.port = "/dev/null";
     paths.memory = "/nonexistent/mem";
     paths.msr = "/nonexistent/msr";
+    paths.nvram = "/nonexistent/nvram";
     platform::driver::linux_backend::LinuxDriverHost host(paths);
     HardwareIo io(host.Platform());
     PciDeviceInfo info(&io);

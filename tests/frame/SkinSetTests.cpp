@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+
+#include <cstdlib>
 
 #include "platform/process/Folders.h"
 
@@ -19,6 +22,32 @@ bool HasPureRed(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000) return true;
     return false;
+}
+
+bool IsCut(QRgb pixel) { return (pixel & 0xFFFFFF) == 0xFF0000; }
+
+// A colour in which red stands well above green and blue: what a blend
+// towards the cut colour looks like. The skins' own palette has none.
+bool IsNearRed(QRgb pixel)
+{
+    return !IsCut(pixel) && qRed(pixel) > qGreen(pixel) + 40 && qRed(pixel) > qBlue(pixel) + 40;
+}
+
+// Pixels the window keeps that touch the cut and are near red: the fringe a
+// shape cut on the exact colour leaves.
+int FringePixels(const QImage& image)
+{
+    int fringe = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!IsNearRed(image.pixel(x, y))) continue;
+            bool touchesCut = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.valid(x + dx, y + dy) && IsCut(image.pixel(x + dx, y + dy))) touchesCut = true;
+            if (touchesCut) ++fringe;
+        }
+    return fringe;
 }
 
 }  // namespace
@@ -63,6 +92,32 @@ TEST(SkinSet, PureRedOnlyWhereAWindowShapeIsCut)
         EXPECT_FALSE(HasPureRed(QImage(path))) << path.toStdString();
     }
     EXPECT_GT(pictures, 50);
+}
+
+// The rounded corners of the main window and the about box are cut on the
+// exact colour: nothing next to the cut may be a near-red blend.
+TEST(SkinSet, WindowCornersHaveNoRedFringe)
+{
+    for (const char* path : {"Image\\Default\\Background.bmp", "Image\\Default\\Control_About.bmp"}) {
+        const QImage image = Skin(path);
+        ASSERT_FALSE(image.isNull()) << path;
+        EXPECT_TRUE(IsCut(image.pixel(0, 0))) << path << ": the corner is cut";
+        EXPECT_EQ(FringePixels(image), 0) << path;
+    }
+    // The top-left corner as the window shows it (the cut left transparent),
+    // four times enlarged; saved when TUNEWRIGHT_PAGE_PICTURES names a folder.
+    QImage corner = Skin("Image\\Default\\Background.bmp").copy(0, 0, 48, 48).convertToFormat(QImage::Format_ARGB32);
+    int redPixels = 0;
+    for (int y = 0; y < corner.height(); ++y)
+        for (int x = 0; x < corner.width(); ++x) {
+            if (IsCut(corner.pixel(x, y))) corner.setPixel(x, y, qRgba(0, 0, 0, 0));
+            else if (IsNearRed(corner.pixel(x, y))) ++redPixels;
+        }
+    EXPECT_EQ(redPixels, 0);
+    if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
+        const QString file = QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("window-corner.png"));
+        EXPECT_TRUE(corner.scaled(corner.size() * 4).save(file, "PNG"));
+    }
 }
 
 TEST(SkinSet, AlarmSoundIsAWaveFile)

@@ -20,3 +20,12 @@ TEST(MachineSelection, AnUnknownBoardClassIsAnError)
     EXPECT_EQ(machine::SelectMachine({"QB0000", ""}, error), nullptr);
     EXPECT_NE(error.find("QB0000"), std::string::npos);
 }
+
+TEST(MachineSelection, TheErrorNamesEveryBoardClassWithASimulatedMachine)
+{
+    std::string error;
+    ASSERT_EQ(machine::SelectMachine({"QB9999", ""}, error), nullptr);
+    EXPECT_NE(error.find("\"QB9999\""), std::string::npos) << error;
+    for (const char* name : {"QB5109", "QB5110", "QB5111", "QB5112", "QB5113", "QB5114", "QB5116", "QB5136"})
+        EXPECT_NE(error.find(name), std::string::npos) << name;
+}

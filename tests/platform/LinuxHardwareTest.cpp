@@ -11,6 +11,7 @@
 
 #include "hw/HardwareIo.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/StandInDevices.h"
 
 namespace fs = std::filesystem;
 using namespace platform::driver::linux_backend;
@@ -26,11 +27,7 @@ protected:
         char pattern[] = "/tmp/tw-linux-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
-        paths.port = (root / "port").string();
-        paths.memory = (root / "mem").string();
-        paths.msr = (root / "msr").string();
-        paths.pciRoot = (root / "pci").string();
-        paths.ioports = (root / "ioports").string();
+        paths = StandInPaths(root);  // no nvram file: CMOS only through free ports
         Write(paths.port, std::string(0x10000, '\x11'));
         Write(paths.memory, std::string(0x100, '\x22'));
         Write(paths.msr, std::string(0x200, '\0'));

@@ -1,8 +1,7 @@
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 
-#include <mutex>
-
 #include "board/BoardClasses.h"
+#include "boards/shared/BoardHooks.h"
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
@@ -18,10 +17,6 @@
 namespace intel_pwm {
 
 namespace {
-
-std::mutex g_debugMutex;
-std::function<void(const std::string&)> g_debugSink;
-std::function<void(bool)> g_waitCursor;
 
 // Texts 8-35 of the reference board; indices not listed are empty.
 const char* LabelText(int nIndex)
@@ -57,33 +52,10 @@ DigitalPwmBoard::DigitalPwmBoard(HardwareIo* pHardwareIo, DigitalPwmSpec spec)
 {
 }
 
-void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink)
-{
-    std::lock_guard<std::mutex> lock(g_debugMutex);
-    g_debugSink = std::move(sink);
-}
-
-void DigitalPwmBoard::SetWaitCursor(std::function<void(bool busy)> show)
-{
-    std::lock_guard<std::mutex> lock(g_debugMutex);
-    g_waitCursor = std::move(show);
-}
-
-void DigitalPwmBoard::ShowWaitCursor(bool busy)
-{
-    std::function<void(bool)> show;
-    {
-        std::lock_guard<std::mutex> lock(g_debugMutex);
-        show = g_waitCursor;
-    }
-    if (show) show(busy);
-}
-
-void DigitalPwmBoard::DebugTrace(const std::string& line)
-{
-    std::lock_guard<std::mutex> lock(g_debugMutex);
-    if (g_debugSink) g_debugSink(line);
-}
+void DigitalPwmBoard::SetDebugSink(std::function<void(const std::string&)> sink) { boards::SetDebugSink(std::move(sink)); }
+void DigitalPwmBoard::SetWaitCursor(std::function<void(bool busy)> show) { boards::SetWaitCursor(std::move(show)); }
+void DigitalPwmBoard::ShowWaitCursor(bool busy) { boards::ShowWaitCursor(busy); }
+void DigitalPwmBoard::DebugTrace(const std::string& line) { boards::DebugTrace(line); }
 
 // --- identity and texts ---
 

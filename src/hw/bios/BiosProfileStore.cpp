@@ -7,6 +7,7 @@
 #include "hw/ChipFatal.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
+#include "hw/WaitCursorHook.h"
 #include "hw/bios/Cmos.h"
 
 namespace {
@@ -77,6 +78,8 @@ int BiosProfileStore::FindSignature(std::uint32_t dwBase, const std::string& str
     hits.clear();
     const std::size_t length = strSig.size();
     if (length == 0) return 0;
+    // A search reads 256 blocks of flash: the user sees the wait cursor meanwhile.
+    hw::ScopedWaitCursor waitCursor;
     std::vector<std::uint8_t> window(kWindowSize, 0);
     std::vector<bool> readable(kWindowSize, false);
     for (std::uint32_t offset = 0; offset < kWindowSize; offset += kBlockSize) {
@@ -158,46 +161,63 @@ std::string BiosProfileStore::GetProfileText(int nProfile, int nField)
 
 std::uint16_t BiosProfileStore::ReadChecksum(std::uint8_t nIndex) { return hw::cmos::ReadChecksum(*m_pHardwareIo, nIndex); }
 
-void BiosProfileStore::WriteProfileToCmos(int nProfile, const std::uint8_t* pImage, const std::uint8_t* pMask)
+bool BiosProfileStore::WriteProfileToCmos(int nProfile, const std::uint8_t* pImage, const std::uint8_t* pMask)
 {
-    if (!m_pHardwareIo || !pMask) return;
+    if (!m_pHardwareIo || !pMask) return false;
     const std::uint8_t* image = pImage;
     if (nProfile >= 0 && nProfile < kMaxProfiles) {
         const View& view = m_views[static_cast<std::size_t>(nProfile)];
         // A slot no record was read into is empty: its zeros are no CMOS image.
-        if (std::memcmp(view.data(), kRecordSignature, 3) != 0) return;
+        if (std::memcmp(view.data(), kRecordSignature, 3) != 0) return false;
         image = view.data() + kRecordSize + kImageOffset;
     }
-    if (!image) return;
+    if (!image) return false;
     // Each checksum is set from the image's bytes, so no other CMOS write may
     // come between the bytes and their checksum: the whole image is one
-    // transaction.
+    // transaction, and it starts only when every byte it touches is reachable.
     hw::HardwareTransaction transaction;
-    WriteLowerCmos(image, pMask);
-    WriteUpperCmos(image, pMask);
+    if (!CmosReachable()) return false;
+    const bool lower = WriteLowerCmos(image, pMask);
+    const bool upper = WriteUpperCmos(image, pMask);
+    return lower && upper;
 }
 
-void BiosProfileStore::WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask)
+bool BiosProfileStore::CmosReachable()
 {
-    WriteCmosRange(image, mask, kLowerFirst, kLowerLast, hw::cmos::kLowerChecksumIndex);
+    for (int i = kLowerFirst; i <= kUpperLast; ++i) {
+        std::uint8_t value = 0;
+        if (!hw::cmos::TryRead(*m_pHardwareIo, static_cast<std::uint8_t>(i), value)) return false;
+    }
+    return true;
 }
 
-void BiosProfileStore::WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask)
+bool BiosProfileStore::WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask)
 {
-    WriteCmosRange(image, mask, kUpperFirst, kUpperLast, kUpperChecksumIndex);
+    return WriteCmosRange(image, mask, kLowerFirst, kLowerLast, hw::cmos::kLowerChecksumIndex);
 }
 
-void BiosProfileStore::WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
+bool BiosProfileStore::WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask)
+{
+    return WriteCmosRange(image, mask, kUpperFirst, kUpperLast, kUpperChecksumIndex);
+}
+
+bool BiosProfileStore::WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
                                       std::uint8_t checksumIndex)
 {
+    bool whole = true;
     std::uint16_t sum = 0;
     for (int i = first; i <= last; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
         {
             hw::HardwareTransaction transaction;
-            if (hw::cmos::Read(*m_pHardwareIo, index) != image[i]) hw::cmos::Write(*m_pHardwareIo, index, image[i]);
+            std::uint8_t current = 0;
+            const bool read = hw::cmos::TryRead(*m_pHardwareIo, index, current);
+            if (!read || current != image[i]) whole = hw::cmos::TryWrite(*m_pHardwareIo, index, image[i]) && whole;
         }
         sum = static_cast<std::uint16_t>(sum + (image[i] & mask[i]));
     }
-    if (ReadChecksum(checksumIndex) != sum) hw::cmos::WriteChecksum(*m_pHardwareIo, checksumIndex, sum);
+    std::uint16_t stored = 0;
+    const bool read = hw::cmos::TryReadChecksum(*m_pHardwareIo, checksumIndex, stored);
+    if (!read || stored != sum) whole = hw::cmos::TryWriteChecksum(*m_pHardwareIo, checksumIndex, sum) && whole;
+    return whole;
 }

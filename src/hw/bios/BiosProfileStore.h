@@ -37,8 +37,10 @@ public:
     // as 16 lines of 16 "XX " entries; empty for any other profile or field.
     std::string GetProfileText(int nProfile, int nField);
     // Writes the CMOS image of profile 0-5, or for any other number the 256
-    // bytes at pImage, then both checksums (summed through pMask).
-    void WriteProfileToCmos(int nProfile, const std::uint8_t* pImage, const std::uint8_t* pMask);
+    // bytes at pImage, then both checksums (summed through pMask). False, with
+    // nothing written, when there is no image or mask, or when any CMOS byte
+    // of the image or its checksums cannot be reached.
+    bool WriteProfileToCmos(int nProfile, const std::uint8_t* pImage, const std::uint8_t* pMask);
 
     std::uint16_t ReadChecksum(std::uint8_t nIndex);
     // Addresses ("%.4X%.4X") of every occurrence of sig in the 64 KB window at
@@ -53,11 +55,13 @@ public:
 private:
     using View = std::array<std::uint8_t, kViewSize>;
     static void FillSecondHalf(std::uint8_t* view);
-    void WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask);
-    void WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask);
+    bool WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask);
+    bool WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask);
+    // Whether every byte the image write touches can be read.
+    bool CmosReachable();
     // Writes the bytes of [first, last] that differ, then the checksum at
     // checksumIndex when the masked sum differs from it.
-    void WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
+    bool WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
                         std::uint8_t checksumIndex);
 
     int m_nProfileCount = 0;

@@ -220,10 +220,16 @@ bool BiosSetupItems::WriteItem(int nSetting, int nValue, bool bFixChecksum)
     if (nValue < 0 || nValue > (1 << bits) - 1) return false;
 
     const std::uint8_t index = GetItemCmosIndex(word);
+    const std::uint8_t checksumIndex = ChecksumIndexFor(index);
     hw::HardwareTransaction transaction;
-    const std::uint8_t byte = ReadCmosByte(word);
+    // Every byte this write touches is read first: where the platform cannot
+    // reach one of them, nothing is written, so a byte never lands without the
+    // checksum that covers it.
+    std::uint8_t byte = 0;
+    std::uint16_t checksum = 0;
+    if (!hw::cmos::TryRead(*m_pHardwareIo, index, byte)) return false;
+    if (!hw::cmos::TryReadChecksum(*m_pHardwareIo, checksumIndex, checksum) && bFixChecksum) return false;
     const int field = (byte >> shift) & ((1 << GetItemWidth(word)) - 1);
-    std::uint16_t checksum = ReadChecksum(index);
     std::uint8_t updated = byte;
     if (nValue > field) {
         const std::uint8_t delta = static_cast<std::uint8_t>((nValue - field) << shift);
@@ -234,10 +240,9 @@ bool BiosSetupItems::WriteItem(int nSetting, int nValue, bool bFixChecksum)
         updated = static_cast<std::uint8_t>(byte - delta);
         checksum = static_cast<std::uint16_t>(checksum - delta);
     }
-    hw::cmos::Write(*m_pHardwareIo, index, updated);
+    if (!hw::cmos::TryWrite(*m_pHardwareIo, index, updated)) return false;
     if (!bFixChecksum) return true;
-    hw::cmos::WriteChecksum(*m_pHardwareIo, ChecksumIndexFor(index), checksum);
-    return true;
+    return hw::cmos::TryWriteChecksum(*m_pHardwareIo, checksumIndex, checksum);
 }
 
 bool BiosSetupItems::HasWispItem()

@@ -96,7 +96,8 @@ SimIdentityProviders::SimIdentityProviders(Machine& machine)
       m_cpuid(machine),
       m_previousWmi(platform::wmi::InstallWmiProvider(&m_wmi)),
       m_previousCpuid(platform::cpuid::InstallCpuid(&m_cpuid)),
-      m_registry(machine.Properties())
+      m_registry(machine.Properties()),
+      m_audio(machine.Properties())
 {
 }
 

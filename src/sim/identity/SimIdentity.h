@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/HdAudio.h"
 #include "platform/cpuid/Cpuid.h"
 #include "platform/registry/Registry.h"
 #include "platform/wmi/Wmi.h"
@@ -55,6 +56,9 @@ private:
     platform::cpuid::CpuidSource* m_previousCpuid;
     platform::registry::PropertySource m_registry;
     platform::registry::ScopedSource m_registryScope{m_registry};
+    // The HD-audio codecs of the machine's profile.
+    platform::audio::PropertySource m_audio;
+    platform::audio::ScopedSource m_audioScope{m_audio};
 };
 
 }  // namespace sim

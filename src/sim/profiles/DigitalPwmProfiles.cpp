@@ -1,11 +1,14 @@
 #include "sim/profiles/DigitalPwmProfiles.h"
 
+#include "sim/identity/HdAudioCodecs.h"
+
 #include "sim/bios/BiosImages.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/FanController.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
+#include "sim/identity/HdAudioCodecs.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
 
@@ -79,8 +82,22 @@ const PwmBoardRow* FindRow(const std::string& boardClass)
 // the memory references at 0.750 V.
 const std::map<int, int>& DefaultSettings()
 {
-    static const std::map<int, int> values = {{4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
+    static const std::map<int, int> values = {
+        {4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64},
+        // DRAM timings as the BIOS set them for DDR3-1333 in Auto mode.
+        {13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74}, {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20},
+        {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 6}, {29, 5}, {30, 2}, {31, 3}, {32, 3}, {33, 4}, {34, 1},
+        {35, 0}, {46, 8}, {48, 6}, {50, 10},
+    };
     return values;
+}
+
+// The upper checksum of these BIOSes: every byte from 0x40 up but their
+// private bytes.
+std::uint16_t UpperSum(const CmosImage& image)
+{
+    return static_cast<std::uint16_t>(CmosSum(image, 0x40, kBiosPrivateFirst - 1) +
+                                      CmosSum(image, kBiosPrivateLast + 1, 0xFF));
 }
 
 CmosImage InitialCmos()
@@ -92,7 +109,7 @@ CmosImage InitialCmos()
         image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
     }
     SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    StoreChecksum(image, 0x3E, UpperSum(image));
     return image;
 }
 
@@ -136,6 +153,17 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
         {0, 0x40, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
         {9, 0x45, 0, 8},  {10, 0x46, 0, 8}, {11, 0x47, 0, 8}, {12, 0x48, 0, 8}, {39, 0x49, 0, 1},
         {41, 0x49, 1, 1},
+        // DRAM timings in the BIOS's private bytes of the upper bank (ports
+        // 0x72/0x73), which no checksum covers; the two Auto/Manual switches
+        // beside the settings above, under the upper checksum. Widths hold
+        // every value the memory-timing page writes (item 36 holds 2 on
+        // X58-style BIOSes).
+        {13, 0xC8, 0, 2}, {14, 0xC9, 0, 4}, {15, 0xC9, 4, 4}, {16, 0xCA, 0, 4}, {19, 0xCA, 4, 4},
+        {17, 0xCB, 0, 5}, {18, 0xCC, 0, 8}, {20, 0xCD, 0, 4}, {22, 0xCD, 4, 4}, {21, 0xCE, 0, 3},
+        {23, 0xCF, 0, 6}, {36, 0x4A, 0, 2}, {37, 0x4A, 2, 1}, {24, 0xD0, 0, 4}, {25, 0xD0, 4, 4},
+        {26, 0xD1, 0, 4}, {27, 0xD1, 4, 4}, {28, 0xD2, 0, 4}, {29, 0xD2, 4, 4}, {30, 0xD3, 0, 4},
+        {31, 0xD3, 4, 4}, {32, 0xD4, 0, 4}, {33, 0xD4, 4, 4}, {34, 0xD5, 0, 1}, {35, 0xD5, 1, 1},
+        {46, 0xD6, 0, 6}, {48, 0xD7, 0, 6}, {50, 0xD8, 0, 6},
     };
     return fields;
 }
@@ -168,6 +196,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
     FillBoardIdentity(machine, identity);
     SetDriverRegistry(machine, identity);
+    if (boardClass == "QB5109" || boardClass == "QB5111") SetHdAudioCodecs(machine, {kAudioCardCodec});
     AttachIntelSmbusHost(machine);
     // ICS9LRS411X at 133 MHz: N = 133 over M = 12 in registers 11/12 and 30/31.
     std::vector<std::uint8_t> clock(32, 0);

@@ -32,7 +32,11 @@ private:
 
 // Where the BIOS keeps the settings these boards write (CMOS byte, shift,
 // width); the profiles place them in CMOS bytes that count whole into the
-// upper checksum.
+// upper checksum, except the DRAM timings, which lie in the BIOS's private
+// bytes kBiosPrivateFirst..kBiosPrivateLast that no checksum covers (every
+// board's profile mask leaves them out too).
+inline constexpr int kBiosPrivateFirst = 0xC4;
+inline constexpr int kBiosPrivateLast = 0xDF;
 struct PwmBiosField {
     int setting;
     int cmosIndex;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -40,19 +41,30 @@ QFont Font(int pixels, bool bold)
     return font;
 }
 
+// The window's rounded outline: the picture inside, the cut colour outside.
+// The edge is smoothed into the frame colour, never into the cut colour: the
+// window shape is cut on the exact colour, so a pixel blended towards it would
+// survive the cut as a reddish fringe. The outside is filled without
+// anti-aliasing, so every pixel is either pure cut colour or the picture's own.
 void CutRoundedShape(QImage& image, qreal radius)
 {
+    const QRectF bounds(0, 0, image.width(), image.height());
+    QPainterPath inside;
+    inside.addRoundedRect(bounds, radius, radius);
+
     QImage shaped(image.size(), QImage::Format_RGB32);
-    shaped.fill(kCut);
+    shaped.fill(kFrame);
     QPainter painter(&shaped);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, image.width(), image.height()), radius, radius);
-    painter.setClipPath(path);
+    painter.setClipPath(inside);
     painter.drawImage(0, 0, image);
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath outside;
+    outside.addRect(bounds);
+    outside = outside.subtracted(inside);
+    painter.fillPath(outside, kCut);
     painter.end();
-    // Antialiased edge pixels blend with the cut colour; keep them opaque by
-    // never letting them equal the cut colour exactly (only the outside is pure red).
     image = shaped;
 }
 
@@ -243,10 +255,115 @@ void DrawPushButton(QImage& image, const Entry& entry)
     p.drawText(image.rect(), Qt::AlignCenter, entry.label);
 }
 
+void DrawSeparator(QImage& image)
+{
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    QLinearGradient rule(0, 0, image.width(), 0);
+    rule.setColorAt(0, kAccent);
+    rule.setColorAt(1, QColor(10, 16, 26));
+    p.fillRect(QRect(0, image.height() / 2 - 1, image.width(), 2), rule);
+}
+
+void DrawSectionIcon(QImage& image)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    p.setBrush(kGreen);
+    p.setPen(Qt::NoPen);
+    const qreal h = image.height();
+    p.drawPolygon(QPolygonF() << QPointF(4, 2) << QPointF(image.width() - 4, h / 2) << QPointF(4, h - 2));
+}
+
+void DrawRoundSwitch(QImage& image, const Entry& entry)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    const QRectF box(2, 2, image.width() - 4, image.height() - 4);
+    QRadialGradient glow(box.center(), box.height());
+    const QColor base = StateFill(entry.state, QColor(30, 130, 90));
+    glow.setColorAt(0, base.lighter(150));
+    glow.setColorAt(1, base);
+    p.setBrush(glow);
+    p.setPen(QPen(entry.state == State::Pressed ? kGreen : kAccent, 2));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setFont(Font(static_cast<int>(image.height() * 0.35), true));
+    p.setPen(kText);
+    p.drawText(image.rect(), Qt::AlignCenter, entry.label);
+}
+
+void DrawStatePicture(QImage& image, const Entry& entry)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    const bool on = entry.state != State::Disabled;
+    p.setBrush(on ? QColor(30, 120, 60) : QColor(70, 40, 40));
+    p.setPen(QPen(on ? kGreen : QColor(200, 90, 90), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, image.width() - 1, image.height() - 1), 4, 4);
+    p.setFont(Font(11, true));
+    p.setPen(kText);
+    p.drawText(image.rect(), Qt::AlignCenter, entry.label);
+}
+
+// A text in a script the build machine has no font for is drawn in English.
+bool CanDraw(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x2E80) {
+            return !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty() ||
+                   !QFontDatabase::families(QFontDatabase::TraditionalChinese).isEmpty();
+        }
+    return true;
+}
+
+void DrawTextPicture(QImage& image, const Entry& entry)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    p.setFont(Font(16, false));
+    p.setPen(kText);
+    const QString text = CanDraw(entry.label) ? entry.label
+                                              : QStringLiteral("OC Wisp: one button over-clocks processor and memory.");
+    p.drawText(image.rect().adjusted(48, 8, -8, -8), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void DrawChipPicture(QImage& image, const Entry& entry)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(10, 16, 26));
+    const bool action = entry.label == QLatin1String("action");
+    const QColor ink = action ? kGreen : kAccentDim;
+    p.setPen(QPen(ink, 2));
+    p.setBrush(action ? QColor(24, 60, 40) : kPanel);
+    // The processor, its pins, and four memory modules.
+    const QRectF cpu(70, 25, 100, 100);
+    p.drawRoundedRect(cpu, 6, 6);
+    for (int i = 0; i < 6; ++i) {
+        const qreal at = cpu.left() + 12 + i * 15;
+        p.drawLine(QPointF(at, cpu.top() - 8), QPointF(at, cpu.top()));
+        p.drawLine(QPointF(at, cpu.bottom()), QPointF(at, cpu.bottom() + 8));
+    }
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(300 + i * 40, 20, 22, 110));
+    p.setFont(Font(16, true));
+    p.setPen(action ? kGreen : kText);
+    p.drawText(cpu, Qt::AlignCenter, QStringLiteral("CPU"));
+    p.drawText(QRectF(290, 130, 170, 20), Qt::AlignCenter, QStringLiteral("Memory"));
+    if (action) {
+        p.setFont(Font(22, true));
+        p.drawText(QRectF(180, 50, 110, 50), Qt::AlignCenter, QStringLiteral("OC \u00BB"));
+    }
+}
+
 QImage Draw(const Entry& entry)
 {
     QImage image(entry.width, entry.height, QImage::Format_RGB32);
     image.fill(kPanel);
+    if (skingen::DrawLedPicture(image, entry)) return image;
     switch (entry.style) {
     case Style::MainBackground: DrawMainBackground(image); break;
     case Style::AboutBackground: DrawAboutBackground(image); break;
@@ -254,6 +371,12 @@ QImage Draw(const Entry& entry)
     case Style::FrameButton: DrawFrameButton(image, entry); break;
     case Style::Logo: DrawLogo(image, entry); break;
     case Style::PushButton: DrawPushButton(image, entry); break;
+    case Style::Separator: DrawSeparator(image); break;
+    case Style::SectionIcon: DrawSectionIcon(image); break;
+    case Style::RoundSwitch: DrawRoundSwitch(image, entry); break;
+    case Style::StatePicture: DrawStatePicture(image, entry); break;
+    case Style::TextPicture: DrawTextPicture(image, entry); break;
+    case Style::ChipPicture: DrawChipPicture(image, entry); break;
     default: DrawMenu(image, entry); break;
     }
     return image;
@@ -302,6 +425,113 @@ QByteArray AlarmWave()
     return wav;
 }
 
+// ---- animated GIF ----
+
+// The frames of an animation: a turning arc ("spin") or a ring that swells
+// and fades ("pulse").
+std::vector<QImage> AnimationFrames(const Entry& entry)
+{
+    std::vector<QImage> frames;
+    for (int f = 0; f < 8; ++f) {
+        QImage frame(entry.width, entry.height, QImage::Format_RGB32);
+        frame.fill(QColor(10, 16, 26));
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(3, 3, entry.width - 6, entry.height - 6);
+        if (entry.label == QLatin1String("pulse")) {
+            const qreal grow = f < 4 ? f : 8 - f;
+            p.setPen(QPen(QColor(90, 230 - 20 * static_cast<int>(grow), 120), 2));
+            p.drawEllipse(box.adjusted(6 - grow * 1.5, 6 - grow * 1.5, grow * 1.5 - 6, grow * 1.5 - 6));
+        } else {
+            p.setPen(QPen(kAccent, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(box, -f * 45 * 16, 120 * 16);
+        }
+        p.end();
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// A 6x6x6 colour cube, the palette of every frame.
+int CubeIndex(QRgb rgb)
+{
+    return (qRed(rgb) * 5 + 127) / 255 * 36 + (qGreen(rgb) * 5 + 127) / 255 * 6 + (qBlue(rgb) * 5 + 127) / 255;
+}
+
+// LZW data of one frame with codes of 9 bits throughout: literal codes only,
+// with a clear code before the table could grow to ten bits.
+QByteArray LzwLiterals(const QImage& frame)
+{
+    QByteArray out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= static_cast<std::uint32_t>(code) << count;
+        count += 9;
+        while (count >= 8) {
+            out.append(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    constexpr int kClear = 256, kEnd = 257, kRun = 250;
+    int sinceClear = kRun;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            if (sinceClear == kRun) {
+                put(kClear);
+                sinceClear = 0;
+            }
+            put(CubeIndex(frame.pixel(x, y)));
+            ++sinceClear;
+        }
+    put(kEnd);
+    if (count > 0) out.append(static_cast<char>(bits & 0xFF));
+    return out;
+}
+
+QByteArray EncodeGif(const std::vector<QImage>& frames, int delayHundredths)
+{
+    const int w = frames.front().width(), h = frames.front().height();
+    QByteArray gif("GIF89a");
+    PutLe(gif, static_cast<std::uint32_t>(w), 2);
+    PutLe(gif, static_cast<std::uint32_t>(h), 2);
+    gif.append(static_cast<char>(0xF7));  // a global table of 256 colours
+    gif.append('\0');
+    gif.append('\0');
+    for (int i = 0; i < 256; ++i) {
+        const int c = i < 216 ? i : 0;
+        gif.append(static_cast<char>(c / 36 * 51));
+        gif.append(static_cast<char>(c / 6 % 6 * 51));
+        gif.append(static_cast<char>(c % 6 * 51));
+    }
+    gif.append(QByteArray::fromHex("21FF0B"));
+    gif.append("NETSCAPE2.0");
+    gif.append(QByteArray::fromHex("0301000000"));  // loop for ever
+    for (const QImage& frame : frames) {
+        gif.append(QByteArray::fromHex("21F90404"));
+        PutLe(gif, static_cast<std::uint32_t>(delayHundredths), 2);
+        gif.append('\0');
+        gif.append('\0');
+        gif.append(static_cast<char>(0x2C));
+        PutLe(gif, 0, 2);
+        PutLe(gif, 0, 2);
+        PutLe(gif, static_cast<std::uint32_t>(w), 2);
+        PutLe(gif, static_cast<std::uint32_t>(h), 2);
+        gif.append('\0');
+        gif.append(static_cast<char>(8));
+        const QByteArray data = LzwLiterals(frame);
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            gif.append(static_cast<char>(block.size()));
+            gif.append(block);
+        }
+        gif.append('\0');
+    }
+    gif.append(static_cast<char>(0x3B));
+    return gif;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +548,11 @@ int main(int argc, char** argv)
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString path = root.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
+        if (entry.style == Style::Animation) {
+            QFile gif(path);
+            if (!gif.open(QIODevice::WriteOnly) || gif.write(EncodeGif(AnimationFrames(entry), 10)) < 0) ++failures;
+            continue;
+        }
         QImage image = Draw(entry);
         KeepCutColourForShape(image, entry.style == Style::MainBackground || entry.style == Style::AboutBackground);
         if (!image.save(path, "BMP")) {

@@ -47,6 +47,38 @@ TEST(DigitalPwmClocks, CpuRatio)
     }
 }
 
+// Every row of the turbo correction: with BIOS setting 41 at 1, the ratio
+// read of the model the brand names is reported as its turbo ratio. "661"
+// has its own row (the brand of a 661 does not contain "660").
+TEST(DigitalPwmClocks, TurboCorrectionRows)
+{
+    struct Row {
+        const char* brand;
+        float read;
+        float reported;
+    };
+    const Row rows[] = {
+        {"Intel(R) Core(TM) i5 CPU         750  @ 2.67GHz", 21, 24},
+        {"Intel(R) Core(TM) i7 CPU         860  @ 2.80GHz", 22, 26},
+        {"Intel(R) Core(TM) i7 CPU         870  @ 2.93GHz", 23, 27},
+        {"Intel(R) Core(TM) i5 CPU         670  @ 3.47GHz", 26, 28},
+        {"Intel(R) Core(TM) i5 CPU         661  @ 3.33GHz", 25, 27},
+        {"Intel(R) Core(TM) i5 CPU         660  @ 3.33GHz", 25, 27},
+        {"Intel(R) Core(TM) i5 CPU         650  @ 3.20GHz", 24, 26},
+    };
+    for (const Row& row : rows) {
+        for (const float offBy : {0.0f, 1.0f}) {
+            PwmMachine m("QB5136", "", pwm_test::WithBrand(row.brand));
+            const auto ratio = static_cast<std::uint32_t>(row.read + offBy);
+            m.Machine().OnMsrRead(0x199, [ratio](std::uint64_t) { return std::uint64_t{ratio}; });
+            m.Machine().SetMsr(0x198, ratio);
+            m.Board().SetBiosItem(41, 1, true);
+            // Only the ratio read exactly is corrected.
+            EXPECT_EQ(m.Board().GetCpuRatio(), offBy == 0.0f ? row.reported : row.read + offBy) << row.brand;
+        }
+    }
+}
+
 TEST(DigitalPwmClocks, FailedMsrReadsFallBackToTheRatioSet)
 {
     for (const char* cls : {"QB5136", "QB5116"}) {

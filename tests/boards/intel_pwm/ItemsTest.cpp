@@ -272,6 +272,25 @@ TEST(DigitalPwmItems, RecommendedWindowsAtTheirEdges)
     EXPECT_FALSE(m.Board().IsNotRecommended(dram.IndexOfValue(150000), 5));
 }
 
+// QB5114's item 4, every option: 0.900 V to 1.425 V in 75 mV steps on codes
+// 0x48 down to 0x41, then 1.500 V to 2.400 V in 15 mV steps on codes 0x00 up
+// to 0x3C. Each option is written as its code and read back as its value.
+TEST(DigitalPwmItems, QB5114Item4BothRuns)
+{
+    PwmMachine m("QB5114");
+    const intel_pwm::OptionList& list = m.Board().ItemList(4);
+    ASSERT_EQ(list.Count(), 69);
+    for (int n = 0; n < 69; ++n) {
+        const int value = n < 8 ? 90000 + 7500 * n : 150000 + 1500 * (n - 8);
+        const auto code = static_cast<std::uint8_t>(n < 8 ? 0x48 - n : n - 8);
+        EXPECT_EQ(list.values[static_cast<std::size_t>(n)], value) << "option " << n;
+        m.Board().SetItem(4, n);
+        ASSERT_FALSE(m.Smbus(0x6A).Writes().empty());
+        EXPECT_EQ(m.Smbus(0x6A).Writes().back(), std::make_pair(std::uint8_t{3}, code)) << "option " << n;
+        EXPECT_EQ(m.Board().ReadItemValue(4), value) << "option " << n;
+    }
+}
+
 TEST(DigitalPwmItems, ReadBacksOfCodesOutsideTheListsAndFailedReads)
 {
     struct Case {

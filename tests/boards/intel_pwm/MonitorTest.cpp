@@ -135,6 +135,36 @@ TEST(DigitalPwmMonitor, EfficiencyBandsDrawFromTheBoardsGenerator)
     EXPECT_NEAR(seeded.Board().GetEfficiency(), 91.5 + 41 * 2.0 / 32767, 1e-9);
 }
 
+// Every row of the band table: with e >= 92 the figure is b + c x draw / 32767,
+// below it d + a x draw / 32767; the row follows the stored phase count.
+TEST(DigitalPwmMonitor, EveryEfficiencyBandRow)
+{
+    struct Band {
+        int phases;
+        double c, b, a, d;
+    };
+    const Band bands[] = {
+        {1, 1, 93.5, 3, 89.5},     {2, 1.4, 93.3, 3, 90},     {3, 1.4, 93.3, 2, 91},   {4, 2, 93, 2, 91.5},
+        {5, 2.4, 92.8, 2, 91.5},   {6, 0.6, 94.7, 1, 92.5},   {7, 0.6, 94.7, 1.4, 92.8}, {8, 1, 94.5, 1, 93.5},
+    };
+    for (const Band& band : bands) {
+        // Input current 3.4 A (e 94.1 %) or 4.0 A (e 80 %) at 38.4 W of CPU power.
+        for (const std::uint8_t inputCurrent : {34, 40}) {
+            for (const int draw : {0, 32767}) {
+                PwmMachine m("QB5136");
+                m.Board().SetCpuPhaseMode(band.phases);
+                ASSERT_EQ(m.Board().GetCpuPhaseCount(), band.phases);
+                m.parts.powerMonitor->Reg(0x04) = inputCurrent;
+                m.Board().Random().Inject([draw] { return draw; });
+                const double expected = inputCurrent == 34 ? band.b + band.c * draw / 32767.0
+                                                           : band.d + band.a * draw / 32767.0;
+                EXPECT_NEAR(m.Board().GetEfficiency(), expected, 1e-9)
+                    << band.phases << " phases, " << int(inputCurrent) << " x 0.1 A in, draw " << draw;
+            }
+        }
+    }
+}
+
 TEST(DigitalPwmMonitor, PowerSavingAgainstTheReferenceCurve)
 {
     struct Case {
@@ -199,7 +229,8 @@ TEST(DigitalPwmMonitor, SuperIoPowerMeter)
         double amperes;
     };
     const std::vector<CurrentCase> currents = {
-        {2, 40, (0.32 - 0.118) / 0.018}, {4, 40, (0.32 - 0.135) / 0.0188}, {6, 40, (0.32 - 0.16) / 0.0178},
+        {2, 40, (0.32 - 0.118) / 0.018}, {3, 40, (0.32 - 0.12) / 0.0185}, {4, 40, (0.32 - 0.135) / 0.0188},
+        {5, 40, (0.32 - 0.15) / 0.018},  {6, 40, (0.32 - 0.16) / 0.0178},
         {8, 40, (0.32 - 0.112) / 0.017}, {0, 14, 0.0},  {2, 13, 0.0},  {4, 45, (0.36 - 0.135) / 0.0188},
     };
     for (const char* cls : {"QB5116", "QB5112"}) {

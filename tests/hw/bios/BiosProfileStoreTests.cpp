@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hw/SimFixture.h"
+#include "hw/WaitCursorHook.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/cmos/CmosRtc.h"
@@ -105,15 +106,35 @@ TEST(BiosProfileStoreTest, SignaturesAcrossAndAtTheEndOfA256ByteBlockAreFound)
               reads.end());
 }
 
+// Each search of a flash window shows the wait cursor from before its first
+// read to after its last; reading the records themselves does not.
+TEST(BiosProfileStoreTest, EachFlashSearchShowsTheWaitCursor)
+{
+    FlashMachine m;
+    m.Map(kFirst, Window(true, {{0x150, Named("a")}}));
+    std::vector<std::pair<bool, std::size_t>> shown;  // (busy, flash reads made so far)
+    hw::SetWaitCursorHook([&](bool busy) { shown.emplace_back(busy, m.machine.GetTrace().Of(RequestKind::MemoryRead).size()); });
+    BiosProfileStore store(&m.io);
+    hw::SetWaitCursorHook({});
+
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    // The marker search, then the record search: 256 block reads each.
+    const std::vector<std::pair<bool, std::size_t>> expected = {{true, 0}, {false, 256}, {true, 256}, {false, 512}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(m.machine.GetTrace().Of(RequestKind::MemoryRead).size(), 513u) << "the record read follows";
+}
+
 TEST(BiosProfileStoreTest, SearchFindsEveryHitAndSkipsBlocksThatCannotBeRead)
 {
     std::vector<std::string> hits;
     FlashMachine m;
-    m.Map(kFirst, Window(true, {{0x150, Named("a")}, {0x2000, Named("b")}}));
+    sim::FlashWindow window = Window(true, {{0x150, Named("a")}, {0x2000, Named("b")}});
+    sim::PlaceInWindow(window, 0xFFFD, {'$', 'u', 'S'});  // the window's last three bytes
+    m.Map(kFirst, std::move(window));
     m.machine.GetFaults().FailRange(RequestKind::MemoryRead, kFirst + 0x2000, kFirst + 0x20FF);
     BiosProfileStore store(&m.io);
-    EXPECT_EQ(store.FindSignature(kFirst, "$uS", hits), 1);
-    EXPECT_EQ(hits, std::vector<std::string>{"FFECF150"});
+    EXPECT_EQ(store.FindSignature(kFirst, "$uS", hits), 2);
+    EXPECT_EQ(hits, (std::vector<std::string>{"FFECF150", "FFEDEFFD"}));
     EXPECT_EQ(BiosProfileStore::ParseHexAddress("FFECF150"), 4293718352.0);
     EXPECT_EQ(BiosProfileStore::ParseHexAddress("0000A0B0"), 0xA0B0);
 }

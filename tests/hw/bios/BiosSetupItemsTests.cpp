@@ -173,6 +173,27 @@ TEST(BiosSetupItemsTest, TableSearchSurvivesFailedReads)
     EXPECT_EQ(items.GetItemWord(0), table.items[0]);
 }
 
+// The search reads 512 bytes every 256 bytes from 0xF0000 and looks at the
+// first 505 offsets of each read: a start marker that straddles a 512-byte
+// boundary (0xF9FFC-0xFA003) is found only in the read at 0xF9F00.
+TEST(BiosSetupItemsTest, TableSearchStepsThroughTheImageIn256ByteSteps)
+{
+    sim::SetupItemTable table;
+    table.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    BiosMachine m;
+    sim::MapBiosImage(m.machine, sim::BuildSetupItemTable(table), 0xF9FFC);
+
+    BiosSetupItems items(&m.io);
+    EXPECT_TRUE(items.IsLoaded());
+    EXPECT_EQ(items.GetItemWord(0), table.items[0]);
+    const auto reads = m.machine.GetTrace().Of(RequestKind::MemoryRead);
+    ASSERT_GE(reads.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(reads[i].address, 0xF0000u + 0x100u * i);
+        EXPECT_EQ(reads[i].size, 512u);
+    }
+}
+
 // The CMOS of these tests: valid checksums, the lower one over 0x10-0x2D and
 // the upper one (the BIOS's own) over 0x30-0xFF less its own two bytes.
 struct CmosLayout {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,17 +84,30 @@ TEST(IntelSMBusTest, WaitDoneGivesUpAfterSixteenPollsAndOneHundredTwentyMs)
     EXPECT_EQ(bus.system.Clock().NowMs(), 120u);
 }
 
-TEST(IntelSMBusTest, ClearStatusThatStaysSetGivesUpAfterFiveRounds)
+// Clearing ends at once on 0x40 (only the in-use bit) or 0x00; any other
+// status is written twice per round, with sleeps of 1, 3, 5, 7, 9 ms, for at
+// most five rounds.
+TEST(IntelSMBusTest, ClearStatusStopsOnInUseOrClearAndOtherwiseGivesUpAfterFiveRounds)
 {
-    IntelBus bus;
-    bus.host->Timing().stuckStatus = 0x42;
-    bus.smbus.ClearStatus();
-    const auto lines = bus.machine.GetTrace().PortLines();
-    std::vector<std::string> expected;
-    for (int round = 0; round < 5; ++round)
-        expected.insert(expected.end(), {"R 0x400=0x42", "W 0x400<-0xFF", "W 0x400<-0xFF"});
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(bus.system.Clock().NowMs(), 1u + 3 + 5 + 7 + 9);
+    struct Case {
+        std::uint8_t status;
+        int rounds;
+        std::uint64_t sleptMs;
+    };
+    const Case cases[] = {{0x40, 0, 0}, {0x00, 0, 0}, {0x42, 5, 1 + 3 + 5 + 7 + 9}, {0x41, 5, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status 0x" << std::hex << int{c.status});
+        IntelBus bus;
+        bus.host->Timing().stuckStatus = c.status;
+        bus.smbus.ClearStatus();
+        char read[16];
+        std::snprintf(read, sizeof read, "R 0x400=0x%02X", c.status);
+        std::vector<std::string> expected;
+        for (int round = 0; round < c.rounds; ++round) expected.insert(expected.end(), {read, "W 0x400<-0xFF", "W 0x400<-0xFF"});
+        if (c.rounds == 0) expected = {read, "W 0x400<-0xFF"};
+        EXPECT_EQ(bus.machine.GetTrace().PortLines(), expected);
+        EXPECT_EQ(bus.system.Clock().NowMs(), c.sleptMs);
+    }
 }
 
 TEST(IntelSMBusTest, LeftoverStatusIsClearedBeforeTheTransfer)

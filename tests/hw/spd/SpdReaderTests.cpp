@@ -55,6 +55,7 @@ sim::Ddr3XmpProfile Ddr3_1778Profile()
     profile.tAA = 90;        // 11.25 ns: CL 10
     profile.tRAS = 243;      // 30.375 ns: 27 clocks
     profile.tRC = 342;       // 42.75 ns: 38 clocks
+    profile.tRRD = 54;       // 6.75 ns: 6 clocks (profile 1 has 48)
     return profile;
 }
 
@@ -62,7 +63,10 @@ TEST(DDR3SPDTest, CasBitmapGivesOneJedecRowPerLatencyInAscendingOrder)
 {
     SpdMachine m;
     sim::Ddr3SpdModule module;
-    module.casLatencies = 0x001C;  // CL 6, 7, 8; tRCDmin 13.5 ns, tRAS 36 ns, tRC 49.5 ns
+    module.casLatencies = 0x001C;  // CL 6, 7, 8 at 13.5 / CL ns (tRCDmin 13.5 ns)
+    // tRAS and tRC share byte 21: tRAS its low nibble (0), tRC its high one (1).
+    module.tRAS = 0x0F0;  // 30 ns
+    module.tRC = 0x1A4;   // 52.5 ns
     m.Plug(0xA2, sim::BuildDdr3Spd(module));
 
     DDR3SPD reader(&m.smbus);
@@ -70,9 +74,9 @@ TEST(DDR3SPDTest, CasBitmapGivesOneJedecRowPerLatencyInAscendingOrder)
     const DDRSPD::Table table = reader.GetTable();
     ASSERT_EQ(table.count(0xA2), 1u);
     ExpectRows(table.at(0xA2), {
-                                   {"     JEDEC 1     ", "444 MHz", 6, 16, 22, 1.5f},
-                                   {"     JEDEC 2     ", "518 MHz", 7, 19, 26, 1.5f},
-                                   {"     JEDEC 3     ", "592 MHz", 8, 22, 30, 1.5f},
+                                   {"     JEDEC 1     ", "444 MHz", 6, 14, 24, 1.5f},  // 30 / 2.25, 52.5 / 2.25
+                                   {"     JEDEC 2     ", "518 MHz", 7, 16, 28, 1.5f},  // at 1.929 ns
+                                   {"     JEDEC 3     ", "592 MHz", 8, 18, 32, 1.5f},  // at 1.6875 ns
                                });
     EXPECT_FALSE(reader.HasXmp());
     EXPECT_EQ(reader.GetProfileMode(), DDR3SPD::kModeJedec);
@@ -99,6 +103,7 @@ TEST(DDR3SPDTest, CasListCoversBothBytesAndTimingsUseTckMin)
     SpdMachine m;
     sim::Ddr3SpdModule module;
     module.casLatencies = 0x8001;  // bit 0 of byte 14: CL 4; bit 7 of byte 15: CL 19
+    module.tRP = 120;              // byte 20: 15 ns, unlike tAA and tRCD (13.5 ns)
     m.Plug(0xA0, sim::BuildDdr3Spd(module));
 
     DDR3SPD reader(&m.smbus);
@@ -106,6 +111,7 @@ TEST(DDR3SPDTest, CasListCoversBothBytesAndTimingsUseTckMin)
     ASSERT_EQ(reader.GetCasCount(), 2);
     reader.SelectCas(1);
     EXPECT_EQ(reader.GetCasLatency(), 19);
+    EXPECT_EQ(reader.GetRasPrecharge(), 22.0f);  // 15 ns at 13.5 / 19 ns: 21.1 clocks, rounded up
     reader.SelectCas(2);
     EXPECT_EQ(reader.GetCasLatency(), 0);  // one past the list
     // tCKmin 1.5 ns: tRFC 160 ns, tFAW 30 ns, tWR 15 ns, tWTR and tRTP 7.5 ns, tRRD 6 ns.
@@ -175,15 +181,44 @@ TEST(DDR3SPDTest, XmpGettersAnswerFromTheSelectedProfileOnly)
     EXPECT_EQ(reader.GetFrequency(), 800);
     EXPECT_FLOAT_EQ(reader.GetRasToCas(), 9.0f);     // 11.25 ns / 1.25 ns, not rounded
     EXPECT_FLOAT_EQ(reader.GetTrfc(), 128.0f);       // 160 ns / 1.25 ns
+    EXPECT_FLOAT_EQ(reader.GetTrrd(), 4.8f);         // 6 ns / 1.25 ns
+    EXPECT_FLOAT_EQ(reader.GetVoltage(), 1.5f);
     reader.SelectXmpProfile(1);
     EXPECT_EQ(reader.GetFrequency(), 889);           // 888.9 rounded up
     EXPECT_FLOAT_EQ(reader.GetTwr(), 15.0f / 1.125f);
+    EXPECT_FLOAT_EQ(reader.GetTrrd(), 6.0f);         // 6.75 ns / 1.125 ns, from the second profile's byte
+    EXPECT_FLOAT_EQ(reader.GetVoltage(), 1.65f);
     reader.SelectXmpProfile(2);                      // not a profile: the selection stays
     EXPECT_EQ(reader.GetFrequency(), 889);
     reader.SetProfileMode(7);                        // no such mode: every value is 0
     EXPECT_EQ(reader.GetFrequency(), 0);
     EXPECT_EQ(reader.GetCasLatency(), 0);
     EXPECT_EQ(reader.GetVoltage(), 0.0f);
+}
+
+// XMP voltage byte: bits 0-4 in 0.05 V steps, plus 1 V when bits 5-6 are 1
+// and 2 V when they are 2; 0 and 3 add nothing.
+TEST(DDR3SPDTest, XmpVoltageByItsWholeVoltBits)
+{
+    struct Case {
+        std::uint8_t code;
+        float volts;
+    };
+    const Case cases[] = {{0x0A, 0.5f}, {0x2A, 1.5f}, {0x33, 1.95f}, {0x42, 2.1f}, {0x6A, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << int{c.code});
+        SpdMachine m;
+        sim::Ddr3SpdModule module;
+        sim::Ddr3XmpProfile second = Ddr3_1778Profile();
+        second.voltage = c.code;
+        module.xmp = {sim::Ddr3XmpProfile{}, second};
+        m.Plug(0xA0, sim::BuildDdr3Spd(module));
+        DDR3SPD reader(&m.smbus);
+        reader.SetProfileMode(DDR3SPD::kModeXmp);
+        reader.SelectDimm(0xA0);
+        reader.SelectXmpProfile(1);
+        EXPECT_FLOAT_EQ(reader.GetVoltage(), c.volts);
+    }
 }
 
 TEST(DDR2SPDTest, RowsTakeEachLatencysOwnCycleTime)
@@ -218,6 +253,42 @@ TEST(DDR2SPDTest, LatenciesOutsideBitsTwoToSixOrWithoutACycleTimeGiveNoRow)
     EXPECT_EQ(rows[0].m_strFrequency, "200 MHz");
     EXPECT_EQ(rows[0].m_nTrc, 13);                      // 60.5 / 5.0 = 12.1
     EXPECT_EQ(rows[2].m_nCas, 5);
+}
+
+// Cycle time: the high nibble in ns plus the low nibble's fraction (0x0-0x9
+// tenths, 0xA 0.25, 0xB 0.33, 0xC 0.66, 0xD 0.75, 0xE and 0xF nothing); tRC:
+// byte 41 in ns plus the fraction of bits 4-6 of byte 40.
+TEST(DDR2SPDTest, FractionsOfCycleTimeAndTrc)
+{
+    // Frequency = 1000 / (2 + fraction), truncated.
+    const int frequencies[16] = {500, 476, 454, 434, 416, 400, 384, 370, 357, 344, 444, 429, 375, 363, 500, 500};
+    for (int nibble = 0; nibble < 16; ++nibble) {
+        SCOPED_TRACE(testing::Message() << "low nibble " << nibble);
+        SpdMachine m;
+        sim::Ddr2SpdModule module;
+        module.casLatencies = 0x10;  // CL 4 only: byte 9
+        module.cycleTimes[0] = static_cast<std::uint8_t>(0x20 | nibble);
+        m.Plug(0xA0, sim::BuildDdr2Spd(module));
+        DDR2SPD reader(&m.smbus);
+        reader.SelectDimm(0xA0);
+        reader.SelectCas(0);
+        EXPECT_EQ(reader.GetFrequency(), frequencies[nibble]);
+    }
+    // tRC at a cycle time of 0.1 ns (byte 9 = 0x01): (60 + fraction) / 0.1, rounded up.
+    const int trcClocks[8] = {600, 603, 604, 605, 607, 608, 600, 600};
+    for (int code = 0; code < 8; ++code) {
+        SCOPED_TRACE(testing::Message() << "tRC fraction code " << code);
+        SpdMachine m;
+        sim::Ddr2SpdModule module;
+        module.casLatencies = 0x10;
+        module.cycleTimes[0] = 0x01;
+        module.tRCFraction = static_cast<std::uint8_t>(code);
+        m.Plug(0xA0, sim::BuildDdr2Spd(module));
+        DDR2SPD reader(&m.smbus);
+        reader.SelectDimm(0xA0);
+        reader.SelectCas(0);
+        EXPECT_EQ(reader.GetTrc(), trcClocks[code]);
+    }
 }
 
 TEST(DDR2SPDTest, TextsOfTheModule)

@@ -10,7 +10,9 @@
 #include "app/PageIds.h"
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
+#include "app/WaitCursorHooks.h"
 #include "boards/BoardRegistry.h"
+#include "boards/shared/BoardHooks.h"
 #include "frame/WaitCursor.h"
 #include "sim/chips/MonitorSensors.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -340,6 +342,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
     g_bLWFollowBoard = true;
     CHWMointorDlg::SetPassPause(50);
     CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kRefreshMs);
+    InstallWaitCursorHooks();  // as the program does at start
     platform::ui::RecordingSoundPlayer sound;
     platform::ui::ScopedSoundPlayer soundScope(sound);
     QTemporaryDir home;
@@ -436,6 +439,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
     g_bStopLWThreads = false;
     CHWMointorDlg::SetPassPause(CHWMointorDlg::kPassPauseMs);
     CLWDlg::SetHiddenRefreshPeriod(CLWDlg::kHiddenRefreshMs);
+    boards::SetWaitCursor({});
     qunsetenv("TUNEWRIGHT_HOME");
 }
 

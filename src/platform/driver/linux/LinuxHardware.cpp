@@ -60,6 +60,12 @@ bool PwriteAll(int fd, const void* data, std::size_t length, off_t offset)
     return true;
 }
 
+constexpr std::uint16_t kCmosIndexPort = 0x70;
+constexpr std::uint16_t kCmosDataPort = 0x71;
+// The nvram device serves CMOS 0x0E-0x7F; its file offset 0 is CMOS 0x0E.
+constexpr std::uint8_t kNvramFirst = 0x0E;
+constexpr std::uint8_t kNvramLast = 0x7F;
+
 }  // namespace
 
 LinuxHardware::LinuxHardware(DevicePaths paths) : m_paths(std::move(paths)) {}
@@ -80,6 +86,8 @@ bool LinuxHardware::Open(std::string& reason)
     if (m_memFd < 0) m_memFd = ::open(m_paths.memory.c_str(), O_RDONLY | O_CLOEXEC);
     m_msrFd = ::open(m_paths.msr.c_str(), O_RDWR | O_CLOEXEC);
     if (m_msrFd < 0) m_msrFd = ::open(m_paths.msr.c_str(), O_RDONLY | O_CLOEXEC);
+    // Optional too: without it CMOS goes through 0x70/0x71 when no driver owns them.
+    m_nvramFd = ::open(m_paths.nvram.c_str(), O_RDWR | O_CLOEXEC);
     m_claims = ParseIoPortClaims(ReadWholeFile(m_paths.ioports));
     return true;
 }
@@ -87,7 +95,7 @@ bool LinuxHardware::Open(std::string& reason)
 void LinuxHardware::CloseAll()
 {
     std::lock_guard lock(m_mutex);
-    for (int* fd : {&m_portFd, &m_memFd, &m_msrFd}) {
+    for (int* fd : {&m_portFd, &m_memFd, &m_msrFd, &m_nvramFd}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
@@ -120,13 +128,61 @@ bool LinuxHardware::PortAllowed(std::uint16_t port)
 bool LinuxHardware::ReadPort(std::uint16_t port, std::uint8_t& value)
 {
     std::lock_guard lock(m_mutex);
+    if (port == kCmosIndexPort || port == kCmosDataPort) return ReadLowerCmos(port, value);
     return PortAllowed(port) && PreadAll(m_portFd, &value, 1, port);
 }
 
 bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
 {
     std::lock_guard lock(m_mutex);
+    if (port == kCmosIndexPort || port == kCmosDataPort) return WriteLowerCmos(port, value);
     return PortAllowed(port) && PwriteAll(m_portFd, &value, 1, port);
+}
+
+bool LinuxHardware::NvramServes(std::uint8_t index) const
+{
+    return m_nvramFd >= 0 && index >= kNvramFirst && index <= kNvramLast;
+}
+
+// Called after PortAllowed refused the pair, so the last refusal names its owner.
+void LinuxHardware::RefuseCmosByte(std::uint8_t index)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "CMOS byte 0x%02X is not served by %s and ", index,
+                  index >= kNvramFirst ? "an nvram device" : "the nvram device");
+    Refuse(text + m_lastRefusal);
+}
+
+bool LinuxHardware::ReadLowerCmos(std::uint16_t port, std::uint8_t& value)
+{
+    if (m_portFd < 0) return false;
+    if (port == kCmosIndexPort) {
+        if (PortAllowed(kCmosIndexPort)) return PreadAll(m_portFd, &value, 1, port);
+        value = m_cmosIndex;
+        return true;
+    }
+    if (NvramServes(m_cmosIndex)) return PreadAll(m_nvramFd, &value, 1, m_cmosIndex - kNvramFirst);
+    if (PortAllowed(kCmosIndexPort) && PortAllowed(kCmosDataPort)) return PreadAll(m_portFd, &value, 1, port);
+    RefuseCmosByte(m_cmosIndex);
+    return false;
+}
+
+bool LinuxHardware::WriteLowerCmos(std::uint16_t port, std::uint8_t value)
+{
+    if (m_portFd < 0) return false;
+    if (port == kCmosIndexPort) {
+        // The index is kept even when refused, so that the data access that
+        // follows is refused for the same byte rather than reaching another.
+        m_cmosIndex = static_cast<std::uint8_t>(value & 0x7F);
+        if (NvramServes(m_cmosIndex)) return true;
+        if (PortAllowed(kCmosIndexPort) && PortAllowed(kCmosDataPort)) return PwriteAll(m_portFd, &value, 1, port);
+        RefuseCmosByte(m_cmosIndex);
+        return false;
+    }
+    if (NvramServes(m_cmosIndex)) return PwriteAll(m_nvramFd, &value, 1, m_cmosIndex - kNvramFirst);
+    if (PortAllowed(kCmosIndexPort) && PortAllowed(kCmosDataPort)) return PwriteAll(m_portFd, &value, 1, port);
+    RefuseCmosByte(m_cmosIndex);
+    return false;
 }
 
 std::string LinuxHardware::PciName(std::uint32_t pciAddress)

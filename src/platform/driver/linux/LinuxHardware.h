@@ -19,12 +19,21 @@ struct DevicePaths {
     std::string msr = "/dev/cpu/0/msr";
     std::string pciRoot = "/sys/bus/pci/devices";
     std::string ioports = "/proc/ioports";
+    // The kernel's CMOS RAM device: bytes 0x0E-0x7F at file offsets 0-0x71.
+    std::string nvram = "/dev/nvram";
 };
 
 // The four primitives on real Linux: ports through /dev/port, PCI configuration
 // through sysfs, physical memory through /dev/mem, MSRs through the msr device.
 // Port ranges that a kernel driver has claimed are refused: two masters on one
 // controller corrupt each other's transfers.
+//
+// CMOS through 0x70/0x71: the RTC driver owns that pair on most machines, so
+// the bytes 0x0E-0x7F go through the kernel's nvram device where it is present
+// (serialised with the RTC driver); an index written to 0x70 only selects the
+// byte. Bytes the device does not serve go through the ports themselves, and
+// only when no driver claims them; otherwise the index write and the data
+// access are refused. The upper bank (0x72/0x73) is an ordinary port pair.
 class LinuxHardware final : public HardwarePrimitives {
 public:
     explicit LinuxHardware(DevicePaths paths = {});
@@ -57,6 +66,10 @@ public:
 
 private:
     bool PortAllowed(std::uint16_t port);
+    bool NvramServes(std::uint8_t index) const;
+    bool ReadLowerCmos(std::uint16_t port, std::uint8_t& value);
+    bool WriteLowerCmos(std::uint16_t port, std::uint8_t value);
+    void RefuseCmosByte(std::uint8_t index);
     int PciFd(std::uint32_t pciAddress);
     void Refuse(std::string why);
 
@@ -64,6 +77,9 @@ private:
     int m_portFd = -1;
     int m_memFd = -1;
     int m_msrFd = -1;
+    int m_nvramFd = -1;
+    // The CMOS index last written to 0x70 (without the NMI bit).
+    std::uint8_t m_cmosIndex = 0;
     std::vector<PortClaim> m_claims;
     mutable std::mutex m_mutex;
     std::string m_lastRefusal;

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/BoardBase.h"
+#include "boards/intel_pch/ItemTables.h"
+
+// The adjustable-item engine of the Intel boards with one voltage chip: every
+// item operation (maximum index, option and current texts, current and
+// default index, set, read, recommended window) runs from the board's
+// ItemTable; a board adds only its hooks (an item's chip chosen at run time,
+// the graphics clock's gate, an item of its own hardware).
+//
+// A set operation applies only an option of the list: an index outside it, an
+// option without a code, or a level outside 0-511 writes nothing, neither the
+// chip nor the BIOS setup item. Otherwise the option index is recorded as the
+// item's BIOS setup item (when the BIOS's item table was found) before the
+// hardware is written.
+namespace intel_pch {
+
+class ItemEngineBoard : public BoardBase {
+public:
+    int ItemMaxIndex(int item) const;
+    std::string ItemOptionText(int item, int nIndex) const;
+    std::string ItemCurrentText(int item);
+    int ItemCurrentIndex(int item);
+    void SetItem(int item, int nIndex);
+    int ReadItemValue(int item);
+    int ItemDefaultIndex(int item) const;
+    const OptionTable& ItemList(int item) const;
+    const ItemRow& Item(int item) const { return m_table.items[static_cast<std::size_t>(item)]; }
+
+#define TW_PCH_ITEM_OPS(N)                                                                        \
+    int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                               \
+    std::string GetItem##N##OptionText(int nIndex) override { return ItemOptionText(N, nIndex); } \
+    std::string GetItem##N##CurrentText() override { return ItemCurrentText(N); }                 \
+    int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                       \
+    void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                                  \
+    int ReadItem##N##Value() override { return ReadItemValue(N); }
+    TW_PCH_ITEM_OPS(0)
+    TW_PCH_ITEM_OPS(1)
+    TW_PCH_ITEM_OPS(2)
+    TW_PCH_ITEM_OPS(3)
+    TW_PCH_ITEM_OPS(4)
+    TW_PCH_ITEM_OPS(5)
+    TW_PCH_ITEM_OPS(6)
+    TW_PCH_ITEM_OPS(7)
+    TW_PCH_ITEM_OPS(8)
+    TW_PCH_ITEM_OPS(9)
+    TW_PCH_ITEM_OPS(10)
+#undef TW_PCH_ITEM_OPS
+
+    void BuildItem0Options() override { BuildList(0); }
+    void BuildItem1Options() override { BuildList(1); }
+    void BuildItem2Options() override { BuildList(2); }
+    void BuildItem3Options() override { BuildList(3); }
+    void BuildItem4Options() override { BuildList(4); }
+    void BuildItem5Options() override {}
+    void BuildItem6Options() override {}
+    void BuildItem7Options() override { BuildList(5); }
+
+    int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
+    int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
+    int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
+    int GetItem3DefaultIndex() override { return ItemDefaultIndex(3); }
+    int GetItem4DefaultIndex() override { return ItemDefaultIndex(4); }
+    int GetItem5DefaultIndex() override { return 0; }
+    int GetItem6DefaultIndex() override { return 0; }
+    int GetDefaultIndexByLabel(int nLabel) override;
+    bool IsNotRecommended(int nIndex, int nKind) override;
+
+    // The last values the level reads found inside their lists.
+    int Item1Value() const { return m_nItem1Value; }
+    int Item3Value() const { return m_nItem3Value; }
+    int Item4Value() const { return m_nItem4Value; }
+    // Whether the start-up read of item 1 (m_nItem1Step) found a level of its list.
+    bool Item1StepRead() const { return m_bItem1StepRead; }
+    int Item1Step() const { return m_nItem1Step; }
+    const std::array<std::uint8_t, 10>& GfxClockRegs() const { return m_gfxClockRegs; }
+
+    // The graphics clock registers in physical memory (10 bytes read, 2 written).
+    static constexpr std::uint32_t kGfxClockBase = 0xFED15110;
+
+protected:
+    ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table);
+
+    // Runs the board-class construction and notes whether the start-up read of
+    // item 1 found a level of its list.
+    void ConstructBoard(const char* className);
+
+    // Records a BIOS setup item when the BIOS's item table was found.
+    void RecordBiosItem(int nItem, int nValue);
+
+    // --- hooks ---
+    // The SMBus device of an item's Code or Index scheme (the table's by default).
+    virtual std::uint8_t ItemAddress(int item);
+    // Whether the graphics clock may be written, given the registers just read.
+    virtual bool GfxClockWritable() { return false; }
+    // Scheme::Hook items.
+    virtual void SetItemHook(int, int) {}
+    virtual int ReadItemHook(int) { return 0; }
+
+    // Reads the graphics clock registers into m_gfxClockRegs; false (and the
+    // copy zeroed) when the read failed.
+    bool ReadGfxClockRegs();
+
+    ItemTable m_table;
+    std::array<OptionTable, 6> m_options;  // built by the BuildItemNOptions slots
+    int m_nItem1Value = 0;
+    int m_nItem3Value = 0;
+    int m_nItem4Value = 0;
+    int m_nOtherLevelValue = 0;  // a level item other than 1, 3 and 4
+    std::array<std::uint8_t, 10> m_gfxClockRegs{};
+
+private:
+    void BuildList(int slot);
+    int& LastValueOf(int item);
+    int ReadLevel(int level);
+    void WriteLevel(int level, int value);
+    void SetGfxClock(int nIndex);
+    int ReadGfxClock();
+
+    bool m_bItem1Found = false;  // the last item-1 read found a level of its list
+    bool m_bItem1StepRead = false;
+};
+
+}  // namespace intel_pch

@@ -1,0 +1,228 @@
+#include "pages/timing_profile/TimingPage.h"
+
+#include <cmath>
+
+#include "app/PageIds.h"
+#include "board/Mainboard.h"
+#include "hw/HardwareLock.h"
+#include "pages/timing_profile/TimingFiles.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr double kUnitAcross = 1.5;
+constexpr double kUnitDown = 1.625;
+constexpr int kTemplateFontPoints = 8;
+
+constexpr COLORREF kCaptionColor = 0x00FF00;
+constexpr COLORREF kValueColor = 0xFFFF80;
+
+const QString kRoot = QStringLiteral("Image\\Default\\");
+
+int Across(int units)
+{
+    return static_cast<int>(std::lround(units * kUnitAcross));
+}
+
+int Down(int units)
+{
+    return static_cast<int>(std::lround(units * kUnitDown));
+}
+
+void SetFourStates(CxSkinButton* button, const QString& prefix)
+{
+    button->SetSkin(prefix + "_Default.bmp", prefix + "_Down.bmp", prefix + "_Over.bmp", prefix + "_Disable.bmp");
+}
+
+}  // namespace
+
+CTimingPage::CTimingPage(unsigned templateId, QWidget* parent) : TStackedPage(templateId, parent)
+{
+    SetTemplateFont(kTemplateFontPoints);
+    resize(TemplateRect(0, 0, kTemplateWidth, kTemplateHeight).size());
+}
+
+CTimingPage::~CTimingPage() = default;
+
+QRect CTimingPage::TemplateRect(int x, int y, int width, int height)
+{
+    return QRect(Across(x), Down(y), Across(width), Down(height));
+}
+
+CTimingPage::RowControls CTimingPage::CreateRow(const RowPlace& place)
+{
+    RowControls row;
+    row.name = CreateCaption(place.nameId, place.name, place.nameX, place.y, place.nameWidth);
+    row.name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.name->SetTextColor(RGB(255, 255, 255));
+    row.name->SetFontBold(false);
+
+    row.value = new CLabel(this, place.valueId);
+    row.value->setGeometry(TemplateRect(place.valueX, place.y, place.valueWidth, 9));
+    row.value->setAlignment(Qt::AlignCenter);
+    row.value->SetText(QStringLiteral("0"));
+    SetDlgItem(place.valueId, row.value);
+
+    row.down = CreatePushButton(place.downId, place.downX, place.y, 12, 9);
+    row.up = CreatePushButton(place.upId, place.upX, place.y, 12, 9);
+
+    row.slider = new CBitmapSlider(this, place.sliderId);
+    row.slider->setGeometry(TemplateRect(place.sliderX, place.y, 57, 9));
+    SetDlgItem(place.sliderId, row.slider);
+    connect(row.slider, &CBitmapSlider::notify, this, [this](int message, int id, int) {
+        if (message == CBitmapSlider::kMovingMessage || message == CBitmapSlider::kMovedMessage) OnSliderMoving(id);
+    });
+    m_rowControls.push_back(row);
+    return row;
+}
+
+CxSkinButton* CTimingPage::CreateSwitch(int id, int x, int y)
+{
+    CxSkinButton* button = CreatePushButton(id, x, y, 49, 16);
+    button->SetCheckButton(true);
+    return button;
+}
+
+CLabel* CTimingPage::CreateCaption(int id, const char* text, int x, int y, int width)
+{
+    auto* label = new CLabel(this, id);
+    label->setGeometry(TemplateRect(x, y, width, 9));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->SetText(QString::fromUtf8(text));
+    SetDlgItem(id, label);
+    return label;
+}
+
+CxSkinButton* CTimingPage::CreatePushButton(int id, int x, int y, int width, int height)
+{
+    auto* button = new CxSkinButton(this, id);
+    button->setGeometry(TemplateRect(x, y, width, height));
+    SetDlgItem(id, button);
+    ConnectCommand(button, id);
+    return button;
+}
+
+void CTimingPage::CreateFileButtons()
+{
+    CreatePushButton(IDC_SAVE, 226, 261, 43, 12);
+    CreatePushButton(IDC_LOAD, 276, 261, 43, 12);
+    CreatePushButton(IDC_APPLY, 323, 261, 43, 12);
+}
+
+void CTimingPage::SkinPage(std::initializer_list<int> switches)
+{
+    LoadBackground(nullptr, kRoot + "Image.bmp");
+    const struct {
+        int id;
+        const char* folder;
+        int x;
+    } buttons[] = {{IDC_SAVE, "BN_Save\\Save", 340}, {IDC_LOAD, "BN_Load\\Load", 420}, {IDC_APPLY, "BN_Apply\\Apply", 500}};
+    for (const auto& place : buttons) {
+        CxSkinButton* button = Button(place.id);
+        SetFourStates(button, kRoot + place.folder);
+        button->setGeometry(place.x, 400, 76, 34);
+    }
+    const QString autoFolder = kRoot + "OverClocking\\Auto\\";
+    for (int id : switches)
+        Button(id)->SetSkin(autoFolder + "BN_Auto(Default).bmp", autoFolder + "BN_Manual(Down).bmp",
+                            autoFolder + "BN_Auto(Over).bmp", autoFolder + "BN_Auto(Disable).bmp");
+}
+
+void CTimingPage::SkinRow(const RowControls& row)
+{
+    const QString slider = kRoot + "OverClocking\\Slider\\";
+    row.slider->SetBitmapChannel(slider + "Channel.bmp", slider + "Channel(Active).bmp", false);
+    row.slider->SetBitmapThumb(slider + "Thumb.bmp", slider + "Thumb(Active).bmp", true);
+    row.slider->DrawFocusRect(false);
+    SetFourStates(row.up, kRoot + "OverClocking\\Add\\Add");
+    SetFourStates(row.down, kRoot + "OverClocking\\subtract\\subtract");
+}
+
+void CTimingPage::SetCaptionStyle(CLabel* caption)
+{
+    caption->SetTextColor(kCaptionColor).SetFontBold(true);
+}
+
+void CTimingPage::SetValueStyle(CLabel* value)
+{
+    value->SetTextColor(kValueColor);
+}
+
+std::optional<std::string> CTimingPage::AskTimingFile(bool save)
+{
+    platform::ui::FileDialogRequest request;
+    request.save = save;
+    request.filter = timing_file::kFilter;
+    request.defaultExt = timing_file::kExtension;
+    request.fileName = timing_file::kInitialName;
+    return platform::ui::FileDialog(request);
+}
+
+void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
+{
+    {
+        hw::HardwareTransaction transaction;
+        for (const BiosWrite& write : writes) g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum);
+    }
+    platform::ui::MessageBox("The settings will take effect after system reboot!");
+}
+
+bool CTimingPage::OnCommand(int id)
+{
+    switch (id) {
+    case ID_PAGE_ENTERED: WriteAutoTimingFile(); return true;
+    case IDC_APPLY: OnApply(); return true;
+    case IDC_SAVE: SaveTimingFile(); return true;
+    case IDC_LOAD: OnLoad(); return true;
+    default: break;
+    }
+    for (std::size_t row = 0; row < m_rowControls.size(); ++row) {
+        if (m_rowControls[row].down->Id() == id) {
+            OnStepDown(static_cast<int>(row));
+            return true;
+        }
+        if (m_rowControls[row].up->Id() == id) {
+            OnStepUp(static_cast<int>(row));
+            return true;
+        }
+    }
+    return TStackedPage::OnCommand(id);
+}
+
+// The slider clamps the step to its range; the row counts as touched also
+// when it was already at the end.
+void CTimingPage::OnStepDown(int row)
+{
+    CBitmapSlider* slider = Row(row).slider;
+    slider->SetPos(slider->GetPos() - 1);
+    OnRowTouched(row);
+}
+
+void CTimingPage::OnStepUp(int row)
+{
+    CBitmapSlider* slider = Row(row).slider;
+    slider->SetPos(slider->GetPos() + 1);
+    OnRowTouched(row);
+}
+
+void CTimingPage::OnSliderMoving(int id)
+{
+    const int row = id - kFirstSlider;
+    if (row >= 0 && row < static_cast<int>(m_rowControls.size())) OnRowTouched(row);
+}
+
+void CTimingPage::EnableRow(const RowControls& row, bool enable)
+{
+    row.slider->setEnabled(enable);
+    row.slider->repaint();
+    row.down->setEnabled(enable);
+    row.up->setEnabled(enable);
+}
+
+void CTimingPage::ShowRow(const RowControls& row, bool show)
+{
+    for (QWidget* control : {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.value),
+                             static_cast<QWidget*>(row.down), static_cast<QWidget*>(row.slider),
+                             static_cast<QWidget*>(row.up)})
+        control->setVisible(show);
+}

@@ -1,0 +1,224 @@
+#include "platform/net/Download.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace platform::net {
+
+namespace {
+
+constexpr int kPollMs = 20;
+constexpr const char* kAgent = "Auto update app 1.0";
+
+bool IsSuccess(int status) { return status >= 200 && status < 300; }
+
+// The temporary file that becomes path once the whole body is in.
+class PartFile {
+public:
+    PartFile(const std::string& path, unsigned mode) : m_path(path), m_temporary(path + ".part.XXXXXX")
+    {
+        // mkstemp creates a new file exclusively (never through a link).
+        m_fd = ::mkstemp(m_temporary.data());
+        m_created = m_fd >= 0;
+        if (m_fd >= 0 && ::fchmod(m_fd, static_cast<mode_t>(mode)) != 0) Close();
+    }
+    ~PartFile()
+    {
+        Close();
+        if (m_created && !m_committed) ::unlink(m_temporary.c_str());
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Write(const QByteArray& data)
+    {
+        qsizetype done = 0;
+        while (m_fd >= 0 && done < data.size()) {
+            const ssize_t n = ::write(m_fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
+            if (n < 0) return false;
+            done += n;
+        }
+        return m_fd >= 0;
+    }
+    bool Commit()
+    {
+        if (m_fd < 0) return false;
+        bool ok = ::fsync(m_fd) == 0;
+        ok = ::close(m_fd) == 0 && ok;
+        m_fd = -1;
+        // rename replaces whatever is at path (a link included) without following it.
+        if (ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0) m_committed = true;
+        return m_committed;
+    }
+
+private:
+    void Close()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+    std::string m_path;
+    std::string m_temporary;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_committed = false;
+};
+
+}  // namespace
+
+bool IsAllowedUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost")) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool IsAllowedUrl(const std::string& url)
+{
+    return IsAllowedUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+bool MakePrivateFolder(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path folder(path);
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    // lstat: a link in the folder's place is refused, not followed.
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    return (info.st_mode & 0777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& options)
+{
+    DownloadResult result;
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (!IsAllowedUrl(address)) return {DownloadError::UnsafeUrl, 0};
+    if (options.cancelled && options.cancelled()) return {DownloadError::Cancelled, 0};
+
+    PartFile file(path, options.fileMode);
+    if (!file.IsOpen()) return {DownloadError::File, 0};
+
+    std::uint64_t received = 0;
+    std::uint64_t expected = 0;
+    bool begun = false;
+    bool finished = false;
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(options.maxRedirects);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kAgent));
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+        QEventLoop loop;
+        int redirects = 0;
+        QElapsedTimer total;
+        QElapsedTimer quiet;  // since the last sign of life from the server
+        total.start();
+        quiet.start();
+        // The reply is aborted once the loop has returned, not from inside its own signals.
+        auto fail = [&](DownloadError error) {
+            if (result.error == DownloadError::None) result.error = error;
+            loop.quit();
+        };
+        auto status = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+
+        QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+            quiet.restart();
+            if (!IsAllowedUrl(target)) return fail(DownloadError::UnsafeUrl);
+            if (++redirects > options.maxRedirects) return fail(DownloadError::Network);
+            emit reply->redirectAllowed();
+        });
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+            quiet.restart();
+            const int code = status();
+            if (code >= 400) {
+                result.httpStatus = code;
+                return fail(DownloadError::HttpStatus);
+            }
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (IsSuccess(code) && length.isValid()) {
+                expected = length.toULongLong();
+                if (options.maxBytes && expected > options.maxBytes) return fail(DownloadError::TooLarge);
+            }
+        });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+            quiet.restart();
+            const QByteArray data = reply->readAll();
+            if (!IsSuccess(status()) || result.error != DownloadError::None) return;
+            if (!begun) {
+                begun = true;
+                if (options.onStatus) options.onStatus(0, expected, kBeginDownloadData);
+            }
+            received += static_cast<std::uint64_t>(data.size());
+            if (options.maxBytes && received > options.maxBytes) return fail(DownloadError::TooLarge);
+            if (!file.Write(data)) return fail(DownloadError::File);
+            if (options.onStatus) options.onStatus(received, expected, kDownloadingData);
+        });
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (options.cancelled && options.cancelled()) return fail(DownloadError::Cancelled);
+            if (total.elapsed() >= options.totalTimeoutMs || quiet.elapsed() >= options.connectTimeoutMs)
+                return fail(DownloadError::Timeout);
+        });
+        poll.start(kPollMs);
+        if (!finished) loop.exec();
+        poll.stop();
+        if (reply->isRunning()) reply->abort();
+
+        if (result.error == DownloadError::None) {
+            const int code = status();
+            result.httpStatus = code;
+            if (!finished || reply->error() == QNetworkReply::TooManyRedirectsError) result.error = DownloadError::Network;
+            else if (reply->error() == QNetworkReply::InsecureRedirectError) result.error = DownloadError::UnsafeUrl;
+            else if (code >= 400) result.error = DownloadError::HttpStatus;
+            else if (reply->error() != QNetworkReply::NoError || !IsSuccess(code)) result.error = DownloadError::Network;
+            else if (expected && received != expected) result.error = DownloadError::Network;
+        }
+        reply.reset();
+    }
+    // Objects the transfer left for deferred deletion on a thread of our own
+    // would otherwise outlive it.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (result.error != DownloadError::None) return result;
+    if (!begun && options.onStatus) options.onStatus(0, 0, kBeginDownloadData);
+    if (options.onStatus) options.onStatus(received, expected, kEndDownloadData);
+    if (!file.Commit()) result.error = DownloadError::File;
+    return result;
+}
+
+}  // namespace platform::net

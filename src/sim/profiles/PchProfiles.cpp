@@ -1,0 +1,243 @@
+#include "sim/profiles/PchProfiles.h"
+
+#include <vector>
+
+#include "sim/bios/BiosImages.h"
+#include "sim/chips/ClockChips.h"
+#include "sim/chips/F71889.h"
+#include "sim/chips/SmbusHosts.h"
+#include "sim/identity/BoardIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
+
+namespace sim {
+
+namespace {
+
+// A voltage chip or DAC: its address and which of its registers 1-3 drive
+// memory reference voltages (bit n = register n).
+struct Chip {
+    std::uint8_t address;
+    std::uint8_t referenceChannels;
+};
+
+// How a board's strap ports read for a board version.
+enum class Straps { None, QB5132, QB5115, QB5126 };
+
+struct PchRow {
+    const char* boardClass;
+    Chipset chipset;
+    bool ics4105;           // ICS9LRS4105, else ICS9LRS411X
+    bool clarkdale;         // a Clarkdale processor and its graphics clock registers
+    std::vector<Chip> chips;
+    Straps straps;
+    int item1Level;         // Super I/O levels at power-on (option 200 of each list)
+    int item3Level;
+    int item4Level;
+    int item4Setting;       // BIOS settings at power-on
+    int vrefSetting;
+};
+
+constexpr std::uint8_t kRefs12 = 0x06;  // registers 1 and 2 drive references
+constexpr std::uint8_t kRefs23 = 0x0C;  // register 1 a rail, registers 2 and 3 references
+
+const std::vector<PchRow>& Rows()
+{
+    static const std::vector<PchRow> rows = {
+        {"QB5135", Chipset::IntelP55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+         200, 200, 200, 64},
+        {"QB5132", Chipset::IntelQ57, true, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs23}}, Straps::QB5132, 197,
+         201, 209, 215, 60},
+        {"QB5128", Chipset::IntelH55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+         200, 200, 200, 64},
+        {"QB5127", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
+         200, 64},
+        {"QB5126", Chipset::IntelH55, true, false, {{0x20, 0}, {0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}},
+         Straps::QB5126, 200, 200, 200, 200, 64},
+        {"QB5125", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
+         200, 64},
+        {"QB5118", Chipset::IntelP55, false, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs12}}, Straps::None, 200,
+         200, 200, 200, 64},
+        {"QB5117", Chipset::IntelP55, false, false, {{0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+         200, 200, 200, 64},
+        {"QB5115", Chipset::IntelP55, false, false, {{0x66, kRefs12}, {0x68, kRefs12}}, Straps::QB5115, 201, 200,
+         200, 200, 64},
+    };
+    return rows;
+}
+
+const PchRow* FindRow(const std::string& boardClass)
+{
+    for (const PchRow& row : Rows())
+        if (boardClass == row.boardClass) return &row;
+    return nullptr;
+}
+
+// Port 0x538 (bits 6, 7) and 0x53A (bit 0) for the version the text names.
+std::pair<std::uint8_t, std::uint8_t> StrapBytes(Straps straps, const std::string& version)
+{
+    const bool zero = version.rfind("0", 0) == 0;
+    const bool minusOne = version.rfind("-1", 0) == 0;
+    const bool eleven = version.rfind("11", 0) == 0;
+    switch (straps) {
+    case Straps::None: break;
+    case Straps::QB5132:
+        if (zero) return {0xC0, 0x00};
+        if (minusOne) return {0x80, 0x00};
+        break;
+    case Straps::QB5115:
+        if (zero) return {0x40, 0x01};
+        break;
+    case Straps::QB5126:
+        if (zero) return {0xC0, 0x00};
+        if (minusOne) return {0x80, 0x00};
+        if (eleven) return {0xC0, 0x01};
+        break;
+    }
+    return {0x00, 0x00};
+}
+
+CmosImage InitialCmos(const PchRow& row)
+{
+    const std::map<int, int> values = {{4, row.item4Setting}, {5, 33},  {7, 200},
+                                       {8, 16},               {9, row.vrefSetting},
+                                       {10, row.vrefSetting}, {11, row.vrefSetting},
+                                       {12, row.vrefSetting}};
+    CmosImage image{};
+    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
+        auto value = values.find(field.setting);
+        if (value == values.end()) continue;
+        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
+    }
+    SealStandardChecksum(image);
+    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
+    return image;
+}
+
+void MapProfiles(Machine& machine, const CmosImage& cmos)
+{
+    FlashWindow window = BlankFlashWindow();
+    PlaceInWindow(window, 0, ProfileWindowMarker());
+    BiosProfileRecord record;
+    record.name = "Daily";
+    record.date = "2010/05/20";
+    record.time = "09:30:00";
+    record.version = "V1.0";
+    record.remark = "stored by the BIOS";
+    record.cmos = cmos;
+    record.cmos[0x41] = 210;  // DRAM a little higher
+    PlaceInWindow(window, 0x100, BuildProfileRecord(record));
+    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+}
+
+}  // namespace
+
+int PchSettingField(const PchMachine& parts, int setting)
+{
+    for (const PwmBiosField& field : DigitalPwmBiosFields())
+        if (field.setting == setting)
+            return (parts.cmos->Byte(static_cast<std::uint8_t>(field.cmosIndex)) >> field.shift) &
+                   ((1 << field.width) - 1);
+    return -1;
+}
+
+bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                     PchMachine* parts)
+{
+    const PchRow* row = FindRow(boardClass);
+    if (!row) return false;
+    PchMachine built;
+    const std::string version = versionText.empty() ? "1.0" : versionText;
+
+    BoardIdentity identity = TypicalBoardIdentity(row->chipset, boardClass, version);
+    // The Clarkdale boards carry a Core i3 with its graphics core; the others
+    // their chipset's usual processor.
+    if (row->clarkdale) identity.cpu = cpus::CoreI3_530();
+    FillBoardIdentity(machine, identity);
+    SetDriverRegistry(machine, identity);
+    AttachIntelSmbusHost(machine);
+
+    std::vector<std::uint8_t> clock(34, 0);
+    if (row->ics4105) {
+        // 133 MHz: N = 266 over M = 24, divider 2 (byte 33 nibble 0).
+        clock[11] = 0x58;
+        clock[12] = 0x21;
+    } else {
+        // 133 MHz: N = 133 over M = 12 in registers 11/12 and 30/31.
+        clock[11] = clock[30] = 0xAC;
+        clock[12] = clock[31] = 0x10;
+    }
+    built.clock = AttachClockChip(machine, clock);
+
+    // The CPU side: ratio 21 (22 on a Clarkdale), EIST on, turbo ratio limit 26.
+    const std::uint64_t ratio = row->clarkdale ? 22 : 21;
+    machine.SetMsr(0x198, ratio);
+    machine.SetMsr(0x199, ratio);
+    machine.SetMsr(0x1A0, 0x00010000);
+    machine.SetMsr(0x1AD, 0x1A1A1A1A, false);
+    machine.SetMsr(0xE2, 0x00000403);
+
+    SmbusBus& bus = machine.Smbus();
+    for (const Chip& chip : row->chips) {
+        auto device = std::make_shared<VoltageDacDevice>(chip.referenceChannels);
+        built.chips[chip.address] = device;
+        bus.Attach(chip.address, device);
+    }
+
+    F71889Setup superIo;
+    // Phase count inputs 5.2-5.0 high (four phases).
+    superIo.straps = {0, 0, 0, 0, 0, 0x07, 0, 0};
+    // Readings, 8 mV a step: Vcore 1.12 V, 3.3 V halved (also on 0x20), 5 V and
+    // 12 V through their dividers, 45 (47 + 8 on the second sensor) and 35 degrees.
+    superIo.monitor = {{0x20, 206}, {0x21, 140}, {0x23, 120}, {0x24, 136}, {0x26, 137},
+                       {0x27, 206}, {0x72, 45}, {0x74, 55}, {0x76, 35}};
+    superIo.voltageLevels = {row->item1Level, row->item3Level, row->item4Level};
+    built.superIo = AttachF71889(machine, superIo);
+    built.superIo->SetFanCount(0, 1500);  // 1000 rpm
+    built.superIo->SetFanCount(1, 1200);  // 1250 rpm
+    built.superIo->SetFanCount(2, 0x0FFF);
+
+    const auto [a, b] = StrapBytes(row->straps, version);
+    built.strapA = std::make_shared<StrapPort>(a);
+    built.strapB = std::make_shared<StrapPort>(b);
+    machine.MapPorts(0x538, 0x538, built.strapA);
+    machine.MapPorts(0x53A, 0x53A, built.strapB);
+    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
+    built.pchGpio = std::make_shared<GpioBytePort>(0x38);  // phases automatic
+    machine.MapPorts(0x50C, 0x50C, built.pchGpio);
+
+    if (row->clarkdale) {
+        // Graphics core at 733 MHz: divider code 0 in bits 7-4 of byte 1, ratio
+        // code 22 in bits 6-0 of byte 2 (bit 7 and byte 1's low nibble are others').
+        std::vector<std::uint8_t> regs(16, 0);
+        regs[1] = 0x05;
+        regs[2] = 0x80 | 22;
+        built.gfxClock = std::make_shared<RamRegion>(std::move(regs));
+        machine.MapMemory(0xFED15110, built.gfxClock);
+    }
+
+    // Two DDR3-1333 modules.
+    AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
+    AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
+
+    MapDigitalPwmSetupTable(machine);
+    const CmosImage cmos = InitialCmos(*row);
+    built.cmos = AttachCmos(machine, cmos);
+    MapProfiles(machine, cmos);
+
+    if (parts) *parts = std::move(built);
+    return true;
+}
+
+void BuildQB5135Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5135", versionText); }
+void BuildQB5132Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5132", versionText); }
+void BuildQB5128Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5128", versionText); }
+void BuildQB5127Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5127", versionText); }
+void BuildQB5126Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5126", versionText); }
+void BuildQB5125Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5125", versionText); }
+void BuildQB5118Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5118", versionText); }
+void BuildQB5117Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5117", versionText); }
+void BuildQB5115Machine(Machine& machine, const std::string& versionText) { BuildPchMachine(machine, "QB5115", versionText); }
+
+}  // namespace sim

@@ -1,0 +1,259 @@
+#include "update/VersionCheck.h"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QUrl>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "frame/WaitCursor.h"
+#include "platform/net/Download.h"
+#include "platform/process/Folders.h"
+#include "platform/ui/Ui.h"
+
+extern char** environ;
+
+namespace update {
+
+namespace {
+
+std::string Format(const char* text, const std::string& value)
+{
+    std::string result = text;
+    const auto at = result.find("%s");
+    if (at != std::string::npos) result.replace(at, 2, value);
+    return result;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string Field(const CatalogueEntry& entry, const char* name)
+{
+    const auto it = entry.find(name);
+    return it == entry.end() ? std::string() : it->second;
+}
+
+bool Stopped(const CheckServices& services) { return services.cancelled && services.cancelled(); }
+
+// The digest as 64 lower-case hex digits, or "" when the text is not one.
+std::string DigestText(const std::string& text)
+{
+    std::string digest = Trimmed(text);
+    if (digest.size() != 64) return {};
+    for (char& c : digest) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return digest;
+}
+
+std::string FileDigest(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return hash.result().toHex().toStdString();
+}
+
+}  // namespace
+
+std::string UpdateServerSetting()
+{
+    std::ifstream in(std::filesystem::path(platform::process::UserDataFolder()) / kUpdateServerFile);
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    line = Trimmed(line);
+    const QUrl url(QString::fromStdString(line), QUrl::StrictMode);
+    if (!platform::net::IsAllowedUrl(url) || url.hasQuery() || url.hasFragment()) return {};
+    return line;
+}
+
+CheckServices DefaultCheckServices()
+{
+    CheckServices services;
+    services.serverBase = UpdateServerSetting();
+    services.cacheFolder = platform::process::CacheFolder();
+    services.adapters = &platform::net::ListAdapterAddresses;
+    services.resolveHost = &platform::net::ResolveHost;
+    services.installedVersion = [] {
+        return ReadRegistryString(QStringLiteral("SOFTWARE\\Karvo\\Tunewright"), QStringLiteral("AppVersion"),
+                                  QString(), HKEY_LOCAL_MACHINE)
+            .toStdString();
+    };
+    services.ask = [](const std::string& text) {
+        return platform::ui::MessageBox(text, platform::ui::kYesNo, "") == platform::ui::kIdYes;
+    };
+    services.tell = [](const std::string& text) { platform::ui::MessageBox(text, platform::ui::kIconWarning); };
+    services.launch = &StartProgram;
+    return services;
+}
+
+std::optional<std::vector<std::uint32_t>> VersionParts(const std::string& version)
+{
+    if (version.empty() || version.size() > 32) return std::nullopt;
+    std::vector<std::uint32_t> parts;
+    std::size_t digits = 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i <= version.size(); ++i) {
+        if (i == version.size() || version[i] == '.') {
+            if (digits == 0 || parts.size() == 8) return std::nullopt;
+            parts.push_back(value);
+            digits = 0;
+            value = 0;
+        } else if (version[i] >= '0' && version[i] <= '9' && digits < 9) {
+            value = value * 10 + static_cast<std::uint32_t>(version[i] - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return parts;
+}
+
+bool IsNewerVersion(const std::string& candidate, const std::string& installed)
+{
+    const auto newer = VersionParts(candidate);
+    const auto current = VersionParts(installed);
+    if (!newer || !current || newer->front() != current->front()) return false;
+    const std::size_t count = std::max(newer->size(), current->size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t a = i < newer->size() ? (*newer)[i] : 0;
+        const std::uint32_t b = i < current->size() ? (*current)[i] : 0;
+        if (a != b) return a > b;
+    }
+    return false;
+}
+
+bool IsSafeWebPath(const std::string& webPath)
+{
+    if (webPath.empty() || webPath.size() > 128 || webPath.front() == '/') return false;
+    if (webPath.find("..") != std::string::npos) return false;
+    for (const char c : webPath) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '_' || c == '/' || c == '-';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+std::string UpdaterUrl(const std::string& serverBase, const std::string& webPath)
+{
+    if (!IsSafeWebPath(webPath)) return {};
+    const std::string url = ServerUrl(serverBase, std::string(kUpdaterPath) + webPath + "/" + kUpdaterName);
+    return url.size() <= 259 ? url : std::string();
+}
+
+bool HasNetworkAddress(const CheckServices& services)
+{
+    const auto addresses = services.adapters ? services.adapters() : std::nullopt;
+    if (!addresses) throw std::runtime_error("");
+    for (const platform::net::AdapterAddress& address : *addresses)
+        if (address.address != "0.0.0.0" && address.address != "::" && !address.address.empty()) return true;
+    throw std::runtime_error("");
+}
+
+bool PingHost(const std::string& host, const CheckServices& services)
+{
+    return services.resolveHost && services.resolveHost(host, services.resolveTimeoutMs, services.cancelled);
+}
+
+bool StartProgram(const std::string& path)
+{
+    if (path.empty() || path.front() != '/') return false;
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    return ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+int RunVersionCheck(const CheckServices& services)
+{
+    try {
+        // No update server set: nothing to ask.
+        if (services.serverBase.empty() || !platform::net::IsAllowedUrl(services.serverBase)) return 0;
+        if (Stopped(services) || !HasNetworkAddress(services)) return 0;
+        const std::string host = QUrl(QString::fromStdString(services.serverBase)).host().toStdString();
+        if (Stopped(services) || !PingHost(host, services)) return 0;
+        if (Stopped(services) || !platform::net::MakePrivateFolder(services.cacheFolder)) return 0;
+        VersionCheck check(kAppName, services);
+        check.Run();
+    } catch (const std::exception&) {
+        // Offline, no server, an unreadable catalogue: the check just ends.
+    }
+    return 0;
+}
+
+}  // namespace update
+
+namespace {
+
+TransferSettings WithStop(const update::CheckServices& services)
+{
+    TransferSettings settings = services.transfer;
+    if (!settings.cancelled) settings.cancelled = services.cancelled;
+    return settings;
+}
+
+}  // namespace
+
+VersionCheck::VersionCheck(std::string name, const update::CheckServices& services)
+    : m_strName(name), m_services(services),
+      m_app(std::move(name), nullptr, CatalogueSource{services.serverBase, services.cacheFolder}, WithStop(services))
+{
+}
+
+void VersionCheck::Run()
+{
+    if (m_strName == update::kAppName) CheckOwnVersion();
+}
+
+void VersionCheck::CheckOwnVersion()
+{
+    const std::vector<CatalogueEntry> entries = m_app.GetEntries();
+    const std::string installed = m_services.installedVersion ? m_services.installedVersion() : std::string();
+    if (installed.empty()) return;
+    for (const CatalogueEntry& entry : entries) {
+        const std::string version = update::Trimmed(update::Field(entry, "Version"));
+        if (!update::IsNewerVersion(version, installed)) continue;
+        // An entry whose updater cannot be fetched safely is not offered.
+        if (update::UpdaterUrl(m_services.serverBase, update::Field(entry, "WebPath")).empty()) continue;
+        if (update::Stopped(m_services)) return;
+        if (!m_services.ask || !m_services.ask(update::Format(update::kNewVersionText, version))) continue;
+        if (update::Stopped(m_services)) return;
+        Install(entry, version);
+        return;
+    }
+}
+
+bool VersionCheck::Install(const CatalogueEntry& entry, const std::string& version)
+{
+    const std::string url = update::UpdaterUrl(m_services.serverBase, update::Field(entry, "WebPath"));
+    const std::string digest = update::DigestText(update::Field(entry, update::kDigestField));
+    if (url.empty() || digest.empty()) {
+        if (m_services.tell) m_services.tell(update::Format(update::kUnverifiedText, version));
+        return false;
+    }
+    const std::string path = m_services.cacheFolder + "/" + update::kUpdaterName;
+    m_app.Connect().GetFile(url, path, update::kUpdaterMaxBytes, 0700);
+    if (update::FileDigest(path) != digest) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        if (m_services.tell) m_services.tell(update::Format(update::kUnverifiedText, version));
+        return false;
+    }
+    if (update::Stopped(m_services) || !m_services.launch || !m_services.launch(path)) return false;
+    if (m_services.exit) m_services.exit();
+    return true;
+}

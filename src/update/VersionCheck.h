@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/net/Network.h"
+#include "update/VersionApp.h"
+
+// The online version check: once per run, on a thread of its own, it finds out
+// whether the machine is online, fetches the update catalogue, compares the
+// catalogue's versions of Tunewright with the installed one and offers each
+// newer one; on Yes it downloads the updater, checks its digest, starts it and
+// has the program close through its normal shut-down. Every failure ends the
+// check quietly.
+namespace update {
+
+// What the check uses of its surroundings; tests replace any of it.
+struct CheckServices {
+    // The update server's base address (a setting; empty: no check is made).
+    std::string serverBase;
+    // The private folder for "Utility.xml" and the updater.
+    std::string cacheFolder;
+    // The network adapters' addresses (nothing: the list cannot be had).
+    std::function<std::optional<std::vector<platform::net::AdapterAddress>>()> adapters;
+    // Resolves a host name (host, time-out ms, stop request).
+    std::function<bool(const std::string&, std::uint32_t, const std::function<bool()>&)> resolveHost;
+    // The installed version, "AppVersion" of the program's registry key ("" when none).
+    std::function<std::string()> installedVersion;
+    // Asks a Yes/No question on the GUI thread and waits for it; true for Yes.
+    std::function<bool(const std::string& text)> ask;
+    // Tells the user something (an update that cannot be installed).
+    std::function<void(const std::string& text)> tell;
+    // Starts the updater by its absolute path; false when it could not be started.
+    std::function<bool(const std::string& path)> launch;
+    // Closes the program through its normal shut-down path.
+    std::function<void()> exit;
+    // True once the program is shutting down: the check ends at its next step.
+    std::function<bool()> cancelled;
+    TransferSettings transfer;
+    std::uint32_t resolveTimeoutMs = 10000;
+};
+
+// The services of the running program (the update server from the setting file).
+CheckServices DefaultCheckServices();
+
+// The update server setting: the first line of "UpdateServer.conf" in the user
+// data folder, when it is an https address (plain http only to the loopback
+// address); otherwise "".
+std::string UpdateServerSetting();
+
+// A version's numeric parts ("2.1.15" -> 2, 1, 15); nothing for any other text
+// (empty parts, other characters, more than 8 parts or 9 digits, or longer than 32).
+std::optional<std::vector<std::uint32_t>> VersionParts(const std::string& version);
+// True when candidate has the same first part as installed and is greater,
+// part by part (a missing part counts as 0).
+bool IsNewerVersion(const std::string& candidate, const std::string& installed);
+// A "WebPath" that can go into the updater's address: 1 to 128 characters of
+// A-Z a-z 0-9 . _ / -, no "..", not starting with "/".
+bool IsSafeWebPath(const std::string& webPath);
+// The updater's address for an entry's "WebPath"; "" when the path is not safe
+// or the address would be longer than 259 characters.
+std::string UpdaterUrl(const std::string& serverBase, const std::string& webPath);
+
+// True when an adapter has an address other than "0.0.0.0"; throws otherwise.
+bool HasNetworkAddress(const CheckServices& services);
+// True when the host name resolves; false otherwise.
+bool PingHost(const std::string& host, const CheckServices& services);
+
+// Starts a program by its absolute path, without a shell, not waiting for it.
+bool StartProgram(const std::string& path);
+
+// The thread body: the steps of the check inside one handler that discards
+// every standard exception. Returns 0.
+int RunVersionCheck(const CheckServices& services);
+
+inline constexpr const char* kAppName = "Tunewright";
+inline constexpr const char* kUpdateServerFile = "UpdateServer.conf";
+inline constexpr const char* kUpdaterName = "Vantrel.exe";
+inline constexpr const char* kUpdaterPath = "/updates/utility/Karvo/";
+inline constexpr const char* kNewVersionText = "A new Tunewright version (%s) is now available.\nInstall now?";
+inline constexpr const char* kUnverifiedText = "The update to Tunewright %s could not be verified and was not installed.";
+// The catalogue entry's child that carries the updater's SHA-256 (64 hex digits).
+inline constexpr const char* kDigestField = "SHA256";
+inline constexpr std::uint64_t kUpdaterMaxBytes = 256u << 20;
+
+}  // namespace update
+
+// One check for one application name: constructing it downloads the catalogue
+// (a failure throws out of the constructor).
+class VersionCheck {
+public:
+    VersionCheck(std::string name, const update::CheckServices& services);
+    // Runs the check of the program's own version (the name "Tunewright").
+    void Run();
+    // Compares, asks and installs.
+    void CheckOwnVersion();
+
+private:
+    // Downloads the entry's updater, checks it and starts it; true when started.
+    bool Install(const CatalogueEntry& entry, const std::string& version);
+
+    std::string m_strName;
+    const update::CheckServices& m_services;
+    VersionApp m_app;
+};

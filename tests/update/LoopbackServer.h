@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A small HTTP/1.1 server on 127.0.0.1 for the download tests. It serves on the
+// thread that created it (its event loop must run: a download on the same
+// thread runs one). Each path has a route; a path without one answers 404.
+class LoopbackServer {
+public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;   // for redirects
+        bool truncated = false;  // announces the whole body, sends half, closes
+        int delayMs = 0;       // answers this much later
+    };
+
+    LoopbackServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { OnData(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_server.serverPort()); }
+    std::string Url(const std::string& path) const { return Base() + path; }
+
+    void Serve(const std::string& path, QByteArray body) { m_routes[path] = Make(200, std::move(body)); }
+    void Answer(const std::string& path, int status) { m_routes[path] = Make(status, "error page"); }
+    void Redirect(const std::string& path, const std::string& target)
+    {
+        Route route = Make(302, {});
+        route.location = QByteArray::fromStdString(target);
+        m_routes[path] = route;
+    }
+    void Truncate(const std::string& path, QByteArray body)
+    {
+        Route route = Make(200, std::move(body));
+        route.truncated = true;
+        m_routes[path] = route;
+    }
+    void Delay(const std::string& path, QByteArray body, int delayMs)
+    {
+        Route route = Make(200, std::move(body));
+        route.delayMs = delayMs;
+        m_routes[path] = route;
+    }
+
+    // The paths requested so far, in order.
+    std::vector<std::string> Requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    static Route Make(int status, QByteArray body)
+    {
+        Route route;
+        route.status = status;
+        route.body = std::move(body);
+        return route;
+    }
+
+    void OnData(QTcpSocket* socket)
+    {
+        QByteArray& pending = m_pending[socket];
+        pending += socket->readAll();
+        const qsizetype end = pending.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> words = pending.left(pending.indexOf("\r\n")).split(' ');
+        m_pending.erase(socket);
+        const std::string path = words.size() > 1 ? words[1].toStdString() : std::string();
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(path);
+        }
+        const auto it = m_routes.find(path);
+        const Route route = it != m_routes.end() ? it->second : Make(404, "not found");
+        QPointer<QTcpSocket> target(socket);
+        auto respond = [target, route] {
+            if (!target) return;
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
+            head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+            if (!route.location.isEmpty()) head += "Location: " + route.location + "\r\n";
+            head += "Connection: close\r\n\r\n";
+            target->write(head);
+            target->write(route.truncated ? route.body.left(route.body.size() / 2) : route.body);
+            target->disconnectFromHost();
+        };
+        if (route.delayMs > 0) QTimer::singleShot(route.delayMs, socket, respond);
+        else respond();
+    }
+
+    QTcpServer m_server;
+    std::map<std::string, Route> m_routes;
+    std::map<QTcpSocket*, QByteArray> m_pending;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+};

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LoopbackServer.h"
+#include "support/TempFolder.h"
+#include "update/VersionCheck.h"
+
+namespace {
+
+constexpr const char* kCatalogue = "/updates/catalog/utility_catalog.xml";
+// SHA-256 of "abc".
+constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+std::string Prompt(const std::string& version)
+{
+    return "A new Tunewright version (" + version + ") is now available.\nInstall now?";
+}
+
+std::string Updater(const std::string& webPath) { return "/updates/utility/Karvo/" + webPath + "/Vantrel.exe"; }
+
+QByteArray Entry(const std::string& version, const std::string& webPath, const std::string& digest = kAbcDigest)
+{
+    std::string entry = "<UTL><Item>Tunewright</Item><Version>" + version + "</Version><WebPath>" + webPath + "</WebPath>";
+    if (!digest.empty()) entry += "<SHA256>" + digest + "</SHA256>";
+    return QByteArray::fromStdString(entry + "</UTL>\n");
+}
+
+std::string Digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+// The check with fakes for everything but the network, against a loopback server.
+struct Harness {
+    Harness()
+    {
+        services.serverBase = server.Base();
+        services.cacheFolder = root.File("cache");
+        services.adapters = [this] { return adapters; };
+        services.resolveHost = [this](const std::string& host, std::uint32_t, const std::function<bool()>&) {
+            hosts.push_back(host);
+            return resolves;
+        };
+        services.installedVersion = [this] { return installed; };
+        services.ask = [this](const std::string& text) {
+            asked.push_back(text);
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return yes;
+        };
+        services.tell = [this](const std::string& text) { told.push_back(text); };
+        services.launch = [this](const std::string& path) {
+            launched.push_back(path);
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            launchedBytes = bytes.str();
+            launchedMode = ModeOf(path);
+            return launchWorks;
+        };
+        services.exit = [this] { ++exits; };
+        services.transfer.connectTimeoutMs = 400;
+    }
+
+    void ServeCatalogue(const QByteArray& entries) { server.Serve(kCatalogue, "<Catalog>\n" + entries + "</Catalog>\n"); }
+    std::string CacheFile(const std::string& name) const { return services.cacheFolder + "/" + name; }
+    void Check() { EXPECT_EQ(update::RunVersionCheck(services), 0); }
+
+    LoopbackServer server;
+    TempFolder root;
+    update::CheckServices services;
+    std::optional<std::vector<platform::net::AdapterAddress>> adapters =
+        std::vector<platform::net::AdapterAddress>{{"eth0", "0.0.0.0"}, {"eth0", "192.168.1.20"}};
+    bool resolves = true;
+    std::string installed = "2.1.15";
+    std::vector<bool> answers;
+    bool launchWorks = true;
+    std::vector<std::string> hosts, asked, told, launched;
+    std::string launchedBytes;
+    unsigned launchedMode = 0;
+    int exits = 0;
+};
+
+class VersionCheckTest : public ::testing::Test, protected Harness {};
+
+}  // namespace
+
+TEST_F(VersionCheckTest, YesDownloadsTheUpdaterChecksItsDigestStartsItAndClosesTheProgram)
+{
+    ServeCatalogue(Entry("2.1.20", "Tunewright/2.1.20"));
+    server.Serve(Updater("Tunewright/2.1.20"), "abc");
+    answers = {true};
+    Check();
+    EXPECT_EQ(hosts, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(asked, std::vector<std::string>{"A new Tunewright version (2.1.20) is now available.\nInstall now?"});
+    EXPECT_EQ(server.Requests(),
+              (std::vector<std::string>{kCatalogue, "/updates/utility/Karvo/Tunewright/2.1.20/Vantrel.exe"}));
+    ASSERT_EQ(launched, std::vector<std::string>{root.Path() + "/cache/Vantrel.exe"});
+    EXPECT_EQ(launched[0].front(), '/');
+    EXPECT_EQ(launchedBytes, "abc");
+    EXPECT_EQ(launchedMode, 0700u);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(told.empty());
+    // "Utility.xml" and the updater live in the private cache folder.
+    EXPECT_EQ(ModeOf(services.cacheFolder), 0700u);
+    EXPECT_EQ(ModeOf(CacheFile("Utility.xml")), 0600u);
+}
+
+TEST_F(VersionCheckTest, NoGoesOnToTheNextNewerEntryAndNoToEveryOneInstallsNothing)
+{
+    const QByteArray second = "second updater";
+    ServeCatalogue(Entry("2.1.16", "first") + Entry("2.1.17", "second", Digest(second)));
+    server.Serve(Updater("first"), "abc");
+    server.Serve(Updater("second"), second);
+    answers = {false, true};
+    Check();
+    EXPECT_EQ(asked, (std::vector<std::string>{Prompt("2.1.16"), Prompt("2.1.17")}));
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{kCatalogue, Updater("second")}));
+    EXPECT_EQ(launchedBytes, second.toStdString());
+    EXPECT_EQ(exits, 1);
+
+    asked.clear();
+    launched.clear();
+    answers = {false, false};
+    Check();
+    EXPECT_EQ(asked, (std::vector<std::string>{Prompt("2.1.16"), Prompt("2.1.17")}));
+    EXPECT_EQ(server.Requests().size(), 3u);  // the catalogue again, no updater
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(VersionCheckTest, EqualOlderAndOtherFirstPartVersionsAreNotOffered)
+{
+    installed = "2.1.99";
+    ServeCatalogue(Entry("2.1.99", "a") + Entry("2.1.9", "b") + Entry("3.0", "c") + Entry("1.9", "d") +
+                   Entry("2.1.100", "e") + Entry("2.10", "f"));
+    Check();
+    EXPECT_EQ(asked, (std::vector<std::string>{Prompt("2.1.100"), Prompt("2.10")}));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+}
+
+TEST_F(VersionCheckTest, WithoutAnInstalledVersionNothingIsOffered)
+{
+    installed = "";
+    ServeCatalogue(Entry("2.1.20", "a"));
+    Check();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+}
+
+TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> setUp;
+        std::vector<std::string> requests;
+        std::size_t resolved;
+        bool catalogueIntact;
+    };
+    using A = std::vector<platform::net::AdapterAddress>;
+    const std::vector<Case> cases = {
+        {"no update server set", [](Harness& t) { t.services.serverBase.clear(); }, {}, 0, true},
+        {"plain http to another host",
+         [](Harness& t) { t.services.serverBase = "http://updates.example.com"; }, {}, 0, true},
+        {"no adapter list", [](Harness& t) { t.adapters.reset(); }, {}, 0, true},
+        {"no adapter", [](Harness& t) { t.adapters = A{}; }, {}, 0, true},
+        {"only 0.0.0.0", [](Harness& t) { t.adapters = A{{"eth0", "0.0.0.0"}, {"wlan0", "0.0.0.0"}}; }, {}, 0,
+         true},
+        {"host does not resolve", [](Harness& t) { t.resolves = false; }, {}, 1, true},
+        {"catalogue 404", [](Harness& t) { t.server.Answer(kCatalogue, 404); }, {kCatalogue}, 1, true},
+        {"catalogue 500", [](Harness& t) { t.server.Answer(kCatalogue, 500); }, {kCatalogue}, 1, true},
+        {"catalogue truncated",
+         [](Harness& t) { t.server.Truncate(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>"); },
+         {kCatalogue}, 1, true},
+        {"catalogue too slow",
+         [](Harness& t) { t.server.Delay(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>", 10000); },
+         {kCatalogue}, 1, true},
+        {"catalogue not XML", [](Harness& t) { t.server.Serve(kCatalogue, "<Catalog><UTL>"); }, {kCatalogue}, 1,
+         false},
+        {"updater 404",
+         [](Harness& t) {
+             t.ServeCatalogue(Entry("2.1.20", "a"));
+             t.server.Answer(Updater("a"), 404);
+             t.answers = {true};
+         },
+         {kCatalogue, Updater("a")}, 1, false},
+        {"updater truncated",
+         [](Harness& t) {
+             t.ServeCatalogue(Entry("2.1.20", "a"));
+             t.server.Truncate(Updater("a"), "abcabc");
+             t.answers = {true};
+         },
+         {kCatalogue, Updater("a")}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ASSERT_TRUE(std::filesystem::create_directories(h.services.cacheFolder));
+        { std::ofstream(h.CacheFile("Utility.xml")) << "earlier"; }
+        c.setUp(h);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        h.Check();
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_EQ(h.server.Requests(), c.requests);
+        EXPECT_EQ(h.hosts.size(), c.resolved);
+        if (c.catalogueIntact) {
+            std::ifstream in(h.CacheFile("Utility.xml"));
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "earlier");
+        }
+        EXPECT_TRUE(h.launched.empty());
+        EXPECT_EQ(h.exits, 0);
+        EXPECT_TRUE(h.told.empty());
+        EXPECT_FALSE(std::filesystem::exists(h.CacheFile("Vantrel.exe")));
+        // Nothing half-written is left in the cache folder.
+        for (const auto& entry : std::filesystem::directory_iterator(h.services.cacheFolder))
+            EXPECT_EQ(entry.path().filename(), "Utility.xml");
+    }
+}
+
+TEST_F(VersionCheckTest, AnEntryWhoseWebPathIsNotPlainIsNeverOffered)
+{
+    ServeCatalogue(Entry("2.1.16", "../../../etc") + Entry("2.1.17", "/abs") + Entry("2.1.18", "a b") +
+                   Entry("2.1.19", "a?x=1") + Entry("2.1.20", "") + Entry("2.1.21", "a/..") +
+                   Entry("2.1.22", std::string(129, 'w')) + "<UTL><Item>Tunewright</Item><Version>2.1.23</Version></UTL>");
+    answers = {true, true, true, true, true, true, true, true};
+    Check();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+}
+
+TEST_F(VersionCheckTest, AnUpdaterThatCannotBeVerifiedIsNotStarted)
+{
+    // Its digest does not match: told, removed, not started.
+    ServeCatalogue(Entry("2.1.20", "a", Digest("something else")));
+    server.Serve(Updater("a"), "abc");
+    answers = {true};
+    Check();
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{kCatalogue, Updater("a")}));
+    EXPECT_EQ(told, std::vector<std::string>{"The update to Tunewright 2.1.20 could not be verified and was not installed."});
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile("Vantrel.exe")));
+
+    // No digest in the entry: told, nothing downloaded; a malformed one counts as none.
+    for (const std::string& digest : {std::string(), std::string("abc"), std::string(kAbcDigest).replace(0, 1, "g")}) {
+        SCOPED_TRACE(digest);
+        told.clear();
+        const std::size_t before = server.Requests().size();
+        ServeCatalogue(Entry("2.1.20", "a", digest));
+        answers = {true};
+        Check();
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(server.Requests().size(), before + 1);  // the catalogue only
+        EXPECT_TRUE(launched.empty());
+    }
+}
+
+TEST_F(VersionCheckTest, AnUpdaterThatCannotBeStartedLeavesTheProgramRunning)
+{
+    ServeCatalogue(Entry("2.1.20", "a"));
+    server.Serve(Updater("a"), "abc");
+    answers = {true};
+    launchWorks = false;
+    Check();
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
+{
+    server.Delay(kCatalogue, "<Catalog/>", 10000);
+    services.transfer.connectTimeoutMs = 60000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    services.cancelled = [&] { return elapsed.elapsed() > 150; };
+    Check();
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+}
+
+TEST(StartProgramTest, RunsAProgramByItsAbsolutePathOnly)
+{
+    TempFolder folder;
+    const std::string marker = folder.File("ran");
+    const std::string script = folder.File("updater");
+    { std::ofstream(script) << "#!/bin/sh\necho started > '" << marker << "'\n"; }
+    ::chmod(script.c_str(), 0700);
+    EXPECT_FALSE(update::StartProgram("updater"));
+    EXPECT_FALSE(update::StartProgram(""));
+    ASSERT_TRUE(update::StartProgram(script));
+    for (int i = 0; i < 200 && !folder.Exists("ran"); ++i) ::usleep(10000);
+    EXPECT_TRUE(folder.Exists("ran"));
+}
