@@ -11,6 +11,9 @@
 #include "pages/timing_profile/DDRTimmingDlg.h"
 #include "pages/power/DrMOSTempDlg.h"
 #include "pages/power/MainBoardLEDDlg.h"
+#include "pages/overclock/TierdeckAMDDlg.h"
+#include "pages/overclock/TierdeckDlg.h"
+#include "pages/timing_profile/OCWispEnable.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWAdvanceDlg.h"
 #include "pages/power/LWDlg.h"
@@ -18,7 +21,7 @@
 const std::vector<PageClass>& PageClasses()
 {
     static const std::vector<PageClass> classes = {
-        {IDD_TIERDECK_PAGE, "CTierdeckDlg", nullptr},
+        {IDD_TIERDECK_PAGE, "CTierdeckDlg", [](QWidget* parent) -> TStackedPage* { return new CTierdeckDlg(parent); }},
         {IDD_SYSTEM_PAGE, "CSYSTEMDlg", [](QWidget* parent) -> TStackedPage* { return new CSYSTEMDlg(parent); }},
         {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
         {IDD_MOSFET_PAGE, "CDrMOSTempDlg", [](QWidget* parent) -> TStackedPage* { return new CDrMOSTempDlg(parent); }},
@@ -30,10 +33,10 @@ const std::vector<PageClass>& PageClasses()
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingDlg(parent); }},
         {IDD_LW_PAGE, "CLWDlg", [](QWidget* parent) -> TStackedPage* { return new CLWDlg(parent); }},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", [](QWidget* parent) -> TStackedPage* { return new COCWispDisable(parent); }},
-        {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", nullptr},
+        {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", [](QWidget* parent) -> TStackedPage* { return new COCWispEnable(parent); }},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", [](QWidget* parent) -> TStackedPage* { return new COCProfileDlg(parent); }},
         {IDD_DDR_TIMING_AMD_PAGE, "CDDRTimmingAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingAMDDlg(parent); }},
-        {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", nullptr},
+        {IDD_TIERDECK_AMD_PAGE, "CTierdeckAMDDlg", [](QWidget* parent) -> TStackedPage* { return new CTierdeckAMDDlg(parent); }},
     };
     return classes;
 }
@@ -45,7 +48,7 @@ const std::vector<StopOperation>& ExitStopOperations()
         {"CDrMOSTempDlg::SuspendWorkerThreads", &CDrMOSTempDlg::SuspendWorkerThreads},
         {"CLWDlg::SuspendWorkerThreads", &CLWDlg::SuspendWorkerThreads},
         {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
-        {"CTierdeckDlg::SuspendWorkerThreads", nullptr},
+        {"CTierdeckDlg::SuspendWorkerThreads", &CTierdeckDlg::SuspendWorkerThreads},
         {"CHWMointorDlg::StopMonitorThread", &CHWMointorDlg::StopMonitorThread},
     };
     return operations;

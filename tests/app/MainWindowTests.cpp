@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 
 #include "TestBoard.h"
 #include "app/AboutDlg.h"
@@ -379,9 +380,18 @@ TEST_F(MainWindowTest, ModeRelayWithoutThePowerSavingPageDoesNothing)
 
 TEST_F(MainWindowTest, EntryWhosePageIsNotBuiltYetDoesNothing)
 {
+    // An entry whose page class is not part of this build (yet).
+    int entry = 0;
+    for (const auto& [id, pageId] : {std::pair{2110, IDD_HW_MONITOR_PAGE}, {2112, IDD_LW_PAGE}}) {
+        if (!std::unique_ptr<TStackedPage>(CreatePageObject(pageId, nullptr))) {
+            entry = id;
+            break;
+        }
+    }
+    if (!entry) GTEST_SKIP() << "every page class of the menu is built";
     auto dialog = Open<CTunewrightDlg>();
-    Click(*dialog, 2105);
-    EXPECT_FALSE(Checked(*dialog, 2105));
+    Click(*dialog, entry);
+    EXPECT_FALSE(Checked(*dialog, entry));
     EXPECT_TRUE(Checked(*dialog, 2101));
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/BoardText.h"
 #include "pages/timing_profile/TemplatePlace.h"
+#include "pages/timing_profile/TimingFiles.h"
 #include "board/Mainboard.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
@@ -23,7 +24,16 @@ constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
 constexpr const char* kFilter = "*.ocprofile(OverClock Profile File)|*.ocprofile||";
 constexpr const char* kNotThisBoard = "The profile can not be applied to your mainboard.";
 
-COCProfileDlg::AmdTimingLabelFn g_amdTimingLabels = nullptr;
+// The AMD memory-timing rows name their values by the AMD timing page's
+// option table: the label of the first position of row k (item 242 + k)
+// whose code is code, or "" when none has it.
+std::string AmdTimingLabel(int row, int code)
+{
+    const AmdTimingOption& option = g_AmdTimingOptions[static_cast<std::size_t>(row)];
+    for (int position = 0; position < option.Count(); ++position)
+        if (option.codes[static_cast<std::size_t>(position)] == code) return option.labels[static_cast<std::size_t>(position)];
+    return {};
+}
 
 // The template is 399 x 265 dialog units; rows end just above the buttons.
 constexpr timing_profile::TemplateScale Place{590.0 / 399.0, 1.48};
@@ -118,7 +128,6 @@ std::string Dash(const std::string& text) { return text.empty() ? "-" : text; }
 
 }  // namespace
 
-void COCProfileDlg::SetAmdTimingLabels(AmdTimingLabelFn labels) { g_amdTimingLabels = labels; }
 
 const std::array<std::pair<int, int>, ocprofile::kRowCount>& COCProfileDlg::RowLabels()
 {
@@ -418,8 +427,8 @@ std::string COCProfileDlg::ReadAutoTiming(const ItemInfo& info, int item)
 {
     const int v = ocprofile::FieldValue(m_profileView.data() + ocprofile::kRecordSize + ocprofile::kImageOffset, info);
     if (Kind() == BoardKind::Amd) {
-        if (item < 242 || item > 259 || !g_amdTimingLabels) return "-";
-        return Dash(g_amdTimingLabels(item - 242, v));
+        if (item < 242 || item > 259) return "-";
+        return Dash(AmdTimingLabel(item - 242, v));
     }
     if (v != 0) return board::Format("%d", v);
     // Auto: the value the memory-timing page measured, from its "auto.timing"

@@ -38,12 +38,6 @@ public:
         IDC_TIME = 1328,
     };
 
-    // The AMD memory-timing rows name their values by the AMD timing page's
-    // option table: the label of the first position of row k (item 242 + k)
-    // whose code is code, or "" when none has it.
-    using AmdTimingLabelFn = std::string (*)(int row, int code);
-    static void SetAmdTimingLabels(AmdTimingLabelFn labels);
-
     explicit COCProfileDlg(QWidget* parent = nullptr);
     ~COCProfileDlg() override;
 

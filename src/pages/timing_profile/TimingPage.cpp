@@ -102,25 +102,26 @@ CxSkinButton* CTimingPage::CreatePushButton(int id, int x, int y, int width, int
     return button;
 }
 
-void CTimingPage::CreateFileButtons()
+void CTimingPage::CreateFileButtons(int applyId)
 {
+    m_applyId = applyId;
     CreatePushButton(IDC_SAVE, 226, 261, 43, 12);
     CreatePushButton(IDC_LOAD, 276, 261, 43, 12);
-    CreatePushButton(IDC_APPLY, 323, 261, 43, 12);
+    CreatePushButton(applyId, 323, 261, 43, 12);
 }
 
-void CTimingPage::SkinPage(std::initializer_list<int> switches)
+void CTimingPage::SkinPage(std::initializer_list<int> switches, int buttonsY)
 {
     LoadBackground(nullptr, kRoot + "Image.bmp");
     const struct {
         int id;
         const char* folder;
         int x;
-    } buttons[] = {{IDC_SAVE, "BN_Save\\Save", 340}, {IDC_LOAD, "BN_Load\\Load", 420}, {IDC_APPLY, "BN_Apply\\Apply", 500}};
+    } buttons[] = {{IDC_SAVE, "BN_Save\\Save", 340}, {IDC_LOAD, "BN_Load\\Load", 420}, {m_applyId, "BN_Apply\\Apply", 500}};
     for (const auto& place : buttons) {
         CxSkinButton* button = Button(place.id);
         SetFourStates(button, kRoot + place.folder);
-        button->setGeometry(place.x, 400, 76, 34);
+        button->setGeometry(place.x, buttonsY, 76, 34);
     }
     const QString autoFolder = kRoot + "OverClocking\\Auto\\";
     for (int id : switches)
@@ -171,10 +172,13 @@ bool CTimingPage::OnCommand(int id)
 {
     switch (id) {
     case ID_PAGE_ENTERED: WriteAutoTimingFile(); return true;
-    case IDC_APPLY: OnApply(); return true;
     case IDC_SAVE: SaveTimingFile(); return true;
     case IDC_LOAD: OnLoad(); return true;
     default: break;
+    }
+    if (id == m_applyId) {
+        OnApply();
+        return true;
     }
     for (std::size_t row = 0; row < m_rowControls.size(); ++row) {
         if (m_rowControls[row].down->Id() == id) {
@@ -194,21 +198,29 @@ bool CTimingPage::OnCommand(int id)
 void CTimingPage::OnStepDown(int row)
 {
     CBitmapSlider* slider = Row(row).slider;
-    slider->SetPos(slider->GetPos() - 1);
+    slider->SetPos(StepTo(row, slider->GetPos(), -1));
     OnRowTouched(row);
 }
 
 void CTimingPage::OnStepUp(int row)
 {
     CBitmapSlider* slider = Row(row).slider;
-    slider->SetPos(slider->GetPos() + 1);
+    slider->SetPos(StepTo(row, slider->GetPos(), +1));
     OnRowTouched(row);
+}
+
+int CTimingPage::StepTo(int, int position, int step) const
+{
+    return position + step;
 }
 
 void CTimingPage::OnSliderMoving(int id)
 {
-    const int row = id - kFirstSlider;
-    if (row >= 0 && row < static_cast<int>(m_rowControls.size())) OnRowTouched(row);
+    for (std::size_t row = 0; row < m_rowControls.size(); ++row)
+        if (m_rowControls[row].slider->Id() == id) {
+            OnRowTouched(static_cast<int>(row));
+            return;
+        }
 }
 
 void CTimingPage::EnableRow(const RowControls& row, bool enable)

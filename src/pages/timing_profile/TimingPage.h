@@ -70,10 +70,12 @@ protected:
     CxSkinButton* CreateSwitch(int id, int x, int y);
     CLabel* CreateCaption(int id, const char* text, int x, int y, int width);
     CxSkinButton* CreatePushButton(int id, int x, int y, int width, int height);
-    void CreateFileButtons();
+    // Save, Load and Apply at their template places; Apply's id is the page's.
+    void CreateFileButtons(int applyId = IDC_APPLY);
 
-    // Background, Save/Load/Apply skins moved to their places, switch skins.
-    void SkinPage(std::initializer_list<int> switches);
+    // Background, Save/Load/Apply skins moved to their places (top edge at
+    // buttonsY pixels), switch skins.
+    void SkinPage(std::initializer_list<int> switches, int buttonsY = 400);
     void SkinRow(const RowControls& row);
     void SetCaptionStyle(CLabel* caption);
     void SetValueStyle(CLabel* value);
@@ -109,9 +111,13 @@ protected:
     virtual void OnRowTouched(int row) = 0;
     void OnStepDown(int row);
     void OnStepUp(int row);
+    // Where a step of the row's "-" (-1) or "+" (+1) button goes from position;
+    // the slider then clamps it to its range.
+    virtual int StepTo(int row, int position, int step) const;
     // A slider of this page was dragged or let go (its own position counts).
     void OnSliderMoving(int id);
 
 private:
-    std::vector<RowControls> m_rowControls;  // in slider-id order
+    std::vector<RowControls> m_rowControls;  // in the order they were created
+    int m_applyId = IDC_APPLY;
 };

@@ -220,6 +220,22 @@ std::vector<Entry> SkinTable()
     t.push_back({drmos + "Bar.bmp", 26, 110, Style::ThermoBar, {}});
     t.push_back({drmos + "Bar_Thumb.bmp", 26, 8, Style::ThermoThumb, {}});
     t.push_back({drmos + "Bar_Thumb_Active.bmp", 26, 8, Style::ThermoThumb, {}, State::Pressed});
+    // The over-clocking pages: presets (89x12 dialog units of their template,
+    // 1.5 x 1.625 pixels a unit), step buttons (12x9), and the program's own
+    // slider, separator and group-icon bitmaps at their fixed pixel sizes.
+    const QString oc = kRoot + QStringLiteral("OverClocking\\");
+    FourStates(t, oc + "Cooling\\Cooling", 134, 20, Style::PushButton, "Cooling");
+    FourStates(t, oc + "Default\\Default", 134, 20, Style::PushButton, "Default");
+    FourStates(t, oc + "Cinema\\Cinema", 134, 20, Style::PushButton, "Cinema");
+    FourStates(t, oc + "Game\\Game", 134, 20, Style::PushButton, "Game");
+    const QString resource = kRoot + QStringLiteral("Bitmap");
+    t.push_back({resource + "140.bmp", 258, 14, Style::PushButton, {}, State::Disabled});  // long channel
+    t.push_back({resource + "139.bmp", 258, 14, Style::PushButton, {}, State::Normal});    // long channel, active
+    t.push_back({resource + "142.bmp", 85, 14, Style::PushButton, {}, State::Disabled});   // short channel
+    t.push_back({resource + "143.bmp", 85, 14, Style::PushButton, {}, State::Normal});     // short channel, active
+    t.push_back({resource + "155.bmp", 14, 14, Style::PushButton, {}, State::Hover});      // thumb
+    t.push_back({resource + "138.bmp", 14, 14, Style::PushButton, {}, State::Pressed});    // thumb, active
+    t.push_back({resource + "160.bmp", 32, 33, Style::Logo, "F"});                         // fan group icon
     return t;
 }
 

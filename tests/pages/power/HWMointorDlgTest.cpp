@@ -198,8 +198,10 @@ TEST_F(MonitorPage, StopReturnsWhileTheWorkerWaitsForTheBusyFlagAndNoBoardCallFo
     ASSERT_TRUE(WaitPasses(*page, 1));
     // Another page's worker holds the flag and never gives it back.
     ASSERT_TRUE(QTest::qWaitFor([] { return frame::HardwareBusy().TryClaim(); }, 2000));
+    QTest::qWait(60);  // a pass that released the flag just now has counted itself
     const unsigned passes = page->Passes();
     QTest::qWait(60);
+    EXPECT_EQ(page->Passes(), passes);
     CHWMointorDlg::StopMonitorThread();
     EXPECT_FALSE(page->WorkerRunning());
     EXPECT_EQ(page->Passes(), passes);

@@ -193,19 +193,19 @@ TEST_F(LWPage, RefreshShowsTheFiguresAndTheEnergyTotals)
 // Shown, a pass starts at every 500 ms tick; hidden, after the longer pause.
 TEST_F(LWPage, RefreshesLessOftenWhileHidden)
 {
-    CLWDlg::SetHiddenRefreshPeriod(1600);
+    CLWDlg::SetHiddenRefreshPeriod(2500);
     auto* page = Ready(Open<CLWDlg>());
     ASSERT_TRUE(WaitRefreshes(*page, 1));
     unsigned passes = page->RefreshPasses();
-    QTest::qWait(1300);
+    QTest::qWait(2000);
     EXPECT_EQ(page->RefreshPasses(), passes);
     ASSERT_TRUE(WaitRefreshes(*page, 1));  // the pause is over
 
     host->show();
     page->show();
     passes = page->RefreshPasses();
-    QTest::qWait(1300);
-    EXPECT_GE(page->RefreshPasses(), passes + 2);
+    // Two passes within 2 s: the hidden pause would allow one at most.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() >= passes + 2; }, 2000));
 }
 
 TEST_F(LWPage, StopEndsBothWorkersAndLaterTicksStartNothing)

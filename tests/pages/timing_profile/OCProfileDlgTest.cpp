@@ -196,11 +196,6 @@ TEST(OCProfileDlg, ReadsAutoTimingsFromTheFileOrTheLiveBios)
     EXPECT_EQ(page->ReadAutoTiming(field, 20), "-");  // the file has no line 9
 }
 
-std::string AmdLabels(int row, int code)
-{
-    if (row == 1 && code == 5) return "5clk";
-    return "";
-}
 
 // AMD boards read items 224-251, name timings by the AMD option table and
 // hide tFAW; the captions come from the board's labels.
@@ -213,18 +208,16 @@ TEST(OCProfileDlg, AmdBoardsReadTheirOwnItemsAndTimingLabels)
     Record r = MakeRecord("amd");
     Image(r, 0x60) = 10;
     Image(r, 0x61) = 5;
-    Image(r, 0x62) = 6;
+    Image(r, 0x62) = 9;
     board.stored[0] = r;
     board.infos[224] = {0, 0, 0x60, 8};
     board.infos[243] = {0, 0, 0x61, 8};
     board.infos[244] = {0, 0, 0x62, 8};
-    COCProfileDlg::SetAmdTimingLabels(&AmdLabels);
     auto* page = harness.Open<COCProfileDlg>();
-    COCProfileDlg::SetAmdTimingLabels(nullptr);
 
     EXPECT_EQ(Text(*page, 1332), "200 MHz");
-    EXPECT_EQ(Text(*page, 1358), "5clk");
-    EXPECT_EQ(Text(*page, 1360), "-");  // no position has code 6
+    EXPECT_EQ(Text(*page, 1358), "9clk");  // CAS latency code 5: position 5
+    EXPECT_EQ(Text(*page, 1360), "-");     // tRCD: no position has code 9
     EXPECT_TRUE(page->Label(1375)->isHidden());
     EXPECT_TRUE(page->Label(1376)->isHidden());
     EXPECT_EQ(Text(*page, 1333), "CPU VDD");

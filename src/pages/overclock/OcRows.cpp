@@ -1,0 +1,153 @@
+#include "pages/overclock/OcRows.h"
+
+#include "board/Mainboard.h"
+
+namespace overclock {
+
+RowGroup OcRow::Group() const
+{
+    if (type == RowType::Fan) return RowGroup::Fan;
+    if (type == RowType::Item && number >= 7) return RowGroup::Vref;
+    return RowGroup::Clock;
+}
+
+const std::vector<OcRow>& AllRows()
+{
+    using enum RowType;
+    static const std::vector<OcRow> rows = {
+        // type, n, slider, -, +, value, caption, text, kind, bit, line, template, fixed caption, confirm label
+        {BaseClock, -1, 2200, 3301, 3201, 1073, 1023, 8, 0, 0, 1, "Base Clock", "Base Clock", ""},
+        {Item, 0, 2201, 3302, 3202, 1074, 1024, 9, 1, 1, 2, "CPU Vcore", "CPU Vcore (V)", "CPU Vcore"},
+        {Item, 1, 2202, 3303, 3203, 1075, 1025, 10, 2, 2, 3, "CPU VTT", "CPU VTT (V)", "CPU VTT"},
+        {Item, 2, 2203, 3304, 3204, 1076, 1026, 11, 3, 3, 4, "CPU PLL Voltage", "CPU PLL Voltage (V)", "PCH 1.8V"},
+        {Item, 3, 2204, 3305, 3205, 1077, 1027, 12, 4, 4, 5, "PCH 1.05V", "PCH 1.05 (V)", "PCH 1.05V"},
+        {Item, 4, 2205, 3306, 3206, 1082, 1040, 13, 5, 5, 6, "DRAM Voltage", "DRAM Voltage (V)", "DRAM Voltage"},
+        {Ratio, -1, 2206, 0, 0, 1083, 1042, 7, 0, -1, 7, "Ratio", "Ratio", ""},
+        {Item, 5, 2207, 3308, 3216, 1084, 1043, 15, 18, 15, 17, "iGPU Frequency", "", "IGP Voltage"},
+        {Item, 6, 2208, 3317, 3217, 1085, 1044, 16, 19, 16, 18, "HT Link Speed", "", "HT Link"},
+        {Item, 7, 1017, 3307, 3207, 1078, 1029, 17, 6, 6, 8, "Static", "DDR_VREF_CA_A(V)", "DDR_VREF_CA_A"},
+        {Item, 8, 1018, 3309, 3208, 1079, 1030, 18, 7, 7, 9, "Static", "DDR_VREF_CA_B(V)", "DDR_VREF_CA_B"},
+        {Item, 9, 1019, 3310, 3209, 1080, 1031, 19, 8, 8, 10, "Static", "DDR_VREF_DA_A(V)", "DDR_VREF_DA_A"},
+        {Item, 10, 1020, 3311, 3210, 1081, 1032, 20, 9, 9, 11, "Static", "DDR_VREF_DA_B(V)", "DDR_VREF_DA_B"},
+        {Fan, 0, 1034, 3312, 3211, 1068, 1063, 21, 0, 10, 12, "Static", "CPU FAN MIN", ""},
+        {Fan, 1, 1035, 3313, 3212, 1069, 1064, 22, 0, 11, 13, "Static", "SYS FAN1 MIN", ""},
+        {Fan, 2, 1036, 3314, 3213, 1070, 1065, 23, 0, 12, 14, "Static", "SYS FAN2 MIN", ""},
+        {Fan, 3, 1037, 3315, 3214, 1071, 1066, 24, 0, 13, 15, "Static", "SYS FAN3 MIN", ""},
+        {Fan, 4, 1038, 3316, 3215, 1072, 1067, 25, 0, 14, 16, "Static", "SYS FAN4 MIN", ""},
+    };
+    return rows;
+}
+
+const OcRow* RowOfControl(const std::vector<const OcRow*>& rows, int id)
+{
+    for (const OcRow* row : rows)
+        if (id == row->slider || id == row->value || id == row->caption || (row->minus && (id == row->minus || id == row->plus)))
+            return row;
+    return nullptr;
+}
+
+int ItemMaxIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0MaxIndex();
+    case 1: return board.GetItem1MaxIndex();
+    case 2: return board.GetItem2MaxIndex();
+    case 3: return board.GetItem3MaxIndex();
+    case 4: return board.GetItem4MaxIndex();
+    case 5: return board.GetItem5MaxIndex();
+    case 6: return board.GetItem6MaxIndex();
+    case 7: return board.GetItem7MaxIndex();
+    case 8: return board.GetItem8MaxIndex();
+    case 9: return board.GetItem9MaxIndex();
+    case 10: return board.GetItem10MaxIndex();
+    default: return 0;
+    }
+}
+
+int ItemCurrentIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0CurrentIndex();
+    case 1: return board.GetItem1CurrentIndex();
+    case 2: return board.GetItem2CurrentIndex();
+    case 3: return board.GetItem3CurrentIndex();
+    case 4: return board.GetItem4CurrentIndex();
+    case 5: return board.GetItem5CurrentIndex();
+    case 6: return board.GetItem6CurrentIndex();
+    case 7: return board.GetItem7CurrentIndex();
+    case 8: return board.GetItem8CurrentIndex();
+    case 9: return board.GetItem9CurrentIndex();
+    case 10: return board.GetItem10CurrentIndex();
+    default: return 0;
+    }
+}
+
+std::string ItemOptionText(Mainboard& board, int item, int index)
+{
+    switch (item) {
+    case 0: return board.GetItem0OptionText(index);
+    case 1: return board.GetItem1OptionText(index);
+    case 2: return board.GetItem2OptionText(index);
+    case 3: return board.GetItem3OptionText(index);
+    case 4: return board.GetItem4OptionText(index);
+    case 5: return board.GetItem5OptionText(index);
+    case 6: return board.GetItem6OptionText(index);
+    case 7: return board.GetItem7OptionText(index);
+    case 8: return board.GetItem8OptionText(index);
+    case 9: return board.GetItem9OptionText(index);
+    case 10: return board.GetItem10OptionText(index);
+    default: return {};
+    }
+}
+
+std::string ItemCurrentText(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0CurrentText();
+    case 1: return board.GetItem1CurrentText();
+    case 2: return board.GetItem2CurrentText();
+    case 3: return board.GetItem3CurrentText();
+    case 4: return board.GetItem4CurrentText();
+    case 5: return board.GetItem5CurrentText();
+    case 6: return board.GetItem6CurrentText();
+    case 7: return board.GetItem7CurrentText();
+    case 8: return board.GetItem8CurrentText();
+    case 9: return board.GetItem9CurrentText();
+    case 10: return board.GetItem10CurrentText();
+    default: return {};
+    }
+}
+
+void SetItem(Mainboard& board, int item, int index)
+{
+    switch (item) {
+    case 0: board.SetItem0(index); break;
+    case 1: board.SetItem1(index); break;
+    case 2: board.SetItem2(index); break;
+    case 3: board.SetItem3(index); break;
+    case 4: board.SetItem4(index); break;
+    case 5: board.SetItem5(index); break;
+    case 6: board.SetItem6(index); break;
+    case 7: board.SetItem7(index); break;
+    case 8: board.SetItem8(index); break;
+    case 9: board.SetItem9(index); break;
+    case 10: board.SetItem10(index); break;
+    default: break;
+    }
+}
+
+int ItemDefaultIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0DefaultIndex();
+    case 1: return board.GetItem1DefaultIndex();
+    case 2: return board.GetItem2DefaultIndex();
+    case 3: return board.GetItem3DefaultIndex();
+    case 4: return board.GetItem4DefaultIndex();
+    case 5: return board.GetItem5DefaultIndex();
+    case 6: return board.GetItem6DefaultIndex();
+    default: return item >= 7 && item <= 10 ? board.GetDefaultIndexByLabel(item + 10) : 0;
+    }
+}
+
+}  // namespace overclock

@@ -1,0 +1,39 @@
+#include "pages/overclock/OcSettingsFile.h"
+
+#include "platform/process/Folders.h"
+
+namespace overclock {
+
+std::optional<OcSettingsFile::Shift> OcSettingsFile::ModeShift(int mode)
+{
+    switch (mode) {
+    case 0: return Shift{-3, 0, -3, -3, -1};
+    case 1: return Shift{0, 0, 0, 0, 0};
+    case 2: return Shift{3, 1, 3, 3, 1};
+    case 3: return Shift{7, 2, 5, 5, 3};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<platform::process::IntLines> OcSettingsFile::Read(const std::string& path)
+{
+    return platform::process::IntLines::Load(path);
+}
+
+bool OcSettingsFile::Write(const std::string& path, const std::vector<long>& lines)
+{
+    return platform::process::SaveIntLines(path, lines);
+}
+
+std::string OcSettingsFile::DefaultPath()
+{
+    return platform::process::BesideProgram(kDefaultName);
+}
+
+std::string OcSettingsFile::FileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace overclock

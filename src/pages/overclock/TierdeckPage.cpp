@@ -1,0 +1,874 @@
+#include "pages/overclock/TierdeckPage.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <set>
+
+#include "app/PageIds.h"
+#include "app/TunewrightApp.h"
+#include "board/BoardText.h"
+#include "board/Mainboard.h"
+#include "frame/WaitCursor.h"
+#include "platform/ui/Ui.h"
+
+using overclock::OcRow;
+using overclock::OcSettingsFile;
+using overclock::RowGroup;
+using overclock::RowType;
+
+namespace {
+
+constexpr const char* kBackground = "Image\\Default\\Image.bmp";
+
+// The program's own bitmaps (channels, thumbs, separators, icons), drawn with the skins.
+QString ResourceBitmap(int id)
+{
+    return QStringLiteral("Image\\Default\\Bitmap%1.bmp").arg(id);
+}
+
+// A skinned button's four pictures from its stem ("Image\Default\BN_Save\Save").
+void SetSkinStem(CxSkinButton& button, const QString& stem)
+{
+    button.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Disable.bmp");
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A file's value as an int, far from overflow when a shift is added.
+int Narrow(long value)
+{
+    return static_cast<int>(std::clamp<long>(value, INT_MIN / 4, INT_MAX / 4));
+}
+
+int Truncate(float value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+
+std::atomic<int> g_ownPendingBaseClock{0};
+std::atomic<std::uint32_t> g_refreshMs{CTierdeckPage::kRefreshMs};
+
+}  // namespace
+
+std::atomic<int>& PendingBaseClock()
+{
+    return theApp ? theApp->m_nPendingBaseClock : g_ownPendingBaseClock;
+}
+
+void CTierdeckPage::SetRefreshPeriod(std::uint32_t ms)
+{
+    g_refreshMs = ms;
+}
+
+const std::array<CTierdeckPage::Preset, 4>& CTierdeckPage::Presets()
+{
+    static const std::array<Preset, 4> presets = {{
+        {IDC_PRESET_COOLING, 0, kCoolingSlot},
+        {IDC_PRESET_DEFAULT, 1, kDefaultSlot},
+        {IDC_PRESET_CINEMA, 2, kCinemaSlot},
+        {IDC_PRESET_GAME, 3, kGameSlot},
+    }};
+    return presets;
+}
+
+QRect CTierdeckPage::OcRect(int x, int y, int width, int height)
+{
+    auto px = [](int units, double scale) { return static_cast<int>(std::lround(units * scale)); };
+    return QRect(px(x, 1.5), px(y, 1.625), px(width, 1.5), px(height, 1.625));
+}
+
+CTierdeckPage::CTierdeckPage(unsigned templateId, const Layout& layout, QWidget* parent)
+    : TStackedPage(templateId, parent)
+{
+    SetTemplateFont(kFontPoints);
+    BuildControls(layout);
+    resize(OcRect(0, 0, 400, 284).size());
+}
+
+CTierdeckPage::~CTierdeckPage()
+{
+    // The workers post to this page and read its plan: they end before it does.
+    StopWorkers();
+}
+
+void CTierdeckPage::StopWorkers()
+{
+    for (frame::WorkerThread& worker : m_threads) worker.RequestStop();
+    for (frame::WorkerThread& worker : m_threads) worker.Join();
+}
+
+Mainboard& CTierdeckPage::Board() const
+{
+    return *g_pBoard;
+}
+
+// --- controls ---
+
+void CTierdeckPage::BuildControls(const Layout& layout)
+{
+    auto label = [this](int id, QRect rect, const char* text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        auto* control = new CLabel(this, id);
+        control->setGeometry(rect);
+        control->setAlignment(align);
+        control->SetTextColor(RGB(255, 255, 255));
+        control->SetText(QString::fromUtf8(text));
+        SetDlgItem(id, control);
+        m_labels[id] = control;
+        return control;
+    };
+    auto button = [this](int id, QRect rect, bool checkable) {
+        auto* control = new CxSkinButton(this, id);
+        control->setGeometry(rect);
+        control->SetCheckButton(checkable);
+        SetDlgItem(id, control);
+        ConnectCommand(control, id);
+        m_buttons[id] = control;
+        return control;
+    };
+    auto picture = [this](int id, QRect rect, int bitmap) {
+        auto* control = new QLabel(this);
+        control->setGeometry(rect);
+        control->setScaledContents(true);
+        control->setPixmap(LoadSkinPicture(ResourceBitmap(bitmap)));
+        if (id) SetDlgItem(id, control);
+        return control;
+    };
+
+    // Presets, status line, pictures and group captions.
+    for (const auto& [id, x] : {std::pair{IDC_PRESET_COOLING, 15}, {IDC_PRESET_DEFAULT, 109}, {IDC_PRESET_CINEMA, 203},
+                                {IDC_PRESET_GAME, 297}})
+        button(id, OcRect(x, 0, 89, 12), true);
+    m_pMatrix = new CMatrixStatic(this, IDC_MATRIX);
+    m_pMatrix->setGeometry(OcRect(42, layout.matrixY, 264, 10));
+    m_pMatrix->hide();
+    SetDlgItem(IDC_MATRIX, m_pMatrix);
+    label(IDC_CORE_FREQ_CAPTION, OcRect(30, layout.statusY, 50, 11), "");
+    label(IDC_CPU_CLOCK, OcRect(80, layout.statusY, 57, 11), "");
+    label(IDC_RATIO_CAPTION, OcRect(149, layout.statusY, 36, 11), "Ratio");
+    label(IDC_RATIO, OcRect(200, layout.statusY, 48, 11), "");
+    for (int y : layout.separatorY) picture(0, OcRect(6, y, 379, 7), 167);
+    picture(0, OcRect(6, layout.clockIconY, 21, 20), 162);
+    m_pVrefIcon = picture(IDC_VREF_ICON, OcRect(6, layout.vrefIconY, 21, 20), 162);
+    picture(0, OcRect(198, layout.vrefIconY, 21, 20), 160);
+    label(IDC_GROUP_CLOCK, OcRect(31, layout.clockCaptionY, 134, 8), "OverClock / OverVoltage");
+    label(IDC_GROUP_VREF, OcRect(30, layout.groupCaptionY, 70, 8), "DDR VREF");
+    label(IDC_GROUP_FAN, OcRect(222, layout.groupCaptionY, 70, 8), "Threshold");
+
+    // The rows.
+    for (const RowPlace& place : layout.rows) {
+        const auto& all = overclock::AllRows();
+        const auto it = std::find_if(all.begin(), all.end(), [&](const OcRow& row) { return row.slider == place.slider; });
+        if (it == all.end()) continue;
+        const OcRow& row = *it;
+        m_rows.push_back(&row);
+        struct Columns {
+            int caption, captionWidth, value, valueWidth, minus, slider, sliderWidth, plus;
+        };
+        // The template's places, with each caption reaching left to its
+        // column's edge and each value to its step button, so that the texts
+        // fit in the fonts of this desktop (the right-aligned captions end
+        // where the template ends them).
+        Columns c{6, 93, 113, 38, 152, 164, 172, 337};
+        if (row.Group() == RowGroup::Vref) c = {0, 76, 87, 28, 115, 127, 57, 185};
+        if (row.Group() == RowGroup::Fan) c = {198, 59, 270, 34, 304, 316, 57, 374};
+        if (row.type == RowType::Ratio) c.captionWidth = 94;
+        label(row.caption, OcRect(c.caption, place.labelY, c.captionWidth, 8), row.templateCaption,
+              Qt::AlignRight | Qt::AlignVCenter);
+        label(row.value, OcRect(c.value, place.labelY, c.valueWidth, 8), "");
+        auto* slider = new CBitmapSlider(this, row.slider);
+        slider->setGeometry(OcRect(c.slider, place.sliderY, c.sliderWidth, 9));
+        SetDlgItem(row.slider, slider);
+        m_sliders[row.slider] = slider;
+        connect(slider, &CBitmapSlider::notify, this, [this](int message, int id, int) {
+            if (message == CBitmapSlider::kMovingMessage) OnSliderMoving(id);
+            else OnSliderMoved(id);
+        });
+        if (row.minus) {
+            button(row.minus, OcRect(c.minus, place.buttonY, 12, 9), false);
+            button(row.plus, OcRect(c.plus, place.buttonY, 12, 9), false);
+        }
+    }
+
+    // Bottom line.
+    button(IDC_WISP_CHECK, OcRect(6, 254, 57, 12), true)->hide();
+    m_pEdit = new QLineEdit(this);
+    m_pEdit->setGeometry(OcRect(141, 250, 36, 14));
+    m_pEdit->hide();
+    SetDlgItem(IDC_EDIT, m_pEdit);
+    button(IDC_CANCEL, OcRect(199, 254, 43, 12), false)->hide();
+    button(IDC_SAVE, OcRect(250, 254, 43, 12), false);
+    button(IDC_LOAD, OcRect(301, 254, 43, 12), false);
+    button(IDC_APPLY, OcRect(layout.applyX, 254, 43, 12), false);
+}
+
+CBitmapSlider* CTierdeckPage::Slider(int id) const
+{
+    const auto it = m_sliders.find(id);
+    return it == m_sliders.end() ? nullptr : it->second;
+}
+
+CLabel* CTierdeckPage::Label(int id) const
+{
+    const auto it = m_labels.find(id);
+    return it == m_labels.end() ? nullptr : it->second;
+}
+
+CxSkinButton* CTierdeckPage::Button(int id) const
+{
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+const OcRow* CTierdeckPage::RowOfSlider(int slider) const
+{
+    for (const OcRow* row : m_rows)
+        if (row->slider == slider) return row;
+    return nullptr;
+}
+
+const OcRow* CTierdeckPage::ItemRow(int item) const
+{
+    for (const OcRow* row : m_rows)
+        if (row->IsItem() && row->number == item) return row;
+    return nullptr;
+}
+
+const OcRow* CTierdeckPage::FanRow(int fan) const
+{
+    for (const OcRow* row : m_rows)
+        if (row->type == RowType::Fan && row->number == fan) return row;
+    return nullptr;
+}
+
+bool CTierdeckPage::RowShown(const OcRow& row) const
+{
+    const CBitmapSlider* slider = Slider(row.slider);
+    return slider && !slider->isHidden();
+}
+
+void CTierdeckPage::ShowControl(int id, bool show)
+{
+    if (QWidget* control = GetDlgItem(id)) control->setVisible(show);
+}
+
+void CTierdeckPage::EnableControl(int id, bool enable)
+{
+    if (QWidget* control = GetDlgItem(id)) control->setEnabled(enable);
+}
+
+void CTierdeckPage::ShowRow(const OcRow& row, bool show)
+{
+    for (int id : {row.slider, row.minus, row.plus, row.value, row.caption})
+        if (id) ShowControl(id, show);
+}
+
+void CTierdeckPage::EnableRow(const OcRow& row, bool enable)
+{
+    for (int id : {row.slider, row.minus, row.plus})
+        if (id) EnableControl(id, enable);
+}
+
+void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
+{
+    const std::pair<int, QRect> moves[] = {{row.slider, slider}, {row.plus, plus}, {row.minus, minus}, {row.value, value},
+                                           {row.caption, caption}};
+    for (const auto& [id, rect] : moves) {
+        QWidget* control = GetDlgItem(id);
+        if (!control) continue;
+        // A slider keeps the size of its channel bitmap.
+        if (qobject_cast<CBitmapSlider*>(control)) control->move(rect.topLeft());
+        else control->setGeometry(rect);
+        control->update();
+    }
+}
+
+void CTierdeckPage::SetCaption(int id, const std::string& text)
+{
+    if (CLabel* label = Label(id)) label->SetText(Q(text));
+}
+
+std::string CTierdeckPage::BoardText(int index) const
+{
+    return Board().GetInfoString(index);
+}
+
+bool CTierdeckPage::TextsEmpty(std::initializer_list<int> indices) const
+{
+    return std::all_of(indices.begin(), indices.end(), [this](int index) { return BoardText(index).empty(); });
+}
+
+// --- set-up ---
+
+bool CTierdeckPage::OnInitDialog()
+{
+    TStackedPage::OnInitDialog();
+    LoadBackground(nullptr, QString::fromLatin1(kBackground));
+    LoadSkins();
+    SetUpSliders();
+    ShowRowsByBoard();
+    SetCaptions();
+    StartRefreshThread();
+    ShowCurrentValues(ReadCurrentValues());
+    InitPresetChecks();
+    m_bShowLiveValues = true;
+    return true;
+}
+
+void CTierdeckPage::LoadSkins()
+{
+    const QString root = QStringLiteral("Image\\Default\\");
+    SetSkinStem(*Button(IDC_PRESET_DEFAULT), root + "OverClocking\\Default\\Default");
+    SetSkinStem(*Button(IDC_PRESET_CINEMA), root + "OverClocking\\Cinema\\Cinema");
+    SetSkinStem(*Button(IDC_PRESET_COOLING), root + "OverClocking\\Cooling\\Cooling");
+    SetSkinStem(*Button(IDC_PRESET_GAME), root + "OverClocking\\Game\\Game");
+    SetSkinStem(*Button(IDC_SAVE), root + "BN_Save\\Save");
+    SetSkinStem(*Button(IDC_LOAD), root + "BN_Load\\Load");
+    SetSkinStem(*Button(IDC_APPLY), root + "BN_Apply\\Apply");
+    SetSkinStem(*Button(IDC_CANCEL), root + "BN_Cancel\\Cancel");
+    for (const OcRow* row : m_rows) {
+        if (!row->minus) continue;
+        SetSkinStem(*Button(row->plus), root + "OverClocking\\Add\\Add");
+        SetSkinStem(*Button(row->minus), root + "OverClocking\\subtract\\subtract");
+    }
+    // The push buttons sit at fixed pixel places.
+    for (const auto& [id, x] : {std::pair{IDC_SAVE, 340}, {IDC_LOAD, 420}, {IDC_APPLY, 500}, {IDC_CANCEL, 260}}) {
+        Button(id)->setGeometry(x, 400, 76, 34);
+        Button(id)->update();
+    }
+    for (const OcRow* row : m_rows) Label(row->value)->SetTextColor(kValueColor);
+    for (int id : {IDC_GROUP_CLOCK, IDC_GROUP_VREF, IDC_GROUP_FAN}) Label(id)->SetTextColor(kGreen).SetFontBold(true);
+    Label(IDC_CORE_FREQ_CAPTION)->SetText(QStringLiteral("Core Freq.")).SetFontSize(kStatusPoints).SetFontBold(true);
+    Label(IDC_CPU_CLOCK)->SetTextColor(kGreen).SetFontSize(kStatusPoints).SetFontBold(true);
+}
+
+void CTierdeckPage::SetUpSliders()
+{
+    Mainboard& board = Board();
+    for (const OcRow* row : m_rows) {
+        CBitmapSlider& slider = *Slider(row->slider);
+        const bool longChannel = row->Group() == RowGroup::Clock;
+        slider.SetBitmapChannel(ResourceBitmap(longChannel ? 140 : 142), ResourceBitmap(longChannel ? 139 : 143));
+        slider.SetBitmapThumb(ResourceBitmap(155), ResourceBitmap(138), true, 0xFF000000);
+        slider.DrawFocusRect(false, false);
+        switch (row->type) {
+        case RowType::BaseClock: {
+            const auto [low, high] = BaseClockRange();
+            slider.SetRange(low, high, false);
+            break;
+        }
+        case RowType::Ratio:
+            slider.SetRange(9, 24, false);
+            slider.SetPos(Truncate(board.GetCpuRatio()));
+            break;
+        case RowType::Item:
+            slider.SetRange(0, overclock::ItemMaxIndex(board, row->number), false);
+            slider.SetPos(overclock::ItemCurrentIndex(board, row->number));
+            break;
+        case RowType::Fan:
+            slider.SetRange(0, 5000, false);
+            slider.SetPos(1000);
+            break;
+        }
+        slider.SetMargin(0, 0, 0, 0);
+        if (row->type == RowType::BaseClock) slider.setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void CTierdeckPage::StartRefreshThread()
+{
+    Worker(kRefreshSlot).Start([this](frame::WorkerThread& worker) { RefreshThreadProc(worker); });
+    Label(IDC_RATIO_CAPTION)->SetText(QStringLiteral("Ratio")).SetFontSize(kStatusPoints).SetFontBold(true);
+    Label(IDC_RATIO)
+        ->SetText(Q(board::Format("x %0.1f", static_cast<double>(Board().GetCpuRatio()))))
+        .SetTextColor(kGreen)
+        .SetFontSize(kStatusPoints)
+        .SetFontBold(true);
+}
+
+void CTierdeckPage::InitPresetChecks()
+{
+    Mainboard& board = Board();
+    if (board.IsOCWispButtonOff() && board.GetBiosItem(39) == 0) {
+        Button(IDC_PRESET_DEFAULT)->setChecked(true);
+        for (int id : {IDC_PRESET_COOLING, IDC_PRESET_CINEMA, IDC_PRESET_GAME}) Button(id)->setEnabled(false);
+        return;
+    }
+    const int mode = board.GetOCMode();
+    for (const Preset& preset : Presets()) Button(preset.id)->setChecked(mode == preset.mode);
+}
+
+// --- rows ---
+
+bool CTierdeckPage::OnCommand(int id)
+{
+    if (id == ID_PAGE_ENTERED) WriteDefaultOcFile();
+    else if (id == IDC_APPLY) OnApply();
+    else if (id == IDC_SAVE) SaveOcFile();
+    else if (id == IDC_LOAD) OnLoadSettings();
+    else if (id == ID_LOAD_DEFAULT_SETTINGS) OnLoadDefaultSettings();
+    else if (id == IDC_WISP_CHECK) OnWispCheck();
+    else if (id == IDC_CANCEL) {
+        m_pEdit->hide();
+        Button(IDC_CANCEL)->hide();
+    } else if (std::any_of(Presets().begin(), Presets().end(), [id](const Preset& p) { return p.id == id; })) {
+        OnPreset(id);
+    } else if (const OcRow* row = overclock::RowOfControl(m_rows, id); row && row->minus && (id == row->minus || id == row->plus)) {
+        OnStep(id);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CTierdeckPage::MarkChanged(const OcRow& row)
+{
+    if (row.bit >= 0) m_dwChangedRows.fetch_or(1u << row.bit);
+}
+
+void CTierdeckPage::SetPendingBaseClock(int mhz)
+{
+    PendingBaseClock() = mhz;
+    Label(RowOfSlider(2200)->value)->SetText(Q(board::Format("%d MHz", mhz)));
+}
+
+void CTierdeckPage::ShowItemValue(const OcRow& row)
+{
+    CBitmapSlider& slider = *Slider(row.slider);
+    CLabel& value = *Label(row.value);
+    value.SetTextColor(Board().IsNotRecommended(slider.GetPos(), row.kind) ? kNotRecommendedColor : kValueColor);
+    value.SetText(Q(overclock::ItemOptionText(Board(), row.number, slider.GetPos())));
+}
+
+void CTierdeckPage::OnStep(int id)
+{
+    const OcRow* row = overclock::RowOfControl(m_rows, id);
+    if (!row || !row->minus) return;
+    const int step = id == row->plus ? 1 : -1;
+    CBitmapSlider& slider = *Slider(row->slider);
+    switch (row->type) {
+    case RowType::Item:
+        if (!StepLocked(*row)) {
+            slider.SetPos(slider.GetPos() + step);
+            ShowItemValue(*row);
+            m_bShowLiveValues = false;
+        }
+        break;
+    case RowType::BaseClock:
+        slider.SetPos(slider.GetPos() + step);
+        SetPendingBaseClock(slider.GetPos());
+        m_bShowLiveValues = false;
+        break;
+    case RowType::Fan:
+        // A step first drops to the 100-rpm grid.
+        slider.SetPos((slider.GetPos() / 100 + step) * 100);
+        Label(row->value)->SetText(Q(board::Format("%d rpm", slider.GetPos())));
+        break;
+    case RowType::Ratio:
+        return;
+    }
+    MarkChanged(*row);
+}
+
+void CTierdeckPage::OnSliderChanged(int id)
+{
+    const OcRow* row = RowOfSlider(id);
+    if (!row) return;
+    const int pos = Slider(id)->GetPos();
+    switch (row->type) {
+    case RowType::BaseClock:
+        SetPendingBaseClock(pos);
+        m_bShowLiveValues = false;
+        break;
+    case RowType::Item:
+        ShowItemValue(*row);
+        m_bShowLiveValues = false;
+        break;
+    case RowType::Ratio:
+        Label(row->value)->SetText(Q(board::Format("x %d", pos)));
+        return;
+    case RowType::Fan:
+        Label(row->value)->SetText(Q(board::Format("%d rpm", pos)));
+        break;
+    }
+    MarkChanged(*row);
+}
+
+bool CTierdeckPage::Confirm(const OcRow& row)
+{
+    const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
+    return platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk;
+}
+
+// --- apply ---
+
+void CTierdeckPage::OnApply()
+{
+    // An apply under way keeps the rows changed meanwhile for the next one.
+    if (Worker(kApplySlot).Running()) return;
+    m_bShowLiveValues = true;
+    const std::uint32_t bits = m_dwChangedRows.exchange(0);
+
+    std::vector<const OcRow*> byBit = m_rows;
+    std::sort(byBit.begin(), byBit.end(), [](const OcRow* a, const OcRow* b) { return a->bit < b->bit; });
+    Job job;
+    job.readRatio = true;
+    std::set<int> reread;  // kinds an earlier row of this apply puts back to the board's value
+    for (const OcRow* row : byBit) {
+        if (row->bit < 0 || !(bits & (1u << row->bit))) continue;
+        // A row the page does not show is never written.
+        if (!RowShown(*row)) continue;
+        const int pos = Slider(row->slider)->GetPos();
+        switch (row->type) {
+        case RowType::BaseClock:
+            job.steps.push_back({Step::BaseClock, 0, PendingBaseClock().load()});
+            break;
+        case RowType::Fan:
+            job.steps.push_back({Step::Fan, row->number, pos});
+            break;
+        case RowType::Item: {
+            if (!Handles(*row)) break;
+            if (!reread.count(row->kind)) {
+                // Asked here, before the worker claims the hardware.
+                if (Board().IsNotRecommended(pos, row->kind) && !Confirm(*row))
+                    job.steps.push_back({Step::Restore, row->number, 0});
+                else
+                    job.steps.push_back({Step::Item, row->number, pos});
+            }
+            for (int kind : RestoresAfter(row->kind)) {
+                const auto other = std::find_if(m_rows.begin(), m_rows.end(), [kind](const OcRow* r) { return r->kind == kind; });
+                if (other == m_rows.end() || !Handles(**other)) continue;
+                job.steps.push_back({Step::Restore, (*other)->number, 0});
+                reread.insert(kind);
+            }
+            break;
+        }
+        case RowType::Ratio:
+            break;
+        }
+    }
+    StartJob(kApplySlot, job, kApplyPollMs, [this, job](const Outcome& outcome) { ShowOutcome(outcome, job); });
+}
+
+CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bool()>& stop)
+{
+    Mainboard& board = Board();
+    Outcome outcome;
+    for (const Step& step : job.steps) {
+        if (stop()) return outcome;
+        switch (step.op) {
+        case Step::BaseClock: board.SetBaseClock(step.value); break;
+        case Step::Item: overclock::SetItem(board, step.number, step.value); break;
+        case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
+        case Step::Restore: outcome.restored.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number)); break;
+        }
+    }
+    if (stop()) return outcome;
+    if (job.readRatio) outcome.ratio = board.GetCpuRatio();
+    if (job.readCurrent) outcome.current = ReadCurrentValues();
+    if (job.readVersion) outcome.version = board.DetectBoardVersion();
+    return outcome;
+}
+
+void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::function<void(const Outcome&)> done)
+{
+    Worker(slot).Start([this, job = std::move(job), pollMs, done = std::move(done)](frame::WorkerThread& worker) {
+        CPersistentWaitCursor wait;
+        auto stop = [this, &worker] { return Stopped() || worker.StopRequested(); };
+        if (stop() || !frame::HardwareBusy().Claim(pollMs, &worker)) return;
+        std::optional<Outcome> outcome;
+        if (!stop()) {
+            Outcome result = Run(job, stop);
+            if (!stop()) outcome = std::move(result);
+        }
+        frame::HardwareBusy().Release();
+        if (outcome)
+            QMetaObject::invokeMethod(this, [done, result = *outcome] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
+void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
+{
+    for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
+    if (job.readRatio) {
+        CBitmapSlider& ratio = *Slider(2206);
+        ratio.SetPos(Truncate(outcome.ratio));
+        Label(1083)->SetText(Q(board::Format("x %d", ratio.GetPos())));
+    }
+    if (job.readCurrent) ShowCurrentValues(outcome.current);
+}
+
+void CTierdeckPage::RestoreRow(int item, int index)
+{
+    const OcRow* row = ItemRow(item);
+    if (!row) return;
+    Slider(row->slider)->SetPos(index);
+    ShowItemValue(*row);
+}
+
+// --- current values and the refresh ---
+
+CTierdeckPage::CurrentValues CTierdeckPage::ReadCurrentValues()
+{
+    CurrentValues values;
+    for (const OcRow* row : m_rows)
+        if (row->IsItem()) values.texts[row->number] = overclock::ItemCurrentText(Board(), row->number);
+    values.clock = Board().GetBaseClock();
+    return values;
+}
+
+void CTierdeckPage::ShowCurrentValues(const CurrentValues& values)
+{
+    CBitmapSlider& clock = *Slider(2200);
+    CLabel& clockText = *Label(1073);
+    clockText.SetText(Q(board::Format("%d MHz", clock.GetPos())));
+    for (const OcRow* row : m_rows) {
+        if (row->IsItem()) {
+            CLabel& value = *Label(row->value);
+            const auto text = values.texts.find(row->number);
+            value.SetText(Q(text == values.texts.end() ? std::string() : text->second));
+            value.SetTextColor(Board().IsNotRecommended(Slider(row->slider)->GetPos(), row->kind) ? kNotRecommendedColor
+                                                                                                 : kValueColor);
+        } else if (row->type == RowType::Fan) {
+            Label(row->value)->SetText(Q(board::Format("%d rpm", Slider(row->slider)->GetPos())));
+        }
+    }
+    // An unreadable clock (below 100 MHz) shows as 133 MHz.
+    clock.SetPos(values.clock < 100 ? 133 : values.clock);
+    clockText.SetText(Q(board::Format("%d MHz", clock.GetPos())));
+    clockText.repaint();
+    Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%d MHz", clock.GetPos() * Slider(2206)->GetPos())));
+}
+
+CTierdeckPage::PresetGate CTierdeckPage::ReadPresetGate()
+{
+    PresetGate gate;
+    gate.settingOn = Board().GetBiosItem(39) != 0;
+    if (!gate.settingOn) gate.switchOff = Board().IsOCWispButtonOff();
+    gate.limit = 150;
+    return gate;
+}
+
+void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
+{
+    while (!worker.StopRequested()) {
+        if (frame::HardwareBusy().IsBusy()) {
+            worker.SleepFor(g_refreshMs);
+            continue;
+        }
+        if (Stopped()) return;
+        if (!frame::HardwareBusy().TryClaim()) continue;
+        if (Stopped()) {
+            frame::HardwareBusy().Release();
+            return;
+        }
+        Mainboard& board = Board();
+        LiveReading reading;
+        reading.clock = board.GetBaseClock();
+        reading.ratio = board.GetCpuRatio();
+        for (const OcRow* row : m_rows)
+            if (row->IsItem() && row->number != 5 && row->number != 6)
+                reading.texts[row->number] = overclock::ItemCurrentText(board, row->number);
+        if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
+        frame::HardwareBusy().Release();
+        ++m_refreshPasses;
+        QMetaObject::invokeMethod(this, [this, reading] { ShowLiveValues(reading); }, Qt::QueuedConnection);
+        worker.SleepFor(g_refreshMs);
+    }
+}
+
+void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
+{
+    // A clock outside the window, or a row the user is choosing, freezes the page's displays.
+    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues) return;
+    Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
+    Slider(2200)->SetPos(reading.clock);
+    for (const auto& [item, text] : reading.texts) {
+        if (item == 0 && !TakesLiveItem0(text)) continue;
+        if (const OcRow* row = ItemRow(item)) Label(row->value)->SetText(Q(text));
+    }
+    const QString ratio = Q(board::Format("x %.1f", static_cast<double>(reading.ratio)));
+    Label(1083)->SetText(ratio);
+    Label(IDC_RATIO)->SetText(ratio);
+    const double cpuClock = static_cast<double>(static_cast<float>(reading.clock) * reading.ratio);
+    Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%.1f MHz", cpuClock)));
+    if (reading.gate) ApplyPresetGate(*reading.gate, reading.clock);
+}
+
+void CTierdeckPage::ApplyPresetGate(const PresetGate& gate, int clock)
+{
+    if (gate.settingOn) {
+        for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(clock < gate.limit);
+    } else if (gate.switchOff) {
+        for (int id : {IDC_PRESET_CINEMA, IDC_PRESET_COOLING, IDC_PRESET_GAME}) Button(id)->setEnabled(false);
+    }
+}
+
+// --- presets ---
+
+void CTierdeckPage::OnPreset(int id)
+{
+    const auto preset = std::find_if(Presets().begin(), Presets().end(), [id](const Preset& p) { return p.id == id; });
+    CxSkinButton& button = *Button(id);
+    if (!button.isChecked()) {
+        // The chosen preset stays chosen.
+        button.setChecked(true);
+        return;
+    }
+    m_bShowLiveValues = true;
+    for (const Preset& other : Presets())
+        if (other.id != id) Button(other.id)->setChecked(false);
+    Board().SetOCMode(preset->mode);
+    // A preset whose worker still runs is not started twice.
+    if (Worker(preset->slot).Running()) return;
+    const std::optional<Job> job = PlanFile(preset->mode, OcSettingsFile::DefaultPath(), false);
+    if (!job) return;
+    auto enableOthers = [this, id](bool enable) {
+        for (const Preset& other : Presets())
+            if (other.id != id) Button(other.id)->setEnabled(enable);
+    };
+    enableOthers(false);
+    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers](const Outcome& outcome) {
+        ShowOutcome(outcome, job);
+        enableOthers(true);
+    });
+}
+
+void CTierdeckPage::OnWispCheck()
+{
+    const bool checked = Button(IDC_WISP_CHECK)->isChecked();
+    if (checked) platform::ui::MessageBox(kWispText, platform::ui::kOk, platform::ui::kAppCaption);
+    Board().SetBiosItem(39, checked ? 0 : 1, true);
+}
+
+// --- settings files ---
+
+std::optional<int> CTierdeckPage::FileItemIndex(const OcRow& row, long value, const OcSettingsFile::Shift& shift)
+{
+    if (row.number == 5 || row.number == 6) return std::nullopt;
+    return Narrow(value) + shift.items;
+}
+
+std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::string& path, bool ask)
+{
+    const auto lines = OcSettingsFile::Read(path);
+    if (!lines) return std::nullopt;
+    const auto shift = OcSettingsFile::ModeShift(mode);
+    Job job;
+    job.readCurrent = true;
+    std::vector<const OcRow*> byLine = m_rows;
+    std::sort(byLine.begin(), byLine.end(), [](const OcRow* a, const OcRow* b) { return a->line < b->line; });
+    for (const OcRow* row : byLine) {
+        // A missing or malformed line, and a row the page does not show, are left alone.
+        const std::optional<long> value = lines->At(static_cast<std::size_t>(row->line - 1));
+        if (!value || !RowShown(*row)) continue;
+        CBitmapSlider& slider = *Slider(row->slider);
+        switch (row->type) {
+        case RowType::BaseClock:
+            if (!shift || *value < 100) break;
+            // The clock written is the one the slider can show.
+            slider.SetPos(Narrow(*value) + shift->clock);
+            job.steps.push_back({Step::BaseClock, 0, slider.GetPos()});
+            break;
+        case RowType::Item: {
+            if (!shift || *value < 0) break;
+            const std::optional<int> target = FileItemIndex(*row, *value, *shift);
+            if (!target || (ComparesOnLoad(*row) && slider.GetPos() == *target)) break;
+            const int index = std::clamp(*target, slider.GetRangeMin(), slider.GetRangeMax());
+            if (ask && Board().IsNotRecommended(index, row->kind) && !Confirm(*row)) break;
+            slider.SetPos(index);
+            job.steps.push_back({Step::Item, row->number, slider.GetPos()});
+            break;
+        }
+        case RowType::Fan:
+            if (*value < 0 || slider.GetPos() == *value) break;
+            slider.SetPos(Narrow(*value));
+            job.steps.push_back({Step::Fan, row->number, slider.GetPos()});
+            break;
+        case RowType::Ratio:
+            break;
+        }
+    }
+    return job;
+}
+
+std::vector<long> CTierdeckPage::FileLines(const std::function<long(const OcRow&)>& valueOf) const
+{
+    int count = 0;
+    for (const OcRow* row : m_rows) count = std::max(count, row->line);
+    std::vector<long> lines(static_cast<std::size_t>(count), OcSettingsFile::kHiddenRow);
+    for (const OcRow* row : m_rows)
+        if (RowShown(*row)) lines[static_cast<std::size_t>(row->line - 1)] = valueOf(*row);
+    return lines;
+}
+
+void CTierdeckPage::SaveOcFile()
+{
+    platform::ui::FileDialogRequest request;
+    request.save = true;
+    request.filter = OcSettingsFile::kFilter;
+    request.defaultExt = OcSettingsFile::kExtension;
+    request.fileName = OcSettingsFile::kProposedName;
+    const auto path = platform::ui::FileDialog(request);
+    if (!path) return;
+    OcSettingsFile::Write(*path, FileLines([this](const OcRow& row) { return Slider(row.slider)->GetPos(); }));
+}
+
+void CTierdeckPage::WriteDefaultOcFile()
+{
+    bool& once = WriteDefaultOnce();
+    if (!once) return;
+    Mainboard& board = Board();
+    int clock = 0;
+    for (int read = 0; read < 20; ++read)
+        if ((clock = board.GetBaseClock()) >= 100) break;
+    const auto lines = FileLines([&board, clock](const OcRow& row) -> long {
+        switch (row.type) {
+        case RowType::BaseClock: return clock;
+        case RowType::Ratio: return 9;
+        case RowType::Item: return overclock::ItemDefaultIndex(board, row.number);
+        case RowType::Fan: return 1000;
+        }
+        return OcSettingsFile::kHiddenRow;
+    });
+    OcSettingsFile::Write(OcSettingsFile::DefaultPath(), lines);
+    once = false;
+}
+
+void CTierdeckPage::OnLoadSettings()
+{
+    if (Worker(kLoadSlot).Running()) return;
+    platform::ui::FileDialogRequest request;
+    request.filter = OcSettingsFile::kFilter;
+    request.defaultExt = OcSettingsFile::kExtension;
+    request.fileName = OcSettingsFile::kProposedName;
+    const auto path = platform::ui::FileDialog(request);
+    if (!path) return;
+    m_strLoadPathName = *path;
+    m_strLoadFileName = OcSettingsFile::FileNameOf(*path);
+    const int mode = m_strLoadFileName == OcSettingsFile::kDefaultName ? Board().GetOCMode() : 1;
+    // The file the user picked, wherever it lies; its values outside the
+    // recommended window are confirmed like Apply's.
+    std::optional<Job> job = PlanFile(mode, m_strLoadPathName, true);
+    if (!job) return;
+    job->readVersion = ReadsVersionAfterLoad();
+    for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);
+    StartJob(kLoadSlot, *job, PresetPollMs(), [this, job = *job](const Outcome& outcome) {
+        ShowOutcome(outcome, job);
+        for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(true);
+        AfterLoad(outcome.version);
+    });
+}
+
+void CTierdeckPage::OnLoadDefaultSettings()
+{
+    const std::optional<Job> job = PlanFile(Board().GetOCMode(), OcSettingsFile::DefaultPath(), false);
+    if (!job) return;
+    ShowOutcome(Run(*job, [] { return false; }), *job);
+}

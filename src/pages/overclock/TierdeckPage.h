@@ -1,0 +1,279 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/BitmapSlider.h"
+#include "frame/SkinButton.h"
+#include "frame/StackedDialog.h"
+#include "frame/Statics.h"
+#include "frame/Workers.h"
+#include "pages/overclock/OcRows.h"
+#include "pages/overclock/OcSettingsFile.h"
+
+class Mainboard;
+class QLineEdit;
+
+// What the two over-clocking pages share: a stack of rows built from the row
+// table (slider, step buttons, value and caption), the presets, the settings
+// files, and the workers that refresh, apply, run presets and load.
+//
+// The rows' controls belong to the GUI thread. Every decision is taken there
+// from what the controls show (which rows changed, what a file or preset
+// writes, the user's answers); a worker gets that plan, writes it to the board
+// under the hardware-busy flag, and posts what it read back to the page.
+class CTierdeckPage : public TStackedPage {
+    Q_OBJECT
+public:
+    // Worker slots, as in the page's thread table.
+    enum Slot : int { kRefreshSlot, kApplySlot, kCoolingSlot, kDefaultSlot, kCinemaSlot, kGameSlot, kLoadSlot, kSlotCount };
+
+    // Controls that are not rows.
+    enum : int {
+        IDC_PRESET_DEFAULT = 1012,
+        IDC_PRESET_CINEMA = 1013,
+        IDC_PRESET_COOLING = 1014,
+        IDC_PRESET_GAME = 1016,
+        IDC_SAVE = 1021,
+        IDC_LOAD = 1022,
+        IDC_CANCEL = 1028,
+        IDC_WISP_CHECK = 1033,
+        IDC_APPLY = 1041,
+        IDC_GROUP_CLOCK = 1099,
+        IDC_GROUP_VREF = 1100,
+        IDC_EDIT = 1101,
+        IDC_GROUP_FAN = 1102,
+        IDC_MATRIX = 1120,
+        IDC_VREF_ICON = 1313,
+        IDC_CORE_FREQ_CAPTION = 2000,
+        IDC_CPU_CLOCK = 2001,
+        IDC_RATIO_CAPTION = 2002,
+        IDC_RATIO = 2003,
+    };
+    static constexpr int ID_LOAD_DEFAULT_SETTINGS = 32786;
+    // Value colours (COLORREF): the normal light cyan, red outside the recommended window.
+    static constexpr COLORREF kValueColor = 0xFFFF80;
+    static constexpr COLORREF kNotRecommendedColor = 0x0000FF;
+    static constexpr COLORREF kGreen = 0x00FF00;
+    static constexpr std::uint32_t kRefreshMs = 1000;
+    // The rows' font, and the status line's (the template's 12 points do not
+    // fit its places in our fonts).
+    static constexpr int kFontPoints = 7;
+    static constexpr int kStatusPoints = 9;
+    static constexpr std::uint32_t kApplyPollMs = 100;
+    static constexpr const char* kWispText =
+        "To use OC Wisp function, please enable OC Wisp Button under system power off mode.";
+
+    // The presets: check button, stored mode and worker slot.
+    struct Preset {
+        int id;
+        int mode;
+        int slot;
+    };
+    static const std::array<Preset, 4>& Presets();
+
+    // The template of a page: where its non-row controls and its rows lie, in
+    // dialog units.
+    struct RowPlace {
+        int slider;
+        int sliderY;
+        int labelY;
+        int buttonY;
+    };
+    struct Layout {
+        int matrixY;
+        int statusY;
+        std::array<int, 3> separatorY;
+        int clockIconY;
+        int vrefIconY;  // also the fan icon
+        int clockCaptionY;
+        int groupCaptionY;  // DDR VREF and Threshold
+        int applyX;
+        std::vector<RowPlace> rows;
+    };
+
+    // The page's template geometry: the template font's dialog units, 1.5 x
+    // 1.625 pixels each, the scale its fixed pixel bitmaps and places are made for.
+    static QRect OcRect(int x, int y, int width, int height);
+
+    ~CTierdeckPage() override;
+
+    CBitmapSlider* Slider(int id) const;
+    CLabel* Label(int id) const;
+    CxSkinButton* Button(int id) const;
+    const std::vector<const overclock::OcRow*>& Rows() const { return m_rows; }
+    const overclock::OcRow* RowOfSlider(int slider) const;
+    const overclock::OcRow* ItemRow(int item) const;
+    const overclock::OcRow* FanRow(int fan) const;
+    // Shown: the page has not hidden the row for this board.
+    bool RowShown(const overclock::OcRow& row) const;
+
+    std::uint32_t ChangedRows() const { return m_dwChangedRows.load(); }
+    bool ShowsLiveValues() const { return m_bShowLiveValues.load(); }
+    frame::WorkerThread& Worker(int slot) { return m_threads[static_cast<std::size_t>(slot)]; }
+    // Passes the refresh worker has made (for tests).
+    unsigned RefreshPasses() const { return m_refreshPasses.load(); }
+    // Stops and joins every worker of the page.
+    void StopWorkers();
+    // The refresh worker's period (kRefreshMs unless a test shortens it).
+    static void SetRefreshPeriod(std::uint32_t ms);
+
+    // Handlers (main thread).
+    void OnSliderMoving(int id) { OnSliderChanged(id); }
+    void OnSliderMoved(int id) { OnSliderChanged(id); }
+    void OnStep(int id);
+    void OnApply();
+    void SaveOcFile();
+    void WriteDefaultOcFile();
+    void OnLoadSettings();
+    void OnLoadDefaultSettings();
+    void OnPreset(int id);
+    void OnWispCheck();
+
+protected:
+    CTierdeckPage(unsigned templateId, const Layout& layout, QWidget* parent);
+
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+
+    Mainboard& Board() const;
+
+    // --- what each page decides for itself ---
+    virtual void ShowRowsByBoard() = 0;
+    // The Intel page's fixed captions.
+    virtual void SetCaptions() {}
+    virtual std::pair<int, int> BaseClockRange() = 0;
+    // A step of this row moves nothing (the one-button lock); the row is still marked.
+    virtual bool StepLocked(const overclock::OcRow&) { return false; }
+    // The row's name in the "Not recommended" question.
+    virtual std::string ConfirmLabel(const overclock::OcRow& row) { return row.confirmLabel; }
+    // Whether this board applies and restores the row at all.
+    virtual bool Handles(const overclock::OcRow&) { return true; }
+    // Rows an apply re-reads from the board after it has handled kind (whatever the outcome).
+    virtual std::vector<int> RestoresAfter(int) { return {}; }
+    // The highest live base clock the refresh shows.
+    virtual int LiveClockMax() const = 0;
+    // Whether a live item-0 text replaces the value shown.
+    virtual bool TakesLiveItem0(const std::string&) const { return true; }
+    // The preset gate: the BIOS setting that allows the presets and the clock limit below which they are.
+    struct PresetGate {
+        bool settingOn = false;
+        bool switchOff = false;
+        int limit = 150;
+    };
+    virtual PresetGate ReadPresetGate();
+    // How often the preset and load workers look for the hardware-busy flag.
+    virtual std::uint32_t PresetPollMs() const = 0;
+    // The index a settings-file line of an item row gives in mode shift; nothing: the line has no effect.
+    virtual std::optional<int> FileItemIndex(const overclock::OcRow& row, long value, const overclock::OcSettingsFile::Shift& shift);
+    // Whether the loaded index of a row is written only when it differs from the row's position.
+    virtual bool ComparesOnLoad(const overclock::OcRow&) const { return true; }
+    // After a Load (the board version read by the load worker).
+    virtual void AfterLoad(int) {}
+    virtual bool ReadsVersionAfterLoad() const { return false; }
+    // The page class's once-per-run flag of "default.oc" and its stop flag.
+    virtual bool& WriteDefaultOnce() = 0;
+    virtual bool Stopped() const = 0;
+
+    // --- helpers for the pages' layouts ---
+    void ShowRow(const overclock::OcRow& row, bool show);
+    void EnableRow(const overclock::OcRow& row, bool enable);
+    // Moves a row to pixel rectangles (slider, "-", "+", value, caption).
+    void MoveRow(const overclock::OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption);
+    void ShowControl(int id, bool show);
+    void EnableControl(int id, bool enable);
+    void SetCaption(int id, const std::string& text);
+    std::string BoardText(int index) const;
+    bool TextsEmpty(std::initializer_list<int> indices) const;
+
+
+private:
+    // A plan for a worker: board writes in order, then what to read back.
+    struct Step {
+        enum Op { BaseClock, Item, Fan, Restore } op;
+        int number;
+        int value;
+    };
+    struct Job {
+        std::vector<Step> steps;
+        bool readRatio = false;
+        bool readCurrent = false;
+        bool readVersion = false;
+    };
+    struct CurrentValues {
+        int clock = 0;
+        std::map<int, std::string> texts;  // by item
+    };
+    struct Outcome {
+        std::vector<std::pair<int, int>> restored;  // item, current index
+        float ratio = 0.0f;
+        CurrentValues current;
+        int version = 0;
+    };
+    struct LiveReading {
+        int clock = 0;
+        float ratio = 0.0f;
+        std::map<int, std::string> texts;
+        std::optional<PresetGate> gate;
+    };
+
+    void BuildControls(const Layout& layout);
+    void LoadSkins();
+    void SetUpSliders();
+    void StartRefreshThread();
+    void InitPresetChecks();
+
+    void OnSliderChanged(int id);
+    void MarkChanged(const overclock::OcRow& row);
+    void ShowItemValue(const overclock::OcRow& row);
+    void SetPendingBaseClock(int mhz);
+
+    // What a settings file writes, given the rows as they stand; with ask, a
+    // value outside the recommended window is confirmed first.
+    // Nothing when the file cannot be opened.
+    std::optional<Job> PlanFile(int mode, const std::string& path, bool ask);
+    std::vector<long> FileLines(const std::function<long(const overclock::OcRow&)>& valueOf) const;
+    bool Confirm(const overclock::OcRow& row);
+
+    Outcome Run(const Job& job, const std::function<bool()>& stop);
+    // Starts job on a worker slot: it takes the hardware-busy flag, writes, and
+    // posts the outcome to done on this page.
+    void StartJob(int slot, Job job, std::uint32_t pollMs, std::function<void(const Outcome&)> done);
+    void ShowOutcome(const Outcome& outcome, const Job& job);
+
+    CurrentValues ReadCurrentValues();
+    void ShowCurrentValues(const CurrentValues& values);
+    void RestoreRow(int item, int index);
+    void RefreshThreadProc(frame::WorkerThread& worker);
+    void ShowLiveValues(const LiveReading& reading);
+    void ApplyPresetGate(const PresetGate& gate, int clock);
+
+    std::vector<const overclock::OcRow*> m_rows;
+    std::map<int, CBitmapSlider*> m_sliders;
+    std::map<int, CLabel*> m_labels;
+    std::map<int, CxSkinButton*> m_buttons;
+    QLineEdit* m_pEdit = nullptr;
+    CMatrixStatic* m_pMatrix = nullptr;
+    QLabel* m_pVrefIcon = nullptr;
+
+    std::atomic<std::uint32_t> m_dwChangedRows{0};
+    // False until the page has shown its start-up values.
+    std::atomic<bool> m_bShowLiveValues{false};
+    std::atomic<unsigned> m_refreshPasses{0};
+    std::string m_strLoadFileName;
+    std::string m_strLoadPathName;
+    std::array<frame::WorkerThread, kSlotCount> m_threads;
+};
+
+// The page's pending base clock lives in the application object; a page run
+// without one (its own tests) keeps it here.
+std::atomic<int>& PendingBaseClock();

@@ -1,0 +1,565 @@
+#include "pages/timing_profile/OCWispEnable.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "app/PageIds.h"
+#include "board/BoardText.h"
+#include "board/Mainboard.h"
+#include "pages/timing_profile/TimingFiles.h"
+#include "pages/timing_profile/WispSettingsFile.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr COLORREF kValueColor = 0xFFFF80;
+constexpr COLORREF kWarningColor = 0x0000FF;
+constexpr COLORREF kTitleColor = 0x00FF00;
+constexpr int kClockFontPoints = 12;
+constexpr int kFallbackBaseClock = 133;
+constexpr int kFanMax = 5000;
+constexpr int kFanStep = 100;
+
+const QString kRoot = QStringLiteral("Image\\Default\\");
+const QString kDisableFolder = QStringLiteral("Image\\Default\\OverClocking\\Disable\\");
+
+// The board's calls for one voltage item.
+struct ItemCalls {
+    int (*maxIndex)();
+    std::string (*optionText)(int);
+    std::string (*currentText)();
+    int (*currentIndex)();
+    void (*set)(int);
+};
+
+#define TW_ITEM_CALLS(N)                                                                      \
+    ItemCalls                                                                                 \
+    {                                                                                         \
+        [] { return g_pBoard->GetItem##N##MaxIndex(); },                                      \
+            [](int n) { return g_pBoard->GetItem##N##OptionText(n); },                        \
+            [] { return g_pBoard->GetItem##N##CurrentText(); },                               \
+            [] { return g_pBoard->GetItem##N##CurrentIndex(); }, [](int n) { g_pBoard->SetItem##N(n); } \
+    }
+
+const ItemCalls& Calls(int item)
+{
+    static const ItemCalls calls[] = {TW_ITEM_CALLS(0), TW_ITEM_CALLS(1), TW_ITEM_CALLS(2), TW_ITEM_CALLS(3),
+                                      TW_ITEM_CALLS(4), TW_ITEM_CALLS(4), TW_ITEM_CALLS(4), TW_ITEM_CALLS(7),
+                                      TW_ITEM_CALLS(8), TW_ITEM_CALLS(9), TW_ITEM_CALLS(10)};
+    return calls[item];  // items 5 and 6 have no row on this page
+}
+
+#undef TW_ITEM_CALLS
+
+enum class Kind { Clock, Display, Voltage, Fan, Timing };
+
+struct WispRow {
+    CTimingPage::RowPlace place;
+    Kind kind;
+    int target;  // the item (display and voltage rows), the fan, or the BIOS item (timing rows)
+    int notRecommendedKind;
+    std::uint32_t bit;
+    int min, max;          // fixed ranges (clock, fans, timings)
+    const char* question;  // what the Apply question names
+};
+
+// Columns of the template (dialog units): caption, value, "-", slider, "+".
+constexpr CTimingPage::RowPlace Left(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
+{
+    return {nameId, name, valueId, slider, down, up, y, 2, 76, 79, 38, 117, 130, 188};
+}
+
+constexpr CTimingPage::RowPlace Right(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
+{
+    return {nameId, name, valueId, slider, down, up, y, 200, 60, 261, 38, 299, 311, 369};
+}
+
+// The rows in the order of the settings file's lines (the auto check's line
+// stands between the fans and the timings).
+const std::vector<WispRow>& Rows()
+{
+    static const std::vector<WispRow> rows = {
+        {Left(1023, "Base Clock", 1073, 2200, 3301, 3201, 45), Kind::Clock, 0, 0, 0x1, 100, 300, nullptr},
+        {Left(1024, "CPU Vcore(V)", 1074, 2201, 3302, 3202, 56), Kind::Display, 0, 0, 0, 0, 0, nullptr},
+        {Left(1025, "CPU VTT(V)", 1075, 2202, 3303, 3203, 67), Kind::Display, 1, 0, 0, 0, 0, nullptr},
+        {Left(1026, "PCH 1.8(V)", 1076, 2203, 3304, 3204, 78), Kind::Voltage, 2, 3, 0x8, 0, 0, "PCH 1.8V"},
+        {Left(1027, "PCH 1.05(V)", 1077, 2204, 3305, 3205, 89), Kind::Voltage, 3, 4, 0x10, 0, 0, "PCH 1.05V"},
+        {Left(1053, "DRAM Voltage(V)", 1082, 2205, 3306, 3206, 100), Kind::Display, 4, 0, 0, 0, 0, nullptr},
+        {Left(1038, "VREF_CA_A(V)", 1078, 1017, 3307, 3207, 130), Kind::Voltage, 7, 6, 0x40, 0, 0, "DDR_VREF_CA_A"},
+        {Left(1039, "VREF_CA_B(V)", 1079, 1018, 3309, 3208, 141), Kind::Voltage, 8, 7, 0x80, 0, 0, "DDR_VREF_CA_B"},
+        {Right(1040, "VREF_DA_A(V)", 1080, 1019, 3310, 3209, 130), Kind::Voltage, 9, 8, 0x100, 0, 0, "DDR_VREF_DA_A"},
+        {Right(1041, "VREF_DA_B(V)", 1081, 1020, 3311, 3210, 141), Kind::Voltage, 10, 9, 0x200, 0, 0, "DDR_VREF_DA_B"},
+        {Right(1063, "CPU FAN MIN", 1068, 1034, 3312, 3211, 56), Kind::Fan, 0, 0, 0x400, 0, kFanMax, nullptr},
+        {Right(1064, "SYS FAN1 MIN", 1069, 1035, 3313, 3212, 67), Kind::Fan, 1, 0, 0x800, 0, kFanMax, nullptr},
+        {Right(1065, "SYS FAN2 MIN", 1070, 1036, 3314, 3213, 78), Kind::Fan, 2, 0, 0x1000, 0, kFanMax, nullptr},
+        {Right(1066, "SYS FAN3 MIN", 1071, 1037, 3315, 3214, 89), Kind::Fan, 3, 0, 0x2000, 0, kFanMax, nullptr},
+        {Right(1067, "SYS FAN4 MIN", 1072, 1042, 3316, 3215, 100), Kind::Fan, 4, 0, 0x4000, 0, kFanMax, nullptr},
+        {Left(1156, "Memory Timing", 1161, 1700, 1286, 1287, 175), Kind::Timing, 13, 0, 0x1, 1, 3, nullptr},
+        {Left(1157, "CAS Latency (CL)", 1162, 1701, 1298, 1288, 187), Kind::Timing, 14, 0, 0x2, 4, 15, nullptr},
+        {Left(1158, "tRCD", 1163, 1702, 1299, 1310, 199), Kind::Timing, 15, 0, 0x4, 3, 15, nullptr},
+        {Left(1159, "tRP", 1164, 1703, 1300, 1311, 211), Kind::Timing, 16, 0, 0x8, 3, 15, nullptr},
+        {Left(1160, "tRAS", 1165, 1704, 1301, 1291, 223), Kind::Timing, 17, 0, 0x10, 9, 31, nullptr},
+        {Left(1176, "tRFC", 1181, 1705, 1302, 1292, 235), Kind::Timing, 18, 0, 0x20, 30, 255, nullptr},
+        {Right(1177, "tWR", 1182, 1706, 1303, 1293, 178), Kind::Timing, 19, 0, 0x40, 1, 15, nullptr},
+        {Right(1178, "tWTR", 1183, 1707, 1304, 1294, 191), Kind::Timing, 20, 0, 0x80, 1, 15, nullptr},
+        {Right(1179, "tRRD", 1184, 1708, 1305, 1295, 204), Kind::Timing, 21, 0, 0x100, 1, 7, nullptr},
+        {Right(1180, "tRTP", 1185, 1709, 1306, 1296, 217), Kind::Timing, 22, 0, 0x200, 1, 15, nullptr},
+        {Right(1187, "tFAW", 1188, 1710, 1307, 1297, 230), Kind::Timing, 23, 0, 0x400, 15, 63, nullptr},
+    };
+    return rows;
+}
+
+const WispRow& RowData(int row) { return Rows()[static_cast<std::size_t>(row)]; }
+int RowCount() { return static_cast<int>(Rows().size()); }
+constexpr int kFirstTimingRow = 15;
+constexpr int kFirstFanRow = 10;
+
+// Rows up to the fans stand on the line of their own number.
+std::size_t LineOf(int row)
+{
+    static_assert(wisp_file::kFirstFanLine == kFirstFanRow && wisp_file::kAutoCheckLine == kFirstTimingRow);
+    return row < kFirstTimingRow ? static_cast<std::size_t>(row)
+                                 : wisp_file::kFirstTimingLine + static_cast<std::size_t>(row - kFirstTimingRow);
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+COCWispEnable::COCWispEnable(QWidget* parent) : CTimingPage(IDD, parent)
+{
+    for (const WispRow& row : Rows()) CreateRow(row.place);
+    CreateFileButtons(IDC_WISP_APPLY);
+    CreateCaption(IDC_CAPTION_OVERCLOCK, "OverClock/OverVoltage", 10, 33, 120);
+    CreateCaption(IDC_CAPTION_THRESHOLD, "Threshold", 206, 44, 120);
+    CreateCaption(IDC_CAPTION_VREF, "DDR VREF", 10, 118, 120);
+    CreateCaption(IDC_CAPTION_DRAM, "Advanced DRAM Configuration", 10, 161, 140);
+    CreateSwitch(IDC_AUTO_TIMING, 150, 157);
+    for (const auto& [id, x, width] : {std::tuple{IDC_CORE_FREQ_CAPTION, 150, 62}, std::tuple{IDC_CORE_FREQ, 212, 62},
+                                       std::tuple{IDC_RATIO_CAPTION, 282, 38}, std::tuple{IDC_RATIO, 320, 50}}) {
+        CLabel* label = CreateCaption(id, "", x, 10, width);
+        label->setGeometry(TemplateRect(x, 8, width, 14));
+    }
+
+    auto* wispSwitch = new CxSkinButton(this, IDC_WISP_SWITCH);
+    wispSwitch->SetCheckButton(true);
+    wispSwitch->setGeometry(10, 5, 92, 35);
+    SetDlgItem(IDC_WISP_SWITCH, wispSwitch);
+    ConnectCommand(wispSwitch, IDC_WISP_SWITCH);
+    auto* picture = new QLabel(this);
+    picture->setGeometry(110, 14, 92, 18);
+    SetDlgItem(IDC_SWITCH_PICTURE, picture);
+
+    resize(TemplateRect(0, 0, 390, 270).size());
+}
+
+COCWispEnable::~COCWispEnable()
+{
+    // The workers end before the controls they report to.
+    m_clockWorker.StopAndJoin();
+    for (auto& pass : m_passes) pass->StopAndJoin();
+}
+
+bool COCWispEnable::OnInitDialog()
+{
+    TStackedPage::OnInitDialog();
+    if (!g_pBoard) return true;
+    LoadSkins();
+    for (int row = 0; row < RowCount(); ++row) {
+        const WispRow& data = RowData(row);
+        CBitmapSlider* slider = Row(row).slider;
+        if (data.kind == Kind::Clock) {
+            slider->SetRange(data.min, data.max, false);
+        } else if (data.kind == Kind::Display || data.kind == Kind::Voltage) {
+            slider->SetRange(0, Calls(data.target).maxIndex(), false);
+            slider->SetPos(Calls(data.target).currentIndex());
+        } else if (data.kind == Kind::Fan) {
+            slider->SetRange(data.min, data.max, false);
+            slider->SetPos(1000);
+        }
+    }
+    InitTimingRows();
+    RefreshValues();
+    InitClockDisplay();
+
+    m_vecSwitchPicture = {kDisableFolder + "Enable.bmp", kDisableFolder + "Disable_Mouse On.bmp"};
+    const bool on = g_pBoard->IsOCWispButtonOff() && (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
+    WispSwitch()->setChecked(on);
+    ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
+    return true;
+}
+
+void COCWispEnable::LoadSkins()
+{
+    SkinPage({IDC_AUTO_TIMING}, 405);
+    const QString wisp = kRoot + "OverClocking\\BN_OC Wisp\\";
+    WispSwitch()->SetSkin(wisp + "BN_Default.bmp", wisp + "BN_down.bmp", wisp + "BN_Over.bmp", wisp + "BN_Default.bmp");
+    WispSwitch()->setGeometry(10, 5, 92, 35);
+    for (int id : {IDC_CAPTION_OVERCLOCK, IDC_CAPTION_THRESHOLD, IDC_CAPTION_VREF, IDC_CAPTION_DRAM})
+        SetCaptionStyle(Label(id));
+    for (int row = 0; row < RowCount(); ++row) {
+        SkinRow(Row(row));
+        SetValueStyle(Row(row).value);
+    }
+}
+
+void COCWispEnable::InitTimingRows()
+{
+    Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
+    EnableTimingRows(AutoTimingChecked());
+    for (int row = kFirstTimingRow; row < RowCount(); ++row) {
+        const WispRow& data = RowData(row);
+        const int value = g_pBoard->GetBiosItem(data.target) & 0xFF;
+        Row(row).slider->SetRange(data.min, data.max, false);
+        Row(row).slider->SetPos(value);
+        // The value read, also where the slider had to clamp it.
+        Row(row).value->SetText(QString::number(value));
+    }
+}
+
+void COCWispEnable::InitClockDisplay()
+{
+    for (int row = 0; row < RowCount(); ++row)
+        if (RowData(row).kind == Kind::Display) {
+            Row(row).slider->hide();
+            Row(row).down->hide();
+            Row(row).up->hide();
+        }
+    const int board = g_pBoard->GetBoardId();
+    const bool twoFansLess = board == 5104 || board == 5112 || board == 5115 || board == 5116 || board == 5117 ||
+                             board == 5118;
+    if (twoFansLess)
+        for (int row : {kFirstFanRow + 3, kFirstFanRow + 4}) ShowRow(Row(row), false);
+    if (board == 5115) ShowRow(Row(2), false);  // CPU VTT
+
+    // The two captions in the rows' caption colour, readable on the background.
+    for (int id : {IDC_CORE_FREQ_CAPTION, IDC_RATIO_CAPTION}) Label(id)->SetTextColor(RGB(255, 255, 255));
+    Label(IDC_CORE_FREQ_CAPTION)->SetText(QStringLiteral("Core Freq.")).SetFontSize(kClockFontPoints).SetFontBold(true);
+    Label(IDC_CORE_FREQ)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
+    Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", g_pBoard->GetCpuClock())));
+    Label(IDC_RATIO_CAPTION)->SetText(QStringLiteral("Ratio")).SetFontSize(kClockFontPoints).SetFontBold(true);
+    Label(IDC_RATIO)->SetText(Text(board::Format("x %0.1f", static_cast<double>(g_pBoard->GetCpuRatio()))));
+    Label(IDC_RATIO)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
+    m_clockWorker.Start([this](frame::WorkerThread& worker) { ClockThreadProc(worker); });
+}
+
+bool COCWispEnable::AutoTimingChecked() const
+{
+    return Button(IDC_AUTO_TIMING)->isChecked();
+}
+
+void COCWispEnable::EnableTimingRows(bool enable)
+{
+    for (int row = kFirstTimingRow; row < RowCount(); ++row) EnableRow(Row(row), enable);
+}
+
+std::uint32_t& COCWispEnable::WordOf(int row)
+{
+    return RowData(row).kind == Kind::Timing ? m_nTimingDirty : m_nValueDirty;
+}
+
+std::uint32_t COCWispEnable::BitOf(int row) const
+{
+    return RowData(row).bit;
+}
+
+bool COCWispEnable::RowShown(int row) const
+{
+    return !Row(row).slider->isHidden();
+}
+
+void COCWispEnable::ShowRowValue(int row)
+{
+    const WispRow& data = RowData(row);
+    CLabel* value = Row(row).value;
+    const int position = Row(row).slider->GetPos();
+    switch (data.kind) {
+    case Kind::Clock: value->SetText(Text(board::Format("%d MHz", position))); break;
+    case Kind::Display: break;
+    case Kind::Voltage:
+        value->SetTextColor(g_pBoard->IsNotRecommended(position, data.notRecommendedKind) ? kWarningColor : kValueColor);
+        value->SetText(Text(Calls(data.target).optionText(position)));
+        break;
+    case Kind::Fan: value->SetText(Text(board::Format("%d rpm", position))); break;
+    case Kind::Timing: value->SetText(QString::number(position)); break;
+    }
+}
+
+void COCWispEnable::RefreshValues()
+{
+    for (int row = 0; row < kFirstFanRow; ++row) {
+        const WispRow& data = RowData(row);
+        if (data.kind == Kind::Clock || (m_nValueDirty & data.bit)) continue;
+        Row(row).value->SetText(Text(Calls(data.target).currentText()));
+    }
+    for (int row = kFirstFanRow; row < kFirstTimingRow; ++row) ShowRowValue(row);
+    if (m_nValueDirty & kBaseClockBit) return;  // the user's base clock waits for Apply
+    const int clock = g_pBoard->GetBaseClock();
+    Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(clock < 100 ? kFallbackBaseClock : clock);
+    ShowRowValue(0);
+    Label(IDC_BASE_CLOCK_VALUE)->repaint();
+}
+
+bool COCWispEnable::ShowSwitchPicture(int id, const QString& path)
+{
+    auto* label = Item<QLabel>(id);
+    const QPixmap picture = LoadSkinPicture(path);
+    if (!label || picture.isNull()) return false;
+    label->setPixmap(picture);
+    label->resize(picture.size());
+    m_shownPicture = path;
+    return true;
+}
+
+bool COCWispEnable::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_WISP_SWITCH: OnWispSwitch(); return true;
+    case IDC_AUTO_TIMING: OnAutoTimingCheck(); return true;
+    default: return CTimingPage::OnCommand(id);
+    }
+}
+
+int COCWispEnable::StepTo(int row, int position, int step) const
+{
+    switch (RowData(row).kind) {
+    case Kind::Display: return position;
+    case Kind::Fan: return position / kFanStep * kFanStep + step * kFanStep;
+    default: return position + step;
+    }
+}
+
+void COCWispEnable::OnRowTouched(int row)
+{
+    const WispRow& data = RowData(row);
+    if (data.kind == Kind::Display) return;
+    ShowRowValue(row);
+    WordOf(row) |= data.bit;
+    if (data.kind == Kind::Clock) {
+        Row(row).value->SetTextColor(kValueColor);
+        m_bLiveClock = false;
+    }
+}
+
+void COCWispEnable::OnWispSwitch()
+{
+    const bool checked = WispSwitch()->isChecked();
+    ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[checked ? 0 : 1]);
+    g_pBoard->SetBiosItem(39, checked ? 0 : 1, true);
+    if (checked) return;
+    // Switching off is the switch page's job: this page stays as it was.
+    WispSwitch()->setChecked(true);
+    ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[0]);
+    SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
+}
+
+void COCWispEnable::OnAutoTimingCheck()
+{
+    if (!AutoTimingChecked()) RestoreAutoTimings();
+    EnableTimingRows(AutoTimingChecked());
+    m_nTimingDirty |= kAutoCheckBit;
+}
+
+void COCWispEnable::RestoreAutoTimings()
+{
+    namespace layout = timing_file::intel;
+    const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::LoadAuto();
+    if (!file) return;
+    if (const std::optional<bool> manual = file->Switch(layout::kConfigSwitchLine)) {
+        Button(IDC_AUTO_TIMING)->setChecked(*manual);
+        EnableTimingRows(*manual);
+        m_nTimingDirty |= kAutoCheckBit;
+    }
+    for (int k = 0; k < kTimingRows; ++k) {
+        const int row = kFirstTimingRow + k;
+        // A line the file holds no value for (-1: hidden when it was written) leaves its row alone.
+        if (const std::optional<int> value = file->Value(layout::kFirstConfigRowLine + static_cast<std::size_t>(k))) {
+            Row(row).slider->SetPos(*value);
+            m_nTimingDirty |= BitOf(row);
+        }
+        ShowRowValue(row);
+    }
+}
+
+void COCWispEnable::RestoreItemRow(int kind)
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        const WispRow& data = RowData(row);
+        if (data.kind != Kind::Voltage || data.notRecommendedKind != kind) continue;
+        Row(row).slider->SetPos(Calls(data.target).currentIndex());
+        ShowRowValue(row);
+    }
+}
+
+bool COCWispEnable::ConfirmValue(int row, int position)
+{
+    const WispRow& data = RowData(row);
+    if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
+    const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
+    return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
+}
+
+void COCWispEnable::OnApply()
+{
+    m_bLiveClock = true;
+    // What to write, taken now: a clock reading that arrives while a question
+    // is open moves the base-clock slider, not what Apply writes.
+    std::vector<RowWrite> writes;
+    for (int row = 0; row < RowCount(); ++row)
+        if ((WordOf(row) & BitOf(row)) && RowData(row).kind != Kind::Display && RowShown(row))
+            writes.push_back({row, Row(row).slider->GetPos()});
+    if (m_nTimingDirty & kAutoCheckBit) writes.push_back({kAutoCheckRow, AutoTimingChecked() ? 1 : 0});
+    const bool dram = m_nTimingDirty != 0;
+    m_nValueDirty = 0;
+    m_nTimingDirty = 0;
+
+    if (dram) platform::ui::MessageBox(kDramNotice);
+    // Values outside the recommended window are asked about before any
+    // worker claims the hardware; Cancel puts the row back and writes nothing.
+    std::vector<RowWrite> confirmed;
+    for (const RowWrite& write : writes) {
+        if (write.row != kAutoCheckRow && !ConfirmValue(write.row, write.value)) {
+            RestoreItemRow(RowData(write.row).notRecommendedKind);
+            continue;
+        }
+        confirmed.push_back(write);
+    }
+    StartPass(std::move(confirmed), kApplyWaitMs, {});
+}
+
+void COCWispEnable::Write(const RowWrite& write)
+{
+    if (write.row == kAutoCheckRow) {
+        g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true);
+        return;
+    }
+    const WispRow& data = RowData(write.row);
+    switch (data.kind) {
+    case Kind::Clock: g_pBoard->SetBaseClock(write.value); break;
+    case Kind::Display:
+    case Kind::Voltage: Calls(data.target).set(write.value); break;
+    case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
+    // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
+    case Kind::Timing: g_pBoard->SetBiosItem(data.target, write.value, false); break;
+    }
+}
+
+void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, std::function<void()> done)
+{
+    std::erase_if(m_passes, [](const std::unique_ptr<frame::WorkerThread>& pass) { return !pass->Running(); });
+    auto pass = std::make_unique<frame::WorkerThread>("COCWispEnable pass");
+    pass->Start([this, writes = std::move(writes), waitMs, done = std::move(done)](frame::WorkerThread& worker) {
+        {
+            frame::HardwareTurn turn(waitMs, &worker);
+            if (!turn) return;
+            for (const RowWrite& write : writes) Write(write);
+        }
+        // Results and notices come after the flag is let go.
+        if (done) QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+    });
+    m_passes.push_back(std::move(pass));
+}
+
+void COCWispEnable::JoinPasses()
+{
+    for (auto& pass : m_passes) pass->Join();
+}
+
+void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
+{
+    while (!worker.StopRequested()) {
+        int clock = 0;
+        float ratio = 0.0f;
+        {
+            frame::HardwareTurn turn(kClockMs, &worker);
+            if (!turn) return;
+            clock = g_pBoard->GetBaseClock();
+            ratio = g_pBoard->GetCpuRatio();
+        }
+        const int wholeRatio = static_cast<int>(ratio);
+        QMetaObject::invokeMethod(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); }, Qt::QueuedConnection);
+        worker.SleepFor(kClockMs);
+    }
+}
+
+void COCWispEnable::ShowClock(int baseClock, int ratio)
+{
+    if (baseClock < 100 || !m_bLiveClock) return;
+    Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(baseClock);
+    Label(IDC_BASE_CLOCK_VALUE)->SetText(Text(board::Format("%d MHz", baseClock)));
+    Label(IDC_RATIO)->SetText(Text(board::Format("x %d", ratio)));
+    Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", baseClock * ratio)));
+}
+
+std::optional<std::string> COCWispEnable::AskWispFile(bool save)
+{
+    platform::ui::FileDialogRequest request;
+    request.save = save;
+    request.filter = wisp_file::kFilter;
+    request.defaultExt = wisp_file::kExtension;
+    request.fileName = wisp_file::kInitialName;
+    return platform::ui::FileDialog(request);
+}
+
+void COCWispEnable::SaveWispFile()
+{
+    const std::optional<std::string> path = AskWispFile(true);
+    if (!path) return;
+    std::vector<long> values;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (row == kFirstTimingRow) values.push_back(AutoTimingChecked() ? 1 : 0);
+        values.push_back(RowShown(row) ? Row(row).slider->GetPos() : -1);
+    }
+    timing_file::Save(*path, values);
+}
+
+void COCWispEnable::OnLoad()
+{
+    if (const std::optional<std::string> path = AskWispFile(false)) LoadWispFile(*path);
+}
+
+void COCWispEnable::LoadWispFile(const std::string& path)
+{
+    const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
+    if (!file) return;
+
+    // Every value that differs from its row, near enough to it, clamped to the
+    // row's range; rows hidden on this board are never written.
+    std::vector<RowWrite> writes;
+    bool dram = false;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (row == kFirstTimingRow) {
+            const std::optional<bool> manual = file->Switch(wisp_file::kAutoCheckLine);
+            if (manual && *manual != AutoTimingChecked()) {
+                Button(IDC_AUTO_TIMING)->setChecked(*manual);
+                EnableTimingRows(*manual);
+                m_nTimingDirty &= ~kAutoCheckBit;
+                writes.push_back({kAutoCheckRow, *manual ? 1 : 0});
+                dram = true;
+            }
+        }
+        const std::optional<int> value = file->Value(LineOf(row));
+        if (!value || !RowShown(row)) continue;
+        const WispRow& data = RowData(row);
+        CBitmapSlider* slider = Row(row).slider;
+        const int position = slider->GetPos();
+        const int distance = std::abs(position - *value);
+        if (data.kind == Kind::Clock && (*value < 100 || distance >= wisp_file::kBaseClockReach)) continue;
+        if (data.kind == Kind::Voltage && distance >= wisp_file::kItemReach) continue;
+        const int target = std::clamp(*value, slider->GetRangeMin(), slider->GetRangeMax());
+        if (target == position || !ConfirmValue(row, target)) continue;
+        slider->SetPos(target);
+        ShowRowValue(row);
+        WordOf(row) &= ~data.bit;
+        writes.push_back({row, target});
+        dram = dram || data.kind == Kind::Timing;
+    }
+    StartPass(std::move(writes), kLoadWaitMs, [this, dram] {
+        if (dram) platform::ui::MessageBox(kDramNotice);
+        RefreshValues();
+    });
+}

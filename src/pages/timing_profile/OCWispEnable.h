@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/Workers.h"
+#include "pages/timing_profile/TimingPage.h"
+
+// The one-button over-clocking settings page (template 186): the settings the
+// one-button mode runs with. The base clock, the PCH voltages, the four DDR
+// reference voltages and five fan minimums take effect at once on Apply; the
+// eleven DRAM timings of "Advanced DRAM Configuration" are BIOS setup items
+// for the next boot. The CPU core, VTT and DRAM voltages are shown only. A
+// worker keeps the base clock, the ratio and the CPU clock current once a
+// second; the push-like switch hands over to the one-button switch page.
+//
+// Workers never touch the controls: Apply and Load take what they write from
+// the controls on this thread, ask their questions here before a worker
+// claims the hardware, and hand the worker a list of writes; a worker's
+// results come back to this thread as queued calls.
+class COCWispEnable : public CTimingPage {
+    Q_OBJECT
+public:
+    static constexpr unsigned IDD = 186;
+
+    enum : int {
+        IDC_WISP_SWITCH = 1289,
+        IDC_SWITCH_PICTURE = 1290,
+        IDC_CAPTION_OVERCLOCK = 1099,
+        IDC_CAPTION_THRESHOLD = 1100,
+        IDC_CAPTION_VREF = 1101,
+        IDC_CAPTION_DRAM = 1120,
+        IDC_CORE_FREQ_CAPTION = 2000,
+        IDC_CORE_FREQ = 2001,
+        IDC_RATIO_CAPTION = 2002,
+        IDC_RATIO = 2003,
+        IDC_AUTO_TIMING = 1044,
+        IDC_WISP_APPLY = 1043,
+        IDC_BASE_CLOCK_SLIDER = 2200,
+        IDC_BASE_CLOCK_VALUE = 1073,
+    };
+
+    // Bits of the two change words.
+    static constexpr std::uint32_t kBaseClockBit = 0x1;
+    static constexpr std::uint32_t kAutoCheckBit = 0x800;
+    static constexpr int kTimingRows = 11;
+    static constexpr int kAutoCheckItem = 36;
+    static constexpr int kFirstTimingItem = 13;
+
+    static constexpr std::uint32_t kClockMs = 1000;
+    static constexpr std::uint32_t kApplyWaitMs = 1000;
+    static constexpr std::uint32_t kLoadWaitMs = 500;
+
+    static constexpr const char* kDramNotice =
+        "Advanced DRAM Configuration settings will take effect after system reboot!";
+
+    explicit COCWispEnable(QWidget* parent = nullptr);
+    ~COCWispEnable() override;
+
+    void LoadSkins();
+    void InitTimingRows();
+    void InitClockDisplay();
+    void EnableTimingRows(bool enable);
+    // Voltage texts from the hardware, fan labels from their sliders and the
+    // base clock from the board; rows with a change not yet applied keep what
+    // the user set.
+    void RefreshValues();
+    // Shows a bitmap file at its own size in a picture control; false, and the
+    // control unchanged, when it cannot be loaded.
+    bool ShowSwitchPicture(int id, const QString& path);
+
+    void OnWispSwitch();
+    void OnAutoTimingCheck();
+    void OnApply() override;
+
+    // Settings files.
+    void SaveWispFile();
+    void OnLoad() override;
+    // Applies the file at path (the full path the user chose).
+    void LoadWispFile(const std::string& path);
+    // Puts the DRAM rows and the auto check back to "auto.timing".
+    void RestoreAutoTimings();
+    // A voltage row back to the board's current option (kind: 3, 4, 6-9).
+    void RestoreItemRow(int kind);
+
+    // What a clock reading does to the page (the clock worker's result).
+    void ShowClock(int baseClock, int ratio);
+
+    std::uint32_t ValueDirty() const { return m_nValueDirty; }
+    std::uint32_t TimingDirty() const { return m_nTimingDirty; }
+    bool LiveClock() const { return m_bLiveClock; }
+    bool AutoTimingChecked() const;
+    CxSkinButton* WispSwitch() const { return Button(IDC_WISP_SWITCH); }
+    // The picture file shown beside the switch ("" before any).
+    const QString& SwitchPicture() const { return m_shownPicture; }
+    frame::WorkerThread& ClockWorker() { return m_clockWorker; }
+    // Waits until every Apply and Load pass has ended (their results are then
+    // queued for this thread).
+    void JoinPasses();
+
+    std::vector<QString> m_vecSwitchPicture;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnRowTouched(int row) override;
+    int StepTo(int row, int position, int step) const override;
+    void WriteAutoTimingFile() override {}  // this page keeps no default file
+    void SaveTimingFile() override { SaveWispFile(); }
+
+private:
+    // One write of a pass: a row's position to its setter, or the auto check.
+    static constexpr int kAutoCheckRow = -1;
+    struct RowWrite {
+        int row;
+        int value;
+    };
+
+    void ClockThreadProc(frame::WorkerThread& worker);
+    // Starts a worker that claims the hardware-busy flag (waitMs between
+    // looks), makes the writes, lets the flag go and then runs done here.
+    void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, std::function<void()> done);
+    static void Write(const RowWrite& write);
+
+    std::uint32_t& WordOf(int row);
+    std::uint32_t BitOf(int row) const;
+    bool RowShown(int row) const;
+    // The value label of a row for its slider's position.
+    void ShowRowValue(int row);
+    // The Apply question for a value outside the board's recommended window;
+    // true to go on.
+    bool ConfirmValue(int row, int position);
+    std::optional<std::string> AskWispFile(bool save);
+
+    std::uint32_t m_nTimingDirty = 0;
+    std::uint32_t m_nValueDirty = 0;
+    bool m_bLiveClock = true;
+    QString m_shownPicture;
+    frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc"};
+    std::vector<std::unique_ptr<frame::WorkerThread>> m_passes;
+};

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../support/TempFolder.h"
+#include "board/BoardBase.h"
+#include "board/BoardText.h"
+#include "frame/Workers.h"
+#include "pages/overclock/TierdeckPage.h"
+#include "platform/ui/Ui.h"
+
+namespace oc_test {
+
+// A board without hardware that the over-clocking pages run on: texts, id,
+// version, items and clocks as the test sets them; every write and the reads
+// the workers make are recorded, from any thread.
+class OcBoard final : public BoardBase {
+public:
+    struct Item {
+        int max = 10;
+        int current = 5;
+        int defaultIndex = 5;
+        int notRecommendedAbove = 1000;  // options above this index are outside the window
+    };
+
+    OcBoard() : BoardBase(nullptr)
+    {
+        for (int n = 0; n <= 10; ++n) items[n] = Item{};
+    }
+
+    std::map<int, std::string> texts{{0, "Intel"}};
+    int boardId = 5109;
+    int version = 1;
+    int detectedVersion = 1;
+    bool wispOff = false;
+    std::map<int, int> biosItems;
+    int ocMode = 1;
+    std::map<int, Item> items;
+    // The live text of item n (default "cur n"); workers read it meanwhile.
+    void SetCurrentText(int item, const std::string& text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_currentTexts[item] = text;
+    }
+    std::atomic<int> baseClock{133};
+    std::atomic<float> ratio{20.0f};
+
+    // "SetBaseClock 140", "SetItem2 4", "SetFan 0 900", "SetBiosItem 39 0 1", "SetOCMode 3".
+    std::vector<std::string> Writes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+    void ClearWrites()
+    {
+        std::lock_guard lock(m_mutex);
+        m_writes.clear();
+    }
+    // Board calls of any kind made so far.
+    int Calls() const { return m_calls.load(); }
+
+    std::string GetInfoString(int index) override
+    {
+        ++m_calls;
+        const auto it = texts.find(index);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    int GetBoardId() override { return boardId; }
+    int GetBoardVersion() override { return version; }
+    int DetectBoardVersion() override { return Count(detectedVersion); }
+    bool IsOCWispButtonOff() override { return Count(wispOff); }
+    std::uint8_t GetBiosItem(int item) override
+    {
+        const auto it = biosItems.find(item);
+        return Count(static_cast<std::uint8_t>(it == biosItems.end() ? 0 : it->second));
+    }
+    int SetBiosItem(int item, int value, bool fix) override
+    {
+        Write(board::Format("SetBiosItem %d %d %d", item, value, fix ? 1 : 0));
+        biosItems[item] = value;
+        return 0;
+    }
+    int GetOCMode() override { return Count(ocMode); }
+    void SetOCMode(int mode) override
+    {
+        Write(board::Format("SetOCMode %d", mode));
+        ocMode = mode;
+    }
+    float GetCpuRatio() override { return Count(ratio.load()); }
+    int GetBaseClock() override { return Count(baseClock.load()); }
+    void SetBaseClock(int mhz) override
+    {
+        Write(board::Format("SetBaseClock %d", mhz));
+        baseClock = mhz;
+    }
+    void SetFanAlarmLimit(int fan, int rpm) override
+    {
+        Write(board::Format("SetFan %d %d", fan, rpm));
+        BoardBase::SetFanAlarmLimit(fan, rpm);
+    }
+    bool IsNotRecommended(int index, int kind) override
+    {
+        const int item = ItemOfKind(kind);
+        return item >= 0 && index > items[item].notRecommendedAbove;
+    }
+    int GetDefaultIndexByLabel(int label) override { return items[label - 10].defaultIndex; }
+
+#define OC_TEST_ITEM(N)                                                                            \
+    int GetItem##N##MaxIndex() override { return items[N].max; }                                   \
+    std::string GetItem##N##OptionText(int index) override { return OptionText(N, index); }        \
+    std::string GetItem##N##CurrentText() override { return CurrentText(N); }                      \
+    int GetItem##N##CurrentIndex() override { return Count(items[N].current); }                    \
+    void SetItem##N(int index) override { SetItemValue(N, index); }
+    OC_TEST_ITEM(0)
+    OC_TEST_ITEM(1)
+    OC_TEST_ITEM(2)
+    OC_TEST_ITEM(3)
+    OC_TEST_ITEM(4)
+    OC_TEST_ITEM(5)
+    OC_TEST_ITEM(6)
+    OC_TEST_ITEM(7)
+    OC_TEST_ITEM(8)
+    OC_TEST_ITEM(9)
+    OC_TEST_ITEM(10)
+#undef OC_TEST_ITEM
+    int GetItem0DefaultIndex() override { return items[0].defaultIndex; }
+    int GetItem1DefaultIndex() override { return items[1].defaultIndex; }
+    int GetItem2DefaultIndex() override { return items[2].defaultIndex; }
+    int GetItem3DefaultIndex() override { return items[3].defaultIndex; }
+    int GetItem4DefaultIndex() override { return items[4].defaultIndex; }
+    int GetItem5DefaultIndex() override { return items[5].defaultIndex; }
+    int GetItem6DefaultIndex() override { return items[6].defaultIndex; }
+
+    // The item a recommended-range kind names: 1-5 items 0-4, 6-9 items 7-10, 18 and 19 items 5 and 6.
+    static int ItemOfKind(int kind)
+    {
+        if (kind >= 1 && kind <= 5) return kind - 1;
+        if (kind >= 6 && kind <= 9) return kind + 1;
+        if (kind == 18) return 5;
+        if (kind == 19) return 6;
+        return -1;
+    }
+    static std::string OptionText(int item, int index) { return board::Format("i%d o%d", item, index); }
+
+private:
+    template <typename T>
+    T Count(T value)
+    {
+        ++m_calls;
+        return value;
+    }
+    std::string CurrentText(int item)
+    {
+        ++m_calls;
+        std::lock_guard lock(m_mutex);
+        const auto it = m_currentTexts.find(item);
+        return it == m_currentTexts.end() ? board::Format("cur %d", item) : it->second;
+    }
+    void SetItemValue(int item, int index)
+    {
+        Write(board::Format("SetItem%d %d", item, index));
+        items[item].current = index;
+    }
+    void Write(const std::string& call)
+    {
+        ++m_calls;
+        std::lock_guard lock(m_mutex);
+        m_writes.push_back(call);
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_writes;
+    std::map<int, std::string> m_currentTexts;
+    std::atomic<int> m_calls{0};
+};
+
+// A page on an OcBoard, with scripted message boxes and file dialogs and a
+// user data folder of its own.
+template <class Page>
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CTierdeckPage::SetRefreshPeriod(20);
+        g_pBoard = &board;
+    }
+    void TearDown() override
+    {
+        delete page;
+        page = nullptr;
+        g_pBoard = nullptr;
+        CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
+    }
+
+    Page& Open()
+    {
+        page = new Page(nullptr);
+        page->Create(&host);
+        page->setEnabled(true);  // as the page host does once the page is created
+        return *page;
+    }
+
+    // Waits until the page's worker of slot has ended and its results are shown.
+    void Finish(int slot)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 5000));
+        QCoreApplication::processEvents();
+    }
+    // Waits for n more refresh passes and lets the page show them.
+    void RefreshPasses(unsigned n)
+    {
+        const unsigned target = page->RefreshPasses() + n;
+        ASSERT_TRUE(QTest::qWaitFor([this, target] { return page->RefreshPasses() >= target; }, 5000));
+        QTest::qWait(5);
+        QCoreApplication::processEvents();
+    }
+
+    int Pos(int slider) const { return page->Slider(slider)->GetPos(); }
+    std::string Text(int label) const { return page->Label(label)->text().toStdString(); }
+    COLORREF Color(int label) const { return page->Label(label)->TextColor(); }
+    bool Shown(int id) const { return !page->GetDlgItem(id)->isHidden(); }
+    bool Enabled(int id) const { return page->GetDlgItem(id)->isEnabled(); }
+    void Click(int id) { page->Button(id)->click(); }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : host_ui.Messages()) texts.push_back(shown.text);
+        return texts;
+    }
+
+    TempFolder home{true};
+    OcBoard board;
+    platform::ui::ScriptedHost host_ui;
+    platform::ui::ScopedHost scope{host_ui};
+    QWidget host;
+    Page* page = nullptr;
+};
+
+inline constexpr COLORREF kCyan = 0xFFFF80;
+inline constexpr COLORREF kRed = 0x0000FF;
+
+}  // namespace oc_test

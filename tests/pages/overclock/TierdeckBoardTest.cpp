@@ -1,0 +1,186 @@
+// The over-clocking page end to end on simulated digital-PWM boards: Apply
+// and a preset reach the chips and the BIOS settings in CMOS; and the page as drawn.
+#include <QDir>
+#include <QImage>
+
+#include <cstdlib>
+
+#include "../info/InfoFixture.h"
+#include "../../support/TempFolder.h"
+#include "app/PageIds.h"
+#include "app/TunewrightDlg.h"
+#include "boards/intel_pwm/DigitalPwmBoard.h"
+#include "pages/overclock/TierdeckDlg.h"
+#include "platform/ui/Ui.h"
+
+namespace oc_test {
+namespace {
+
+using info_test::PageMachine;
+
+class TierdeckBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_bWriteDefaultOc = true;
+        CTierdeckPage::SetRefreshPeriod(20);
+    }
+    void TearDown() override
+    {
+        delete page;
+        CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
+    }
+
+    CTierdeckDlg& Open(const std::string& boardClass)
+    {
+        m = PageMachine::Factory(boardClass);
+        page = m->Open<CTierdeckDlg>();
+        page->setEnabled(true);
+        return *page;
+    }
+    intel_pwm::DigitalPwmBoard& Board() { return *dynamic_cast<intel_pwm::DigitalPwmBoard*>(g_pBoard); }
+    // A BIOS setting's field as the simulated CMOS holds it.
+    int Setting(int setting)
+    {
+        for (const sim::PwmBiosField& field : sim::DigitalPwmBiosFields())
+            if (field.setting == setting)
+                return (m->parts.cmos->Byte(static_cast<std::uint8_t>(field.cmosIndex)) >> field.shift) &
+                       ((1 << field.width) - 1);
+        return -1;
+    }
+    bool CmosValid()
+    {
+        const auto mask = Board().FillProfileMask() ? Board().ProfileMask()
+                                                    : intel_pwm::ExpandMask(intel_pwm::ReferenceMask());
+        return sim::DigitalPwmCmosValid(m->parts.cmos->Bytes(), mask);
+    }
+    std::uint8_t Reg(std::uint8_t address, std::uint8_t reg)
+    {
+        return m->Machine().Smbus().FindAs<sim::RegisterFileDevice>(address)->Reg(reg);
+    }
+    void Click(int id) { page->Button(id)->click(); }
+    void Finish(int slot)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+
+    TempFolder home{true};
+    platform::ui::ScriptedHost ui;
+    platform::ui::ScopedHost scope{ui};
+    std::unique_ptr<PageMachine> m;
+    CTierdeckDlg* page = nullptr;
+};
+
+TEST_F(TierdeckBoardTest, ApplyWritesTheVoltageChipTheBiosSettingAndTheFanLimit)
+{
+    // Item 2 (CPU PLL) is a code byte in register 1 of the chip at 0x20 (QB5136) or 0x60 (QB5109),
+    // recorded as BIOS setting 8.
+    for (const auto& [boardClass, chip] : {std::pair<const char*, std::uint8_t>{"QB5136", 0x20}, {"QB5109", 0x60}}) {
+        SCOPED_TRACE(boardClass);
+        Open(boardClass);
+        const int before = page->Slider(2203)->GetPos();
+        const std::uint8_t code = Reg(chip, 1);
+        const int setting = Setting(8);
+        page->SendCommand(3204);  // item 2 "+"
+        page->SendCommand(3211);  // CPU fan threshold "+"
+        Click(CTierdeckPage::IDC_APPLY);
+        Finish(CTierdeckPage::kApplySlot);
+        EXPECT_EQ(Board().GetItem2CurrentIndex(), before + 1);
+        EXPECT_NE(Reg(chip, 1), code);
+        EXPECT_NE(Setting(8), setting);
+        EXPECT_TRUE(CmosValid());
+        EXPECT_EQ(Board().GetFanAlarmLimit(0), 1100);
+        EXPECT_EQ(page->ChangedRows(), 0u);
+        delete page;
+        page = nullptr;
+        m.reset();
+    }
+}
+
+TEST_F(TierdeckBoardTest, APresetLoadsDefaultOcShiftedOnQB5136)
+{
+    Open("QB5136");
+    page->SendCommand(ID_PAGE_ENTERED);
+    const auto lines = platform::process::IntLines::Load(home.File("default.oc"));
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->Count(), 16u);
+    const long clock = *lines->At(0);
+    const long item2 = *lines->At(3);
+    EXPECT_GE(clock, 100);
+    EXPECT_EQ(*lines->At(6), -1);  // no ratio row on this board
+    // Cinema: +3 MHz, +1 step.
+    ui.QueueAnswer(platform::ui::kIdOk);
+    Click(CTierdeckPage::IDC_PRESET_CINEMA);
+    Finish(CTierdeckPage::kCinemaSlot);
+    EXPECT_EQ(Board().GetOCMode(), 2);
+    EXPECT_EQ(Board().GetBaseClock(), clock + 3);
+    EXPECT_EQ(Board().GetItem2CurrentIndex(), item2 + 1);
+    EXPECT_EQ(page->Slider(2200)->GetPos(), clock + 3);
+    EXPECT_TRUE(CmosValid());
+}
+
+// Draws the page on QB5136 and, when TUNEWRIGHT_PAGE_PICTURES names a folder, saves it there.
+TEST_F(TierdeckBoardTest, PageAsDrawn)
+{
+    Open("QB5136");
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->RefreshPasses() >= 2; }, 5000));
+    QTest::qWait(30);
+    const QImage image = page->grab().toImage();
+    EXPECT_TRUE(page->HasBackground());
+    // Every shown text fits its label.
+    for (CLabel* label : page->findChildren<CLabel*>()) {
+        if (label->isHidden() || label->text().isEmpty()) continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << label->Id() << " \"" << label->text().toStdString() << "\"";
+    }
+    if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
+        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath("overclock-page.png"), "PNG"));
+    }
+}
+
+
+// The whole program on a simulated QB5136: the menu shows the page (which
+// writes default.oc on its first visit), and the exit button's stop ends its
+// workers before the pages and the board go.
+TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
+{
+    TempFolder home(true);
+    g_bWriteDefaultOc = true;
+    sim::SimulatedSystem system;
+    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
+    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
+    bool shown = false;
+    bool refreshing = false;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("tunewright.lock");
+    services.boards = boards::RegisteredBoards();
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        auto* page = window.ActivePage() ? dynamic_cast<CTierdeckDlg*>(window.ActivePage()->GetPage()) : nullptr;
+        shown = page != nullptr;
+        if (page) {
+            refreshing = page->Worker(CTierdeckPage::kRefreshSlot).Running();
+            EXPECT_TRUE(QTest::qWaitFor([page] { return page->RefreshPasses() >= 1; }, 5000));
+            QTest::qWait(30);
+        }
+        if (folder) {
+            window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window-overclock-page.png"),
+                                         "PNG");
+        }
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    {
+        CTunewrightApp app(services);
+        app.InitInstance();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(refreshing);
+    EXPECT_TRUE(home.Exists("default.oc"));
+    EXPECT_TRUE(g_bStopTierdeckThreads.load());
+    EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
+}
+
+}  // namespace
+}  // namespace oc_test
