@@ -14,6 +14,9 @@
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "pages/timing_profile/OCWispEnable.h"
+#include "pages/power/HWMointorDlg.h"
+#include "pages/power/LWAdvanceDlg.h"
+#include "pages/power/LWDlg.h"
 
 const std::vector<PageClass>& PageClasses()
 {
@@ -23,12 +26,12 @@ const std::vector<PageClass>& PageClasses()
         {IDD_CPU_PAGE, "CCPUDlg", [](QWidget* parent) -> TStackedPage* { return new CCPUDlg(parent); }},
         {IDD_MOSFET_PAGE, "CDrMOSTempDlg", [](QWidget* parent) -> TStackedPage* { return new CDrMOSTempDlg(parent); }},
         {IDD_LED_PAGE, "CMainBoardLEDDlg", [](QWidget* parent) -> TStackedPage* { return new CMainBoardLEDDlg(parent); }},
-        {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", nullptr},
+        {IDD_LW_ADVANCE_PAGE, "CLWAdvanceDlg", [](QWidget* parent) -> TStackedPage* { return new CLWAdvanceDlg(parent); }},
         {IDD_SPD_PAGE, "CSPDDlg", [](QWidget* parent) -> TStackedPage* { return new CSPDDlg(parent); }},
-        {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", nullptr},
+        {IDD_HW_MONITOR_PAGE, "CHWMointorDlg", [](QWidget* parent) -> TStackedPage* { return new CHWMointorDlg(parent); }},
         {IDD_PCI_PAGE, "CPCIDlg", [](QWidget* parent) -> TStackedPage* { return new CPCIDlg(parent); }},
         {IDD_DDR_TIMING_PAGE, "CDDRTimmingDlg", [](QWidget* parent) -> TStackedPage* { return new CDDRTimmingDlg(parent); }},
-        {IDD_LW_PAGE, "CLWDlg", nullptr},
+        {IDD_LW_PAGE, "CLWDlg", [](QWidget* parent) -> TStackedPage* { return new CLWDlg(parent); }},
         {IDD_OC_WISP_DISABLE_PAGE, "COCWispDisable", [](QWidget* parent) -> TStackedPage* { return new COCWispDisable(parent); }},
         {IDD_OC_WISP_ENABLE_PAGE, "COCWispEnable", [](QWidget* parent) -> TStackedPage* { return new COCWispEnable(parent); }},
         {IDD_OC_PROFILE_PAGE, "COCProfileDlg", [](QWidget* parent) -> TStackedPage* { return new COCProfileDlg(parent); }},
@@ -43,10 +46,10 @@ const std::vector<StopOperation>& ExitStopOperations()
     static const std::vector<StopOperation> operations = {
         {"CMainBoardLEDDlg::SuspendWorkerThreads", &CMainBoardLEDDlg::SuspendWorkerThreads},
         {"CDrMOSTempDlg::SuspendWorkerThreads", &CDrMOSTempDlg::SuspendWorkerThreads},
-        {"CLWDlg::SuspendWorkerThreads", nullptr},
+        {"CLWDlg::SuspendWorkerThreads", &CLWDlg::SuspendWorkerThreads},
         {"CCPUDlg::PauseRefresh", &CCPUDlg::PauseRefresh},
         {"CTierdeckDlg::SuspendWorkerThreads", &CTierdeckDlg::SuspendWorkerThreads},
-        {"CHWMointorDlg::StopMonitorThread", nullptr},
+        {"CHWMointorDlg::StopMonitorThread", &CHWMointorDlg::StopMonitorThread},
     };
     return operations;
 }

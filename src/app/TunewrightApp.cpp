@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/BoardDebugSink.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightDlg.h"
 #include "hw/HardwareIo.h"
@@ -81,7 +82,12 @@ bool CTunewrightApp::InitInstance()
         break;
     }
 
-    if (!CreateMainboard()) return false;
+    // The boards' debug lines go to the program's log.
+    InstallBoardDebugSink();
+    if (!CreateMainboard()) {
+        RemoveBoardDebugSink();
+        return false;
+    }
 
     {
         auto dialog = std::make_unique<CTunewrightDlg>();
@@ -101,6 +107,7 @@ bool CTunewrightApp::InitInstance()
 
     // Every worker has ended with the window; now the board, then the driver client.
     frame::WorkerRegistry::Instance().StopAll();
+    RemoveBoardDebugSink();
     Release();
     return false;
 }

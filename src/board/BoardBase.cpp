@@ -1,5 +1,6 @@
 #include "board/BoardBase.h"
 
+#include <chrono>
 #include <cstddef>
 
 #include "board/BoardText.h"
@@ -155,15 +156,53 @@ int BoardBase::GetBoardVersion() { return m_nBoardVersion; }
 
 bool BoardBase::KeepsTotals() const { return m_pClassInfo && m_pClassInfo->totals; }
 
-double BoardBase::GetTotalPowerSaving() { return KeepsTotals() ? m_dTotalPowerSaving : 0.0; }
-void BoardBase::AddPowerSaving(double dValue)
+std::uint64_t BoardBase::EnergyNow() const
 {
-    if (KeepsTotals()) m_dTotalPowerSaving += dValue;
+    if (m_energyClock) return m_energyClock();
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
-double BoardBase::GetTotalPowerConsumption() { return KeepsTotals() ? m_dTotalPowerConsumption : 0.0; }
-void BoardBase::AddPowerConsumption(double dValue)
+
+void BoardBase::SetEnergyClock(std::function<std::uint64_t()> nowMicros)
 {
-    if (KeepsTotals()) m_dTotalPowerConsumption += dValue;
+    std::lock_guard lock(m_energyMutex);
+    m_energyClock = std::move(nowMicros);
+    m_savingSample = {};
+    m_consumptionSample = {};
+}
+
+void BoardBase::Integrate(double& total, EnergySample& sample, double dWatts)
+{
+    std::lock_guard lock(m_energyMutex);
+    const std::uint64_t now = EnergyNow();
+    if (sample.started && now > sample.lastMicros) {
+        constexpr double kMicrosPerHour = 3600.0 * 1000000.0;
+        total += dWatts * static_cast<double>(now - sample.lastMicros) / kMicrosPerHour;
+    }
+    sample.started = true;
+    sample.lastMicros = now;
+}
+
+double BoardBase::GetTotalPowerSaving()
+{
+    std::lock_guard lock(m_energyMutex);
+    return KeepsTotals() ? m_dTotalPowerSaving : 0.0;
+}
+
+void BoardBase::AddPowerSaving(double dWatts)
+{
+    if (KeepsTotals()) Integrate(m_dTotalPowerSaving, m_savingSample, dWatts);
+}
+
+double BoardBase::GetTotalPowerConsumption()
+{
+    std::lock_guard lock(m_energyMutex);
+    return KeepsTotals() ? m_dTotalPowerConsumption : 0.0;
+}
+
+void BoardBase::AddPowerConsumption(double dWatts)
+{
+    if (KeepsTotals()) Integrate(m_dTotalPowerConsumption, m_consumptionSample, dWatts);
 }
 
 int BoardBase::GetPowerSavingMode() { return m_nPowerSavingMode; }

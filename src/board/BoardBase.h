@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,17 @@ public:
     double GetEfficiency() override;
     void SetBoardId(int nBoardId) override;
     int GetBoardId() override;
+    // Energy totals in Wh. AddPowerSaving and AddPowerConsumption take the
+    // present power in W and integrate it over the time that has passed since
+    // the previous call on the board's energy clock (the first call only starts
+    // the count).
     double GetTotalPowerSaving() override;
-    void AddPowerSaving(double dValue) override;
+    void AddPowerSaving(double dWatts) override;
     double GetTotalPowerConsumption() override;
-    void AddPowerConsumption(double dValue) override;
+    void AddPowerConsumption(double dWatts) override;
+    // The clock the energy totals run on, in microseconds (a monotonic clock
+    // unless a test installs its own; an empty function restores it).
+    void SetEnergyClock(std::function<std::uint64_t()> nowMicros);
     int GetBoardVersion() override;
 
     // --- operations of hardware this board may not have (overridden by families) ---
@@ -296,10 +304,21 @@ protected:
 
 private:
     bool KeepsTotals() const;
+    // One energy total: adds dWatts over the time since its previous sample.
+    struct EnergySample {
+        bool started = false;
+        std::uint64_t lastMicros = 0;
+    };
+    void Integrate(double& total, EnergySample& sample, double dWatts);
+    std::uint64_t EnergyNow() const;
     // The processor brand (and the code name of its CPU table row) for the
     // Intel families, from a short-lived SystemInfo.
     void ReadCpuIdentity(bool bCodeName);
 
     const board::BoardClassInfo* m_pClassInfo = nullptr;
     board::Random15 m_random;
+    mutable std::mutex m_energyMutex;
+    std::function<std::uint64_t()> m_energyClock;
+    EnergySample m_savingSample;
+    EnergySample m_consumptionSample;
 };

@@ -262,9 +262,9 @@ public:
     virtual void SetBoardId(int nBoardId) = 0;
     virtual int GetBoardId() = 0;
     virtual double GetTotalPowerSaving() = 0;
-    virtual void AddPowerSaving(double dValue) = 0;
+    virtual void AddPowerSaving(double dWatts) = 0;     // present power, integrated over time
     virtual double GetTotalPowerConsumption() = 0;
-    virtual void AddPowerConsumption(double dValue) = 0;
+    virtual void AddPowerConsumption(double dWatts) = 0;
     virtual void SetEist(bool bEnable) = 0;
     virtual void SetMsrE2Bit25(bool bFlag) = 0;
     virtual void Reserved190(int nValue) = 0;

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 
 #include "TestBoard.h"
@@ -81,8 +82,12 @@ TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWork
             EXPECT_FALSE(placeholder->isVisible());
             EXPECT_EQ(placeholder->geometry(), QRect(194, 77, 590, 404));
             EXPECT_TRUE(dialog.MenuButton(IDC_MENU_MAINBOARD)->isChecked());
-            // The over-clocking page reads the stored preset mode for its checks.
-            EXPECT_EQ(testBoard->calls, (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2", "GetOCMode"}));
+            // The mode files reach the board before any page reads it; the
+            // over-clocking page reads the stored preset mode for its checks.
+            ASSERT_GE(testBoard->calls.size(), 2u);
+            EXPECT_EQ(std::vector<std::string>(testBoard->calls.begin(), testBoard->calls.begin() + 2),
+                      (std::vector<std::string>{"SetPowerSavingMode 1", "SetOCMode 2"}));
+            EXPECT_NE(std::find(testBoard->calls.begin(), testBoard->calls.end(), "GetOCMode"), testBoard->calls.end());
             testBoard->powerSavingMode = 2;
             testBoard->ocMode = 3;
             worker.Start([](frame::WorkerThread& self) {

@@ -260,12 +260,17 @@ TEST_F(BoardConstruction, EveryClassBuildsItsChipsAndTables)
         for (int fan = 0; fan < 5; ++fan) EXPECT_EQ(board.GetFanAlarmLimit(fan), 1000);
         EXPECT_EQ(board.GetFanAlarmLimit(5), 0);
 
+        // Energy: power integrated over the time between samples.
+        std::uint64_t nowMicros = 0;
+        board.SetEnergyClock([&nowMicros] { return nowMicros; });
         EXPECT_EQ(board.GetTotalPowerSaving(), 0.0);
-        board.AddPowerSaving(2.5);
+        board.AddPowerSaving(2.5);       // starts the count
+        board.AddPowerConsumption(10.0);
+        nowMicros += 1800000000;         // half an hour
         board.AddPowerSaving(1.25);
         board.AddPowerConsumption(10.0);
-        EXPECT_EQ(board.GetTotalPowerSaving(), row.totals ? 3.75 : 0.0);
-        EXPECT_EQ(board.GetTotalPowerConsumption(), row.totals ? 10.0 : 0.0);
+        EXPECT_DOUBLE_EQ(board.GetTotalPowerSaving(), row.totals ? 0.625 : 0.0);
+        EXPECT_DOUBLE_EQ(board.GetTotalPowerConsumption(), row.totals ? 5.0 : 0.0);
 
         EXPECT_EQ(board.Thresholds(), row.phases.thresholds);
         EXPECT_EQ(board.Control(), row.phases.control);

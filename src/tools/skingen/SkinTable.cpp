@@ -81,6 +81,10 @@ std::vector<Entry> SkinTable()
     FourStates(t, kRoot + "BN_Cancel\\Cancel", 76, 34, Style::PushButton, "Cancel");
     FourStates(t, kRoot + "BN_Load\\Load", 76, 34, Style::PushButton, "Load");
     FourStates(t, kRoot + "BN_Save\\Save", 76, 34, Style::PushButton, "Save");
+    // The power-saving mode buttons of the monitor and power-saving pages.
+    FourStates(t, kRoot + "Function_BN\\Default", 190, 20, Style::PushButton, "Default");
+    FourStates(t, kRoot + "Function_BN\\Optimize", 190, 20, Style::PushButton, "Optimize");
+    FourStates(t, kRoot + "Function_BN\\Max Power Saving", 190, 20, Style::PushButton, "Max Power Saving");
 
     // The narrow arrow button of the information pages (15x14 dialog units), with its own names.
     t.push_back({kRoot + "Narrow\\Narrow_Default.bmp", 26, 25, Style::PushButton, ">", State::Normal});

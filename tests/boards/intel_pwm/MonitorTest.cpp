@@ -328,11 +328,21 @@ TEST(DigitalPwmMonitor, EfficiencyCurves)
 
 TEST(DigitalPwmMonitor, EnergyTotals)
 {
+    // Watts sampled at uneven intervals become watt-hours: 60 W for 90 s,
+    // then 120 W for 30 s is 1.5 + 1.0 Wh; a clock that does not advance adds nothing.
     PwmMachine m("QB5116");
+    std::uint64_t nowMicros = 5000000;
+    m.Board().SetEnergyClock([&nowMicros] { return nowMicros; });
     EXPECT_EQ(m.Board().GetTotalPowerSaving(), 0.0);
-    m.Board().AddPowerSaving(1.5);
-    m.Board().AddPowerConsumption(2.0);
-    m.Board().AddPowerConsumption(0.25);
-    EXPECT_EQ(m.Board().GetTotalPowerSaving(), 1.5);
-    EXPECT_EQ(m.Board().GetTotalPowerConsumption(), 2.25);
+    m.Board().AddPowerConsumption(60.0);
+    m.Board().AddPowerSaving(6.0);
+    EXPECT_EQ(m.Board().GetTotalPowerConsumption(), 0.0);  // the first sample only starts the count
+    nowMicros += 90000000;
+    m.Board().AddPowerConsumption(60.0);
+    m.Board().AddPowerSaving(6.0);
+    m.Board().AddPowerSaving(6.0);  // no time has passed
+    nowMicros += 30000000;
+    m.Board().AddPowerConsumption(120.0);
+    EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerConsumption(), 2.5);
+    EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerSaving(), 0.15);
 }

@@ -243,11 +243,15 @@ TEST(VoltageChipPower, StoredModesLimitsAndTotals)
         EXPECT_EQ(m.Board().GetFanAlarmLimit(-1), 0) << cls;
         m.Board().SetOCMode(3);
         EXPECT_EQ(m.Board().GetOCMode(), 3) << cls;
+        std::uint64_t nowMicros = 0;
+        m.Board().SetEnergyClock([&nowMicros] { return nowMicros; });
         m.Board().AddPowerSaving(1.5);
+        m.Board().AddPowerConsumption(2.0);
+        nowMicros += 7200000000;  // two hours
         m.Board().AddPowerSaving(0.25);
         m.Board().AddPowerConsumption(2.0);
-        EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerSaving(), 1.75) << cls;
-        EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerConsumption(), 2.0) << cls;
+        EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerSaving(), 0.5) << cls;
+        EXPECT_DOUBLE_EQ(m.Board().GetTotalPowerConsumption(), 4.0) << cls;
         EXPECT_EQ(m.Trace().Total(), 0u) << cls;
     }
 }

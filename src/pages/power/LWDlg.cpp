@@ -1,0 +1,617 @@
+#include "pages/power/LWDlg.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include "app/PageIds.h"
+#include "board/BoardText.h"
+#include "board/Mainboard.h"
+#include "board/SystemInfo.h"
+#include "pages/power/LWSettingsFile.h"
+#include "platform/ui/Ui.h"
+
+std::atomic<bool> g_bStopLWThreads{false};
+std::atomic<bool> g_bLWFollowBoard{true};
+std::atomic<int> CLWDlg::s_hiddenRefreshMs{CLWDlg::kHiddenRefreshMs};
+
+using lw_page::Align;
+using lw_page::kBlack;
+using lw_page::kTitleGreen;
+using lw_page::kUnavailableGrey;
+using lw_page::kValueCyan;
+
+namespace {
+
+enum : int {
+    IDC_CPU_HEADER = 1099,
+    IDC_PHASE_HEADER = 1100,
+    IDC_FAN_HEADER = 1101,
+    IDC_WISP_HEADER = 1120,
+    IDC_WISP_ICON = 1311,
+    IDC_CPU_ICON = 1312,
+    IDC_PHASE_ICON = 1314,
+    IDC_CPU_POWER = 1103,
+    IDC_SAVING = 1104,
+    IDC_EFFICIENCY = 1105,
+    IDC_RAIL_3V3 = 1108,
+    IDC_RAIL_5V = 1106,
+    IDC_RAIL_12V = 1107,
+    IDC_TOTAL_SAVING = 1150,
+    IDC_CURRENT_SAVING = 1243,
+    IDC_PERCENT = 1244,
+    IDC_CONSUMPTION = 1221,
+};
+
+constexpr int kPhaseCaptions[4] = {1620, 1621, 1622, 1623};
+constexpr int kPhaseTexts[4] = {1624, 1625, 1626, 1627};
+constexpr int kFanCaptions[5] = {1501, 1502, 1503, 1504, 1505};
+constexpr int kFanLevels[5] = {1506, 1507, 1508, 1509, 1510};
+constexpr int kFanSpeeds[5] = {1514, 1515, 1516, 1517, 1518};
+
+// The power-figures block: shown, hidden and greyed as one.
+constexpr std::initializer_list<int> kFigures = {1149, 1241, 1242, 1220, 1150, 1243, 1244, 1221, 1145, 1215,
+                                                 1216, 1103, 1104, 1105, 1108, 1106, 1107, 1511, 1512, 1513};
+
+// Base clocks above these leave the power-saving modes unavailable.
+constexpr int kIntelModeLimitMHz = 134;
+constexpr int kOtherModeLimitMHz = 200;
+
+CLWDlg* g_pLWPage = nullptr;
+
+std::string PhaseText(Mainboard& board, int row, int mode)
+{
+    switch (row) {
+    case 0: return board.GetCpuPhaseModeText(mode);
+    case 1: return board.GetDdrPhaseModeText(mode);
+    case 2: return board.GetPchPhaseModeText(mode);
+    default: return board.GetVttPhaseModeText(mode);
+    }
+}
+
+std::array<std::string, 5> FanSpeedTexts(Mainboard& board)
+{
+    return {board.GetCpuFanSpeedText(), board.GetSystemFan1SpeedText(), board.GetSystemFan2SpeedText(),
+            board.GetSystemFan3SpeedText(), board.GetSystemFan4SpeedText()};
+}
+
+}  // namespace
+
+// What the init worker read for the sliders.
+struct CLWDlg::InitReading {
+    int cpuMax = 1;
+    std::array<int, 4> phases{};
+    std::array<std::string, 4> phaseTexts;
+    std::string fanLevelText;
+    std::array<std::string, 5> fanSpeeds;
+};
+
+// What one refresh pass read.
+struct CLWDlg::RefreshReading {
+    bool followed = false;
+    int cpuPhase = 0, ddrPhase = 0;
+    std::array<std::string, 4> phaseTexts;
+    std::string savingText, cpuPowerText, efficiencyText;
+    std::array<std::string, 3> railTexts;
+    std::array<std::string, 5> fanSpeeds;
+    double savedWatts = 0, totalSaving = 0, totalConsumption = 0;
+    bool modesAvailable = true;
+};
+
+CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
+{
+    lw_page::SizePage(*this);
+    m_modes.Create(*this);
+    m_labels.Create(*this, {
+        {1149, 0, 23, 124, 12, Align::Right, "Total Power Saving"},
+        {IDC_TOTAL_SAVING, 135, 23, 54, 12, Align::Left, ""},
+        {1242, 163, 23, 163, 12, Align::Right, "Power Saving Percentage"},
+        {IDC_PERCENT, 333, 23, 54, 12, Align::Left, ""},
+        {1241, 0, 43, 124, 12, Align::Right, "Current Power Saving"},
+        {IDC_CURRENT_SAVING, 135, 43, 54, 12, Align::Left, ""},
+        {1220, 163, 43, 163, 12, Align::Right, "Total Power Consumption"},
+        {IDC_CONSUMPTION, 333, 43, 54, 12, Align::Left, ""},
+        {IDC_CPU_HEADER, 24, 68, 47, 8, Align::Left, "CPU"},
+        {IDC_WISP_HEADER, 203, 68, 79, 8, Align::Left, "Leafwatt Wisp"},
+        {1145, 48, 81, 67, 8, Align::Right, "Power Consumption"},
+        {1215, 48, 97, 67, 8, Align::Right, "Power Saving"},
+        {1216, 48, 113, 67, 8, Align::Right, "Efficiency"},
+        {IDC_CPU_POWER, 123, 81, 52, 10, Align::Left, "0 w"},
+        {IDC_SAVING, 123, 97, 52, 10, Align::Left, "0 w"},
+        {IDC_EFFICIENCY, 123, 113, 52, 10, Align::Left, "0 w"},
+        {1511, 239, 81, 83, 8, Align::Right, "3.3 V Power Consumption"},
+        {1512, 239, 97, 83, 8, Align::Right, "5 V Power Consumption"},
+        {1513, 239, 113, 83, 8, Align::Right, "12 V Power Consumption"},
+        {IDC_RAIL_3V3, 330, 81, 52, 10, Align::Left, "0 w"},
+        {IDC_RAIL_5V, 330, 97, 52, 10, Align::Left, "0 w"},
+        {IDC_RAIL_12V, 330, 113, 52, 10, Align::Left, "0 w"},
+        {IDC_PHASE_HEADER, 24, 136, 47, 8, Align::Left, "Phase"},
+        {1620, 32, 146, 33, 8, Align::Right, "CPU"},
+        {1624, 73, 146, 51, 10, Align::Left, "Static"},
+        {1621, 32, 162, 33, 8, Align::Right, "DDR"},
+        {1625, 73, 162, 51, 10, Align::Left, "Static"},
+        {1622, 206, 146, 25, 8, Align::Right, "PCH"},
+        {1626, 239, 146, 51, 10, Align::Left, "Static"},
+        {1623, 206, 162, 25, 8, Align::Right, "VTT"},
+        {1627, 239, 162, 51, 10, Align::Left, "Static"},
+        {IDC_FAN_HEADER, 24, 184, 60, 8, Align::Left, "Fan control"},
+        {1501, 18, 200, 41, 8, Align::Right, "CPU Fan "},
+        {1506, 67, 202, 25, 10, Align::Left, "Static"},
+        {1514, 153, 202, 43, 10, Align::Left, "Static"},
+        {1502, 205, 201, 41, 8, Align::Right, "System Fan1"},
+        {1507, 254, 201, 25, 10, Align::Left, "Static"},
+        {1515, 339, 201, 43, 10, Align::Left, "Static"},
+        {1503, 18, 215, 41, 8, Align::Right, "System Fan2"},
+        {1508, 67, 216, 25, 10, Align::Left, "Static"},
+        {1516, 153, 216, 43, 10, Align::Left, "Static"},
+        {1504, 205, 215, 41, 8, Align::Right, "System Fan3"},
+        {1509, 254, 216, 25, 10, Align::Left, "Static"},
+        {1517, 339, 216, 43, 10, Align::Left, "Static"},
+        {1505, 18, 229, 41, 8, Align::Right, "System Fan4"},
+        {1510, 67, 231, 25, 10, Align::Left, "Static"},
+        {1518, 153, 231, 43, 10, Align::Left, "Static"},
+    });
+    // Header icons, known by id only.
+    const std::pair<int, QRect> icons[] = {{IDC_CPU_ICON, lw_page::Place(0, 62, 21, 20)},
+                                           {IDC_WISP_ICON, lw_page::Place(178, 62, 21, 20)},
+                                           {IDC_PHASE_ICON, lw_page::Place(0, 129, 21, 20)}};
+    for (const auto& [id, where] : icons) {
+        auto* icon = new QWidget(this);
+        icon->setGeometry(where);
+        SetDlgItem(id, icon);
+    }
+    // Sliders: phase rows (x, y), then fan rows.
+    const std::array<std::pair<int, int>, 9> at = {{{125, 146}, {125, 162}, {297, 146}, {297, 162},
+                                                    {94, 201}, {279, 201}, {94, 215}, {279, 215}, {94, 229}}};
+    for (std::size_t n = 0; n < kSliders.size(); ++n) {
+        auto* slider = new CBitmapSlider(this, kSliders[n]);
+        slider->setGeometry(lw_page::Place(at[n].first, at[n].second, 57, 9).adjusted(0, -2, 0, 2));
+        slider->setCursor(Qt::PointingHandCursor);
+        SetDlgItem(kSliders[n], slider);
+        m_sliders[n] = slider;
+        connect(slider, &CBitmapSlider::notify, this, [this](int, int id, int) { OnSliderMoving(id); });
+    }
+    auto* edit = new QLineEdit(this);
+    edit->setGeometry(lw_page::Place(102, 248, 65, 14));
+    edit->hide();
+    SetDlgItem(IDC_HIDDEN_EDIT, edit);
+
+    for (int mode = 0; mode < 3; ++mode)
+        ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
+    m_refreshTimer.setInterval(kRefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { StartRefreshThread(); });
+    m_modeSync.setInterval(kModeSyncMs);
+    connect(&m_modeSync, &QTimer::timeout, this, [this] { UpdateModeButtons(); });
+    g_pLWPage = this;
+}
+
+CLWDlg::~CLWDlg()
+{
+    m_refreshTimer.stop();
+    m_init.StopAndJoin();
+    m_refresh.StopAndJoin();
+    if (g_pLWPage == this) g_pLWPage = nullptr;
+}
+
+CBitmapSlider* CLWDlg::Slider(int id) const
+{
+    const auto it = std::find(kSliders.begin(), kSliders.end(), id);
+    return it == kSliders.end() ? nullptr : m_sliders[static_cast<std::size_t>(it - kSliders.begin())];
+}
+
+bool CLWDlg::Visible(int id) const
+{
+    const QWidget* control = GetDlgItem(id);
+    return control && !control->isHidden();
+}
+
+int CLWDlg::CpuPhaseMax(int boardId, int boardVersion)
+{
+    switch (boardId) {
+    case 5107: case 5108: case 5117: return 3;
+    case 5109: case 5110: case 5111: case 5113: case 5114: case 5136: return 8;
+    case 5112: case 5116: return boardVersion != 0 ? 6 : 1;
+    default: return 1;
+    }
+}
+
+bool CLWDlg::OnInitDialog()
+{
+    TStackedPage::OnInitDialog();
+    if (!g_bStopLWThreads) m_init.Start([this](frame::WorkerThread& worker) { InitThreadProc(worker); });
+    InitSkins();
+    UpdateModeButtons();
+    ArrangeControls();
+    m_refreshTimer.start();
+    m_modeSync.start();
+    g_bLWFollowBoard = true;
+    return true;
+}
+
+bool CLWDlg::OnCommand(int id)
+{
+    switch (id) {
+    case lw_page::IDC_MODE_DEFAULT: case ID_LW_MODE_DEFAULT: OnModeDefault(); return true;
+    case lw_page::IDC_MODE_OPTIMIZE: case ID_LW_MODE_OPTIMIZE: OnModeOptimize(); return true;
+    case lw_page::IDC_MODE_MAX: case ID_LW_MODE_MAX: OnModeMax(); return true;
+    case IDC_APPLY: OnApply(); return true;
+    case IDC_SAVE: SaveLWFile(); return true;
+    case IDC_LOAD: LoadLWFile(); return true;
+    case IDC_CANCEL:
+        GetDlgItem(IDC_HIDDEN_EDIT)->hide();
+        GetDlgItem(IDC_CANCEL)->hide();
+        return true;
+    default: return TStackedPage::OnCommand(id);
+    }
+}
+
+// --- set-up on the GUI thread ---
+
+void CLWDlg::InitSkins()
+{
+    Mainboard* board = g_pBoard;
+    LoadBackground(nullptr, QString::fromLatin1(lw_page::kPageBackground));
+    const std::pair<int, const char*> buttons[] = {{IDC_CANCEL, "BN_Cancel\\Cancel"}, {IDC_SAVE, "BN_Save\\Save"},
+                                                   {IDC_LOAD, "BN_Load\\Load"}, {IDC_APPLY, "BN_Apply\\Apply"}};
+    int x = 260;
+    for (const auto& [id, skin] : buttons) {
+        CxSkinButton* button = lw_page::CreateButton(*this, id, lw_page::PlacePixels(x, 400, 76, 34),
+                                                     QStringLiteral("Image\\Default\\") + QString::fromLatin1(skin));
+        ConnectCommand(button, id);
+        x += 80;
+    }
+    GetDlgItem(IDC_CANCEL)->hide();
+
+    lw_page::StyleEnergyFigures(m_labels);
+
+    m_labels.SetText(IDC_CPU_POWER, board->GetCpuPowerText());
+    m_labels.SetText(IDC_EFFICIENCY, board->GetEfficiencyText());
+    m_labels.SetText(IDC_SAVING, board->GetPowerSavingText());
+    m_labels.SetText(IDC_RAIL_3V3, board->GetRailPowerText(32));
+    m_labels.SetText(IDC_RAIL_5V, board->GetRailPowerText(33));
+    m_labels.SetText(IDC_RAIL_12V, board->GetRailPowerText(34));
+
+    m_labels.SetColor({IDC_CPU_HEADER, IDC_PHASE_HEADER, IDC_FAN_HEADER, IDC_WISP_HEADER}, kTitleGreen);
+    // Headers with nothing under them go.
+    if (board->GetInfoString(30).empty()) {
+        m_labels.Show({IDC_CPU_HEADER, IDC_WISP_HEADER}, false);
+        GetDlgItem(IDC_CPU_ICON)->hide();
+        GetDlgItem(IDC_WISP_ICON)->hide();
+    }
+    bool anyPhase = false;
+    for (int n = 26; n <= 29; ++n) anyPhase = anyPhase || !board->GetInfoString(n).empty();
+    if (!anyPhase) {
+        m_labels.Show({IDC_PHASE_HEADER}, false);
+        GetDlgItem(IDC_PHASE_ICON)->hide();
+    }
+    for (int id : {IDC_CPU_HEADER, IDC_PHASE_HEADER, IDC_FAN_HEADER, IDC_WISP_HEADER}) m_labels[id].SetFontBold(true);
+
+    m_labels.SetColor({IDC_CPU_POWER, IDC_SAVING, IDC_EFFICIENCY, IDC_RAIL_3V3, IDC_RAIL_5V, IDC_RAIL_12V, 1624, 1625,
+                       1626, 1627, 1506, 1507, 1508, 1509, 1510, 1514, 1515, 1516, 1517, 1518},
+                      kValueCyan);
+}
+
+void CLWDlg::ShowFanRow(int row, bool show)
+{
+    const auto n = static_cast<std::size_t>(row);
+    m_labels.Show({kFanCaptions[n], kFanLevels[n], kFanSpeeds[n]}, show);
+    m_sliders[4 + n]->setVisible(show);
+}
+
+void CLWDlg::ShowPhaseRow(int row, bool show)
+{
+    const auto n = static_cast<std::size_t>(row);
+    m_labels.Show({kPhaseCaptions[n], kPhaseTexts[n]}, show);
+    m_sliders[n]->setVisible(show);
+}
+
+void CLWDlg::ShowFigures(bool show) { m_labels.Show(kFigures, show); }
+
+void CLWDlg::GreyFigures(COLORREF color) { m_labels.SetColor(kFigures, color); }
+
+void CLWDlg::ArrangeControls()
+{
+    Mainboard* board = g_pBoard;
+    const int id = board->GetBoardId();
+
+    // Step A: boards that name their own rows.
+    if (board->GetInfoString(0) != "Intel") {
+        for (int k = 0; k < 5; ++k) {
+            const std::string caption = board->GetInfoString(21 + k);
+            m_labels.SetText(kFanCaptions[k], caption);
+            bool show = !caption.empty();
+            if (k == 1 && (id == 51022 || id == 51241)) show = false;
+            if (k == 2 && (id == 5138 || id == 51381)) show = false;
+            if (k == 2 && id == 5122 && SystemInfo().GetBaseboardVersion().find("3.") != std::string::npos)
+                show = false;
+            ShowFanRow(k, show);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const std::string caption = board->GetInfoString(26 + k);
+            m_labels.SetText(kPhaseCaptions[k], caption);
+            ShowPhaseRow(k, !caption.empty());
+        }
+        m_modes.Show(!board->GetInfoString(31).empty());
+        if (board->GetInfoString(30).empty()) ShowFigures(false);
+    }
+
+    // Step B: by board.
+    const std::string wmiVersion = SystemInfo().GetBaseboardVersion();
+    const bool byVersion = board->GetBoardVersion() >= 0;
+    auto hideFans34 = [this] {
+        ShowFanRow(3, false);
+        ShowFanRow(4, false);
+    };
+    auto hidePhases = [this](bool vtt) {
+        ShowPhaseRow(1, false);
+        ShowPhaseRow(2, false);
+        if (vtt) ShowPhaseRow(3, false);
+    };
+    auto hideCpuHeaders = [this] {
+        m_labels.Show({IDC_CPU_HEADER, IDC_WISP_HEADER}, false);
+        GetDlgItem(IDC_CPU_ICON)->hide();
+        GetDlgItem(IDC_WISP_ICON)->hide();
+    };
+    switch (id) {
+    case 5104:
+        hideFans34();
+        hidePhases(true);
+        ShowPhaseRow(0, byVersion);
+        m_modes.Show(byVersion);
+        m_labels.SetColor({IDC_RAIL_3V3, IDC_RAIL_5V, IDC_RAIL_12V, 1511, 1512, 1513, IDC_WISP_HEADER}, kBlack);
+        GetDlgItem(IDC_WISP_ICON)->hide();
+        break;
+    case 5101: case 5105: case 5107: case 5108: case 5120: case 5133:
+        m_modes.Show(byVersion);
+        hideCpuHeaders();
+        break;
+    case 51201:
+        m_modes.Show(false);
+        hideCpuHeaders();
+        break;
+    case 5112:
+        hideFans34();
+        hidePhases(true);
+        if (board->GetBoardVersion() == 0) {
+            m_modes.Show(false);
+            GreyFigures(kUnavailableGrey);
+        }
+        break;
+    case 5114:
+        hidePhases(false);
+        hideFans34();
+        break;
+    case 5116:
+        hidePhases(true);
+        hideFans34();
+        break;
+    case 5115: case 5118: case 5125: case 5127: case 5128: case 5132: case 5135: case 5126:
+        hideFans34();
+        hidePhases(true);
+        ShowPhaseRow(0, byVersion);
+        m_modes.Show(byVersion);
+        GreyFigures(kUnavailableGrey);
+        if (id == 5126) {
+            const int detected = board->DetectBoardVersion();
+            if (detected == 2) {
+                m_modes.Show(false);
+            } else if (detected == 3) {
+                ShowFigures(false);
+                m_modes.Show(false);
+            }
+        }
+        break;
+    case 5122:
+        if (wmiVersion.find("5.") != std::string::npos) hideCpuHeaders();
+        break;
+    default:
+        break;
+    }
+}
+
+void CLWDlg::UpdateModeButtons() { m_modes.ShowMode(g_pBoard->GetPowerSavingMode()); }
+
+// --- the init worker ---
+
+void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
+{
+    if (!lw_page::ClaimHardware(kInitWaitMs, worker, g_bStopLWThreads)) return;
+    Mainboard& board = *g_pBoard;
+    InitReading r;
+    r.cpuMax = CpuPhaseMax(board.GetBoardId(), board.GetBoardVersion());
+    r.phases = {std::clamp(board.GetCpuPhaseMode(), 0, r.cpuMax), std::clamp(board.GetDdrPhaseMode(), 0, 1),
+                std::clamp(board.GetPchPhaseMode(), 0, 1), std::clamp(board.GetVttPhaseMode(), 0, 1)};
+    // Board 5115 numbers its CPU phase texts from one lower.
+    const int cpuTextMode = board.GetBoardId() == 5115 ? r.phases[0] - 1 : r.phases[0];
+    r.phaseTexts[0] = board.GetCpuPhaseModeText(cpuTextMode);
+    for (int row = 1; row < 4; ++row) r.phaseTexts[static_cast<std::size_t>(row)] = PhaseText(board, row, r.phases[static_cast<std::size_t>(row)]);
+    r.fanLevelText = board.GetFanLevelText(2);
+    r.fanSpeeds = FanSpeedTexts(board);
+    frame::HardwareBusy().Release();
+    QMetaObject::invokeMethod(this, [this, r] { InitControls(r); }, Qt::QueuedConnection);
+}
+
+void CLWDlg::InitControls(const InitReading& r)
+{
+    for (std::size_t n = 0; n < m_sliders.size(); ++n) {
+        CBitmapSlider* slider = m_sliders[n];
+        slider->DrawFocusRect(false);
+        slider->SetRange(0, n == 0 ? r.cpuMax : n < 4 ? 1 : 2);
+        slider->SetPos(n < 4 ? r.phases[n] : 2);
+    }
+    for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
+    for (int id : kFanLevels) m_labels.SetText(id, r.fanLevelText);
+    ShowFanSpeeds(r.fanSpeeds);
+    // The first refresh pass enables it again when the modes are available.
+    m_modes.Button(0)->setEnabled(false);
+    m_bControlsReady = true;
+}
+
+void CLWDlg::ShowFanSpeeds(const std::array<std::string, 5>& texts)
+{
+    for (std::size_t fan = 0; fan < 5; ++fan) m_labels.SetText(kFanSpeeds[fan], texts[fan]);
+}
+
+// --- the refresh passes ---
+
+void CLWDlg::StartRefreshThread()
+{
+    if (g_bStopLWThreads || m_refresh.Running()) return;
+    if (!isVisible() && m_sinceLastPass.isValid() && m_sinceLastPass.elapsed() < s_hiddenRefreshMs) return;
+    m_sinceLastPass.start();
+    // The PCH and VTT texts follow their sliders, whose positions are this thread's.
+    const int pch = m_sliders[2]->GetPos();
+    const int vtt = m_sliders[3]->GetPos();
+    m_refresh.Start([this, pch, vtt](frame::WorkerThread& worker) {
+        if (!lw_page::ClaimHardware(kRefreshWaitMs, worker, g_bStopLWThreads)) return;
+        Mainboard& board = *g_pBoard;
+        RefreshReading r;
+        if (g_bLWFollowBoard) {
+            r.followed = true;
+            r.cpuPhase = board.GetCpuPhaseMode();
+            r.ddrPhase = board.GetDdrPhaseMode();
+            r.phaseTexts = {board.GetCpuPhaseModeText(r.cpuPhase), board.GetDdrPhaseModeText(r.ddrPhase),
+                            board.GetPchPhaseModeText(pch), board.GetVttPhaseModeText(vtt)};
+        }
+        r.savingText = board.GetPowerSavingText();
+        r.cpuPowerText = board.GetCpuPowerText();
+        r.efficiencyText = board.GetEfficiencyText();
+        r.railTexts = {board.GetRailPowerText(32), board.GetRailPowerText(33), board.GetRailPowerText(34)};
+        r.fanSpeeds = FanSpeedTexts(board);
+
+        // Energy: the power saved and drawn now, integrated by the board over time.
+        const double cpuPower = board.GetCpuPower();
+        r.savedWatts = cpuPower * board.GetPowerSavingPercent() / 100.0;
+        board.AddPowerSaving(r.savedWatts);
+        r.totalSaving = board.GetTotalPowerSaving();
+        board.AddPowerConsumption(cpuPower);
+        r.totalConsumption = board.GetTotalPowerConsumption();
+
+        const std::string vendor = board.GetInfoString(0);
+        const int limit = vendor == "Intel" ? kIntelModeLimitMHz : kOtherModeLimitMHz;
+        const int id = board.GetBoardId();
+        r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
+        frame::HardwareBusy().Release();
+        ++m_passes;
+        QMetaObject::invokeMethod(this, [this, r] { ShowRefresh(r); }, Qt::QueuedConnection);
+    });
+}
+
+void CLWDlg::ShowRefresh(const RefreshReading& r)
+{
+    // A slider the user moved meanwhile keeps the user's position.
+    if (r.followed && g_bLWFollowBoard) {
+        m_sliders[0]->SetPos(r.cpuPhase);
+        m_sliders[1]->SetPos(r.ddrPhase);
+        for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
+    }
+    m_labels.SetText(IDC_CPU_POWER, r.cpuPowerText);
+    m_labels.SetText(IDC_EFFICIENCY, r.efficiencyText);
+    m_labels.SetText(IDC_SAVING, r.savingText);
+    m_labels.SetText(IDC_PERCENT, r.savingText);
+    m_labels.SetText(IDC_RAIL_3V3, r.railTexts[0]);
+    m_labels.SetText(IDC_RAIL_5V, r.railTexts[1]);
+    m_labels.SetText(IDC_RAIL_12V, r.railTexts[2]);
+    ShowFanSpeeds(r.fanSpeeds);
+    m_labels.SetText(IDC_CURRENT_SAVING, lw_page::SavedPowerText(r.savedWatts));
+    m_labels.SetText(IDC_TOTAL_SAVING, lw_page::WattHours(r.totalSaving));
+    m_labels.SetText(IDC_CONSUMPTION, lw_page::WattHours(r.totalConsumption));
+    CheckModeAvailability(r.modesAvailable);
+}
+
+void CLWDlg::CheckModeAvailability(bool available)
+{
+    // The mode-mark timer keeps running: only the controls follow the clock.
+    for (std::size_t row = 0; row < 4; ++row) m_sliders[row]->setEnabled(available);
+    m_modes.SetEnabled(available);
+}
+
+// --- the user's actions (GUI thread) ---
+
+void CLWDlg::OnSliderMoving(int sliderId)
+{
+    Mainboard& board = *g_pBoard;
+    CBitmapSlider* slider = Slider(sliderId);
+    if (!slider) return;
+    const int pos = slider->GetPos();
+    const auto n = static_cast<std::size_t>(std::find(kSliders.begin(), kSliders.end(), sliderId) - kSliders.begin());
+    if (n < 4) m_labels.SetText(kPhaseTexts[n], PhaseText(board, static_cast<int>(n), pos));
+    else m_labels.SetText(kFanLevels[n - 4], board.GetFanLevelText(pos));
+    g_bLWFollowBoard = false;
+}
+
+void CLWDlg::OnMode(int mode)
+{
+    CxSkinButton* own = m_modes.Button(mode);
+    if (own->isEnabledTo(this)) {
+        m_modes.ShowMode(mode);
+        for (std::size_t row = 0; row < 4; ++row)
+            m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
+        g_pBoard->SetPowerSavingMode(mode);
+        g_pBoard->ApplyPowerSavingMode();
+    }
+    g_bLWFollowBoard = true;
+}
+
+void CLWDlg::OnApply()
+{
+    Mainboard& board = *g_pBoard;
+    using Setter = void (Mainboard::*)(int);
+    static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
+                                           &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
+                                           &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
+                                           &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
+                                           &Mainboard::SetSystemFan4Level};
+    for (std::size_t n = 0; n < kSliders.size(); ++n) {
+        if (!Visible(kSliders[n])) continue;
+        const Setter set = kSetters[n];
+        (board.*set)(m_sliders[n]->GetPos());
+    }
+    g_bLWFollowBoard = true;
+}
+
+void CLWDlg::SaveLWFile()
+{
+    platform::ui::FileDialogRequest request;
+    request.save = true;
+    request.filter = lw_file::kFilter;
+    request.defaultExt = lw_file::kExtension;
+    request.fileName = "*.lw";
+    const auto path = platform::ui::FileDialog(request);
+    if (!path) return;
+    lw_file::Positions positions{};
+    for (std::size_t n = 0; n < kSliders.size(); ++n) positions[n] = Visible(kSliders[n]) ? m_sliders[n]->GetPos() : -1;
+    lw_file::Save(*path, positions);
+}
+
+void CLWDlg::LoadLWFile()
+{
+    platform::ui::FileDialogRequest request;
+    request.filter = lw_file::kFilter;
+    request.defaultExt = lw_file::kExtension;
+    request.fileName = "*.lw";
+    const auto path = platform::ui::FileDialog(request);
+    if (!path) return;
+    // A file that cannot be read, or sets nothing, changes nothing.
+    const auto loaded = lw_file::Load(*path);
+    if (!loaded) return;
+    for (std::size_t n = 0; n < kSliders.size(); ++n)
+        if ((*loaded)[n]) m_sliders[n]->SetPos(*(*loaded)[n]);  // the slider clamps it to its range
+    OnApply();
+
+    Mainboard& board = *g_pBoard;
+    ShowFanSpeeds(FanSpeedTexts(board));
+    const int id = board.GetBoardId();
+    if (id == 5104 || id == 5132)
+        for (std::size_t fan = 0; fan < 5; ++fan) m_labels.SetText(kFanLevels[fan], board.GetFanLevelText(m_sliders[4 + fan]->GetPos()));
+}
+
+void CLWDlg::SuspendWorkerThreads()
+{
+    g_bStopLWThreads = true;
+    if (!g_pLWPage) return;
+    g_pLWPage->m_refreshTimer.stop();
+    g_pLWPage->m_init.StopAndJoin();
+    g_pLWPage->m_refresh.StopAndJoin();
+}
