@@ -47,6 +47,7 @@ public:
           m_name(request.boardClass)
     {
         m_system.GetMachine().SetStateFolder(StateFolder(request.boardClass));
+        m_system.GetMachine().GetTrace().SetRecording(request.keepRequestTrace);
         m_system.Host().SetFatalHandler(&SimulatedFatal);
     }
     bool Build(const SelectionRequest& request)
@@ -55,6 +56,7 @@ public:
     }
     bool Simulated() const override { return true; }
     std::string Description() const override { return "simulated " + m_name; }
+    sim::Machine* SimulatedMachine() override { return &m_system.GetMachine(); }
 
 private:
     sim::SimulatedSystem m_system;
@@ -123,7 +125,9 @@ std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request,
 std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& error,
                                                                void (*fatal)(const std::string& text))
 {
-    return SelectMachine(ParseMachineVariable(std::getenv("TUNEWRIGHT_MACHINE")), error, fatal);
+    SelectionRequest request = ParseMachineVariable(std::getenv("TUNEWRIGHT_MACHINE"));
+    request.keepRequestTrace = false;
+    return SelectMachine(request, error, fatal);
 }
 
 }  // namespace machine

@@ -5,6 +5,10 @@
 
 #include "platform/driver/DriverPlatform.h"
 
+namespace sim {
+class Machine;
+}
+
 namespace machine {
 
 // The machine the program runs on, chosen once at start-up:
@@ -17,11 +21,17 @@ public:
     virtual bool Simulated() const = 0;
     // "simulated QB5136" or "real hardware".
     virtual std::string Description() const = 0;
+    // The simulated machine; nullptr on real hardware.
+    virtual sim::Machine* SimulatedMachine() { return nullptr; }
 };
 
 struct SelectionRequest {
     std::string boardClass;   // empty: real hardware
     std::string versionText;  // simulated board version (empty: the profile's own)
+    // Whether the simulated machine keeps every request in its trace. Tests
+    // read the trace; the program counts requests only, since a trace that
+    // grows with every request would eat memory for as long as it runs.
+    bool keepRequestTrace = true;
 };
 
 // The error for a board class without a simulated machine; it names the board

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "machine/MachineSelection.h"
+#include "sim/Machine.h"
 
 TEST(MachineSelection, ParsesBoardClassAndVersion)
 {
@@ -28,4 +32,29 @@ TEST(MachineSelection, TheErrorNamesEveryBoardClassWithASimulatedMachine)
     EXPECT_NE(error.find("\"QB9999\""), std::string::npos) << error;
     for (const char* name : {"QB5109", "QB5110", "QB5111", "QB5112", "QB5113", "QB5114", "QB5116", "QB5136"})
         EXPECT_NE(error.find(name), std::string::npos) << name;
+}
+
+// The program's machine counts its requests but keeps no trace of them, so a
+// long run does not grow; tests keep the trace.
+TEST(MachineSelection, TheProgramsMachineKeepsNoRequestTrace)
+{
+    char folder[] = "/tmp/tw-sel-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("TUNEWRIGHT_HOME", folder, 1);
+    setenv("TUNEWRIGHT_MACHINE", "QB5136", 1);
+    std::string error;
+    {
+        auto program = machine::SelectMachineFromEnvironment(error);
+        ASSERT_TRUE(program) << error;
+        ASSERT_NE(program->SimulatedMachine(), nullptr);
+        EXPECT_FALSE(program->SimulatedMachine()->GetTrace().Recording());
+    }
+    {
+        auto forTests = machine::SelectMachine({"QB5136", ""}, error);
+        ASSERT_TRUE(forTests) << error;
+        EXPECT_TRUE(forTests->SimulatedMachine()->GetTrace().Recording());
+    }
+    unsetenv("TUNEWRIGHT_MACHINE");
+    unsetenv("TUNEWRIGHT_HOME");
+    std::filesystem::remove_all(folder);
 }
