@@ -11,6 +11,7 @@
 #include "boards/intel_pwm/QB5116.h"
 #include "boards/intel_pwm/QB5136.h"
 #include "boards/intel_pch/PchBoards.h"
+#include "boards/intel_core2_x58/Core2Board.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -38,6 +39,10 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5118", &board::CreateBoard<QB5118>},
         {"QB5117", &board::CreateBoard<QB5117>},
         {"QB5115", &board::CreateBoard<QB5115>},
+        {"QB5139", &board::CreateBoard<QB5139>},
+        {"QB5119_7", &board::CreateBoard<QB5119_7>},
+        {"QB5103", &board::CreateBoard<QB5103>},
+        {"QB5119", &board::CreateBoard<QB5119>},
     };
     return registrations;
 }

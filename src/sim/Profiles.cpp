@@ -2,6 +2,7 @@
 
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
+#include "sim/profiles/Core2Profiles.h"
 
 namespace sim {
 
@@ -27,6 +28,10 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5118", BuildQB5118Machine},
         {"QB5117", BuildQB5117Machine},
         {"QB5115", BuildQB5115Machine},
+        {"QB5139", BuildQB5139Machine},
+        {"QB5119_7", BuildQB5119_7Machine},
+        {"QB5103", BuildQB5103Machine},
+        {"QB5119", BuildQB5119Machine},
     };
     return profiles;
 }
