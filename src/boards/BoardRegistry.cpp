@@ -12,6 +12,7 @@
 #include "boards/intel_pwm/QB5136.h"
 #include "boards/intel_pch/PchBoards.h"
 #include "boards/intel_core2_x58/Core2Board.h"
+#include "boards/intel_core2_x58/X58Board.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -43,6 +44,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5119_7", &board::CreateBoard<QB5119_7>},
         {"QB5103", &board::CreateBoard<QB5103>},
         {"QB5119", &board::CreateBoard<QB5119>},
+        {"QB5134", &board::CreateBoard<QB5134>},
     };
     return registrations;
 }

@@ -3,6 +3,7 @@
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
 #include "sim/profiles/Core2Profiles.h"
+#include "sim/profiles/X58Profiles.h"
 
 namespace sim {
 
@@ -32,6 +33,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5119_7", BuildQB5119_7Machine},
         {"QB5103", BuildQB5103Machine},
         {"QB5119", BuildQB5119Machine},
+        {"QB5134", BuildQB5134Machine},
     };
     return profiles;
 }

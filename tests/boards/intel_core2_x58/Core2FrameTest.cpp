@@ -61,12 +61,18 @@ TEST(Core2Frame, IdentityAndTextTable)
 // G41 machine whose baseboard version holds "7." is the QB5119_7.
 TEST(Core2Frame, MachinesSelectedByName)
 {
-    const std::pair<const char*, int> cases[] = {{"QB5139", 5139}, {"QB5119_7", 51197}, {"QB5103", 5103},
-                                                 {"QB5119", 5119},  {"QB5119@7.2", 51197}, {"QB5119_7@1.0", 5119}};
+    struct Case {
+        const char* variable;
+        int id;
+        int cpuClock;
+    };
+    const Case cases[] = {{"QB5139", 5139, 2997},     {"QB5119_7", 51197, 2997}, {"QB5103", 5103, 2997},
+                          {"QB5119", 5119, 2997},     {"QB5119@7.2", 51197, 2997}, {"QB5119_7@1.0", 5119, 2997},
+                          {"QB5134", 5134, 2660}};
     char folder[] = "/tmp/tw-core2-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("TUNEWRIGHT_HOME", folder, 1);
-    for (const auto& [variable, id] : cases) {
+    for (const auto& [variable, id, cpuClock] : cases) {
         std::string error;
         auto selection = machine::SelectMachine(machine::ParseMachineVariable(variable), error);
         ASSERT_TRUE(selection) << variable << ": " << error;
@@ -76,7 +82,7 @@ TEST(Core2Frame, MachinesSelectedByName)
                                            boards::RegisteredBoards()))
             << variable;
         EXPECT_EQ(holder.m_pBoard->GetBoardId(), id) << variable;
-        EXPECT_EQ(holder.m_pBoard->GetCpuClock(), 2997) << variable;
+        EXPECT_EQ(holder.m_pBoard->GetCpuClock(), cpuClock) << variable;
         holder.Release();
     }
     unsetenv("TUNEWRIGHT_HOME");
