@@ -45,6 +45,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5103", &board::CreateBoard<QB5103>},
         {"QB5119", &board::CreateBoard<QB5119>},
         {"QB5134", &board::CreateBoard<QB5134>},
+        {"QB5104", &board::CreateBoard<QB5104>},
     };
     return registrations;
 }

@@ -34,6 +34,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5103", BuildQB5103Machine},
         {"QB5119", BuildQB5119Machine},
         {"QB5134", BuildQB5134Machine},
+        {"QB5104", BuildQB5104Machine},
     };
     return profiles;
 }

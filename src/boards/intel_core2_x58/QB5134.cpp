@@ -7,13 +7,6 @@ using namespace intel_pch;
 
 namespace {
 
-OptionTable VcoreList()
-{
-    OptionTable t;
-    t.Values({{90000, 625, 210000}});
-    return t;
-}
-
 OptionTable QpiList()
 {
     OptionTable t;
@@ -52,16 +45,6 @@ OptionTable VrefList()
     return t;
 }
 
-// A chip code item whose default is its code 0x00 and whose window excludes its ends.
-ItemRow ChipItem(std::uint8_t address, std::uint8_t reg, bool zeroAs0x40, int low, int high)
-{
-    ItemRow item = WithWindow(CodeItem(address, reg, -1, zeroAs0x40), low, high);
-    item.windowExcludesEnds = true;
-    item.defaultRule = DefaultRule::ByCode;
-    item.defaultValue = 0x00;
-    return item;
-}
-
 X58Table Table()
 {
     X58Table table;
@@ -84,25 +67,8 @@ X58Table Table()
                          {0xE4, 0xE4, 0x01}, {0xE5, 0xFF, 0x00}};
 
     ItemTable& items = table.items;
-    items.builders = {&VcoreList, &QpiList, &Pch18List, &IohList, &DramList, &VrefList};
-    ItemRow vcore;
-    vcore.scheme = Scheme::Hook;
-    vcore.hasWindow = true;
-    vcore.hasLow = false;
-    vcore.high = 145000;
-    items.items[0] = vcore;
-    items.items[1] = ChipItem(0x2A, 0x01, true, 100000, 140000);
-    items.items[2] = ChipItem(0x24, 0x02, false, 150000, 186000);
-    items.items[3] = ChipItem(0x2A, 0x02, false, 80000, 116000);
-    items.items[4] = ChipItem(0x50, 0x01, false, 130000, 180000);
-    for (int k = 0; k < 4; ++k) {
-        ItemRow vref = ChipItem(0x22, static_cast<std::uint8_t>(0x01 + k), true, 72000, 90000);
-        vref.windowExcludesEnds = false;
-        items.items[static_cast<std::size_t>(7 + k)] = vref;
-    }
-    // Item 10 shares the list but has no chip register of its own.
-    items.items[10].scheme = Scheme::Hook;
-    items.items[10].readBack = false;
+    items = X58Items({0x2A, 0x01}, {0x2A, 0x02}, {{150000, 186000}, {80000, 116000}, {72000, 90000}});
+    items.builders = {&X58VcoreList, &QpiList, &Pch18List, &IohList, &DramList, &VrefList};
     return table;
 }
 

@@ -1,6 +1,9 @@
 #include "boards/intel_core2_x58/X58Board.h"
 
+#include "boards/intel_pch/PchLists.h"
+
 #include "board/BoardText.h"
+#include "board/SystemInfo.h"
 #include "boards/shared/BoardHooks.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr std::uint8_t kPwm = 0x8C;
 constexpr std::uint8_t kPowerMonitor = 0xB4;
 constexpr std::uint8_t kRailAdc = 0x5A;
+constexpr std::uint8_t kLedController = 0x30;
 
 // Super I/O GPIO port 0 outputs of the rail phase switches, port 3 LEDs.
 constexpr int kDdrPhaseBit = 4;
@@ -60,7 +64,16 @@ std::string X58Board::GetInfoString(int nIndex)
     return "";
 }
 
-bool X58Board::IsOCWispSwitchReady() { return m_pSetupItems->HasWispItemAtStart(); }
+int X58Board::DetectBoardVersion()
+{
+    if (!m_x58.versionFromBaseboard) return 1;
+    SystemInfo info;
+    return info.GetBaseboardVersion().find("5.") != std::string::npos ? 5 : 1;
+}
+
+bool X58Board::IsOCWispSwitchReady() { return m_x58.wispSwitch && m_pSetupItems->HasWispItemAtStart(); }
+
+bool X58Board::IsOCWispButtonOff() { return m_x58.wispSwitch && PchBoard::IsOCWispButtonOff(); }
 
 float X58Board::GetCpuRatio()
 {
@@ -76,7 +89,7 @@ bool X58Board::FillProfileMask()
 {
     m_profileMask = intel_pwm::ExpandMask(m_x58.profileMask);
     m_bMaskFilled = true;
-    return true;
+    return m_x58.offersProfiles;
 }
 
 int X58Board::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
@@ -131,16 +144,32 @@ int X58Board::GetVcoreDisplayOffset() { return SioPin({2, 0}) ? 0 : 10000; }
 
 int X58Board::IsCpuPhaseAuto()
 {
+    if (m_x58.autoPhases == AutoPhaseRule::Register17) return PwmRead(0x17) == 0x80 ? 1 : 0;
     int sum = 0;
     for (std::uint8_t reg = 0x13; reg <= 0x16; ++reg) sum += PwmRead(reg);
     return sum == kAutoPhaseSum ? 1 : 0;
 }
 
-int X58Board::GetCpuPhaseMode() { return IsCpuPhaseAuto() ? 0 : 1; }
+int X58Board::GetCpuPhaseMode()
+{
+    if (IsCpuPhaseAuto()) return 0;
+    return m_x58.autoPhases == AutoPhaseRule::Register17 ? PwmRead(0x1C) & 0x0F : 1;
+}
+
+std::string X58Board::GetCpuPhaseCountText()
+{
+    if (m_x58.autoPhases == AutoPhaseRule::ControlSum) return "";
+    return board::Format("%d", PwmRead(0x1C) & 0x0F);
+}
 
 void X58Board::SetCpuPhaseMode(int nMode)
 {
     hw::HardwareTransaction transaction;
+    const bool register17 = m_x58.autoPhases == AutoPhaseRule::Register17;
+    if (register17 && nMode == 0) {
+        m_pSMBus->WriteByte(kPwm, 0x00, 3);
+        m_pSMBus->WriteByte(kPwm, 0x08, 0x0B);
+    }
     for (std::size_t k = 0; k < 8; ++k) {
         const std::uint8_t value = nMode == 0 && k < m_vecPhaseThresholds.size() ? m_vecPhaseThresholds[k] : 0;
         m_pSMBus->WriteByte(kPwm, static_cast<std::uint8_t>(0x01 + k), value);
@@ -149,20 +178,27 @@ void X58Board::SetCpuPhaseMode(int nMode)
         const std::uint8_t value = nMode == 0 && k < m_vecPhaseControl.size() ? m_vecPhaseControl[k] : 0;
         m_pSMBus->WriteByte(kPwm, static_cast<std::uint8_t>(0x13 + k), value);
     }
+    if (register17) m_pSMBus->WriteByte(kPwm, 0x17, nMode == 0 ? 0x80 : 0x20);
 }
 
 int X58Board::GetCpuPhaseCount()
 {
     int count = 2;
+    const bool register17 = m_x58.autoPhases == AutoPhaseRule::Register17;
+    const int firstLoad = register17 ? PwmRead(0x19) : 0;
     if (IsCpuPhaseAuto()) {
         // The first of the seven upper thresholds the load reaches: 8 phases down to 2.
-        const int load = PwmRead(0x19);
+        const int load = register17 ? firstLoad : PwmRead(0x19);
+        bool reached = false;
         for (std::size_t k = 0; k < 7 && k < m_vecPhaseThresholds.size(); ++k) {
             if (load >= m_vecPhaseThresholds[k]) {
                 count = 8 - static_cast<int>(k);
+                reached = true;
                 break;
             }
         }
+        // Below them the board names a figure of 5 to 7 from its own generator.
+        if (!reached && m_x58.randomLowLoadCount) count = 5 + Random().Next() % 3;
     } else {
         count = PwmRead(0x1C);
         count = count < 1 ? 1 : (count > 8 ? 8 : count);
@@ -223,8 +259,19 @@ int X58Board::GetLed(int bit)
     return SioOutput({3, bit});
 }
 
-void X58Board::SetCpuPhaseLed(bool bOff) { SetLed(kCpuLedBit, bOff); }
-int X58Board::GetCpuPhaseLed() { return GetLed(kCpuLedBit); }
+void X58Board::SetCpuPhaseLed(bool bOff)
+{
+    if (m_x58.cpuLedOnController)
+        m_pSMBus->WriteByte(kLedController, 0x11, bOff ? 1 : 0);
+    else
+        SetLed(kCpuLedBit, bOff);
+}
+
+int X58Board::GetCpuPhaseLed()
+{
+    if (m_x58.cpuLedOnController) return m_pSMBus->ReadByte(kLedController, 0x11);
+    return GetLed(kCpuLedBit);
+}
 void X58Board::SetVttPhaseLed(bool bOff) { SetLed(kVttLedBit, bOff); }
 int X58Board::GetVttPhaseLed() { return GetLed(kVttLedBit); }
 void X58Board::SetPchPhaseLed(bool bOff) { SetLed(kPchLedBit, bOff); }
@@ -236,17 +283,27 @@ int X58Board::GetDdrPhaseLed() { return GetLed(kDdrLedBit); }
 
 double X58Board::PowerMonitorRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPowerMonitor, reg); }
 
-double X58Board::GetCpuCurrent() { return (PowerMonitorRead(0x01) * 8 - 32) * 0.2 * 16 / 27 / 1.14; }
+double X58Board::GetCpuCurrent()
+{
+    const PowerMonitorScale& k = m_x58.power;
+    return (PowerMonitorRead(0x01) * 8 - k.cpuOffset) * 0.2 * k.cpuScale[0] / k.cpuScale[1] / k.cpuScale[2];
+}
+
 double X58Board::GetCpuVoltage() { return PowerMonitorRead(0x02) * 0.008; }
-double X58Board::GetInputVoltage() { return PowerMonitorRead(0x03) * 0.008 * 6.6118143459915615; }
-double X58Board::GetInputCurrent() { return (PowerMonitorRead(0x04) * 8 + 24) * 0.43 / 20 / 1.78; }
+double X58Board::GetInputVoltage() { return PowerMonitorRead(0x03) * 0.008 * m_x58.power.inputVoltageScale; }
+
+double X58Board::GetInputCurrent()
+{
+    return (PowerMonitorRead(0x04) * 8 + m_x58.power.inputOffset) * 0.43 / 20 / m_x58.power.inputDivisor;
+}
 
 double X58Board::GetEfficiency()
 {
     const double input = GetInputPower();
     const double cpu = GetCpuPower();
-    // No input power measured, no efficiency.
-    if (input == 0.0) return 0.0;
+    // Without input power the quotient is no number: 0/0 reads 0, a CPU
+    // power over nothing reads as any figure above 100 does.
+    if (input == 0.0) return cpu > 0 ? 90.0 : 0.0;
     const double efficiency = cpu / input * 100;
     if (efficiency > 100) return 90.0;
     return efficiency < 0 ? 0.0 : efficiency;
@@ -254,7 +311,25 @@ double X58Board::GetEfficiency()
 
 std::string X58Board::GetCpuPowerText() { return board::Format("%2.3f W", GetInputPower()); }
 
-double X58Board::ReadRailAdc(int nChannel) { return m_pSMBus->ReadByte(kRailAdc, static_cast<std::uint8_t>(nChannel)); }
+double X58Board::ReadRailAdc(int nChannel)
+{
+    if (!m_x58.railAdc) return 0.0;
+    return m_pSMBus->ReadByte(kRailAdc, static_cast<std::uint8_t>(nChannel));
+}
+
+int X58Board::GetMosfetTemperature(int nChip)
+{
+    if (!m_x58.mosfets) return 0;
+    const double r = PowerMonitorRead(static_cast<std::uint8_t>(0x11 + nChip));
+    const double t = r < 128 ? -0.0013 * r * r + 0.8832 * r + 60.623 : -0.0029 * r * r - 0.1207 * r + 111.63;
+    return static_cast<int>(t);
+}
+
+void X58Board::InitPowerMonitor()
+{
+    if (!m_x58.initPowerMonitor) return;
+    if (m_pSMBus->ReadByte(kPowerMonitor, 0x1C) != 0xFE) m_pSMBus->WriteByte(kPowerMonitor, 0x1C, 0xFE);
+}
 
 // --- items ---
 
@@ -265,6 +340,10 @@ void X58Board::SetItemHook(int item, int nIndex)
     // CPU asks for now. Without a VID, or for an offset the controller cannot
     // hold, nothing is written and nothing recorded.
     hw::HardwareTransaction transaction;
+    if (m_x58.extremeCpuGuard) {
+        for (const char* model : {"965", "975", "980"})
+            if (m_strCpuBrand.find(model) != std::string::npos) return;
+    }
     const int vid = GetCpuVid();
     if (vid == 0) return;
     const int code = m_voltageSteps.FindOffset(ItemList(0).Value(nIndex) - vid - GetVcoreCorrection());
@@ -295,12 +374,68 @@ void X58Board::ItemValueRead(int item, int value)
     m_nVrefShift = static_cast<int>((value - base) / 2.0);
 }
 
+int X58Board::WindowItemOfKind(int nKind)
+{
+    for (const auto& [kind, item] : m_x58.extraWindowKinds)
+        if (kind == nKind) return item;
+    return PchBoard::WindowItemOfKind(nKind);
+}
+
 int X58Board::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
 {
+    if (!m_x58.biosValueLookup) return 0;
     const std::uint8_t code = nValue == 0x40 ? 0x00 : nValue;
     if (nBiosItem == 59) return ItemList(1).IndexOfCode(code);
     if (nBiosItem == 62) return ItemList(7).IndexOfCode(code);
     return 0;
+}
+
+using namespace intel_pch;
+
+OptionTable X58VcoreList()
+{
+    OptionTable t;
+    t.Values({{90000, 625, 210000}});
+    return t;
+}
+
+namespace {
+
+// A chip code item whose default is its code 0x00 and whose window excludes its ends.
+ItemRow ChipItem(std::uint8_t address, std::uint8_t reg, bool zeroAs0x40, int low, int high)
+{
+    ItemRow item = WithWindow(CodeItem(address, reg, -1, zeroAs0x40), low, high);
+    item.windowExcludesEnds = true;
+    item.defaultRule = DefaultRule::ByCode;
+    item.defaultValue = 0x00;
+    return item;
+}
+
+}  // namespace
+
+ItemTable X58Items(const std::pair<std::uint8_t, std::uint8_t>& qpi, const std::pair<std::uint8_t, std::uint8_t>& item3,
+                   const X58Windows& windows)
+{
+    ItemTable items;
+    ItemRow vcore;
+    vcore.scheme = Scheme::Hook;
+    vcore.hasWindow = true;
+    vcore.hasLow = false;
+    vcore.high = 145000;
+    items.items[0] = vcore;
+    items.items[1] = ChipItem(qpi.first, qpi.second, true, 100000, 140000);
+    items.items[2] = ChipItem(0x24, 0x02, false, windows.pll[0], windows.pll[1]);
+    items.items[3] = ChipItem(item3.first, item3.second, false, windows.item3[0], windows.item3[1]);
+    items.items[4] = ChipItem(0x50, 0x01, false, 130000, 180000);
+    for (int k = 0; k < 4; ++k) {
+        ItemRow vref = ChipItem(0x22, static_cast<std::uint8_t>(0x01 + k), true, windows.vref[0], windows.vref[1]);
+        vref.windowExcludesEnds = false;
+        items.items[static_cast<std::size_t>(7 + k)] = vref;
+    }
+    // Item 10 shares the list but has no chip register of its own.
+    items.items[10].scheme = Scheme::Hook;
+    items.items[10].readBack = false;
+    return items;
 }
 
 }  // namespace intel_x58

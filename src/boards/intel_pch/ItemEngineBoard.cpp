@@ -13,15 +13,6 @@ namespace {
 
 const OptionTable kNoOptions;
 
-// The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
-// 6-9 items 7-10.
-int ItemOfKind(int nKind)
-{
-    if (nKind >= 1 && nKind <= 5) return nKind - 1;
-    if (nKind >= 6 && nKind <= 9) return nKind + 1;
-    return -1;
-}
-
 }  // namespace
 
 ItemEngineBoard::ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table)
@@ -249,9 +240,18 @@ int ItemEngineBoard::ItemDefaultIndex(int item) const
 
 int ItemEngineBoard::GetDefaultIndexByLabel(int) { return ItemDefaultIndex(7); }
 
+// The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
+// 6-9 items 7-10.
+int ItemEngineBoard::WindowItemOfKind(int nKind)
+{
+    if (nKind >= 1 && nKind <= 5) return nKind - 1;
+    if (nKind >= 6 && nKind <= 9) return nKind + 1;
+    return -1;
+}
+
 bool ItemEngineBoard::IsNotRecommended(int nIndex, int nKind)
 {
-    const int item = ItemOfKind(nKind);
+    const int item = WindowItemOfKind(nKind);
     if (item < 0) return false;
     const ItemRow& table = Item(item);
     const OptionTable& list = ItemList(item);

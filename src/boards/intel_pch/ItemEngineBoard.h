@@ -105,6 +105,9 @@ protected:
     virtual int TextShift(int) { return 0; }
     // Told every value a read of an item's hardware found.
     virtual void ItemValueRead(int, int) {}
+    // The item whose recommended window a kind of IsNotRecommended asks
+    // (1-5: items 0-4, 6-9: items 7-10); -1 none.
+    virtual int WindowItemOfKind(int nKind);
 
     // Reads the graphics clock registers into m_gfxClockRegs; false (and the
     // copy zeroed) when the read failed.

@@ -27,12 +27,19 @@ struct Chip {
 struct X58Row {
     const char* boardClass;
     std::vector<Chip> chips;
+    std::vector<std::uint8_t> thresholds;  // automatic phase tables the BIOS leaves in the controller
+    std::vector<std::uint8_t> control;
+    std::uint8_t phaseMode;                // register 0x17
+    bool ledController;                    // the CPU phase LED's controller at 0x30
 };
 
 const std::vector<X58Row>& Rows()
 {
     static const std::vector<X58Row> rows = {
-        {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}}},
+        {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
+         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false},
+        {"QB5104", {{0x68, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
+         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true},
     };
     return rows;
 }
@@ -80,11 +87,18 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     built.pwm->SetVidCode(0x2A);  // 1.350 V
     built.pwm->SetLoad(0x40);
     built.pwm->SetActivePhases(4);
-    const std::uint8_t thresholds[] = {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F};
-    for (std::uint8_t k = 0; k < 8; ++k) built.pwm->Reg(static_cast<std::uint8_t>(0x01 + k)) = thresholds[k];
-    const std::uint8_t control[] = {0x87, 0x65, 0x43, 0x21};
-    for (std::uint8_t k = 0; k < 4; ++k) built.pwm->Reg(static_cast<std::uint8_t>(0x13 + k)) = control[k];
+    for (std::size_t k = 0; k < row->thresholds.size(); ++k)
+        built.pwm->Reg(static_cast<std::uint8_t>(0x01 + k)) = row->thresholds[k];
+    for (std::size_t k = 0; k < row->control.size(); ++k)
+        built.pwm->Reg(static_cast<std::uint8_t>(0x13 + k)) = row->control[k];
+    built.pwm->Reg(0x17) = row->phaseMode;
     bus.Attach(0x8C, built.pwm);
+    if (row->ledController) {
+        // A plain register file: register 0x11 holds the CPU phase LED (1 = off).
+        auto leds = std::make_shared<VoltageDacDevice>();
+        built.dacs[0x30] = leds;
+        bus.Attach(0x30, leds);
+    }
 
     // 1.2 V at about 47 A for the CPU, about 12.2 V at 6 A in.
     built.powerMonitor = std::make_shared<PowerMonitorDevice>();
@@ -135,5 +149,6 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
 }
 
 void BuildQB5134Machine(Machine& machine, const std::string& versionText) { BuildX58Machine(machine, "QB5134", versionText); }
+void BuildQB5104Machine(Machine& machine, const std::string& versionText) { BuildX58Machine(machine, "QB5104", versionText); }
 
 }  // namespace sim

@@ -68,7 +68,7 @@ TEST(Core2Frame, MachinesSelectedByName)
     };
     const Case cases[] = {{"QB5139", 5139, 2997},     {"QB5119_7", 51197, 2997}, {"QB5103", 5103, 2997},
                           {"QB5119", 5119, 2997},     {"QB5119@7.2", 51197, 2997}, {"QB5119_7@1.0", 5119, 2997},
-                          {"QB5134", 5134, 2660}};
+                          {"QB5134", 5134, 2660},     {"QB5104", 5104, 2660}};
     char folder[] = "/tmp/tw-core2-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("TUNEWRIGHT_HOME", folder, 1);

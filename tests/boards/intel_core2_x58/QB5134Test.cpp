@@ -246,15 +246,19 @@ TEST(QB5134Power, MonitorAndRails)
     EXPECT_DOUBLE_EQ(b.GetPowerSavingPercent(), efficiency);
     EXPECT_EQ(b.GetCpuPowerText(), board::Format("%2.3f W", inputVoltage * inputCurrent)) << "the input power";
     EXPECT_EQ(b.GetEfficiencyText(), board::Format("%2.1f", efficiency) + " %");
-    // Above 100 % reads 90; nothing measured on the input reads 0, not a division by zero.
+    // Above 100 % reads 90, CPU power over no input power too; 0 over 0 reads 0.
     pm.Reg(0x01) = 255;
     pm.Reg(0x02) = 255;
     pm.Reg(0x03) = 100;
     pm.Reg(0x04) = 1;
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), 90.0);
     pm.Reg(0x03) = 0;
+    EXPECT_DOUBLE_EQ(b.GetEfficiency(), 90.0);
+    pm.Reg(0x01) = 4;  // a CPU current of 0
+    EXPECT_DOUBLE_EQ(b.GetCpuPower(), 0.0);
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), 0.0);
     EXPECT_EQ(b.GetEfficiencyText(), "0.0 %");
+    EXPECT_EQ(b.GetPowerSavingText(), "0.0 %");
     pm.Reg(0x03) = 200;
     pm.Reg(0x01) = 2;  // a negative CPU current
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), 0.0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "board/BoardFactory.h"
@@ -18,9 +19,13 @@ namespace x58_test {
 // An X58 board built by the factory on its simulated machine.
 class X58Machine {
 public:
-    explicit X58Machine(const std::string& boardClass)
+    using Prepare = std::function<void(sim::Machine&)>;
+
+    // prepare changes the machine before the factory builds the board.
+    explicit X58Machine(const std::string& boardClass, const std::string& versionText = "", const Prepare& prepare = {})
     {
-        EXPECT_TRUE(sim::BuildX58Machine(Machine(), boardClass, "", &parts));
+        EXPECT_TRUE(sim::BuildX58Machine(Machine(), boardClass, versionText, &parts));
+        if (prepare) prepare(Machine());
         SystemInfo info;
         EXPECT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
                                            boards::RegisteredBoards()));
