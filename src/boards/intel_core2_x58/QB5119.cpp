@@ -6,8 +6,8 @@ namespace {
 
 // G41 with ICH7: the P45 board's items but for its own Vcore list on
 // register 2 and the level offsets; the LED and phase switch on port 0x48C.
-// Its 12 V reading takes the core-voltage channel 0x21 through the 12 V
-// divider, as the board's BIOS tables give no other channel.
+// Its 12 V reading scales the core-voltage channel 0x21 by the 12 V divider,
+// as QB5119_7's does.
 Core2Table Table()
 {
     Core2Table table;

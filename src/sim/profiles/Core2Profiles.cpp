@@ -37,11 +37,10 @@ const Core2Row* FindRow(const std::string& boardClass)
     return nullptr;
 }
 
-// BIOS settings at power-on: the base clock 333 MHz (setting 5 holds MHz -
-// 100 in its field), DRAM and the memory references at their defaults.
-CmosImage InitialCmos()
+}  // namespace
+
+CmosImage SettingsCmos(const std::map<int, int>& values)
 {
-    const std::map<int, int> values = {{0, 16}, {4, 196}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
     CmosImage image{};
     for (const PwmBiosField& field : DigitalPwmBiosFields()) {
         auto value = values.find(field.setting);
@@ -52,8 +51,6 @@ CmosImage InitialCmos()
     StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
     return image;
 }
-
-}  // namespace
 
 bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                        PchMachine* parts)
@@ -118,7 +115,9 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
     AttachSpdEeprom(machine, 0xA2, BuildDdr2Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    built.cmos = AttachCmos(machine, InitialCmos());
+    // BIOS settings at power-on: Vcore code 0, DRAM at its default, the base
+    // clock 333 MHz (setting 5 holds MHz - 100), the references at 0.750 V.
+    built.cmos = AttachCmos(machine, SettingsCmos({{0, 16}, {4, 196}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}}));
 
     if (parts) *parts = std::move(built);
     return true;

@@ -1,5 +1,7 @@
 #include "sim/profiles/X58Profiles.h"
 
+#include "sim/profiles/Core2Profiles.h"
+
 #include <map>
 #include <vector>
 
@@ -42,16 +44,6 @@ const std::vector<X58Row>& Rows()
          {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true},
     };
     return rows;
-}
-
-CmosImage InitialCmos()
-{
-    CmosImage image{};
-    for (const PwmBiosField& field : DigitalPwmBiosFields())
-        if (field.setting == 0) image[static_cast<std::size_t>(field.cmosIndex)] = 72;  // 1.350 V
-    SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
-    return image;
 }
 
 }  // namespace
@@ -142,7 +134,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     for (std::uint8_t address : {0xA0, 0xA2, 0xA4}) AttachSpdEeprom(machine, address, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    built.cmos = AttachCmos(machine, InitialCmos());
+    built.cmos = AttachCmos(machine, SettingsCmos({{0, 72}}));  // Vcore option 72, 1.350 V
 
     if (parts) *parts = std::move(built);
     return true;
