@@ -22,6 +22,8 @@
 #include "boards/nvidia/QB5108.h"
 #include "boards/nvidia/QB5121.h"
 #include "boards/nvidia/QB5123.h"
+#include "boards/intel_core2_x58/Core2Board.h"
+#include "boards/intel_core2_x58/X58Board.h"
 
 // Each family adds its classes here, one row per class:
 //     {"QB5136", &board::CreateBoard<QB5136>},
@@ -64,6 +66,12 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5108", &board::CreateBoard<QB5108>},
         {"QB5102", &board::CreateBoard<QB5102>},
         {"QB5102_2", &board::CreateBoard<QB5102_2>},
+        {"QB5139", &board::CreateBoard<QB5139>},
+        {"QB5119_7", &board::CreateBoard<QB5119_7>},
+        {"QB5103", &board::CreateBoard<QB5103>},
+        {"QB5119", &board::CreateBoard<QB5119>},
+        {"QB5134", &board::CreateBoard<QB5134>},
+        {"QB5104", &board::CreateBoard<QB5104>},
     };
     return registrations;
 }

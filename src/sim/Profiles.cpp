@@ -4,6 +4,8 @@
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
 #include "sim/profiles/NvidiaProfiles.h"
+#include "sim/profiles/Core2Profiles.h"
+#include "sim/profiles/X58Profiles.h"
 
 namespace sim {
 
@@ -44,6 +46,12 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5108", BuildQB5108Machine},
         {"QB5102", BuildQB5102Machine},
         {"QB5102_2", BuildQB5102_2Machine},
+        {"QB5139", BuildQB5139Machine},
+        {"QB5119_7", BuildQB5119_7Machine},
+        {"QB5103", BuildQB5103Machine},
+        {"QB5119", BuildQB5119Machine},
+        {"QB5134", BuildQB5134Machine},
+        {"QB5104", BuildQB5104Machine},
     };
     return profiles;
 }

@@ -13,15 +13,6 @@ namespace {
 
 const OptionTable kNoOptions;
 
-// The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
-// 6-9 items 7-10.
-int ItemOfKind(int nKind)
-{
-    if (nKind >= 1 && nKind <= 5) return nKind - 1;
-    if (nKind >= 6 && nKind <= 9) return nKind + 1;
-    return -1;
-}
-
 }  // namespace
 
 ItemEngineBoard::ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table)
@@ -54,11 +45,11 @@ int ItemEngineBoard::ItemMaxIndex(int item) const
     return count > 0 ? count - 1 : 0;
 }
 
-std::string ItemEngineBoard::ItemOptionText(int item, int nIndex) const
+std::string ItemEngineBoard::ItemOptionText(int item, int nIndex)
 {
     const OptionTable& list = ItemList(item);
     if (!list.Has(nIndex)) return "";
-    const int value = list.Value(nIndex);
+    const int value = list.Value(nIndex) + TextShift(item);
     switch (Item(item).format) {
     case TextFormat::Offset: return board::Format("+%2.3f V", value / 100000.0);
     case TextFormat::MHz: return board::Format("%2.0f MHz", static_cast<double>(value));
@@ -70,7 +61,7 @@ std::string ItemEngineBoard::ItemOptionText(int item, int nIndex) const
 std::string ItemEngineBoard::ItemCurrentText(int item)
 {
     if (ItemList(item).Count() == 0) return "";
-    const int value = ReadItemValue(item);
+    const int value = ReadItemValue(item) + TextShift(item);
     switch (Item(item).format) {
     case TextFormat::Offset: return board::Format("+%2.3f V", value / 100000.0);
     case TextFormat::MHz: return board::Format("%2.0f MHz", static_cast<double>(value));
@@ -141,7 +132,9 @@ int ItemEngineBoard::ReadItemValue(int item)
     case Scheme::Code: {
         std::uint8_t code = m_pSMBus->ReadByte(ItemAddress(item), table.reg);
         if (table.vrefZeroAs0x40 && code == 0x40) code = 0x00;
-        return list.Value(list.IndexOfCode(code));
+        const int value = list.Value(list.IndexOfCode(code));
+        ItemValueRead(item, value);
+        return value;
     }
     case Scheme::Index: {
         int code = m_pSMBus->ReadByte(ItemAddress(item), table.reg);
@@ -239,6 +232,7 @@ int ItemEngineBoard::ItemDefaultIndex(int item) const
     switch (table.defaultRule) {
     case DefaultRule::Zero: return 0;
     case DefaultRule::None: return -1;
+    case DefaultRule::ByCode: return ItemList(item).IndexOfCode(static_cast<std::uint8_t>(table.defaultValue));
     case DefaultRule::ByValue: break;
     }
     return ItemList(item).IndexOfValue(table.defaultValue);
@@ -246,14 +240,24 @@ int ItemEngineBoard::ItemDefaultIndex(int item) const
 
 int ItemEngineBoard::GetDefaultIndexByLabel(int) { return ItemDefaultIndex(7); }
 
+// The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
+// 6-9 items 7-10.
+int ItemEngineBoard::WindowItemOfKind(int nKind)
+{
+    if (nKind >= 1 && nKind <= 5) return nKind - 1;
+    if (nKind >= 6 && nKind <= 9) return nKind + 1;
+    return -1;
+}
+
 bool ItemEngineBoard::IsNotRecommended(int nIndex, int nKind)
 {
-    const int item = ItemOfKind(nKind);
+    const int item = WindowItemOfKind(nKind);
     if (item < 0) return false;
     const ItemRow& table = Item(item);
     const OptionTable& list = ItemList(item);
     if (!table.hasWindow || !list.Has(nIndex)) return false;
     const int value = list.Value(nIndex);
+    if (table.windowExcludesEnds) return value >= table.high || (table.hasLow && value <= table.low);
     return value > table.high || (table.hasLow && value < table.low);
 }
 

@@ -23,7 +23,7 @@ namespace intel_pch {
 class ItemEngineBoard : public BoardBase {
 public:
     int ItemMaxIndex(int item) const;
-    std::string ItemOptionText(int item, int nIndex) const;
+    std::string ItemOptionText(int item, int nIndex);
     std::string ItemCurrentText(int item);
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
@@ -101,6 +101,13 @@ protected:
     // Scheme::Hook items.
     virtual void SetItemHook(int, int) {}
     virtual int ReadItemHook(int) { return 0; }
+    // Added to an item's values in its option and current texts.
+    virtual int TextShift(int) { return 0; }
+    // Told every value a read of an item's hardware found.
+    virtual void ItemValueRead(int, int) {}
+    // The item whose recommended window a kind of IsNotRecommended asks
+    // (1-5: items 0-4, 6-9: items 7-10); -1 none.
+    virtual int WindowItemOfKind(int nKind);
 
     // Reads the graphics clock registers into m_gfxClockRegs; false (and the
     // copy zeroed) when the read failed.

@@ -61,6 +61,7 @@ enum class TextFormat { Offset, Volts, MHz };  // "+%2.3f V", "%2.3f V", "%2.0f 
 enum class DefaultRule {
     Zero,     // option 0
     ByValue,  // first option holding defaultValue
+    ByCode,   // first option whose code is defaultValue
     None,     // -1: the item has no default
 };
 
@@ -81,6 +82,7 @@ struct ItemRow {
     bool hasLow = true;
     int low = 0;                // inclusive bounds of the recommended window
     int high = 0;
+    bool windowExcludesEnds = false;  // a value at a bound is outside the window too
 };
 
 // Builds one item's lists from its runs.

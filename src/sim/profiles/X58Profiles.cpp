@@ -1,0 +1,146 @@
+#include "sim/profiles/X58Profiles.h"
+
+#include "sim/profiles/Core2Profiles.h"
+
+#include <map>
+#include <vector>
+
+#include "sim/bios/BiosImages.h"
+#include "sim/chips/ClockChips.h"
+#include "sim/chips/F71889.h"
+#include "sim/chips/FanController.h"
+#include "sim/chips/SmbusHosts.h"
+#include "sim/cmos/CmosRtc.h"
+#include "sim/identity/BoardIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
+
+namespace sim {
+
+namespace {
+
+// An item chip: its address and which of its registers 1-3 drive memory
+// reference voltages (bit n = register n; they read code 0 back as 0x40).
+struct Chip {
+    std::uint8_t address;
+    std::uint8_t referenceChannels;
+};
+
+struct X58Row {
+    const char* boardClass;
+    std::vector<Chip> chips;
+    std::vector<std::uint8_t> thresholds;  // automatic phase tables the BIOS leaves in the controller
+    std::vector<std::uint8_t> control;
+    std::uint8_t phaseMode;                // register 0x17
+    bool ledController;                    // the CPU phase LED's controller at 0x30
+};
+
+const std::vector<X58Row>& Rows()
+{
+    static const std::vector<X58Row> rows = {
+        {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
+         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false},
+        {"QB5104", {{0x68, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
+         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true},
+    };
+    return rows;
+}
+
+}  // namespace
+
+bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                     DigitalPwmMachine* parts)
+{
+    const X58Row* row = nullptr;
+    for (const X58Row& candidate : Rows())
+        if (boardClass == candidate.boardClass) row = &candidate;
+    if (!row) return false;
+    DigitalPwmMachine built;
+
+    const BoardIdentity identity =
+        TypicalBoardIdentity(Chipset::IntelX58, boardClass, versionText.empty() ? "1.0" : versionText);
+    FillBoardIdentity(machine, identity);
+    SetDriverRegistry(machine, identity);
+    AttachIntelSmbusHost(machine);
+
+    // ICS9LPRS134 at 133 MHz: N = 133 over M = 12 in bytes 11/12 and 23/24, divider 2.
+    std::vector<std::uint8_t> clock(32, 0);
+    clock[11] = clock[23] = 0xAC;
+    clock[12] = clock[24] = 0x10;
+    AttachClockChip(machine, clock);
+
+    // Ratio 20 in the performance control register.
+    machine.SetMsr(0x198, 20);
+    machine.SetMsr(0x199, 20);
+    machine.SetMsr(0x1A0, 0x00010000);
+
+    SmbusBus& bus = machine.Smbus();
+    built.pwm = std::make_shared<PwmControllerDevice>();
+    built.pwm->SetVidCode(0x2A);  // 1.350 V
+    built.pwm->SetLoad(0x40);
+    built.pwm->SetActivePhases(4);
+    for (std::size_t k = 0; k < row->thresholds.size(); ++k)
+        built.pwm->Reg(static_cast<std::uint8_t>(0x01 + k)) = row->thresholds[k];
+    for (std::size_t k = 0; k < row->control.size(); ++k)
+        built.pwm->Reg(static_cast<std::uint8_t>(0x13 + k)) = row->control[k];
+    built.pwm->Reg(0x17) = row->phaseMode;
+    bus.Attach(0x8C, built.pwm);
+    if (row->ledController) {
+        // A plain register file: register 0x11 holds the CPU phase LED (1 = off).
+        auto leds = std::make_shared<VoltageDacDevice>();
+        built.dacs[0x30] = leds;
+        bus.Attach(0x30, leds);
+    }
+
+    // 1.2 V at about 47 A for the CPU, about 12.2 V at 6 A in.
+    built.powerMonitor = std::make_shared<PowerMonitorDevice>();
+    built.powerMonitor->Reg(0x01) = 60;
+    built.powerMonitor->Reg(0x02) = 150;
+    built.powerMonitor->Reg(0x03) = 230;
+    built.powerMonitor->Reg(0x04) = 60;
+    bus.Attach(0xB4, built.powerMonitor);
+    built.railAdc = std::make_shared<RailAdcDevice>();
+    built.railAdc->Reg(0x20) = 40;
+    built.railAdc->Reg(0x21) = 50;
+    built.railAdc->Reg(0x22) = 60;
+    bus.Attach(0x5A, built.railAdc);
+
+    // System fan 3 at 2000 rpm, fan 4 absent.
+    built.fanController = AttachFanController(bus);
+    built.fanController->Reg(0x16) = 0x02;
+    built.fanController->Reg(0x17) = 0xEE;
+    built.fanController->Reg(0x18) = 0x0F;
+    built.fanController->Reg(0x19) = 0xFF;
+
+    for (const Chip& chip : row->chips) {
+        auto device = std::make_shared<VoltageDacDevice>(chip.referenceChannels);
+        built.dacs[chip.address] = device;
+        bus.Attach(chip.address, device);
+    }
+
+    F71889Setup superIo;
+    // Port 2 pin 0 high: no display offset; the rail phase states high.
+    superIo.straps = {0x03, 0x80, 0x01, 0, 0, 0, 0, 0};
+    superIo.monitor = {{0x21, 150}, {0x23, 120}, {0x24, 136}, {0x27, 200}, {0x72, 48}, {0x76, 36}};
+    built.superIo = AttachF71889(machine, superIo);
+    built.superIo->SetFanCount(0, 1500);
+    built.superIo->SetFanCount(1, 1200);
+    built.superIo->SetFanCount(2, 0x0FFF);
+
+    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
+
+    // Three DDR3-1333 modules.
+    for (std::uint8_t address : {0xA0, 0xA2, 0xA4}) AttachSpdEeprom(machine, address, BuildDdr3Spd({}));
+
+    MapDigitalPwmSetupTable(machine);
+    built.cmos = AttachCmos(machine, SettingsCmos({{0, 72}}));  // Vcore option 72, 1.350 V
+
+    if (parts) *parts = std::move(built);
+    return true;
+}
+
+void BuildQB5134Machine(Machine& machine, const std::string& versionText) { BuildX58Machine(machine, "QB5134", versionText); }
+void BuildQB5104Machine(Machine& machine, const std::string& versionText) { BuildX58Machine(machine, "QB5104", versionText); }
+
+}  // namespace sim

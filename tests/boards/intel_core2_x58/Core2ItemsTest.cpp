@@ -1,0 +1,390 @@
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "boards/intel_core2_x58/Core2Fixture.h"
+
+// The adjustable items of the Core 2 boards: lists, texts, defaults,
+// windows, what a set writes and in which order, and what a read finds.
+namespace core2_test {
+namespace {
+
+using pch_test::AllBefore;
+using pch_test::CountOf;
+using pch_test::IsCmosWrite;
+using pch_test::IsSmbusWrite;
+using pch_test::IsSuperIoWrite;
+
+struct Pair {
+    int value;
+    int code;
+};
+
+// Item 0 of the P43/P45 boards, by its three code runs.
+std::vector<Pair> P4xVcore()
+{
+    std::vector<Pair> list;
+    for (int code = 80; code >= 65; --code) list.push_back({std::abs((code - 80) * 2400 / -15) + 113700, code});
+    list.push_back({116300, 0});
+    for (int code = 4; code <= 63; code += 3) list.push_back({std::abs((code - 4) * 1900 / 59) + 116400, code});
+    return list;
+}
+
+// Item 0 of the G41 boards.
+std::vector<Pair> G41Vcore()
+{
+    std::vector<Pair> list;
+    for (int code = 69; code >= 65; --code) list.push_back({std::abs((code - 69) * 20000 / -4) + 93700, code});
+    for (int code = 0; code <= 15; ++code) list.push_back({std::abs(code * 15000 / 15) + 118700, code});
+    return list;
+}
+
+// The memory reference list of items 7-10.
+std::vector<Pair> Vref()
+{
+    std::vector<Pair> list;
+    int code = 135;
+    for (int v = 5000; v < 45000; v += 10000) list.push_back({v, code--});
+    code = 60;
+    for (int v = 45000; v < 75000; v += 500) list.push_back({v, code--});
+    list.push_back({75000, 0});
+    code = 65;
+    for (int v = 77500; v <= 115000; v += 2500) list.push_back({v, code++});
+    return list;
+}
+
+struct LevelRule {
+    int count;
+    int step;
+    int base;
+    int num;  // 0: times 1.218978102189781, truncated
+    int den;
+};
+
+int LevelValue(const LevelRule& r, int i)
+{
+    const int v = (i - 200) * r.step + r.base;
+    if (r.num == 0) return static_cast<int>(std::trunc(v * 1.218978102189781));
+    return v * r.num / r.den;
+}
+
+struct ListCase {
+    const char* cls;
+    bool g41;
+    LevelRule item1, item2, item4;
+};
+
+TEST(Core2Items, EveryListAsTheBoardBuildsIt)
+{
+    const LevelRule vtt{508, 445, 90000, 0, 1};
+    const LevelRule nb{508, 400, 90000, 21, 18};
+    const LevelRule dram{508, 400, 90000, 5, 3};
+    const ListCase cases[] = {
+        {"QB5139", false, vtt, nb, dram},
+        {"QB5119_7", true, {274, 470, 90000, 0, 1}, {265, 450, 90500, 21, 18}, {259, 460, 97250, 5, 3}},
+        {"QB5103", false, vtt, nb, dram},
+        {"QB5119", true, vtt, nb, dram},
+    };
+    for (const ListCase& c : cases) {
+        Core2Machine m(c.cls);
+        intel_core2::Core2Board& b = m.Board();
+        const std::vector<Pair> vcore = c.g41 ? G41Vcore() : P4xVcore();
+        const intel_pch::OptionTable& item0 = b.ItemList(0);
+        ASSERT_EQ(item0.Count(), static_cast<int>(vcore.size())) << c.cls;
+        ASSERT_EQ(item0.codes.size(), vcore.size()) << c.cls;
+        for (std::size_t k = 0; k < vcore.size(); ++k) {
+            EXPECT_EQ(item0.values[k], vcore[k].value) << c.cls << " option " << k;
+            EXPECT_EQ(item0.codes[k], vcore[k].code) << c.cls << " option " << k;
+        }
+        const std::pair<int, LevelRule> levels[] = {{1, c.item1}, {2, c.item2}, {4, c.item4}};
+        for (const auto& [item, rule] : levels) {
+            const intel_pch::OptionTable& list = b.ItemList(item);
+            ASSERT_EQ(list.Count(), rule.count) << c.cls << " item " << item;
+            EXPECT_TRUE(list.codes.empty());
+            for (int i = 0; i < rule.count; ++i)
+                ASSERT_EQ(list.Value(i), LevelValue(rule, i)) << c.cls << " item " << item << " option " << i;
+        }
+        const std::vector<int> ich = {150000, 160000, 170000, 180000};
+        EXPECT_EQ(b.ItemList(3).values, ich) << c.cls;
+        const std::vector<Pair> vref = Vref();
+        for (int item = 7; item <= 10; ++item) {
+            const intel_pch::OptionTable& list = b.ItemList(item);
+            ASSERT_EQ(list.Count(), 81) << c.cls;
+            ASSERT_EQ(list.codes.size(), 81u) << c.cls;
+            for (std::size_t k = 0; k < vref.size(); ++k) {
+                EXPECT_EQ(list.values[k], vref[k].value) << c.cls << " option " << k;
+                EXPECT_EQ(list.codes[k], vref[k].code) << c.cls << " option " << k;
+            }
+        }
+        EXPECT_EQ(b.ItemList(5).Count(), 0) << c.cls;
+        EXPECT_EQ(b.ItemList(6).Count(), 0) << c.cls;
+    }
+}
+
+struct ShapeCase {
+    const char* cls;
+    int max[11];
+    int defaults[5];  // items 0-4
+    int byLabel;
+};
+
+TEST(Core2Items, MaximaAndDefaults)
+{
+    const ShapeCase cases[] = {
+        {"QB5139", {36, 507, 507, 3, 507, 0, 0, 80, 80, 80, 80}, {0, 213, 203, 0, 196}, 64},
+        // The nearest options to the usual 1.168 V, 1.064 V and 1.473 V.
+        {"QB5119_7", {20, 273, 264, 3, 258, 0, 0, 80, 80, 80, 80}, {0, 212, 202, 0, 181}, 64},
+        {"QB5103", {36, 507, 507, 3, 507, 0, 0, 80, 80, 80, 80}, {0, 213, 203, 0, 196}, 64},
+        {"QB5119", {20, 507, 507, 3, 507, 0, 0, 80, 80, 80, 80}, {0, 213, 203, 0, 196}, 64},
+    };
+    for (const ShapeCase& c : cases) {
+        Core2Machine m(c.cls);
+        pch_test::ItemOps items = m.Items();
+        for (int item = 0; item <= 10; ++item) EXPECT_EQ(items.MaxIndex(item), c.max[item]) << c.cls << " " << item;
+        for (int item = 0; item <= 4; ++item)
+            EXPECT_EQ(items.DefaultIndex(item), c.defaults[item]) << c.cls << " " << item;
+        EXPECT_EQ(m.Main().GetDefaultIndexByLabel(3), c.byLabel) << c.cls;
+        EXPECT_EQ(m.Main().GetItem5DefaultIndex(), 0) << c.cls;
+    }
+}
+
+struct TextCase {
+    const char* cls;
+    int item;
+    int index;
+    const char* text;
+};
+
+TEST(Core2Items, OptionTexts)
+{
+    const TextCase cases[] = {
+        {"QB5139", 0, 0, "+1.137 V"},   {"QB5139", 0, 16, "+1.163 V"},  {"QB5139", 0, 37, ""},
+        {"QB5139", 0, -1, ""},          {"QB5139", 1, 200, "1.097 V"},  {"QB5139", 4, 200, "1.500 V"},
+        {"QB5139", 7, 64, "0.750 V"},   {"QB5139", 3, 1, "1.600 V"},    {"QB5139", 5, 0, ""},
+        {"QB5119_7", 1, 200, "1.097 V"}, {"QB5119_7", 4, 200, "1.621 V"}, {"QB5119_7", 0, 5, "+1.187 V"},
+        {"QB5119_7", 1, 274, ""},       {"QB5103", 0, 36, "+1.182 V"},  {"QB5119", 0, 0, "+0.937 V"},
+        {"QB5119", 0, 5, "+1.187 V"},   {"QB5119", 0, 20, "+1.337 V"},  {"QB5119", 0, 21, ""},
+    };
+    for (const TextCase& c : cases) {
+        Core2Machine m(c.cls);
+        EXPECT_EQ(m.Items().OptionText(c.item, c.index), c.text) << c.cls << " item " << c.item << " " << c.index;
+    }
+}
+
+struct WindowCase {
+    const char* cls;
+    int index;
+    int kind;
+    bool notRecommended;
+};
+
+TEST(Core2Items, RecommendedWindows)
+{
+    const WindowCase cases[] = {
+        {"QB5103", 193, 2, false}, {"QB5103", 192, 2, true},  {"QB5103", 58, 6, false}, {"QB5103", 70, 6, false},
+        {"QB5103", 57, 6, true},   {"QB5103", 71, 6, true},   {"QB5103", 57, 9, true},  {"QB5103", 0, 1, false},
+        {"QB5103", 0, 3, false},   {"QB5103", 507, 3, false}, {"QB5103", 0, 4, false},  {"QB5103", 0, 10, false},
+        {"QB5103", 0, 0, false},   {"QB5139", 196, 5, false}, {"QB5139", 0, 5, true},   {"QB5139", 507, 5, true},
+        {"QB5139", 0, 1, false},   {"QB5119_7", 212, 2, false}, {"QB5119_7", 200, 2, true},
+        {"QB5119_7", 273, 2, false}, {"QB5119_7", 202, 3, false}, {"QB5119_7", 200, 3, true},
+        {"QB5119_7", 264, 3, false}, {"QB5119_7", 181, 5, true}, {"QB5119_7", 200, 5, false},
+        {"QB5119_7", 258, 5, true}, {"QB5119_7", 3, 4, false}, {"QB5119", 192, 2, true}, {"QB5119", 196, 5, false},
+    };
+    for (const WindowCase& c : cases) {
+        Core2Machine m(c.cls);
+        EXPECT_EQ(m.Main().IsNotRecommended(c.index, c.kind), c.notRecommended)
+            << c.cls << " option " << c.index << " kind " << c.kind;
+    }
+}
+
+struct WriteCase {
+    const char* cls;
+    int item;
+    int index;
+    int setting;            // BIOS setting recorded (-1 none)
+    std::uint8_t address;   // SMBus register written (0: a Super I/O level)
+    std::uint8_t reg;
+    int written;            // the code, or the level
+};
+
+TEST(Core2Items, SetRecordsTheIndexBeforeTheHardware)
+{
+    const WriteCase cases[] = {
+        {"QB5139", 0, 16, 0, 0x20, 0x01, 0x00},   {"QB5139", 0, 0, 0, 0x20, 0x01, 80},
+        {"QB5139", 0, 17, 0, 0x20, 0x01, 4},      {"QB5139", 0, 36, 0, 0x20, 0x01, 61},
+        {"QB5139", 7, 64, 9, 0x66, 0x01, 0x00},   {"QB5139", 8, 0, 10, 0x66, 0x02, 135},
+        {"QB5139", 9, 80, 11, 0x68, 0x01, 80},    {"QB5139", 10, 4, 12, 0x68, 0x02, 60},
+        {"QB5139", 1, 13, -1, 0, 0, 0},           {"QB5139", 2, 3, -1, 1, 0, 0},
+        {"QB5139", 4, 0, 4, 2, 0, 4},             {"QB5139", 4, 250, 4, 2, 0, 254},
+        {"QB5119_7", 0, 5, 0, 0x20, 0x02, 0},     {"QB5119_7", 0, 4, 0, 0x20, 0x02, 65},
+        {"QB5119_7", 1, 18, -1, 0, 0, 0},         {"QB5119_7", 2, 8, -1, 1, 0, 0},
+        {"QB5119_7", 4, 0, 4, 2, 0, 3},           {"QB5119_7", 10, 66, 12, 0x68, 0x02, 66},
+        {"QB5103", 1, 213, -1, 0, 0, 200},        {"QB5103", 2, 203, -1, 1, 0, 200},
+        {"QB5119", 1, 213, -1, 0, 0, 195},        {"QB5119", 4, 196, 4, 2, 0, 199},
+        {"QB5119", 0, 20, 0, 0x20, 0x02, 15},
+    };
+    for (const WriteCase& c : cases) {
+        Core2Machine m(c.cls);
+        m.Items().Set(c.item, c.index);
+        const std::string what = std::string(c.cls) + " item " + std::to_string(c.item) + " " + std::to_string(c.index);
+        if (c.setting >= 0) {
+            EXPECT_EQ(m.Setting(c.setting), c.index) << what;
+            EXPECT_TRUE(AllBefore(m.Trace().Requests(), IsCmosWrite, c.address >= 0x20 ? IsSmbusWrite : IsSuperIoWrite))
+                << what;
+        } else {
+            EXPECT_EQ(CountOf(m.Trace().Requests(), IsCmosWrite), 0u) << what << ": no BIOS setting";
+        }
+        if (c.address >= 0x20)
+            EXPECT_EQ(m.Reg(c.address, c.reg), c.written) << what;
+        else
+            EXPECT_EQ(m.Level(c.address), c.written) << what;
+    }
+}
+
+// An option whose level would fall below 0 (or an index off the list) has no
+// hardware setting: nothing is written, neither the level nor the BIOS.
+TEST(Core2Items, LevelGuardWritesNothingBelowLevel0)
+{
+    struct Case {
+        const char* cls;
+        int item;
+        int index;
+    };
+    const Case cases[] = {{"QB5139", 1, 12}, {"QB5139", 1, 0},  {"QB5139", 1, -1},   {"QB5139", 2, 2},
+                          {"QB5139", 4, 508}, {"QB5119_7", 1, 17}, {"QB5119_7", 2, 7}, {"QB5119_7", 4, 259},
+                          {"QB5103", 1, 12}, {"QB5119", 1, 17},  {"QB5119", 2, 7},   {"QB5139", 0, 37},
+                          {"QB5139", 7, 81}, {"QB5103", 3, 4},   {"QB5103", 3, -1}};
+    for (const Case& c : cases) {
+        Core2Machine m(c.cls);
+        const int levels[3] = {m.Level(0), m.Level(1), m.Level(2)};
+        m.Items().Set(c.item, c.index);
+        const std::string what = std::string(c.cls) + " item " + std::to_string(c.item) + " " + std::to_string(c.index);
+        EXPECT_EQ(CountOf(m.Trace().Requests(), IsCmosWrite), 0u) << what;
+        EXPECT_EQ(CountOf(m.Trace().Requests(), IsSmbusWrite), 0u) << what;
+        EXPECT_EQ(CountOf(m.Trace().Requests(), IsSuperIoWrite), 0u) << what;
+        for (int l = 0; l < 3; ++l) EXPECT_EQ(m.Level(l), levels[l]) << what;
+    }
+}
+
+TEST(Core2Items, IchVoltageOnGpioPort0)
+{
+    struct Case {
+        int index;
+        int bit2, bit3;
+    };
+    const Case cases[] = {{0, 1, 1}, {1, 0, 1}, {2, 1, 0}, {3, 0, 0}};
+    for (const char* cls : kCore2Classes) {
+        Core2Machine m(cls);
+        const bool readsBack = std::string(cls) != "QB5139";
+        for (const Case& c : cases) {
+            m.Items().Set(3, c.index);
+            EXPECT_EQ(m.GpioOut(0, 2), c.bit2) << cls << " " << c.index;
+            EXPECT_EQ(m.GpioOut(0, 3), c.bit3) << cls << " " << c.index;
+            EXPECT_EQ(m.Items().Read(3), readsBack ? 150000 + 10000 * c.index : 0) << cls;
+            EXPECT_EQ(m.Items().CurrentIndex(3), readsBack ? c.index : 0) << cls;
+        }
+        m.Items().Set(3, 2);
+        m.Trace().Clear();
+        m.Items().Set(3, 4);
+        EXPECT_EQ(CountOf(m.Trace().Requests(), IsSuperIoWrite), 0u) << cls;
+        EXPECT_EQ(m.GpioOut(0, 2), 1) << cls;
+        EXPECT_EQ(m.GpioOut(0, 3), 0) << cls;
+    }
+}
+
+TEST(Core2Items, QB5139ReadsNoItemBack)
+{
+    Core2Machine m("QB5139");
+    m.Reg(0x20, 0x01) = 0x50;
+    m.Reg(0x66, 0x01) = 0x41;
+    m.SetLevel(0, 200);
+    pch_test::ItemOps items = m.Items();
+    for (int item = 0; item <= 10; ++item) {
+        EXPECT_EQ(items.Read(item), 0) << item;
+        EXPECT_EQ(items.CurrentIndex(item), 0) << item;
+    }
+    EXPECT_EQ(items.CurrentText(0), "+0.000 V");
+    EXPECT_EQ(items.CurrentText(1), "0.000 V");
+    EXPECT_EQ(items.CurrentText(7), "0.000 V");
+    EXPECT_EQ(items.CurrentText(5), "");
+    EXPECT_EQ(m.Board().Item1Step(), 0);
+}
+
+TEST(Core2Items, ReadsOfTheQB5119_7)
+{
+    Core2Machine m("QB5119_7");
+    pch_test::ItemOps items = m.Items();
+    EXPECT_EQ(m.Board().Item1Step(), 212) << "start-up level 194";
+    m.Reg(0x20, 0x02) = 0x03;
+    EXPECT_EQ(items.Read(0), 121700);
+    EXPECT_EQ(items.CurrentIndex(0), 8);
+    m.Reg(0x20, 0x02) = 0x20;
+    EXPECT_EQ(items.Read(0), 93700) << "a code of no option reads as option 0";
+
+    m.SetLevel(0, 182);
+    EXPECT_EQ(items.CurrentIndex(1), 200);
+    EXPECT_EQ(items.CurrentText(1), "1.097 V");
+    m.SetLevel(0, 300);
+    EXPECT_EQ(items.Read(1), 109708) << "a level off the list keeps the last value";
+    m.SetLevel(2, 3);
+    EXPECT_EQ(items.Read(4), 8750);
+    m.SetLevel(2, 2);
+    EXPECT_EQ(items.Read(4), 8750);
+    m.SetLevel(1, 0);
+    EXPECT_EQ(items.Read(2), 4783) << "level 0: option 8";
+    m.SetLevel(1, 504);
+    EXPECT_EQ(items.Read(2), 4783) << "level 504 is off the list";
+
+    m.Reg(0x66, 0x01) = 0x40;
+    EXPECT_EQ(items.Read(7), 75000);
+    EXPECT_EQ(items.CurrentIndex(7), 64);
+    // Items 9 and 10 each read the register their set writes.
+    items.Set(9, 65);
+    items.Set(10, 70);
+    EXPECT_EQ(items.CurrentIndex(9), 65);
+    EXPECT_EQ(items.CurrentIndex(10), 70);
+}
+
+TEST(Core2Items, ReadsOfTheQB5103AndQB5119)
+{
+    {
+        Core2Machine m("QB5103");
+        pch_test::ItemOps items = m.Items();
+        EXPECT_EQ(m.Board().Item1Step(), 213);
+        m.Reg(0x20, 0x01) = 0x00;
+        EXPECT_EQ(items.Read(0), 116300);
+        EXPECT_EQ(items.CurrentIndex(0), 16);
+        m.Reg(0x20, 0x01) = 0x07;
+        EXPECT_EQ(items.CurrentText(0), "+1.165 V");
+        m.Reg(0x68, 0x02) = 0x55;
+        EXPECT_EQ(items.CurrentText(10), "0.050 V") << "a code of no option reads as option 0";
+        m.SetLevel(1, 504);
+        EXPECT_EQ(items.CurrentIndex(2), 507);
+        m.SetLevel(1, 505);
+        EXPECT_EQ(items.CurrentIndex(2), 507) << "level 505 is off the list";
+        m.SetLevel(2, 4);
+        EXPECT_EQ(items.Read(4), 16666);
+        m.SetLevel(2, 200);
+        EXPECT_EQ(items.Read(4), 147333);
+        m.SetLevel(2, 3);
+        EXPECT_EQ(items.Read(4), 147333) << "levels 0-3 are off item 4's list";
+    }
+    {
+        Core2Machine m("QB5119");
+        pch_test::ItemOps items = m.Items();
+        EXPECT_EQ(m.Board().Item1Step(), 213) << "start-up level 195";
+        m.Reg(0x20, 0x02) = 0x10;
+        EXPECT_EQ(items.Read(0), 93700);
+        m.Reg(0x20, 0x02) = 0x00;
+        EXPECT_EQ(items.CurrentIndex(0), 5);
+        m.SetLevel(0, 195);
+        EXPECT_EQ(items.CurrentIndex(1), 213);
+        EXPECT_EQ(items.Read(1), 116759);
+        EXPECT_EQ(items.Read(4), 147333) << "level 199: option 196";
+        m.SetLevel(2, 2);
+        EXPECT_EQ(items.Read(4), 147333) << "level 2 is off the list: unchanged";
+    }
+}
+
+}  // namespace
+}  // namespace core2_test
