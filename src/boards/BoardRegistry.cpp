@@ -9,6 +9,8 @@
 #include "boards/amd/QB5130_4.h"
 #include "boards/amd/QB5137.h"
 #include "boards/amd/QB5138_1.h"
+#include "boards/amd/QB5130.h"
+#include "boards/amd/QB5131.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -64,6 +66,8 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5108", &board::CreateBoard<QB5108>},
         {"QB5102", &board::CreateBoard<QB5102>},
         {"QB5102_2", &board::CreateBoard<QB5102_2>},
+        {"QB5131", &board::CreateBoard<QB5131>},
+        {"QB5130", &board::CreateBoard<QB5130>},
     };
     return registrations;
 }

@@ -1,5 +1,6 @@
 #include "sim/Profiles.h"
 
+#include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
@@ -44,6 +45,8 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5108", BuildQB5108Machine},
         {"QB5102", BuildQB5102Machine},
         {"QB5102_2", BuildQB5102_2Machine},
+        {"QB5131", BuildQB5131Machine},
+        {"QB5130", BuildQB5130Machine},
     };
     return profiles;
 }

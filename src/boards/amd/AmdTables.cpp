@@ -115,4 +115,37 @@ AmdSpec Rs780lSpec(const char* superIo)
     return spec;
 }
 
+ItemSpec SioDramItem()
+{
+    constexpr int kDramLevels = 508;
+    ItemSpec item;
+    item.wire = Wire::SioLevel;
+    item.levelChannel = 2;
+    item.defaultValue = 150000;
+    item.build = [](AmdBoard&, OptionList& list) {
+        for (int n = 0; n < kDramLevels; ++n) list.values.push_back((2000 * n + 50000) / 3);
+    };
+    return item;
+}
+
+AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge)
+{
+    AmdSpec spec = Rs780lSpec("F71889ED");
+    spec.texts.erase(1);
+    spec.texts[2] = northBridge;
+    spec.texts[4] = southBridge;
+    spec.items[4] = SioDramItem();
+    spec.windows = {{{3, 14}, 2, 220200, 256200},
+                    {{4, 15}, 3, 85000, 127000},
+                    {{5}, 4, 144300, 190500},
+                    {{6, 16}, 7, 72000, 90000},
+                    {{7, 17}, 8, 150000, 186001}};
+    spec.v5 = {0x23, 1000.0, 247, 47};
+    spec.v12 = {0x22, 1000.0, 220, 20};
+    spec.cpuTemperatureOffset = 0;
+    using enum FanPart;
+    spec.fans[1] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
+    return spec;
+}
+
 }  // namespace amd

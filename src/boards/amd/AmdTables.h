@@ -46,4 +46,14 @@ void UsePhaseSwitches(AmdSpec& spec);
 // PSI form B with the phase-count texts. northBridge etc. fill the texts.
 AmdSpec Rs780lSpec(const char* superIo);
 
+// The DRAM voltage as the Super I/O's voltage level 2: levels 0-507 at
+// (2000 x level + 50000) / 3 (1.500 V at level 200, the default).
+ItemSpec SioDramItem();
+
+// The 880G/890GX boards around the processor's VIDs (QB5130, QB5131): the
+// RS780L items with the DRAM voltage on the Super I/O's level 2, the 5 V rail
+// on channel 0x23, the CPU temperature without offset and System Fan1 on the
+// third fan input. No platform tag; the chipset texts are the caller's.
+AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge);
+
 }  // namespace amd

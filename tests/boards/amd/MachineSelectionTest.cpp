@@ -25,6 +25,9 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5130_4", 51304, "RS780L"},
         {"QB5137", 5137, "RS780L"},
         {"QB5138_1", 51381, "RX781"},
+        {"QB5130", 5130, "880G"},
+        {"QB5130@1.0", 5130, "880G"},
+        {"QB5131", 5131, "890GX"},
     };
     char folder[] = "/tmp/tw-amd-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -1,0 +1,56 @@
+#include "sim/profiles/Amd8xxProfiles.h"
+
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+// The devices of the boards around the processor's VIDs at their BIOS
+// defaults (the DRAM voltage is the Super I/O's level).
+const std::vector<AmdVoltageDevice>& VidBoardDevices()
+{
+    static const std::vector<AmdVoltageDevice> devices = {
+        {0x20, {{1, 0x41}, {2, 0x00}}},
+        {0x60, {{3, 0x00}}},
+        {0x62, {{3, 0x40}}},
+        {0x64, {{1, 0x00}, {2, 0x00}}},
+    };
+    return devices;
+}
+
+const std::vector<AmdBoardRow>& Rows()
+{
+    static const std::vector<AmdBoardRow> rows = {
+        {"QB5130", Chipset::Amd880G, "2.0", "V1.0", false, false, VidBoardDevices(), 0x80, false, nullptr,
+         kAmdUsualStraps, {}},
+        {"QB5131", Chipset::Amd890GX, "1.0", "V1.0", false, false, VidBoardDevices(), 0x80, false, nullptr,
+         kAmdUsualStraps, {}},
+    };
+    return rows;
+}
+
+}  // namespace
+
+bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                        AmdSb7xxMachine* parts)
+{
+    for (const AmdBoardRow& row : Rows()) {
+        if (boardClass != row.boardClass) continue;
+        BuildAmdBoardMachine(machine, row, versionText, parts);
+        return true;
+    }
+    return false;
+}
+
+void BuildQB5130Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmd8xxMachine(machine, "QB5130", versionText);
+}
+
+void BuildQB5131Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmd8xxMachine(machine, "QB5131", versionText);
+}
+
+}  // namespace sim
