@@ -47,6 +47,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5102_2", BuildQB5102_2Machine},
         {"QB5131", BuildQB5131Machine},
         {"QB5130", BuildQB5130Machine},
+        {"QB5138", BuildQB5138Machine},
     };
     return profiles;
 }

@@ -443,6 +443,10 @@ int AmdBoard::GetSystemTemperature() { return m_pSuperIO->ReadRegister(0x76); }
 
 int AmdBoard::FanSpeed(int fan)
 {
+    if ((fan == 1 || fan == 2) && !m_spec.fanSwapVersion.empty()) {
+        SystemInfo info;
+        if (info.GetBaseboardVersion().find(m_spec.fanSwapVersion) != std::string::npos) fan = 3 - fan;
+    }
     const FanSpec& spec = m_spec.fans[static_cast<std::size_t>(fan)];
     switch (spec.speed) {
     case FanPart::SuperIo: return m_pSuperIO->ReadFanSpeed(spec.speedReg);

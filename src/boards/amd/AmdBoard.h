@@ -131,6 +131,9 @@ struct AmdSpec {
     MonitorChannel v12{0x22};
     int cpuTemperatureOffset = 0;
     std::array<FanSpec, 5> fans;  // CPU fan, system fans 1-4
+    // A baseboard version text holding this swaps the speed inputs of system
+    // fans 1 and 2 (their levels and duties stay); empty: never.
+    std::string fanSwapVersion;
     GpioPin cpuLed;
     PhaseForm phase = PhaseForm::None;
     std::uint8_t psiByte = 0xA4;

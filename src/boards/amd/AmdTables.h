@@ -56,4 +56,22 @@ ItemSpec SioDramItem();
 // third fan input. No platform tag; the chipset texts are the caller's.
 AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge);
 
+// The 770/870 boards whose item 0 follows the processor's group (QB5138_1,
+// QB5138): the group's first value X of the coarse run, its base Y and item
+// 0's window (low, high).
+struct CpuGroupRow {
+    int first;
+    int base;
+    int low;
+    int high;
+};
+// The row of the processor now: engineering sample, VID 12-14, VID 18, VID
+// 24, any other VID.
+const CpuGroupRow& CpuGroupRowOf(AmdBoard& board);
+// Items 0-4, 7 and 8 on devices 0x20, 0x2A, 0x50 and 0x62 and the Super I/O's
+// level 2, item 0 by the processor's group; the item windows (item 0's by
+// group, the caller's ComputedWindow), the BIOS values, three Super I/O fans,
+// the CPU phase LED and PSI form A with 0xAD. No platform tag or chipset texts.
+AmdSpec CpuGroupSpec();
+
 }  // namespace amd

@@ -26,6 +26,9 @@ const std::vector<AmdBoardRow>& Rows()
          kAmdUsualStraps, {}},
         {"QB5131", Chipset::Amd890GX, "1.0", "V1.0", false, false, VidBoardDevices(), 0x80, false, nullptr,
          kAmdUsualStraps, {}},
+        {"QB5138", Chipset::Amd870, "3.0", "V1.0", false, false,
+         {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
+         0xAD, true, nullptr, kAmdUsualStraps, {}},
     };
     return rows;
 }
@@ -51,6 +54,11 @@ void BuildQB5130Machine(Machine& machine, const std::string& versionText)
 void BuildQB5131Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmd8xxMachine(machine, "QB5131", versionText);
+}
+
+void BuildQB5138Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmd8xxMachine(machine, "QB5138", versionText);
 }
 
 }  // namespace sim

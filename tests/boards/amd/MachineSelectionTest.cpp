@@ -28,6 +28,9 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5130", 5130, "880G"},
         {"QB5130@1.0", 5130, "880G"},
         {"QB5131", 5131, "890GX"},
+        {"QB5138", 5138, "870"},
+        {"QB5138@2.0", 5138, "870"},
+        {"QB5138@1.0", 51381, "RX780"},
     };
     char folder[] = "/tmp/tw-amd-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
