@@ -12,6 +12,7 @@
 #include "boards/amd/QB5130.h"
 #include "boards/amd/QB5131.h"
 #include "boards/amd/QB5138.h"
+#include "boards/amd/QB5122_2.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -70,6 +71,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5131", &board::CreateBoard<QB5131>},
         {"QB5130", &board::CreateBoard<QB5130>},
         {"QB5138", &board::CreateBoard<QB5138>},
+        {"QB5122_2", &board::CreateBoard<QB5122_2>},
     };
     return registrations;
 }

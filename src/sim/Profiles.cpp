@@ -48,6 +48,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5131", BuildQB5131Machine},
         {"QB5130", BuildQB5130Machine},
         {"QB5138", BuildQB5138Machine},
+        {"QB5122_2", BuildQB5122_2Machine},
     };
     return profiles;
 }

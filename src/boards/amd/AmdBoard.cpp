@@ -288,6 +288,7 @@ void AmdBoard::SetItem(int item, int nIndex)
     // Only options of the list reach the hardware.
     if (!list.Has(nIndex)) return;
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
+    if (spec.readOnly) return;
     const std::size_t n = static_cast<std::size_t>(nIndex);
     switch (spec.wire) {
     case Wire::Smbus:

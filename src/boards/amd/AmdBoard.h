@@ -47,6 +47,7 @@ struct ItemSpec {
     bool textByIndex = false;       // the current text formats values[current index]
     bool mhz = false;               // "%2.0f MHz" texts instead of "%2.3f V"
     bool writeOnly = false;         // never read back: the read operation gives 0
+    bool readOnly = false;          // never written: the set operation does nothing
     std::optional<int> defaultCode;
     std::optional<int> defaultValue;
     // Builds the item's option list at construction (empty: no list).

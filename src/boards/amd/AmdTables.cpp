@@ -128,6 +128,18 @@ ItemSpec SioDramItem()
     return item;
 }
 
+ItemSpec HtLinkSpeedItem()
+{
+    ItemSpec item;
+    item.wire = Wire::HtLinkPci;
+    item.mhz = true;
+    item.build = [](AmdBoard&, OptionList& list) {
+        const std::uint8_t codes[12] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        for (int k = 0; k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
+    };
+    return item;
+}
+
 AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge)
 {
     AmdSpec spec = Rs780lSpec("F71889ED");

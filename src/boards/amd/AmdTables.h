@@ -50,6 +50,10 @@ AmdSpec Rs780lSpec(const char* superIo);
 // (2000 x level + 50000) / 3 (1.500 V at level 200, the default).
 ItemSpec SioDramItem();
 
+// The HT link speed as a read-only item: bits 8-15 of D18F0 register 0x88;
+// codes 0, 2, 4 at 200-600 MHz, codes 5-13 at 800-2400 MHz.
+ItemSpec HtLinkSpeedItem();
+
 // The 880G/890GX boards around the processor's VIDs (QB5130, QB5131): the
 // RS780L items with the DRAM voltage on the Super I/O's level 2, the 5 V rail
 // on channel 0x23, the CPU temperature without offset and System Fan1 on the

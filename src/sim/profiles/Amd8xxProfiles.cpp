@@ -29,6 +29,10 @@ const std::vector<AmdBoardRow>& Rows()
         {"QB5138", Chipset::Amd870, "3.0", "V1.0", false, false,
          {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
          0xAD, true, nullptr, kAmdUsualStraps, {}},
+        // Register 1 of device 0x50: DRAM code 1 in the high nibble, south-bridge code 0 in the low.
+        {"QB5122_2", Chipset::Amd770, "2.0", "V1.0", false, false,
+         {{0x50, {{1, 0x10}, {2, 0x00}}}, {0x60, {{1, 0x45}, {2, 0x00}}}, {0x62, {{3, 0x40}}}},
+         0xA4, false, "QB5122 Kelda-1A", kAmdUsualStraps, {}},
     };
     return rows;
 }
@@ -59,6 +63,11 @@ void BuildQB5131Machine(Machine& machine, const std::string& versionText)
 void BuildQB5138Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmd8xxMachine(machine, "QB5138", versionText);
+}
+
+void BuildQB5122_2Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmd8xxMachine(machine, "QB5122_2", versionText);
 }
 
 }  // namespace sim

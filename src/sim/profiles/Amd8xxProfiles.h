@@ -18,5 +18,6 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
 void BuildQB5130Machine(Machine& machine, const std::string& versionText);
 void BuildQB5131Machine(Machine& machine, const std::string& versionText);
 void BuildQB5138Machine(Machine& machine, const std::string& versionText);
+void BuildQB5122_2Machine(Machine& machine, const std::string& versionText);
 
 }  // namespace sim

@@ -31,6 +31,7 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5138", 5138, "870"},
         {"QB5138@2.0", 5138, "870"},
         {"QB5138@1.0", 51381, "RX780"},
+        {"QB5122_2", 51222, "770"},
     };
     char folder[] = "/tmp/tw-amd-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
