@@ -13,6 +13,7 @@
 #include "boards/amd/QB5131.h"
 #include "boards/amd/QB5138.h"
 #include "boards/amd/QB5122_2.h"
+#include "boards/amd/QB5122.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -72,6 +73,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5130", &board::CreateBoard<QB5130>},
         {"QB5138", &board::CreateBoard<QB5138>},
         {"QB5122_2", &board::CreateBoard<QB5122_2>},
+        {"QB5122", &board::CreateBoard<QB5122>},
     };
     return registrations;
 }

@@ -49,6 +49,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5130", BuildQB5130Machine},
         {"QB5138", BuildQB5138Machine},
         {"QB5122_2", BuildQB5122_2Machine},
+        {"QB5122", BuildQB5122Machine},
     };
     return profiles;
 }

@@ -113,11 +113,13 @@ std::string AmdBoard::GetTotalRailPowerText()
 
 // --- clocks ---
 
-std::uint32_t AmdBoard::CofVidStatus()
+std::uint32_t AmdBoard::CofVidStatus() { return MsrLow(kCofVidStatus); }
+
+std::uint32_t AmdBoard::MsrLow(std::uint32_t index)
 {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    if (!m_pHardwareIo->ReadMsr(kCofVidStatus, &low, &high)) return 0;
+    if (!m_pHardwareIo->ReadMsr(index, &low, &high)) return 0;
     return low;
 }
 
@@ -218,6 +220,7 @@ int AmdBoard::ReadCode(int item)
         break;
     }
     case Wire::SioLevel:
+    case Wire::Board:
     case Wire::None: return 0;
     }
     return raw;
@@ -236,8 +239,11 @@ int AmdBoard::ReadItemValue(int item)
     }
     const int raw = ReadCode(item);
     int code = raw;
-    for (const ReadMapping& mapping : spec.readMap)
-        if (mapping.raw == raw) code = mapping.code;
+    bool rawIsCode = false;
+    if (spec.mapOnlyWhenAbsent) list.IndexOfCode(raw, &rawIsCode);
+    if (!rawIsCode)
+        for (const ReadMapping& mapping : spec.readMap)
+            if (mapping.raw == raw) code = mapping.code;
     bool found = false;
     int index = list.IndexOfCode(code, &found);
     if (!found && spec.minusOneFallback) index = list.IndexOfCode(raw - 1);
@@ -310,6 +316,7 @@ void AmdBoard::SetItem(int item, int nIndex)
         break;
     }
     case Wire::HtLinkPci:
+    case Wire::Board:
     case Wire::None: break;
     }
 }

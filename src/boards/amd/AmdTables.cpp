@@ -128,6 +128,12 @@ ItemSpec SioDramItem()
     return item;
 }
 
+void AddNorthBridge5122Runs(OptionList& list)
+{
+    AddCodeRun(list, 0, 14, 1, [](int code) { return 110300 + 2300 * code; });
+    list.Add(15, 146800);
+}
+
 ItemSpec HtLinkSpeedItem()
 {
     ItemSpec item;

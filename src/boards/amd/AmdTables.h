@@ -54,6 +54,10 @@ ItemSpec SioDramItem();
 // codes 0, 2, 4 at 200-600 MHz, codes 5-13 at 800-2400 MHz.
 ItemSpec HtLinkSpeedItem();
 
+// Model 5122's north-bridge list: codes 0-14 from 1.103 V in 23 mV steps,
+// code 15 at 1.468 V.
+void AddNorthBridge5122Runs(OptionList& list);
+
 // The 880G/890GX boards around the processor's VIDs (QB5130, QB5131): the
 // RS780L items with the DRAM voltage on the Super I/O's level 2, the 5 V rail
 // on channel 0x23, the CPU temperature without offset and System Fan1 on the

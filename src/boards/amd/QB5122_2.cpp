@@ -26,10 +26,7 @@ AmdSpec Spec5122_2()
         AddCodeRun(list, 0x45, 0x50, 1, [](int code) { return 126100 + (code - 0x45) * 4500 / 11; });
         AddCodeRun(list, 0xC3, 0xCB, 1, [](int code) { return 134200 + 3400 * (code - 0xC3); });
     });
-    auto northBridge = [](AmdBoard&, OptionList& list) {
-        AddCodeRun(list, 0, 14, 1, [](int code) { return 110300 + 2300 * code; });
-        list.Add(15, 146800);
-    };
+    auto northBridge = [](AmdBoard&, OptionList& list) { AddNorthBridge5122Runs(list); };
     spec.items[2] = SmbusItem(0x50, 2, northBridge);
     spec.items[3] = SmbusItem(0x50, 1, [](AmdBoard&, OptionList& list) {
         AddCodeRun(list, 0, 14, 1, [](int code) { return 119600 + 2500 * code; });

@@ -1,5 +1,7 @@
 #include "sim/profiles/Amd8xxProfiles.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -33,6 +35,16 @@ const std::vector<AmdBoardRow>& Rows()
         {"QB5122_2", Chipset::Amd770, "2.0", "V1.0", false, false,
          {{0x50, {{1, 0x10}, {2, 0x00}}}, {0x60, {{1, 0x45}, {2, 0x00}}}, {0x62, {{3, 0x40}}}},
          0xA4, false, "QB5122 Kelda-1A", kAmdUsualStraps, {}},
+        // The devices of every version of the model; the one-button switch
+        // (GPIO port 0 pin 2) reads off.
+        {"QB5122", Chipset::Amd870, "4.0", "V1.0", false, false,
+         {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}},
+          {0x2A, {{1, 0x00}, {2, 0x00}, {3, 0x00}}},
+          {0x50, {{1, 0x00}, {2, 0x00}}},
+          {0x60, {{2, 0x00}, {3, 0x00}}},
+          {0x62, {{3, 0x40}}},
+          {0x64, {{1, 0x00}}}},
+         0xA4, true, nullptr, {0x05, 0, 0, 0, 0, 0x40, 0, 0}, {}},
     };
     return rows;
 }
@@ -45,6 +57,13 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
     for (const AmdBoardRow& row : Rows()) {
         if (boardClass != row.boardClass) continue;
         BuildAmdBoardMachine(machine, row, versionText, parts);
+        if (boardClass == "QB5122") {
+            // A 400 MHz memory clock: multiplier 24, divider exponent 1.
+            std::vector<std::uint8_t> registers(16, 0);
+            registers[1] = 0x10;
+            registers[2] = 24;
+            machine.MapMemory(kQB5122FrequencyRegisters, std::make_shared<RamRegion>(std::move(registers), false));
+        }
         return true;
     }
     return false;
@@ -68,6 +87,11 @@ void BuildQB5138Machine(Machine& machine, const std::string& versionText)
 void BuildQB5122_2Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmd8xxMachine(machine, "QB5122_2", versionText);
+}
+
+void BuildQB5122Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmd8xxMachine(machine, "QB5122", versionText);
 }
 
 }  // namespace sim

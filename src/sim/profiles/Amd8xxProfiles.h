@@ -19,5 +19,12 @@ void BuildQB5130Machine(Machine& machine, const std::string& versionText);
 void BuildQB5131Machine(Machine& machine, const std::string& versionText);
 void BuildQB5138Machine(Machine& machine, const std::string& versionText);
 void BuildQB5122_2Machine(Machine& machine, const std::string& versionText);
+// QB5122 in its versions: the baseboard version text "5.0", "3.0", "1.0" or
+// any other (its own: "4.0").
+void BuildQB5122Machine(Machine& machine, const std::string& versionText);
+
+// QB5122's memory-clock registers at physical address 0xFED15110: byte 1
+// holds the divider exponent in bits 4-7, byte 2 the multiplier in bits 0-6.
+inline constexpr std::uint64_t kQB5122FrequencyRegisters = 0xFED15110;
 
 }  // namespace sim

@@ -32,6 +32,11 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5138@2.0", 5138, "870"},
         {"QB5138@1.0", 51381, "RX780"},
         {"QB5122_2", 51222, "770"},
+        {"QB5122", 5122, "870"},
+        {"QB5122@5.0", 5122, "870"},
+        {"QB5122@3.0", 5122, "870"},
+        {"QB5122@1.0", 5122, "770"},
+        {"QB5122@2.0", 51222, "770"},
     };
     char folder[] = "/tmp/tw-amd-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

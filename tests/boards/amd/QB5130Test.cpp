@@ -353,19 +353,18 @@ TEST(QB5130, TextsAndFlags)
 TEST(QB5130, BiosMapAndProfiles)
 {
     // QB5130 never reports the BIOS setup map; QB5131 reports the table it found.
-    AmdMachine q5130("QB5130");
-    EXPECT_FALSE(q5130.Main().IsBiosSetupMapFound());
-    AmdMachine q5131("QB5131");
-    EXPECT_TRUE(q5131.Main().IsBiosSetupMapFound());
-    q5131.Main().SetBiosItem(231, 0x45, true);
-    EXPECT_EQ(q5131.Main().GetBiosItem(231), 0x45);
-
-    // Without a filled mask no profile reaches the CMOS.
-    std::array<std::uint8_t, 708> view{};
-    for (AmdMachine* m : {&q5130, &q5131}) {
-        m->parts.cmos->ClearDataWrites();
-        m->Main().WriteBiosProfile(0, view.data());
-        EXPECT_TRUE(m->parts.cmos->DataWrites().empty());
+    for (const char* boardClass : kVidBoards) {
+        SCOPED_TRACE(boardClass);
+        AmdMachine m(boardClass);
+        const bool qb5131 = std::string(boardClass) == "QB5131";
+        EXPECT_EQ(m.Main().IsBiosSetupMapFound(), qb5131);
+        m.Main().SetBiosItem(231, 0x45, true);
+        EXPECT_EQ(m.Main().GetBiosItem(231), 0x45);
+        // Without a filled mask no profile reaches the CMOS.
+        std::array<std::uint8_t, 708> view{};
+        m.parts.cmos->ClearDataWrites();
+        m.Main().WriteBiosProfile(0, view.data());
+        EXPECT_TRUE(m.parts.cmos->DataWrites().empty());
     }
 }
 

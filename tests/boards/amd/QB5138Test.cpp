@@ -175,32 +175,33 @@ TEST(QB5138, WindowsAndBiosValues)
 
 TEST(QB5138, MonitorFansAndLed)
 {
-    AmdMachine m("QB5138");
-    Mainboard& b = m.Main();
-    m.parts.superIo->Monitor(0x22) = 125;  // 1000 mV
-    EXPECT_FLOAT_EQ(b.GetMonitor12V(), 11.25f);
-    m.parts.superIo->Monitor(0x23) = 125;
-    EXPECT_EQ(board::Format("%2.2f", b.GetMonitor5V()), "5.48");
-    m.parts.superIo->Monitor(0x27) = 206;  // 1648 mV
-    EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 990 * 2));
-    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
-    m.parts.superIo->Monitor(0x72) = 15;
-    EXPECT_EQ(b.GetCpuTemperature(), 15);
-    EXPECT_EQ(b.GetSystemTemperature(), 35);
+    {
+        AmdMachine m("QB5138");
+        Mainboard& b = m.Main();
+        m.parts.superIo->Monitor(0x22) = 125;  // 1000 mV
+        EXPECT_FLOAT_EQ(b.GetMonitor12V(), 11.25f);
+        m.parts.superIo->Monitor(0x23) = 125;
+        EXPECT_EQ(board::Format("%2.2f", b.GetMonitor5V()), "5.48");
+        m.parts.superIo->Monitor(0x27) = 206;  // 1648 mV
+        EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 990 * 2));
+        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+        m.parts.superIo->Monitor(0x72) = 15;
+        EXPECT_EQ(b.GetCpuTemperature(), 15);
+        EXPECT_EQ(b.GetSystemTemperature(), 35);
 
-    // Baseboard "3.0": system fan 1 on 0xB0, fan 2 on 0xC0.
-    EXPECT_EQ(b.GetCpuFanSpeedText(), "1000 rpm");
-    EXPECT_EQ(b.GetSystemFan1Speed(), 1500);
-    EXPECT_EQ(b.GetSystemFan2Speed(), 0);
-    EXPECT_EQ(b.GetSystemFan2SpeedText(), "0 rpm");
-    EXPECT_EQ(b.GetSystemFan3SpeedText(), "");
+        // Baseboard "3.0": system fan 1 on 0xB0, fan 2 on 0xC0.
+        EXPECT_EQ(b.GetCpuFanSpeedText(), "1000 rpm");
+        EXPECT_EQ(b.GetSystemFan1Speed(), 1500);
+        EXPECT_EQ(b.GetSystemFan2Speed(), 0);
+        EXPECT_EQ(b.GetSystemFan2SpeedText(), "0 rpm");
+        EXPECT_EQ(b.GetSystemFan3SpeedText(), "");
 
-    b.SetCpuPhaseLed(true);
-    EXPECT_EQ(b.GetCpuPhaseLed(), 1);
-    b.SetCpuPhaseLed(false);
-    EXPECT_EQ(b.GetCpuPhaseLed(), 0);
-    EXPECT_EQ(b.GetDdrPhaseLed(), 0);
-
+        b.SetCpuPhaseLed(true);
+        EXPECT_EQ(b.GetCpuPhaseLed(), 1);
+        b.SetCpuPhaseLed(false);
+        EXPECT_EQ(b.GetCpuPhaseLed(), 0);
+        EXPECT_EQ(b.GetDdrPhaseLed(), 0);
+    }
     AmdMachine swapped("QB5138", {}, "2.0");
     Mainboard& s = swapped.Main();
     EXPECT_EQ(s.GetSystemFan1Speed(), 0);
