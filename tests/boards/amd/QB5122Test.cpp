@@ -37,6 +37,23 @@ void ExpectDefaults(Mainboard& b, std::initializer_list<std::pair<int, int>> def
     for (const auto& [item, index] : defaults) EXPECT_EQ(DefaultIndex(b, item), index) << "item " << item;
 }
 
+// Runs check on each case, on a machine of the case's version; one
+// simulated machine at a time, so the cases come grouped by version.
+template <typename Case, std::size_t N, typename Check>
+void ForCasesByVersion(const Case (&cases)[N], Check check)
+{
+    std::unique_ptr<AmdMachine> machine;
+    std::string version;
+    for (const Case& c : cases) {
+        if (!machine || version != c.version) {
+            machine.reset();
+            version = c.version;
+            machine = std::make_unique<AmdMachine>("QB5122", AmdMachine::Prepare{}, version);
+        }
+        check(machine->Main(), c);
+    }
+}
+
 void ExpectSharedLists(amd::AmdBoard& board)
 {
     ExpectList(board, 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
@@ -339,18 +356,10 @@ TEST(QB5122, WindowsPerVersion)
         {"4.0", 0, 5, false},    {"4.0", 4, 18, false},   {"4.0", 0, 19, false},  {"4.0", 5, 19, false},
         {"1.0", 19, 2, true},    {"1.0", 0, 1, false},
     };
-    // One simulated machine at a time: the cases are grouped by version.
-    std::unique_ptr<AmdMachine> machine;
-    std::string version;
-    for (const Case& c : cases) {
-        if (!machine || version != c.version) {
-            machine.reset();
-            version = c.version;
-            machine = std::make_unique<AmdMachine>("QB5122", AmdMachine::Prepare{}, version);
-        }
-        EXPECT_EQ(machine->Main().IsNotRecommended(c.index, c.kind), c.notRecommended)
+    ForCasesByVersion(cases, [](Mainboard& b, const Case& c) {
+        EXPECT_EQ(b.IsNotRecommended(c.index, c.kind), c.notRecommended)
             << c.version << " " << c.index << " kind " << c.kind;
-    }
+    });
 }
 
 TEST(QB5122, Version5WindowsFollowTheProcessor)
@@ -399,17 +408,10 @@ TEST(QB5122, BiosValuesPerVersion)
         {"3.0", 238, 0x00, 0},  {"3.0", 231, 0x00, 0},  {"3.0", 232, 0x03, 0},  {"4.0", 235, 34, 33},
         {"4.0", 236, 0x05, 5},  {"4.0", 233, 0x00, 0},
     };
-    std::unique_ptr<AmdMachine> machine;
-    std::string version;
-    for (const Case& c : cases) {
-        if (!machine || version != c.version) {
-            machine.reset();
-            version = c.version;
-            machine = std::make_unique<AmdMachine>("QB5122", AmdMachine::Prepare{}, version);
-        }
-        EXPECT_EQ(machine->Main().GetIndexOfBiosValue(c.biosItem, c.value), c.index)
+    ForCasesByVersion(cases, [](Mainboard& b, const Case& c) {
+        EXPECT_EQ(b.GetIndexOfBiosValue(c.biosItem, c.value), c.index)
             << c.version << " " << c.biosItem << " " << +c.value;
-    }
+    });
 }
 
 TEST(QB5122, TextsPerVersion)
