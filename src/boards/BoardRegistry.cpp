@@ -9,6 +9,11 @@
 #include "boards/amd/QB5130_4.h"
 #include "boards/amd/QB5137.h"
 #include "boards/amd/QB5138_1.h"
+#include "boards/amd/QB5130.h"
+#include "boards/amd/QB5131.h"
+#include "boards/amd/QB5138.h"
+#include "boards/amd/QB5122_2.h"
+#include "boards/amd/QB5122.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -72,6 +77,11 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5119", &board::CreateBoard<QB5119>},
         {"QB5134", &board::CreateBoard<QB5134>},
         {"QB5104", &board::CreateBoard<QB5104>},
+        {"QB5131", &board::CreateBoard<QB5131>},
+        {"QB5130", &board::CreateBoard<QB5130>},
+        {"QB5138", &board::CreateBoard<QB5138>},
+        {"QB5122_2", &board::CreateBoard<QB5122_2>},
+        {"QB5122", &board::CreateBoard<QB5122>},
     };
     return registrations;
 }

@@ -1,5 +1,6 @@
 #include "sim/Profiles.h"
 
+#include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
@@ -52,6 +53,11 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5119", BuildQB5119Machine},
         {"QB5134", BuildQB5134Machine},
         {"QB5104", BuildQB5104Machine},
+        {"QB5131", BuildQB5131Machine},
+        {"QB5130", BuildQB5130Machine},
+        {"QB5138", BuildQB5138Machine},
+        {"QB5122_2", BuildQB5122_2Machine},
+        {"QB5122", BuildQB5122Machine},
     };
     return profiles;
 }

@@ -113,11 +113,13 @@ std::string AmdBoard::GetTotalRailPowerText()
 
 // --- clocks ---
 
-std::uint32_t AmdBoard::CofVidStatus()
+std::uint32_t AmdBoard::CofVidStatus() { return MsrLow(kCofVidStatus); }
+
+std::uint32_t AmdBoard::MsrLow(std::uint32_t index)
 {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    if (!m_pHardwareIo->ReadMsr(kCofVidStatus, &low, &high)) return 0;
+    if (!m_pHardwareIo->ReadMsr(index, &low, &high)) return 0;
     return low;
 }
 
@@ -218,6 +220,7 @@ int AmdBoard::ReadCode(int item)
         break;
     }
     case Wire::SioLevel:
+    case Wire::Board:
     case Wire::None: return 0;
     }
     return raw;
@@ -236,8 +239,11 @@ int AmdBoard::ReadItemValue(int item)
     }
     const int raw = ReadCode(item);
     int code = raw;
-    for (const ReadMapping& mapping : spec.readMap)
-        if (mapping.raw == raw) code = mapping.code;
+    bool rawIsCode = false;
+    if (spec.mapOnlyWhenAbsent) list.IndexOfCode(raw, &rawIsCode);
+    if (!rawIsCode)
+        for (const ReadMapping& mapping : spec.readMap)
+            if (mapping.raw == raw) code = mapping.code;
     bool found = false;
     int index = list.IndexOfCode(code, &found);
     if (!found && spec.minusOneFallback) index = list.IndexOfCode(raw - 1);
@@ -288,6 +294,7 @@ void AmdBoard::SetItem(int item, int nIndex)
     // Only options of the list reach the hardware.
     if (!list.Has(nIndex)) return;
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
+    if (spec.readOnly) return;
     const std::size_t n = static_cast<std::size_t>(nIndex);
     switch (spec.wire) {
     case Wire::Smbus:
@@ -309,6 +316,7 @@ void AmdBoard::SetItem(int item, int nIndex)
         break;
     }
     case Wire::HtLinkPci:
+    case Wire::Board:
     case Wire::None: break;
     }
 }
@@ -443,6 +451,10 @@ int AmdBoard::GetSystemTemperature() { return m_pSuperIO->ReadRegister(0x76); }
 
 int AmdBoard::FanSpeed(int fan)
 {
+    if ((fan == 1 || fan == 2) && !m_spec.fanSwapVersion.empty()) {
+        SystemInfo info;
+        if (info.GetBaseboardVersion().find(m_spec.fanSwapVersion) != std::string::npos) fan = 3 - fan;
+    }
     const FanSpec& spec = m_spec.fans[static_cast<std::size_t>(fan)];
     switch (spec.speed) {
     case FanPart::SuperIo: return m_pSuperIO->ReadFanSpeed(spec.speedReg);

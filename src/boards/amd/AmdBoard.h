@@ -28,6 +28,7 @@ enum class Wire {
     HtLinkPci,   // bits 8-15 of D18F0 register 0x88; read only
     HighNibble,  // upper half of a byte register shared with another item
     LowNibble,   // lower half of such a register
+    Board,       // read by the board class's own read operation; never written
 };
 
 // A raw byte that the read-back looks up as another code.
@@ -42,11 +43,13 @@ struct ItemSpec {
     std::uint8_t command = 0;  // its register
     int levelChannel = 0;      // SioLevel: Super I/O level 0-2
     std::vector<ReadMapping> readMap;
+    bool mapOnlyWhenAbsent = false;  // readMap applies only to a raw byte that is no code of the list
     bool minusOneFallback = false;  // a raw byte in no option is looked up again as raw - 1
     bool readsCode = false;         // the read operation yields the code, not the value
     bool textByIndex = false;       // the current text formats values[current index]
     bool mhz = false;               // "%2.0f MHz" texts instead of "%2.3f V"
     bool writeOnly = false;         // never read back: the read operation gives 0
+    bool readOnly = false;          // never written: the set operation does nothing
     std::optional<int> defaultCode;
     std::optional<int> defaultValue;
     // Builds the item's option list at construction (empty: no list).
@@ -131,6 +134,9 @@ struct AmdSpec {
     MonitorChannel v12{0x22};
     int cpuTemperatureOffset = 0;
     std::array<FanSpec, 5> fans;  // CPU fan, system fans 1-4
+    // A baseboard version text holding this swaps the speed inputs of system
+    // fans 1 and 2 (their levels and duties stay); empty: never.
+    std::string fanSwapVersion;
     GpioPin cpuLed;
     PhaseForm phase = PhaseForm::None;
     std::uint8_t psiByte = 0xA4;
@@ -233,6 +239,8 @@ public:
     // VID (bits 15-9) and north-bridge VID (bits 31-25), and the
     // engineering-sample test of the brand string.
     std::uint32_t CofVidStatus();
+    // The low word of an MSR; 0 when the read fails.
+    std::uint32_t MsrLow(std::uint32_t index);
     int CpuVid() { return static_cast<int>((CofVidStatus() & 0xFF00) >> 9); }
     int NorthBridgeVid() { return static_cast<int>(CofVidStatus() >> 25); }
     bool IsEngineeringSampleCpu();

@@ -115,4 +115,108 @@ AmdSpec Rs780lSpec(const char* superIo)
     return spec;
 }
 
+ItemSpec SioDramItem()
+{
+    constexpr int kDramLevels = 508;
+    ItemSpec item;
+    item.wire = Wire::SioLevel;
+    item.levelChannel = 2;
+    item.defaultValue = 150000;
+    item.build = [](AmdBoard&, OptionList& list) {
+        for (int n = 0; n < kDramLevels; ++n) list.values.push_back((2000 * n + 50000) / 3);
+    };
+    return item;
+}
+
+void AddNorthBridge5122Runs(OptionList& list)
+{
+    AddCodeRun(list, 0, 14, 1, [](int code) { return 110300 + 2300 * code; });
+    list.Add(15, 146800);
+}
+
+ItemSpec HtLinkSpeedItem()
+{
+    ItemSpec item;
+    item.wire = Wire::HtLinkPci;
+    item.mhz = true;
+    item.build = [](AmdBoard&, OptionList& list) {
+        const std::uint8_t codes[12] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        for (int k = 0; k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
+    };
+    return item;
+}
+
+AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge)
+{
+    AmdSpec spec = Rs780lSpec("F71889ED");
+    spec.texts.erase(1);
+    spec.texts[2] = northBridge;
+    spec.texts[4] = southBridge;
+    spec.items[4] = SioDramItem();
+    spec.windows = {{{3, 14}, 2, 220200, 256200},
+                    {{4, 15}, 3, 85000, 127000},
+                    {{5}, 4, 144300, 190500},
+                    {{6, 16}, 7, 72000, 90000},
+                    {{7, 17}, 8, 150000, 186001}};
+    spec.v5 = {0x23, 1000.0, 247, 47};
+    spec.v12 = {0x22, 1000.0, 220, 20};
+    spec.cpuTemperatureOffset = 0;
+    using enum FanPart;
+    spec.fans[1] = {SuperIo, 0xC0, SuperIo, 0xC3, SuperIo, 0xC3};
+    return spec;
+}
+
+const CpuGroupRow& CpuGroupRowOf(AmdBoard& board)
+{
+    static constexpr CpuGroupRow kGroups[5] = {
+        {74800, 104800, 82800, 144800},
+        {87000, 117300, 95300, 157300},
+        {82300, 112300, 90000, 152300},
+        {74800, 104800, 82800, 144800},
+        {81300, 111300, 89300, 151300},
+    };
+    return kGroups[board.CpuGroupOf({{12, 14}, {18, 18}, {24, 24}})];
+}
+
+AmdSpec CpuGroupSpec()
+{
+    AmdSpec spec;
+    spec.texts = {{0, "AMD"},          {3, "AMD"},          {5, "Fintek"}, {6, "F71889ED"}, {13, "DRAM Voltage"},
+                  {21, "CPU Fan"},     {22, "System Fan1"}, {23, "System Fan2"}, {34, "CPU"}, {35, "System"}};
+    spec.absentMaxIsEmpty = true;
+
+    spec.items[0] = SmbusItem(0x20, 2, [](AmdBoard& board, OptionList&) {
+        const CpuGroupRow& group = CpuGroupRowOf(board);
+        board.AddOptionRange(0xD0, 0xC1, 1, group.first, group.first + 30000, 2000, 0);
+        board.AddOptionPair(0x80, group.base + 2000, 0);
+        board.AddOptionRange(0x81, 0xBF, 1, group.base + 3000, group.base + 65000, 1000, 0);
+    });
+    spec.items[0].defaultCode = 0x80;
+    spec.items[1] = SmbusItem(0x20, 1, [](AmdBoard&, OptionList& list) {
+        AddCodeRun(list, 0xC0, 0xD0, 1, [](int code) { return 123500 + 56300 * (code - 0xC0) / 16; });
+    });
+    spec.items[1].defaultCode = 0xC0;
+    spec.items[2] = SmbusItem(0x2A, 3, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
+    spec.items[3] = SmbusItem(0x20, 3, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
+    spec.items[4] = SioDramItem();
+    spec.items[7] = SmbusItem(0x62, 3, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
+    spec.items[7].readMap = {{0x40, 0x00}};
+    spec.items[8] = SmbusItem(0x50, 1, [](AmdBoard&, OptionList& list) { AddChipsetRuns(list); });
+    spec.items[8].readMap = {{0x40, 0x00}};
+
+    spec.windows = {{{1}, 0, {}, {}, true},       {{2, 13}, 1, {}, 158600},   {{3, 14}, 2, 90100, 141100},
+                    {{4, 15}, 3, 94600, 141600},  {{6, 16}, 7, 72000, 90000}, {{7, 17}, 8, {}, 208501},
+                    {{18}, 5, 97800, 150800},     {{19}, 6, 98000, 150000}};
+    spec.biosValues = {{238, 0}, {231, 1}, {232, 2}, {236, 2}, {234, 3}, {235, 4}};
+
+    UseThreeSuperIoFans(spec);
+    spec.fanSwapVersion = "2.";
+    spec.cpuLed = {5, 6};
+    spec.phase = PhaseForm::A;
+    spec.psiByte = 0xAD;
+    spec.phaseText = PhaseText::Form1;
+    spec.mapFound = MapFound::Flag;
+    return spec;
+}
+
 }  // namespace amd

@@ -46,4 +46,40 @@ void UsePhaseSwitches(AmdSpec& spec);
 // PSI form B with the phase-count texts. northBridge etc. fill the texts.
 AmdSpec Rs780lSpec(const char* superIo);
 
+// The DRAM voltage as the Super I/O's voltage level 2: levels 0-507 at
+// (2000 x level + 50000) / 3 (1.500 V at level 200, the default).
+ItemSpec SioDramItem();
+
+// The HT link speed as a read-only item: bits 8-15 of D18F0 register 0x88;
+// codes 0, 2, 4 at 200-600 MHz, codes 5-13 at 800-2400 MHz.
+ItemSpec HtLinkSpeedItem();
+
+// Model 5122's north-bridge list: codes 0-14 from 1.103 V in 23 mV steps,
+// code 15 at 1.468 V.
+void AddNorthBridge5122Runs(OptionList& list);
+
+// The 880G/890GX boards around the processor's VIDs (QB5130, QB5131): the
+// RS780L items with the DRAM voltage on the Super I/O's level 2, the 5 V rail
+// on channel 0x23, the CPU temperature without offset and System Fan1 on the
+// third fan input. No platform tag; the chipset texts are the caller's.
+AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge);
+
+// The 770/870 boards whose item 0 follows the processor's group (QB5138_1,
+// QB5138): the group's first value X of the coarse run, its base Y and item
+// 0's window (low, high).
+struct CpuGroupRow {
+    int first;
+    int base;
+    int low;
+    int high;
+};
+// The row of the processor now: engineering sample, VID 12-14, VID 18, VID
+// 24, any other VID.
+const CpuGroupRow& CpuGroupRowOf(AmdBoard& board);
+// Items 0-4, 7 and 8 on devices 0x20, 0x2A, 0x50 and 0x62 and the Super I/O's
+// level 2, item 0 by the processor's group; the item windows (item 0's by
+// group, the caller's ComputedWindow), the BIOS values, three Super I/O fans,
+// the CPU phase LED and PSI form A with 0xAD. No platform tag or chipset texts.
+AmdSpec CpuGroupSpec();
+
 }  // namespace amd

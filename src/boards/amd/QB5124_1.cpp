@@ -11,7 +11,6 @@ namespace {
 using namespace amd;
 
 constexpr int kBaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
-constexpr int kDramLevels = 508;
 
 AmdSpec Spec5124_1()
 {
@@ -44,19 +43,9 @@ AmdSpec Spec5124_1()
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 3, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
     spec.items[3] = SmbusItem(0x24, 1, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
-    spec.items[4].wire = Wire::SioLevel;
-    spec.items[4].levelChannel = 2;
-    spec.items[4].defaultValue = 150000;
-    spec.items[4].build = [](AmdBoard&, OptionList& list) {
-        for (int n = 0; n < kDramLevels; ++n) list.values.push_back((2000 * n + 50000) / 3);
-    };
+    spec.items[4] = SioDramItem();
     // The HT link speed: shown, never written.
-    spec.items[6].wire = Wire::HtLinkPci;
-    spec.items[6].mhz = true;
-    spec.items[6].build = [](AmdBoard&, OptionList& list) {
-        const std::uint8_t codes[12] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-        for (int k = 0; k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
-    };
+    spec.items[6] = HtLinkSpeedItem();
     spec.items[7] = SmbusItem(0x22, 3, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
     spec.items[7].readMap = {{0x40, 0x00}};
     spec.items[8] = SmbusItem(0x24, 2, [](AmdBoard&, OptionList& list) { AddChipsetRuns(list); });

@@ -8,10 +8,6 @@ class QB5138_1 final : public amd::AmdBoard {
 public:
     explicit QB5138_1(HardwareIo* pHardwareIo);
 
-    // The processor groups of item 0's list and window: 0 engineering sample,
-    // 1 VID 12-14, 2 VID 18, 3 VID 24, 4 any other VID.
-    int CpuGroup();
-
     int DetectBoardVersion() override;
     std::string GetInfoString(int nIndex) override;
     float GetMonitor3V3() override;
@@ -19,13 +15,7 @@ public:
     float GetMonitor12V() override;
     // Below 21 degrees the sensor is not trusted: a random 20, 21 or 22.
     int GetCpuTemperature() override;
-    // Boards of baseboard version "2." count system fans 1 and 2 on swapped inputs.
-    int GetSystemFan1Speed() override;
-    int GetSystemFan2Speed() override;
 
 protected:
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
-
-private:
-    bool FansSwapped();
 };

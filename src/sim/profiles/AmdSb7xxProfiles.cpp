@@ -17,26 +17,7 @@ namespace sim {
 
 namespace {
 
-// A voltage device and the codes its registers hold at power-on.
-struct Device {
-    std::uint8_t address;
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> registers;
-};
-
-struct AmdBoardRow {
-    const char* boardClass;
-    Chipset chipset;
-    const char* version;      // baseboard version text
-    const char* biosVersion;  // SMBIOS BIOS version text
-    bool ics477;              // ICS9LPRS477 in place of the RTM880N793
-    bool fanController;
-    std::vector<Device> devices;
-    std::uint8_t psiLow;  // low byte of D18F3 register 0xA0 at power-on
-    bool flashProfiles;
-    const char* product = nullptr;                 // baseboard product text (null: the class name)
-    std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
-    std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
-};
+using Device = AmdVoltageDevice;
 
 // The devices of the RS780L boards (QB5130_3, QB5130_4, QB5137) at their BIOS defaults.
 const std::vector<Device>& Rs780lDevices()
@@ -51,8 +32,7 @@ const std::vector<Device>& Rs780lDevices()
     return devices;
 }
 
-// GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).
-constexpr std::array<std::uint8_t, 8> kUsualStraps = {0x01, 0, 0, 0, 0, 0x40, 0, 0};
+constexpr std::array<std::uint8_t, 8> kUsualStraps = kAmdUsualStraps;
 
 const std::vector<AmdBoardRow>& Rows()
 {
@@ -162,6 +142,15 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
 {
     const AmdBoardRow* row = FindRow(boardClass);
     if (!row) return false;
+    BuildAmdBoardMachine(machine, *row, versionText, parts);
+    return true;
+}
+
+void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const std::string& versionText,
+                          AmdSb7xxMachine* parts)
+{
+    const AmdBoardRow* row = &boardRow;
+    const std::string boardClass = row->boardClass;
     AmdSb7xxMachine built;
 
     BoardIdentity identity = TypicalBoardIdentity(row->chipset, row->product ? row->product : boardClass,
@@ -230,7 +219,6 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
     if (row->flashProfiles) MapProfiles(machine);
 
     if (parts) *parts = std::move(built);
-    return true;
 }
 
 void BuildQB5107Machine(Machine& machine, const std::string& versionText)

@@ -5,9 +5,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/Machine.h"
 #include "sim/cmos/CmosRtc.h"
+#include "sim/identity/BoardIdentity.h"
 
 // Machine profiles of the AMD SB7xx boards (QB5107, QB5120_1, QB5124_1,
 // QB5130_3, QB5130_4, QB5137, QB5138_1): the SB7xx SMBus host at 0xB00 with
@@ -38,6 +41,36 @@ struct AmdSb7xxMachine {
     PciFunction* d18f0 = nullptr;  // HT link register 0x88
     PciFunction* d18f3 = nullptr;  // PSI register 0xA0
 };
+
+// A voltage device and the codes its registers hold at power-on.
+struct AmdVoltageDevice {
+    std::uint8_t address;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> registers;
+};
+
+// One AMD board's machine: its chipset, identity texts and parts.
+struct AmdBoardRow {
+    const char* boardClass;
+    Chipset chipset;
+    const char* version;      // baseboard version text
+    const char* biosVersion;  // SMBIOS BIOS version text
+    bool ics477;              // ICS9LPRS477 in place of the RTM880N793
+    bool fanController;
+    std::vector<AmdVoltageDevice> devices;
+    std::uint8_t psiLow;  // low byte of D18F3 register 0xA0 at power-on
+    bool flashProfiles;
+    const char* product = nullptr;                 // baseboard product text (null: the class name)
+    std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
+    std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
+};
+
+// GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).
+inline constexpr std::array<std::uint8_t, 8> kAmdUsualStraps = {0x01, 0, 0, 0, 0, 0x40, 0, 0};
+
+// Builds the machine of one row. versionText: the baseboard version text
+// ("" = the row's own).
+void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& row, const std::string& versionText,
+                          AmdSb7xxMachine* parts = nullptr);
 
 // Builds the machine of one board class of the family; false when the class
 // is not one of them. versionText: the baseboard version text ("" = the

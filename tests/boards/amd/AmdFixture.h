@@ -16,6 +16,7 @@
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/identity/BoardIdentity.h"
+#include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 
 namespace amd_test {
@@ -28,7 +29,8 @@ public:
     // prepare changes the machine before the factory builds the board.
     explicit AmdMachine(const std::string& boardClass, const Prepare& prepare = {}, const std::string& versionText = "")
     {
-        EXPECT_TRUE(sim::BuildAmdSb7xxMachine(Machine(), boardClass, versionText, &parts));
+        EXPECT_TRUE(sim::BuildAmdSb7xxMachine(Machine(), boardClass, versionText, &parts) ||
+                    sim::BuildAmd8xxMachine(Machine(), boardClass, versionText, &parts));
         if (prepare) prepare(Machine(), parts);
         SystemInfo info;
         const std::string product = info.GetBaseboardProduct();

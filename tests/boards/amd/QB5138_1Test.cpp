@@ -45,59 +45,71 @@ TEST(QB5138_1, Item0ListAndWindowByProcessorGroup)
         // "Engineering" at the very start is found through "ngineering".
         {"brand starting with the word", 30, "Engineering Sample", 74800, 104800, 82800, 144800},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AmdMachine m("QB5138_1", WithCpu(c.vid, c.brand));
-        ExpectList(m.Board(), 0, {amd_test::Run{0xD0, 0xC1, c.first, 2000}, amd_test::Run{0x80, 0x80, c.base + 2000, 0},
-                                  amd_test::Run{0x81, 0xBF, c.base + 3000, 1000}});
-        EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
-        const amd::OptionList& list = m.Board().ItemList(0);
-        for (int n = 0; n < list.Count(); ++n) {
-            const int v = list.values[static_cast<std::size_t>(n)];
-            EXPECT_EQ(m.Main().IsNotRecommended(n, 1), v <= c.low || v >= c.high) << n;
+    // QB5138 builds the same groups.
+    for (const char* boardClass : {"QB5138_1", "QB5138"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(boardClass) + " " + c.name);
+            AmdMachine m(boardClass, WithCpu(c.vid, c.brand));
+            ExpectList(m.Board(), 0, {amd_test::Run{0xD0, 0xC1, c.first, 2000}, amd_test::Run{0x80, 0x80, c.base + 2000, 0},
+                                      amd_test::Run{0x81, 0xBF, c.base + 3000, 1000}});
+            EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
+            const amd::OptionList& list = m.Board().ItemList(0);
+            for (int n = 0; n < list.Count(); ++n) {
+                const int v = list.values[static_cast<std::size_t>(n)];
+                EXPECT_EQ(m.Main().IsNotRecommended(n, 1), v <= c.low || v >= c.high) << n;
+            }
         }
     }
 }
 
 TEST(QB5138_1, FixedLists)
 {
-    AmdMachine m("QB5138_1");
-    const int item1[17] = {123500, 127018, 130537, 134056, 137575, 141093, 144612, 148131, 151650,
-                           155168, 158687, 162206, 165725, 169243, 172762, 176281, 179800};
-    const amd::OptionList& list1 = m.Board().ItemList(1);
-    ASSERT_EQ(list1.Count(), 17);
-    for (int k = 0; k < 17; ++k) {
-        EXPECT_EQ(list1.values[static_cast<std::size_t>(k)], item1[k]);
-        EXPECT_EQ(list1.codes[static_cast<std::size_t>(k)], 0xC0 + k);
-    }
-    ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-    ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
-    ExpectList(m.Board(), 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-    ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
-    const amd::OptionList& dram = m.Board().ItemList(4);
-    ASSERT_EQ(dram.Count(), 508);
-    EXPECT_TRUE(dram.codes.empty());
-    EXPECT_EQ(dram.values[0], 16666);
-    EXPECT_EQ(dram.values[1], 17333);
-    EXPECT_EQ(dram.values[200], 150000);
-    EXPECT_EQ(dram.values[507], 354666);
+    // QB5138 builds the same lists.
+    for (const char* boardClass : {"QB5138_1", "QB5138"}) {
+        SCOPED_TRACE(boardClass);
+        AmdMachine m(boardClass);
+        const int item1[17] = {123500, 127018, 130537, 134056, 137575, 141093, 144612, 148131, 151650,
+                               155168, 158687, 162206, 165725, 169243, 172762, 176281, 179800};
+        const amd::OptionList& list1 = m.Board().ItemList(1);
+        ASSERT_EQ(list1.Count(), 17);
+        for (int k = 0; k < 17; ++k) {
+            EXPECT_EQ(list1.values[static_cast<std::size_t>(k)], item1[k]);
+            EXPECT_EQ(list1.codes[static_cast<std::size_t>(k)], 0xC0 + k);
+        }
+        ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
+        ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
+        ExpectList(m.Board(), 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
+        ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
+        const amd::OptionList& dram = m.Board().ItemList(4);
+        ASSERT_EQ(dram.Count(), 508);
+        EXPECT_TRUE(dram.codes.empty());
+        EXPECT_EQ(dram.values[0], 16666);
+        EXPECT_EQ(dram.values[1], 17333);
+        EXPECT_EQ(dram.values[200], 150000);
+        EXPECT_EQ(dram.values[507], 354666);
 
-    Mainboard& b = m.Main();
-    EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
-    EXPECT_EQ(b.GetItem1OptionText(0), "1.235 V");
-    EXPECT_EQ(b.GetItem2DefaultIndex(), 16);
-    EXPECT_EQ(b.GetItem3DefaultIndex(), 16);
-    EXPECT_EQ(b.GetItem4DefaultIndex(), 200);
-    EXPECT_EQ(b.GetItem4OptionText(200), "1.500 V");
-    EXPECT_EQ(b.GetItem4OptionText(0), "0.167 V");
-    EXPECT_EQ(b.GetItem4OptionText(508), "");
-    EXPECT_EQ(b.GetDefaultIndexByLabel(17), 64);
-    EXPECT_EQ(b.GetDefaultIndexByLabel(18), 16);
-    EXPECT_EQ(b.GetItem5MaxIndex(), -1);
-    EXPECT_EQ(b.GetItem6MaxIndex(), -1);
-    EXPECT_EQ(b.GetItem5OptionText(0), "");
-    EXPECT_EQ(b.GetItem6CurrentIndex(), 0);
-    EXPECT_EQ(b.GetItem9MaxIndex(), 80);
+        Mainboard& b = m.Main();
+        EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
+        EXPECT_EQ(b.GetItem1OptionText(0), "1.235 V");
+        EXPECT_EQ(b.GetItem2DefaultIndex(), 16);
+        EXPECT_EQ(b.GetItem3DefaultIndex(), 16);
+        EXPECT_EQ(b.GetItem4DefaultIndex(), 200);
+        EXPECT_EQ(b.GetItem4OptionText(200), "1.500 V");
+        EXPECT_EQ(b.GetItem4OptionText(0), "0.167 V");
+        EXPECT_EQ(b.GetItem4OptionText(508), "");
+        EXPECT_EQ(b.GetDefaultIndexByLabel(17), 64);
+        EXPECT_EQ(b.GetDefaultIndexByLabel(18), 16);
+        EXPECT_EQ(b.GetItem5MaxIndex(), -1);
+        EXPECT_EQ(b.GetItem6MaxIndex(), -1);
+        EXPECT_EQ(b.GetItem5OptionText(0), "");
+        EXPECT_EQ(b.GetItem6CurrentIndex(), 0);
+        EXPECT_EQ(b.GetItem9MaxIndex(), 80);
+        EXPECT_EQ(b.GetItem2OptionText(16), "2.502 V");
+        EXPECT_EQ(b.GetItem3OptionText(16), "1.200 V");
+        EXPECT_EQ(b.GetItem7OptionText(64), "0.750 V");
+        EXPECT_EQ(b.GetItem8OptionText(16), "1.800 V");
+        EXPECT_EQ(b.GetItem10CurrentText(), "0.000 V");
+    }
 }
 
 TEST(QB5138_1, ItemsOnTheirDevicesAndTheSuperIoLevel)
