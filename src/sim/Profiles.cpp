@@ -1,6 +1,7 @@
 #include "sim/Profiles.h"
 
 #include "sim/profiles/AmdSb7xxProfiles.h"
+#include "sim/profiles/AmdRsRdProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
 #include "sim/profiles/NvidiaProfiles.h"
@@ -44,6 +45,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5108", BuildQB5108Machine},
         {"QB5102", BuildQB5102Machine},
         {"QB5102_2", BuildQB5102_2Machine},
+        {"QB5101", BuildQB5101Machine},
     };
     return profiles;
 }

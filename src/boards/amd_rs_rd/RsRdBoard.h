@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "boards/amd/AmdBoard.h"
+
+// The AMD boards with an RS7xx/RS8xx graphics north bridge, an RD890 or an
+// RX870/RX780 (QB5101 to QB5133): the AMD template plus what these boards add
+// to it. Items driven as a Super I/O voltage level (option index + offset =
+// level) keep one last in-range value per item; the Super I/O boards meter the
+// CPU supply on four monitor channels; a fixed board version where the class
+// does not detect one.
+namespace amd_rs_rd {
+
+// An item written as a level of one of the Super I/O's voltage outputs.
+struct LevelItem {
+    int item;
+    int channel;     // voltage output 0-2
+    int offset = 0;  // level of option 0
+};
+
+// What the CPU phase count of GPIO 5.7 (output bit) reads as.
+enum class PhaseCountPin {
+    Template,    // the template's rule (4 while set, else 1)
+    ZeroWhenSet  // 0 while set, else 1
+};
+
+enum class Meter {
+    None,    // every reading 0.0, without touching the hardware
+    SuperIo  // monitor channels 0x21 (CPU), 0x24 (input x 11), 0x25 and 0x26 (current senses)
+};
+
+struct RsRdSpec {
+    amd::AmdSpec amd;
+    int boardVersion = 0;  // DetectBoardVersion of the boards with a fixed version
+    std::vector<LevelItem> levels;
+    PhaseCountPin phaseCount = PhaseCountPin::Template;
+    Meter meter = Meter::None;
+    bool wispSwitchReady = false;  // IsOCWispSwitchReady; HasOCWispSwitch is amd.wispSwitch
+};
+
+// The CMOS mask bytes that every board of the family shares.
+std::vector<amd::MaskRange> CommonProfileMask();
+
+// Codes codeFrom down to codeTo; the first value, then alternately +oddStep and +evenStep.
+void AddAlternatingRun(amd::OptionList& list, int codeFrom, int codeTo, int firstValue, int oddStep, int evenStep);
+
+class RsRdBoard : public amd::AmdBoard {
+public:
+    int DetectBoardVersion() override { return m_rs.boardVersion; }
+    bool IsOCWispSwitchReady() override { return m_rs.wispSwitchReady; }
+
+    int ReadItem3Value() override { return ReadOf(3); }
+    int ReadItem4Value() override { return ReadOf(4); }
+    int ReadItem8Value() override { return ReadOf(8); }
+    void SetItem3(int nIndex) override { SetOf(3, nIndex); }
+    void SetItem4(int nIndex) override { SetOf(4, nIndex); }
+    void SetItem8(int nIndex) override { SetOf(8, nIndex); }
+
+    int GetCpuPhaseCount() override;
+
+    double GetCpuCurrent() override;
+    double GetCpuVoltage() override;
+    double GetInputVoltage() override;
+    double GetInputCurrent() override;
+    double GetEfficiency() override;
+    double GetPowerSavingPercent() override;
+
+    // The last in-range value that a level item's read found (0 before the first).
+    int LastLevelValue(int item) const;
+
+protected:
+    RsRdBoard(HardwareIo* pHardwareIo, RsRdSpec spec);
+
+    const LevelItem* LevelOf(int item) const;
+    int ReadOf(int item);
+    void SetOf(int item, int nIndex);
+    bool MeterOn() const { return m_rs.meter == Meter::SuperIo && m_nBoardVersion != 0; }
+    double MonitorVolts(std::uint8_t reg);
+
+    RsRdSpec m_rs;
+
+private:
+    std::array<int, 9> m_lastLevelValue{};  // one per item: no item reads another's
+};
+
+}  // namespace amd_rs_rd
