@@ -10,6 +10,7 @@
 #include "boards/amd/QB5137.h"
 #include "boards/amd/QB5138_1.h"
 #include "boards/amd_rs_rd/QB5101.h"
+#include "boards/amd_rs_rd/QB5105.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -66,6 +67,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5102", &board::CreateBoard<QB5102>},
         {"QB5102_2", &board::CreateBoard<QB5102_2>},
         {"QB5101", &board::CreateBoard<QB5101>},
+        {"QB5105", &board::CreateBoard<QB5105>},
     };
     return registrations;
 }

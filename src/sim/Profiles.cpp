@@ -46,6 +46,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5102", BuildQB5102Machine},
         {"QB5102_2", BuildQB5102_2Machine},
         {"QB5101", BuildQB5101Machine},
+        {"QB5105", BuildQB5105Machine},
     };
     return profiles;
 }

@@ -1,6 +1,7 @@
 #include "boards/amd_rs_rd/QB5101.h"
 
 #include "boards/amd/AmdTables.h"
+#include "boards/amd_rs_rd/RsRdTables.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ void AddFixedVcore(OptionList& list, int first, int zero, int fine, int odd, int
     }
 }
 
-// Item 0 around the VID voltage v (QB5101 and QB5105): 109 options.
-void AddVcoreAround(OptionList& list, int v)
-{
-    AddCodeRun(list, 0xD0, 0xC3, 1, [v](int code) { return v - 19100 + 1200 * (0xD0 - code); });
-    amd_rs_rd::AddAlternatingRun(list, 0x50, 0x41, v - 2300, 100, 200);
-    list.Add(0x00, v);
-    const std::uint8_t fineCodes[] = {0x06, 0x07, 0x0D, 0x10, 0x13, 0x17, 0x1A, 0x1D, 0x21,
-                                      0x22, 0x27, 0x2B, 0x2E, 0x31, 0x35, 0x38, 0x3B, 0x3F};
-    for (int k = 0; k < 18; ++k) list.Add(fineCodes[k], v + 200 + 100 * k);
-    AddCodeRun(list, 0x84, 0xBF, 1, [v](int code) { return v + 2500 + 600 * (code - 0x84); });
-}
-
 void BuildVcore(AmdBoard& board, OptionList& list)
 {
     const int vid = board.CpuVid();
@@ -51,7 +40,7 @@ void BuildVcore(AmdBoard& board, OptionList& list)
     } else if (vid == 24) {
         AddFixedVcore(list, 123500, 127700, 128000, 128500, 132000, 133100);
     } else {
-        AddVcoreAround(list, v);
+        amd_rs_rd::AddVcoreAround(list, v);
     }
 }
 
@@ -90,7 +79,7 @@ ItemSpec LevelList(int channel, int valuePerLevel)
 
 amd_rs_rd::RsRdSpec Spec5101()
 {
-    amd_rs_rd::RsRdSpec rs;
+    amd_rs_rd::RsRdSpec rs = amd_rs_rd::Sb710MeterSpec();
     AmdSpec& spec = rs.amd;
     spec.texts = {{0, "AMD"},          {1, "AMD7s"},        {2, "RS710G"},    {3, "AMD"},        {4, "SB710"},
                   {5, "Fintek"},       {6, "F71889F"},      {8, "Base Clock"}, {9, "CPU VCore"}, {10, "CPU NB"},
@@ -101,60 +90,17 @@ amd_rs_rd::RsRdSpec Spec5101()
     spec.items[1] = SmbusItem(0x60, 0x01, BuildNorthBridge);
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
-    spec.items[2] = SmbusItem(0x50, 0x02, [](AmdBoard&, OptionList& list) {
-        AddCodeRun(list, 0x00, 0x0A, 1, [](int code) { return 120400 + 2600 * code; });
-    });
     spec.items[3] = LevelList(0, 600);
     spec.items[3].defaultCode = 0x00;
     spec.items[4] = LevelList(2, 900);
     spec.items[4].defaultCode = 0x20;
-    spec.items[6].wire = Wire::HtLinkPci;
-    spec.items[6].mhz = true;
-    spec.items[6].build = [](AmdBoard&, OptionList& list) {
-        const std::uint8_t codes[10] = {0x00, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B};
-        for (int k = 0; k < 10; ++k) list.Add(codes[k], 200 * (k + 1));
-    };
-    spec.items[7] = SmbusItem(0x22, 0x03, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
-    spec.items[7].readMap = {{0x40, 0x00}};
-    spec.items[8] = SmbusItem(0x50, 0x02, [](AmdBoard&, OptionList& list) { AddChipsetRuns(list); });
-    spec.items[8].readMap = {{0x40, 0x00}};
 
     spec.windows = {{{2, 13}, 1, {}, 118001},         {{4, 15}, 3, {}, 139800}, {{5}, 4, {}, 210000},
                     {{6, 16}, 7, 72000, 90000},        {{7, 17}, 8, 150000, 186001}};
     spec.biosValues = {{234, 3}, {235, 4, 0x40}, {236, 8, 0x40}, {238, 0, 0x40, true}};
 
-    spec.v5 = {0x23, 1000.0, 247, 44};
-    spec.v12 = {0x22, 1000.0, 220, 20};
-    using enum FanPart;
-    // System fan 1 is counted at 0xC0, driven at 0xB3 and read back at 0xC3;
-    // system fan 2 is driven at 0xC3 but not counted.
-    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
-    spec.fans[1] = {SuperIo, 0xC0, SuperIo, 0xB3, SuperIo, 0xC3};
-    spec.fans[2] = {None, 0, SuperIo, 0xC3, None, 0};
-    spec.cpuLed = {3, 2};
-    spec.ddrLed = {7, 1};
-    spec.ledOutputEnable = true;
-    spec.phase = PhaseForm::B;
-    spec.phaseText = PhaseText::Form1;
-    spec.ddrPhasePin = {0, 2};
-    spec.powerSavingPhases = true;
-    spec.efficiencyCurve = true;
-    spec.mapFound = MapFound::Flag;
-    spec.profileMask = amd_rs_rd::CommonProfileMask();
-    spec.profileMask.insert(spec.profileMask.end(),
-                            {{0x58, 0x59, 0xFF}, {0x5B, 0x5B, 0xFF}, {0x5D, 0x5F, 0xFF}, {0x6C, 0x6C, 0xFF},
-                             {0x77, 0x77, 0x00}, {0x7A, 0x7A, 0x00}, {0x7E, 0x7E, 0xFF}, {0x90, 0x90, 0xFF},
-                             {0x99, 0x99, 0x00}, {0xD3, 0xDF, 0xFF}, {0xE4, 0xF2, 0xFF}, {0xF3, 0xF3, 0x1F},
-                             {0xF4, 0xFA, 0x00}});
-    spec.profilesSupported = false;
-    spec.wispSwitch = false;
-    spec.wispButtonOff = true;
-
     rs.boardVersion = -1;
     rs.levels = {{3, 0, kLevelOffset}, {4, 2, kLevelOffset}};
-    rs.phaseCount = amd_rs_rd::PhaseCountPin::ZeroWhenSet;
-    rs.meter = amd_rs_rd::Meter::SuperIo;
-    rs.wispSwitchReady = false;
     return rs;
 }
 

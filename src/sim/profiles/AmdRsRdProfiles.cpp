@@ -42,6 +42,11 @@ const std::vector<RsRdRow>& Rows()
         {"QB5101", "1.0",
          {{0x60, {{0x01, 0x40}, {0x02, 0x00}}}, {0x50, {{0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}},
+        // QB5105: items 3 and 4 share 0x50/1 (low and high half); the meter's
+        // inputs are live but the board reads none of them.
+        {"QB5105", "1.0",
+         {{0x60, {{0x01, 0x41}, {0x02, 0x00}}}, {0x50, {{0x01, 0x00}, {0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}},
     };
     return rows;
 }
@@ -107,6 +112,11 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
 void BuildQB5101Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdRsRdMachine(machine, "QB5101", versionText);
+}
+
+void BuildQB5105Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5105", versionText);
 }
 
 }  // namespace sim

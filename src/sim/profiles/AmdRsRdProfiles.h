@@ -19,5 +19,6 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
                          AmdSb7xxMachine* parts = nullptr);
 
 void BuildQB5101Machine(Machine& machine, const std::string& versionText);
+void BuildQB5105Machine(Machine& machine, const std::string& versionText);
 
 }  // namespace sim

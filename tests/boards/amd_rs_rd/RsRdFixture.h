@@ -5,12 +5,26 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../amd/AmdFixture.h"
 #include "boards/amd_rs_rd/RsRdBoard.h"
 #include "sim/profiles/AmdRsRdProfiles.h"
 
 namespace rsrd_test {
+
+// An SMBus device whose reads fail and whose writes are recorded.
+class DeafDevice final : public sim::SmbusDevice {
+public:
+    bool WriteByteData(std::uint8_t command, std::uint8_t value) override
+    {
+        writes.emplace_back(command, value);
+        return true;
+    }
+    bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
+};
 
 // A board of the RS/RD family built by the factory on its simulated machine.
 class RsRdMachine {

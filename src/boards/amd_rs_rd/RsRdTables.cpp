@@ -1,0 +1,92 @@
+#include "boards/amd_rs_rd/RsRdTables.h"
+
+#include "boards/amd/AmdTables.h"
+
+namespace amd_rs_rd {
+
+using namespace amd;
+
+void AddVcoreAround(OptionList& list, int v)
+{
+    AddCodeRun(list, 0xD0, 0xC3, 1, [v](int code) { return v - 19100 + 1200 * (0xD0 - code); });
+    AddAlternatingRun(list, 0x50, 0x41, v - 2300, 100, 200);
+    list.Add(0x00, v);
+    const std::uint8_t fineCodes[] = {0x06, 0x07, 0x0D, 0x10, 0x13, 0x17, 0x1A, 0x1D, 0x21,
+                                      0x22, 0x27, 0x2B, 0x2E, 0x31, 0x35, 0x38, 0x3B, 0x3F};
+    for (int k = 0; k < 18; ++k) list.Add(fineCodes[k], v + 200 + 100 * k);
+    AddCodeRun(list, 0x84, 0xBF, 1, [v](int code) { return v + 2500 + 600 * (code - 0x84); });
+}
+
+ItemSpec ElevenStepItem2()
+{
+    return SmbusItem(0x50, 0x02, [](AmdBoard&, OptionList& list) {
+        AddCodeRun(list, 0x00, 0x0A, 1, [](int code) { return 120400 + 2600 * code; });
+    });
+}
+
+ItemSpec HtLinkItem(int options)
+{
+    ItemSpec spec;
+    spec.wire = Wire::HtLinkPci;
+    spec.mhz = true;
+    spec.build = [options](AmdBoard&, OptionList& list) {
+        const std::uint8_t codes[12] = {0x00, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D};
+        for (int k = 0; k < options && k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
+    };
+    return spec;
+}
+
+ItemSpec ReferenceItem()
+{
+    ItemSpec spec = SmbusItem(0x22, 0x03, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
+    spec.readMap = {{0x40, 0x00}};
+    return spec;
+}
+
+ItemSpec NorthBridgeItem8(std::uint8_t address)
+{
+    ItemSpec spec = SmbusItem(address, 0x02, [](AmdBoard&, OptionList& list) { AddChipsetRuns(list); });
+    spec.readMap = {{0x40, 0x00}};
+    return spec;
+}
+
+RsRdSpec Sb710MeterSpec()
+{
+    RsRdSpec rs;
+    AmdSpec& spec = rs.amd;
+    spec.items[2] = ElevenStepItem2();
+    spec.items[6] = HtLinkItem(10);
+    spec.items[7] = ReferenceItem();
+    spec.items[8] = NorthBridgeItem8(0x50);
+
+    spec.v5 = {0x23, 1000.0, 247, 44};
+    spec.v12 = {0x22, 1000.0, 220, 20};
+    using enum FanPart;
+    spec.fans[0] = {SuperIo, 0xA0, SuperIo, 0xA3, SuperIo, 0xA3};
+    spec.fans[1] = {SuperIo, 0xC0, SuperIo, 0xB3, SuperIo, 0xC3};
+    spec.fans[2] = {None, 0, SuperIo, 0xC3, None, 0};
+    spec.cpuLed = {3, 2};
+    spec.ddrLed = {7, 1};
+    spec.ledOutputEnable = true;
+    spec.phase = PhaseForm::B;
+    spec.phaseText = PhaseText::Form1;
+    spec.ddrPhasePin = {0, 2};
+    spec.powerSavingPhases = true;
+    spec.efficiencyCurve = true;
+    spec.mapFound = MapFound::Flag;
+    // Mask A.
+    spec.profileMask = CommonProfileMask();
+    spec.profileMask.insert(spec.profileMask.end(),
+                            {{0x58, 0x59, 0xFF}, {0x5B, 0x5B, 0xFF}, {0x5D, 0x5F, 0xFF}, {0x6C, 0x6C, 0xFF},
+                             {0x77, 0x77, 0x00}, {0x7A, 0x7A, 0x00}, {0x7E, 0x7E, 0xFF}, {0x90, 0x90, 0xFF},
+                             {0x99, 0x99, 0x00}, {0xD3, 0xDF, 0xFF}, {0xE4, 0xF2, 0xFF}, {0xF3, 0xF3, 0x1F},
+                             {0xF4, 0xFA, 0x00}});
+    spec.profilesSupported = false;
+    spec.wispButtonOff = true;
+
+    rs.phaseCount = PhaseCountPin::ZeroWhenSet;
+    rs.meter = Meter::SuperIo;
+    return rs;
+}
+
+}  // namespace amd_rs_rd

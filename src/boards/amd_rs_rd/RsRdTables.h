@@ -1,0 +1,31 @@
+#pragma once
+
+#include "boards/amd_rs_rd/RsRdBoard.h"
+
+// Lists and board parts that several RS/RD boards share.
+namespace amd_rs_rd {
+
+// Item 0 around the VID voltage v (QB5101, QB5105; 109 options): codes
+// 0xD0-0xC3 from v - 191 mV by 12 mV, 0x50-0x41 from v - 23 mV by 1 and 2 mV
+// in turn, 0x00 at v, eighteen fine codes by 1 mV, 0x84-0xBF by 6 mV.
+void AddVcoreAround(amd::OptionList& list, int v);
+
+// Item 2 of QB5101 and QB5105: codes 0x00-0x0A from 1.204 V by 26 mV on 0x50/2.
+amd::ItemSpec ElevenStepItem2();
+// Item 6: the HT link speeds 200-2000 MHz (ten options) or 200-2400 MHz (twelve).
+amd::ItemSpec HtLinkItem(int options);
+// Item 7 on every board: the DRAM reference on 0x22/3, a byte of 0x40 read as code 0x00.
+amd::ItemSpec ReferenceItem();
+// Item 8's 80-option list (1.000-1.750 V, then 1.800-2.430 V) on address/register 2,
+// a byte of 0x40 read as code 0x00.
+amd::ItemSpec NorthBridgeItem8(std::uint8_t address);
+
+// The RS710/RS880 boards on an SB710 with the Super I/O meter (QB5101, QB5105):
+// monitor dividers, fans (system fan 1 counted at 0xC0, driven at 0xB3, read
+// back at 0xC3; system fan 2 driven at 0xC3 only), the PSI bit for the CPU
+// phases (0 phases while GPIO 5.7 is set, else 1), CPU LEDs on GPIO 3.2, DDR
+// LEDs and switch on GPIO 7.1 and 0.2, the efficiency curve and mask A
+// (profiles not supported); items 2, 6, 7 and 8.
+RsRdSpec Sb710MeterSpec();
+
+}  // namespace amd_rs_rd
