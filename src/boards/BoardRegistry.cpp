@@ -11,6 +11,8 @@
 #include "boards/amd/QB5138_1.h"
 #include "boards/amd_rs_rd/QB5101.h"
 #include "boards/amd_rs_rd/QB5105.h"
+#include "boards/amd_rs_rd/QB5106.h"
+#include "boards/amd_rs_rd/QB5120.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -68,6 +70,8 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5102_2", &board::CreateBoard<QB5102_2>},
         {"QB5101", &board::CreateBoard<QB5101>},
         {"QB5105", &board::CreateBoard<QB5105>},
+        {"QB5106", &board::CreateBoard<QB5106>},
+        {"QB5120", &board::CreateBoard<QB5120>},
     };
     return registrations;
 }

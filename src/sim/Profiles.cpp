@@ -47,6 +47,8 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5102_2", BuildQB5102_2Machine},
         {"QB5101", BuildQB5101Machine},
         {"QB5105", BuildQB5105Machine},
+        {"QB5106", BuildQB5106Machine},
+        {"QB5120", BuildQB5120Machine},
     };
     return profiles;
 }

@@ -89,4 +89,41 @@ RsRdSpec Sb710MeterSpec()
     return rs;
 }
 
+const int kDram14[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
+                         184000, 192000, 200000, 209000, 216000, 226000, 242000};
+
+RsRdSpec Rs8xxSpec()
+{
+    RsRdSpec rs;
+    AmdSpec& spec = rs.amd;
+    spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
+    spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
+    spec.items[6] = HtLinkItem(10);
+    spec.items[7] = ReferenceItem();
+    spec.items[8] = NorthBridgeItem8(0x24);
+    spec.windows = {{{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, 85000, 127000}, {{5}, 4, 149999, 176000},
+                    {{6, 16}, 7, 72000, 90000},   {{7, 17}, 8, 150000, 186001}};
+    spec.biosValues = {{238, 0, 0x40, true}};
+    spec.v5 = {0x23, 1000.0, 247, 44};
+    spec.v12 = {0x22, 1000.0, 220, 20};
+    spec.ddrLed = {7, 1};
+    spec.ledOutputEnable = true;
+    spec.ddrPhasePin = {0, 2};
+    spec.powerSavingPhases = true;
+    spec.efficiencyCurve = true;
+    // Mask B.
+    spec.profileMask = CommonProfileMask();
+    spec.profileMask.insert(spec.profileMask.end(),
+                            {{0x58, 0x59, 0xFF}, {0x5B, 0x5B, 0xFF}, {0x5D, 0x5F, 0xFF}, {0x6C, 0x6C, 0xFF},
+                             {0x77, 0x77, 0x00}, {0x7A, 0x7A, 0x00}, {0x7E, 0x7E, 0xFF}, {0x90, 0x90, 0xFF},
+                             {0x99, 0x99, 0x00}, {0xD3, 0xDF, 0xFF}, {0xE4, 0xF3, 0xFF}, {0xF4, 0xF4, 0x3F},
+                             {0xF5, 0xFA, 0x00}});
+    spec.profilesSupported = false;
+    spec.wispSwitch = true;
+    spec.wispButtonOff = true;
+    rs.boardVersion = 0;
+    rs.meter = Meter::SuperIo;
+    return rs;
+}
+
 }  // namespace amd_rs_rd

@@ -28,4 +28,13 @@ amd::ItemSpec NorthBridgeItem8(std::uint8_t address);
 // (profiles not supported); items 2, 6, 7 and 8.
 RsRdSpec Sb710MeterSpec();
 
+// The values of the 14-option DRAM list (QB5106, QB5120), 1.500-2.420 V.
+extern const int kDram14[14];
+
+// What QB5106 and QB5120 share: the 80-option PLL list on 0x20/3 (item 2),
+// the DDR-PHY list on 0x24/1 (item 3), item 8 on 0x24/2, the ten HT link
+// speeds, the DRAM reference, their windows, mask B (profiles not
+// supported), board version 0 with the Super I/O meter switched off by it.
+RsRdSpec Rs8xxSpec();
+
 }  // namespace amd_rs_rd

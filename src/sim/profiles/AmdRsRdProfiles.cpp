@@ -47,6 +47,23 @@ const std::vector<RsRdRow>& Rows()
         {"QB5105", "1.0",
          {{0x60, {{0x01, 0x41}, {0x02, 0x00}}}, {0x50, {{0x01, 0x00}, {0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}},
+        // QB5106: the CPU phases and LEDs on the controller at 0x30 (registers 0x10, 0x11).
+        {"QB5106", "1.0",
+         {{0x60, {{0x01, 0x00}, {0x02, 0x00}}},
+          {0x20, {{0x03, 0x00}}},
+          {0x24, {{0x01, 0x00}, {0x02, 0x00}}},
+          {0x50, {{0x01, 0x00}}},
+          {0x22, {{0x03, 0x00}}},
+          {0x30, {{0x10, 0x00}, {0x11, 0x00}}}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
+        // A version text with "1." is the QB5120_1's.
+        {"QB5120", "2.0",
+         {{0x60, {{0x01, 0x40}, {0x02, 0x00}}},
+          {0x20, {{0x03, 0x00}}},
+          {0x24, {{0x01, 0x00}, {0x02, 0x00}}},
+          {0x50, {{0x01, 0x00}}},
+          {0x22, {{0x03, 0x00}}}},
+         {0x01, 0, 0, 0, 0, 0x40, 0, 0}, {200, 0, 200}, {}},
     };
     return rows;
 }
@@ -117,6 +134,16 @@ void BuildQB5101Machine(Machine& machine, const std::string& versionText)
 void BuildQB5105Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdRsRdMachine(machine, "QB5105", versionText);
+}
+
+void BuildQB5106Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5106", versionText);
+}
+
+void BuildQB5120Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5120", versionText);
 }
 
 }  // namespace sim

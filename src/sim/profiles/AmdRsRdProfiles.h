@@ -20,5 +20,7 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
 
 void BuildQB5101Machine(Machine& machine, const std::string& versionText);
 void BuildQB5105Machine(Machine& machine, const std::string& versionText);
+void BuildQB5106Machine(Machine& machine, const std::string& versionText);
+void BuildQB5120Machine(Machine& machine, const std::string& versionText);
 
 }  // namespace sim
