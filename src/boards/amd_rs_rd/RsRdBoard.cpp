@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "board/BoardText.h"
+#include "hw/bios/BiosSetupItems.h"
+#include "hw/clockgen/ClockGen.h"
+#include "hw/smbus/SMBus.h"
 #include "hw/superio/SuperIO.h"
 
 namespace amd_rs_rd {
@@ -21,7 +25,6 @@ constexpr CurrentLine kCurrentLines[] = {
 constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
 
 constexpr amd::GpioPin kPhaseCountPin = {5, 7};
-constexpr double kEfficiencyCap = 92.5;  // reported for a measured efficiency above 100 %
 
 }  // namespace
 
@@ -84,21 +87,80 @@ void RsRdBoard::SetOf(int item, int nIndex)
     SetSioLevel(level->channel, nIndex + level->offset);
 }
 
+void RsRdBoard::RecordBaseClock(int nMHz, int offset)
+{
+    // A clock below the item's offset has no value it can hold: not recorded.
+    if (m_pSetupItems->IsLoaded() && nMHz >= offset) m_pSetupItems->WriteItem(224, nMHz - offset, true);
+    m_pClockGen->SetClock(nMHz);
+}
+
 int RsRdBoard::GetCpuPhaseCount()
 {
     if (m_rs.phaseCount == PhaseCountPin::ZeroWhenSet) return SioGetOutput(kPhaseCountPin) == 1 ? 0 : 1;
     return AmdBoard::GetCpuPhaseCount();
 }
 
-// --- the Super I/O power meter ---
+int RsRdBoard::GetCpuPhaseMode()
+{
+    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::GetCpuPhaseMode();
+    return SmbusRead(kPhaseController, kPhaseRegister) == 0 ? 1 : 0;
+}
+
+void RsRdBoard::SetCpuPhaseMode(int nMode)
+{
+    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::SetCpuPhaseMode(nMode);
+    m_pSMBus->WriteByte(kPhaseController, kPhaseRegister, nMode != 0 ? 0x00 : m_rs.phaseRegisterAuto);
+}
+
+int RsRdBoard::GetDdrPhaseMode()
+{
+    const int output = AmdBoard::GetDdrPhaseMode();
+    return m_rs.ddrPhaseInverted && m_spec.ddrPhasePin.Valid() ? 1 - output : output;
+}
+
+void RsRdBoard::SetDdrPhaseMode(int nMode)
+{
+    AmdBoard::SetDdrPhaseMode(m_rs.ddrPhaseInverted ? (nMode == 0 ? 1 : 0) : nMode);
+}
+
+int RsRdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
+{
+    for (const ZeroAs40& map : m_rs.biosZeroAs40)
+        if (map.biosItem == nBiosItem) return ItemList(map.item).IndexOfCode(nValue == 0 ? 0x40 : nValue);
+    return AmdBoard::GetIndexOfBiosValue(nBiosItem, nValue);
+}
+
+std::string RsRdBoard::GetCpuPowerText()
+{
+    if (!m_rs.powerTextShowsInput) return AmdBoard::GetCpuPowerText();
+    return board::Format("%2.3f W", GetInputPower());
+}
+
+double RsRdBoard::ReadRailAdc(int nChannel)
+{
+    if (!MonitorOn()) return 0.0;
+    return SmbusRead(kRailAdc, static_cast<std::uint8_t>(nChannel & 0xFF));
+}
+
+// --- the power meters ---
 
 double RsRdBoard::MonitorVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
 
-double RsRdBoard::GetCpuVoltage() { return MeterOn() ? MonitorVolts(0x21) : 0.0; }
-double RsRdBoard::GetInputVoltage() { return MeterOn() ? MonitorVolts(0x24) * 11 : 0.0; }
+double RsRdBoard::GetCpuVoltage()
+{
+    if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
+    return MeterOn() ? MonitorVolts(0x21) : 0.0;
+}
+
+double RsRdBoard::GetInputVoltage()
+{
+    if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
+    return MeterOn() ? MonitorVolts(0x24) * 11 : 0.0;
+}
 
 double RsRdBoard::GetInputCurrent()
 {
+    if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
     if (!MeterOn()) return 0.0;
     const double v = MonitorVolts(0x26);
     return (v - 0.053197) / (v * 0.0002 + 0.0105) * 0.1 + 0.304;
@@ -106,6 +168,8 @@ double RsRdBoard::GetInputCurrent()
 
 double RsRdBoard::GetCpuCurrent()
 {
+    // The monitor's count less its offset, in whole counts: below 6 the current is negative.
+    if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;
     if (!MeterOn()) return 0.0;
     const double v = MonitorVolts(0x25);
     const int phases = GetCpuPhaseCount();
@@ -118,17 +182,22 @@ double RsRdBoard::GetCpuCurrent()
 
 double RsRdBoard::GetEfficiency()
 {
-    if (!MeterOn()) return 0.0;
+    if (!MeterOn() && !(MonitorOn() && m_nBoardVersion != 0)) return 0.0;
     const double input = GetInputPower();
     const double cpu = GetCpuPower();
     // No input power (failed reads): no efficiency to speak of.
     if (input == 0.0) return 0.0;
     const double efficiency = cpu / input * 100;
-    return efficiency > 100 ? kEfficiencyCap : efficiency;
+    return efficiency > 100 ? m_rs.efficiencyCap : efficiency;
 }
 
 double RsRdBoard::GetPowerSavingPercent()
 {
+    if (MonitorOn()) {
+        // The measured efficiency itself.
+        const double efficiency = GetEfficiency();
+        return efficiency < 0 ? static_cast<double>(2 / (Random().Next() % 10 + 1)) : efficiency;
+    }
     if (!MeterOn() || m_vecEfficiency.empty()) return 0.0;
     int amps = static_cast<int>(GetCpuCurrent());
     if (amps > 100) amps = 90;

@@ -28,8 +28,15 @@ enum class PhaseCountPin {
 };
 
 enum class Meter {
-    None,    // every reading 0.0, without touching the hardware
-    SuperIo  // monitor channels 0x21 (CPU), 0x24 (input x 11), 0x25 and 0x26 (current senses)
+    None,          // every reading 0.0, without touching the hardware
+    SuperIo,       // monitor channels 0x21 (CPU), 0x24 (input x 11), 0x25 and 0x26 (current senses)
+    PowerMonitor,  // the power monitor at SMBus 0xB4 and the rail ADC at 0x5A
+};
+
+// A BIOS setup item whose stored 0 is looked up as code 0x40 in an item's codes.
+struct ZeroAs40 {
+    int biosItem;
+    int item;
 };
 
 struct RsRdSpec {
@@ -39,6 +46,13 @@ struct RsRdSpec {
     PhaseCountPin phaseCount = PhaseCountPin::Template;
     Meter meter = Meter::None;
     bool wispSwitchReady = false;  // IsOCWispSwitchReady; HasOCWispSwitch is amd.wispSwitch
+    double efficiencyCap = 92.5;   // reported for a measured efficiency above 100 %
+    bool powerTextShowsInput = false;  // GetCpuPowerText shows the input power
+    // The CPU phase mode in register 0x19 of SMBus 0x40: this byte for "Auto",
+    // 0 for "Disable" (0: the template's PSI register).
+    std::uint8_t phaseRegisterAuto = 0;
+    bool ddrPhaseInverted = false;  // the DDR switch's output reads 1 for "Auto"
+    std::vector<ZeroAs40> biosZeroAs40;
 };
 
 // The CMOS mask bytes that every board of the family shares.
@@ -60,6 +74,13 @@ public:
     void SetItem8(int nIndex) override { SetOf(8, nIndex); }
 
     int GetCpuPhaseCount() override;
+    int GetCpuPhaseMode() override;
+    void SetCpuPhaseMode(int nMode) override;
+    int GetDdrPhaseMode() override;
+    void SetDdrPhaseMode(int nMode) override;
+    int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
+    std::string GetCpuPowerText() override;
+    double ReadRailAdc(int nChannel) override;
 
     double GetCpuCurrent() override;
     double GetCpuVoltage() override;
@@ -67,6 +88,9 @@ public:
     double GetInputCurrent() override;
     double GetEfficiency() override;
     double GetPowerSavingPercent() override;
+
+    // BIOS setup item 224 := nMHz - offset (while the BIOS's map was found), then the clock generator.
+    void RecordBaseClock(int nMHz, int offset);
 
     // The last in-range value that a level item's read found (0 before the first).
     int LastLevelValue(int item) const;
@@ -78,6 +102,13 @@ protected:
     int ReadOf(int item);
     void SetOf(int item, int nIndex);
     bool MeterOn() const { return m_rs.meter == Meter::SuperIo && m_nBoardVersion != 0; }
+    bool MonitorOn() const { return m_rs.meter == Meter::PowerMonitor; }
+    int PowerMonitorByte(std::uint8_t reg) { return SmbusRead(kPowerMonitor, reg); }
+
+    static constexpr std::uint8_t kPowerMonitor = 0xB4;
+    static constexpr std::uint8_t kRailAdc = 0x5A;
+    static constexpr std::uint8_t kPhaseController = 0x40;
+    static constexpr std::uint8_t kPhaseRegister = 0x19;
     double MonitorVolts(std::uint8_t reg);
 
     RsRdSpec m_rs;

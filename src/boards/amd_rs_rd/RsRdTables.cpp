@@ -126,4 +126,79 @@ RsRdSpec Rs8xxSpec()
     return rs;
 }
 
+ItemSpec DramLevels()
+{
+    ItemSpec spec;
+    spec.wire = Wire::SioLevel;
+    spec.levelChannel = 2;
+    spec.defaultValue = 150000;
+    spec.build = [](AmdBoard&, OptionList& list) {
+        for (int k = 0; k < 508; ++k) list.values.push_back((2000 * k + 50000) / 3);
+    };
+    return spec;
+}
+
+RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
+{
+    RsRdSpec rs;
+    AmdSpec& spec = rs.amd;
+    // Item 0: codes 0x50-0x40 from V - 69.28 mV by 4.33 mV, then 0x02-0x3F above V; a byte of 0 is code 0x40.
+    spec.items[0] = SmbusItem(0x20, 0x01, [](AmdBoard& board, OptionList& list) {
+        const int v = VidBase(board.CpuVid());
+        AddCodeRun(list, 0x50, 0x40, 1, [v](int code) { return v - 6928 + 433 * (0x50 - code); });
+        AddCodeRun(list, 0x02, 0x3F, 1, [v](int code) { return v + 100 + (code - 0x02) * 6000 / 61; });
+    });
+    spec.items[0].readMap = {{0x00, 0x40}};
+    // The option that holds V is the default.
+    spec.items[0].defaultCode = 0x40;
+    // Item 1 around the north-bridge VID voltage B.
+    spec.items[1] = SmbusItem(0x20, 0x02, [](AmdBoard& board, OptionList& list) {
+        const int b = VidBase(board.NorthBridgeVid());
+        AddCodeRun(list, 0x50, 0x41, 1, [b](int code) { return b - 433 * (code - 0x41); });
+        AddCodeRun(list, 0x00, 0x3E, 2, [b](int code) { return b + 100 + 3000 * code / 62; });
+        AddCodeRun(list, 0x84, 0xBF, 1, [](int code) { return 124000 + 1000 * (code - 0x84); });
+    });
+    spec.items[1].readMap = {{0x40, 0x00}};
+    spec.items[1].minusOneFallback = true;
+    spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
+    spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
+    spec.items[4] = DramLevels();
+    spec.items[6] = HtLinkItem(12);
+    spec.items[7] = ReferenceItem();
+    spec.items[8].wire = Wire::SioLevel;
+    spec.items[8].levelChannel = 0;
+    spec.items[8].defaultValue = 109700;
+    spec.items[8].build = [](AmdBoard&, OptionList& list) {
+        for (int k = 0; k < 508; ++k) list.values.push_back(109700 + 530 * (k - 200));
+    };
+
+    spec.windows = {{{2, 13}, 1, 116000, 121500},  {{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, 85000, 127000},
+                    {{5}, 4, 144300, 190500},      {{6, 16}, 7, 72000, 90000},   {{7, 17}, 8, 96500, 130900}};
+    spec.biosValues = {{231, 1, 0x40, true}, {232, 2}, {233, 7, 0x40}, {234, 3}, {236, 8, 0x40}};
+    rs.biosZeroAs40 = {{238, 0}};
+
+    spec.v3v3 = {0x20, 1000.0, 2, 1};
+    spec.v5 = {0x23, 1000.0, 247, 47};
+    spec.v12 = {0x24, 1000.0, 220, 20};
+    UseThreeSuperIoFans(spec);
+    spec.cpuLed = {5, 7};
+    spec.ledOutputEnable = true;
+    spec.phaseCountPin = {5, 7};
+    spec.powerSavingPhases = true;
+    spec.mapFound = MapFound::Flag;
+    spec.profileMask = CommonProfileMask();
+    spec.profileMask.insert(spec.profileMask.end(), mask.begin(), mask.end());
+    spec.wispSwitch = true;
+    spec.wispButtonOff = true;
+
+    rs.boardVersion = 1;
+    rs.levels = {{4, 2, 0}, {8, 0, 0}};
+    rs.meter = Meter::PowerMonitor;
+    rs.wispSwitchReady = true;
+    rs.efficiencyCap = 90;
+    rs.powerTextShowsInput = true;
+    rs.phaseRegisterAuto = 0x40;
+    return rs;
+}
+
 }  // namespace amd_rs_rd

@@ -37,4 +37,16 @@ extern const int kDram14[14];
 // supported), board version 0 with the Super I/O meter switched off by it.
 RsRdSpec Rs8xxSpec();
 
+// The Super I/O's 508-level DRAM list (level = option index, (2000 x level +
+// 50000) / 3; default 1.500 V at level 200) on voltage output 2.
+amd::ItemSpec DramLevels();
+
+// The two RD890 boards (QB5129, QB5129_3): items 0 and 1 around the processor's
+// VIDs on 0x20, PLL and DDR-PHY on 0x20/3 and 0x24/1, DRAM and north-bridge
+// voltages as Super I/O levels (outputs 2 and 0, one last value each), twelve
+// HT link speeds; the power monitor at 0xB4 and the rail ADC at 0x5A; the CPU
+// phases in register 0x19 of 0x40 and their count and LEDs on GPIO 5.7;
+// board version 1. mask: mask D or E.
+RsRdSpec Rd890Spec(std::vector<amd::MaskRange> mask);
+
 }  // namespace amd_rs_rd

@@ -32,6 +32,16 @@ struct RsRdRow {
     std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
 };
 
+std::vector<VoltageController> Rd890Controllers()
+{
+    return {{0x20, {{0x01, 0x40}, {0x02, 0x00}, {0x03, 0x00}}},
+            {0x24, {{0x01, 0x00}}},
+            {0x22, {{0x03, 0x00}}},
+            {0x40, {{0x19, 0x40}}},
+            {0xB4, {{0x01, 22}, {0x02, 150}, {0x03, 250}, {0x04, 48}}},
+            {0x5A, {{0x20, 20}, {0x21, 30}, {0x22, 40}}}};
+}
+
 const std::vector<RsRdRow>& Rows()
 {
     // QB5101: item 0 at 0x60/2, item 1 at 0x60/1, items 2 and 8 share 0x50/2,
@@ -64,6 +74,10 @@ const std::vector<RsRdRow>& Rows()
           {0x50, {{0x01, 0x00}}},
           {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0x40, 0, 0}, {200, 0, 200}, {}},
+        // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 1.200 V,
+        // 12.000 V, 48 counts) and the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
+        {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
+        {"QB5129_3", "3.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
     };
     return rows;
 }
@@ -144,6 +158,16 @@ void BuildQB5106Machine(Machine& machine, const std::string& versionText)
 void BuildQB5120Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdRsRdMachine(machine, "QB5120", versionText);
+}
+
+void BuildQB5129Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5129", versionText);
+}
+
+void BuildQB5129_3Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5129_3", versionText);
 }
 
 }  // namespace sim
