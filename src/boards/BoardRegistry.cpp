@@ -13,6 +13,7 @@
 #include "boards/amd_rs_rd/QB5105.h"
 #include "boards/amd_rs_rd/QB5106.h"
 #include "boards/amd_rs_rd/QB5120.h"
+#include "boards/amd_rs_rd/QB5124.h"
 #include "boards/amd_rs_rd/QB5129.h"
 #include "boards/amd_rs_rd/QB5129_3.h"
 #include "boards/intel_pwm/QB5109.h"
@@ -74,6 +75,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5105", &board::CreateBoard<QB5105>},
         {"QB5106", &board::CreateBoard<QB5106>},
         {"QB5120", &board::CreateBoard<QB5120>},
+        {"QB5124", &board::CreateBoard<QB5124>},
         {"QB5129", &board::CreateBoard<QB5129>},
         {"QB5129_3", &board::CreateBoard<QB5129_3>},
     };

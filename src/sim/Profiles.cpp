@@ -49,6 +49,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5105", BuildQB5105Machine},
         {"QB5106", BuildQB5106Machine},
         {"QB5120", BuildQB5120Machine},
+        {"QB5124", BuildQB5124Machine},
         {"QB5129", BuildQB5129Machine},
         {"QB5129_3", BuildQB5129_3Machine},
     };

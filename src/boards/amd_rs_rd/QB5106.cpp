@@ -15,13 +15,6 @@ constexpr std::uint8_t kPhaseMaskRegister = 0x10;
 constexpr std::uint8_t kFixedPhases = 0x08;
 constexpr std::uint8_t kLedsOff = 0x20;
 
-// Item 0 (and its W): around the VID voltage, 1.350 V taken as 1.380 V.
-int VcoreBase(AmdBoard& board)
-{
-    const int v = VidBase(board.CpuVid());
-    return v == 135000 ? 138000 : v;
-}
-
 amd_rs_rd::RsRdSpec Spec5106()
 {
     amd_rs_rd::RsRdSpec rs = amd_rs_rd::Rs8xxSpec();
@@ -32,13 +25,7 @@ amd_rs_rd::RsRdSpec Spec5106()
                   {21, "CPU Fan"},     {22, "System Fan1"},    {23, "System Fan2"}, {26, "CPU"},
                   {31, "1"},           {32, "1"},              {34, "CPU"},        {35, "System"}};
 
-    spec.items[0] = SmbusItem(0x60, 0x01, [](AmdBoard& board, OptionList& list) {
-        const int w = VcoreBase(board);
-        AddCodeRun(list, 0x50, 0x41, 1, [w](int code) { return w - 4500 + 280 * (0x50 - code); });
-        AddCodeRun(list, 0x00, 0x3E, 2, [w](int code) { return w + 50 * code; });
-    });
-    spec.items[0].readMap = {{0x40, 0x00}};
-    spec.items[0].minusOneFallback = true;
+    spec.items[0] = amd_rs_rd::VcoreAroundW(0x60, 0x01);
     spec.items[1] = SmbusItem(0x60, 0x02, [](AmdBoard&, OptionList& list) {
         AddCodeRun(list, 0x50, 0x41, 1, [](int code) { return 95000 + 2500 * (0x50 - code); });
         list.Add(0x00, 132800);

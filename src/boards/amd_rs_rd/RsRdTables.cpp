@@ -126,6 +126,19 @@ RsRdSpec Rs8xxSpec()
     return rs;
 }
 
+ItemSpec VcoreAroundW(std::uint8_t address, std::uint8_t command)
+{
+    ItemSpec spec = SmbusItem(address, command, [](AmdBoard& board, OptionList& list) {
+        const int v = VidBase(board.CpuVid());
+        const int w = v == 135000 ? 138000 : v;
+        AddCodeRun(list, 0x50, 0x41, 1, [w](int code) { return w - 4500 + 280 * (0x50 - code); });
+        AddCodeRun(list, 0x00, 0x3E, 2, [w](int code) { return w + 50 * code; });
+    });
+    spec.readMap = {{0x40, 0x00}};
+    spec.minusOneFallback = true;
+    return spec;
+}
+
 ItemSpec DramLevels()
 {
     ItemSpec spec;

@@ -37,6 +37,10 @@ extern const int kDram14[14];
 // supported), board version 0 with the Super I/O meter switched off by it.
 RsRdSpec Rs8xxSpec();
 
+// Item 0 of QB5106 and QB5124 (48 options) around W, the VID voltage with 1.350 V taken as 1.380 V:
+// codes 0x50-0x41 from W - 45 mV by 2.8 mV, then 0x00-0x3E by 0.5 mV a code; a byte of 0x40 is code 0x00.
+amd::ItemSpec VcoreAroundW(std::uint8_t address, std::uint8_t command);
+
 // The Super I/O's 508-level DRAM list (level = option index, (2000 x level +
 // 50000) / 3; default 1.500 V at level 200) on voltage output 2.
 amd::ItemSpec DramLevels();

@@ -74,6 +74,13 @@ const std::vector<RsRdRow>& Rows()
           {0x50, {{0x01, 0x00}}},
           {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0x40, 0, 0}, {200, 0, 200}, {}},
+        // QB5124 version 5 ("2." and strap c, GPIO 5.2, high); items 0 and 1 at 0x60.
+        {"QB5124", "2.0",
+         {{0x60, {{0x01, 0x40}, {0x02, 0x00}}},
+          {0x20, {{0x01, 0x40}, {0x02, 0x00}, {0x03, 0x00}}},
+          {0x24, {{0x01, 0x00}, {0x02, 0x00}}},
+          {0x22, {{0x03, 0x00}}}},
+         {0x01, 0, 0, 0, 0, 0x04, 0, 0}, {200, 0, 200}, {}},
         // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 1.200 V,
         // 12.000 V, 48 counts) and the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
         {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
@@ -168,6 +175,11 @@ void BuildQB5129Machine(Machine& machine, const std::string& versionText)
 void BuildQB5129_3Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdRsRdMachine(machine, "QB5129_3", versionText);
+}
+
+void BuildQB5124Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5124", versionText);
 }
 
 }  // namespace sim

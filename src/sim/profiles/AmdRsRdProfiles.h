@@ -22,6 +22,7 @@ void BuildQB5101Machine(Machine& machine, const std::string& versionText);
 void BuildQB5105Machine(Machine& machine, const std::string& versionText);
 void BuildQB5106Machine(Machine& machine, const std::string& versionText);
 void BuildQB5120Machine(Machine& machine, const std::string& versionText);
+void BuildQB5124Machine(Machine& machine, const std::string& versionText);
 void BuildQB5129Machine(Machine& machine, const std::string& versionText);
 void BuildQB5129_3Machine(Machine& machine, const std::string& versionText);
 
