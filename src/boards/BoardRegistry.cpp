@@ -16,6 +16,7 @@
 #include "boards/amd_rs_rd/QB5124.h"
 #include "boards/amd_rs_rd/QB5129.h"
 #include "boards/amd_rs_rd/QB5129_3.h"
+#include "boards/amd_rs_rd/QB5133.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -78,6 +79,7 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5124", &board::CreateBoard<QB5124>},
         {"QB5129", &board::CreateBoard<QB5129>},
         {"QB5129_3", &board::CreateBoard<QB5129_3>},
+        {"QB5133", &board::CreateBoard<QB5133>},
     };
     return registrations;
 }

@@ -52,6 +52,7 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5124", BuildQB5124Machine},
         {"QB5129", BuildQB5129Machine},
         {"QB5129_3", BuildQB5129_3Machine},
+        {"QB5133", BuildQB5133Machine},
     };
     return profiles;
 }

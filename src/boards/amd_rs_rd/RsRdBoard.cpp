@@ -66,25 +66,33 @@ int RsRdBoard::LastLevelValue(int item) const
 int RsRdBoard::ReadOf(int item)
 {
     const LevelItem* level = LevelOf(item);
-    if (!level) return ReadItemValue(item);
-    const amd::OptionList& list = ItemList(item);
-    const int index = SioLevel(level->channel) - level->offset;
-    int& last = m_lastLevelValue[static_cast<std::size_t>(item)];
-    // A level beyond the list keeps the last value found inside it.
-    if (list.Has(index)) last = list.values[static_cast<std::size_t>(index)];
-    return last;
+    return level ? ReadLevelItem(*level) : ReadItemValue(item);
 }
 
 void RsRdBoard::SetOf(int item, int nIndex)
 {
     const LevelItem* level = LevelOf(item);
-    if (!level) {
+    if (level)
+        SetLevelItem(*level, nIndex);
+    else
         SetItem(item, nIndex);
-        return;
-    }
+}
+
+int RsRdBoard::ReadLevelItem(const LevelItem& level)
+{
+    const amd::OptionList& list = ItemList(level.item);
+    const int index = SioLevel(level.channel) - level.offset;
+    int& last = m_lastLevelValue[static_cast<std::size_t>(level.item)];
+    // A level beyond the list keeps the last value found inside it.
+    if (list.Has(index)) last = list.values[static_cast<std::size_t>(index)];
+    return last;
+}
+
+void RsRdBoard::SetLevelItem(const LevelItem& level, int nIndex)
+{
     // Only options of the list become levels.
-    if (!ItemList(item).Has(nIndex)) return;
-    SetSioLevel(level->channel, nIndex + level->offset);
+    if (!ItemList(level.item).Has(nIndex)) return;
+    SetSioLevel(level.channel, nIndex + level.offset);
 }
 
 void RsRdBoard::RecordBaseClock(int nMHz, int offset)

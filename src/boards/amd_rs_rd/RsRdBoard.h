@@ -99,6 +99,8 @@ protected:
     RsRdBoard(HardwareIo* pHardwareIo, RsRdSpec spec);
 
     const LevelItem* LevelOf(int item) const;
+    int ReadLevelItem(const LevelItem& level);
+    void SetLevelItem(const LevelItem& level, int nIndex);
     int ReadOf(int item);
     void SetOf(int item, int nIndex);
     bool MeterOn() const { return m_rs.meter == Meter::SuperIo && m_nBoardVersion != 0; }

@@ -85,6 +85,15 @@ const std::vector<RsRdRow>& Rows()
         // 12.000 V, 48 counts) and the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
         {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
         {"QB5129_3", "3.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
+        // QB5133 version 1 ("1."): items 0 and 1 at 0x20/1 and 0x20/2 on code 0x80, the
+        // CPU phases at 0x40/0x19; the one-button switch off (GPIO 5.5 and 3.2 high).
+        {"QB5133", "1.0",
+         {{0x20, {{0x01, 0x80}, {0x02, 0x80}, {0x03, 0x00}}},
+          {0x24, {{0x01, 0x00}}},
+          {0x22, {{0x03, 0x00}}},
+          {0x2A, {{0x03, 0x00}}},
+          {0x40, {{0x19, 0x44}}}},
+         {0x01, 0, 0, 0x04, 0, 0x20, 0, 0}, {200, 0, 200}, {}},
     };
     return rows;
 }
@@ -180,6 +189,11 @@ void BuildQB5129_3Machine(Machine& machine, const std::string& versionText)
 void BuildQB5124Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdRsRdMachine(machine, "QB5124", versionText);
+}
+
+void BuildQB5133Machine(Machine& machine, const std::string& versionText)
+{
+    BuildAmdRsRdMachine(machine, "QB5133", versionText);
 }
 
 }  // namespace sim

@@ -25,5 +25,6 @@ void BuildQB5120Machine(Machine& machine, const std::string& versionText);
 void BuildQB5124Machine(Machine& machine, const std::string& versionText);
 void BuildQB5129Machine(Machine& machine, const std::string& versionText);
 void BuildQB5129_3Machine(Machine& machine, const std::string& versionText);
+void BuildQB5133Machine(Machine& machine, const std::string& versionText);
 
 }  // namespace sim
