@@ -111,13 +111,13 @@ int RsRdBoard::GetCpuPhaseCount()
 int RsRdBoard::GetCpuPhaseMode()
 {
     if (m_rs.phaseRegisterAuto == 0) return AmdBoard::GetCpuPhaseMode();
-    return SmbusRead(kPhaseController, kPhaseRegister) == 0 ? 1 : 0;
+    return SmbusRead(kSmbusPhaseController, kSmbusPhaseRegister) == 0 ? 1 : 0;
 }
 
 void RsRdBoard::SetCpuPhaseMode(int nMode)
 {
     if (m_rs.phaseRegisterAuto == 0) return AmdBoard::SetCpuPhaseMode(nMode);
-    m_pSMBus->WriteByte(kPhaseController, kPhaseRegister, nMode != 0 ? 0x00 : m_rs.phaseRegisterAuto);
+    m_pSMBus->WriteByte(kSmbusPhaseController, kSmbusPhaseRegister, nMode != 0 ? 0x00 : m_rs.phaseRegisterAuto);
 }
 
 int RsRdBoard::GetDdrPhaseMode()

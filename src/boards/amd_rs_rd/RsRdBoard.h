@@ -109,8 +109,8 @@ protected:
 
     static constexpr std::uint8_t kPowerMonitor = 0xB4;
     static constexpr std::uint8_t kRailAdc = 0x5A;
-    static constexpr std::uint8_t kPhaseController = 0x40;
-    static constexpr std::uint8_t kPhaseRegister = 0x19;
+    static constexpr std::uint8_t kSmbusPhaseController = 0x40;
+    static constexpr std::uint8_t kSmbusPhaseRegister = 0x19;
     double MonitorVolts(std::uint8_t reg);
 
     RsRdSpec m_rs;

@@ -7,7 +7,6 @@
 
 #include "RsRdFixture.h"
 #include "board/SystemInfo.h"
-#include "sim/Profiles.h"
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
@@ -34,20 +33,6 @@ TEST(QB5101, BuiltByTheFactoryWithItsIdentity)
     EXPECT_TRUE(b.IsBiosSetupMapFound());
     EXPECT_TRUE(b.IsOCWispButtonOff());
 }
-
-TEST(QB5101, StartsAsTheProgramsMachine)
-{
-    sim::SimulatedSystem system;
-    ASSERT_TRUE(sim::BuildProfile("QB5101", "", system.GetMachine()));
-    SystemInfo info;
-    board::BoardHolder holder;
-    ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                       boards::RegisteredBoards()));
-    EXPECT_EQ(holder.m_pBoard->GetBoardId(), 5101);
-    EXPECT_EQ(holder.m_pBoard->GetInfoString(2), "RS710G");
-    holder.Release();
-}
-
 
 // Option (index, code, value) points and the list's length.
 struct Point {

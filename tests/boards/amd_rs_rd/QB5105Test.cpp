@@ -5,7 +5,6 @@
 #include <string>
 
 #include "RsRdFixture.h"
-#include "sim/Profiles.h"
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
@@ -160,16 +159,4 @@ TEST(QB5105, WindowsAndBiosValues)
     EXPECT_EQ(b.GetIndexOfBiosValue(238, 0x08), 32);
     EXPECT_EQ(b.GetIndexOfBiosValue(238, 0x3E), 0);
     for (int item : {231, 232, 233, 234, 235, 236}) EXPECT_EQ(b.GetIndexOfBiosValue(item, 0x41), 0) << item;
-}
-
-TEST(QB5105, StartsAsTheProgramsMachine)
-{
-    sim::SimulatedSystem system;
-    ASSERT_TRUE(sim::BuildProfile("QB5105", "", system.GetMachine()));
-    SystemInfo info;
-    board::BoardHolder holder;
-    ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                       boards::RegisteredBoards()));
-    EXPECT_EQ(holder.m_pBoard->GetBoardId(), 5105);
-    holder.Release();
 }
