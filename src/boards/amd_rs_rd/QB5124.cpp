@@ -166,37 +166,13 @@ std::string QB5124::GetInfoString(int nIndex)
     }
 }
 
-void QB5124::AimItems01()
+void QB5124::AimItems()
 {
     const int version = DetectBoardVersion();
     const std::uint8_t address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
     // The controller is chosen afresh at each call: the spec's address follows it.
     m_spec.items[0].address = address;
     m_spec.items[1].address = address;
-}
-
-void QB5124::SetItem0(int nIndex)
-{
-    AimItems01();
-    RsRdBoard::SetItem0(nIndex);
-}
-
-int QB5124::ReadItem0Value()
-{
-    AimItems01();
-    return RsRdBoard::ReadItem0Value();
-}
-
-void QB5124::SetItem1(int nIndex)
-{
-    AimItems01();
-    RsRdBoard::SetItem1(nIndex);
-}
-
-int QB5124::ReadItem1Value()
-{
-    AimItems01();
-    return RsRdBoard::ReadItem1Value();
 }
 
 void QB5124::SetBaseClock(int nMHz)

@@ -13,10 +13,6 @@ public:
 
     int DetectBoardVersion() override;
     std::string GetInfoString(int nIndex) override;
-    void SetItem0(int nIndex) override;
-    int ReadItem0Value() override;
-    void SetItem1(int nIndex) override;
-    int ReadItem1Value() override;
     // BIOS setup items 224 (while the map was found) and 152 hold the clock less 190 MHz.
     void SetBaseClock(int nMHz) override;
     float GetMonitor5V() override;
@@ -27,10 +23,10 @@ public:
     std::string GetPowerSavingText() override { return "0 %"; }
 
 protected:
+    // Items 0 and 1 on the controller of the version found now.
+    void AimItems() override;
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
 
 private:
-    // Points items 0 and 1 at the controller of the version found now.
-    void AimItems01();
     amd::GpioPin CpuLedPin();
 };

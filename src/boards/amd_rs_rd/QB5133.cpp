@@ -156,43 +156,7 @@ int QB5133::Aim()
     return version;
 }
 
-void QB5133::SetItem0(int nIndex)
-{
-    Aim();
-    RsRdBoard::SetItem0(nIndex);
-}
-
-int QB5133::ReadItem0Value()
-{
-    Aim();
-    return RsRdBoard::ReadItem0Value();
-}
-
-void QB5133::SetItem1(int nIndex)
-{
-    Aim();
-    RsRdBoard::SetItem1(nIndex);
-}
-
-int QB5133::ReadItem1Value()
-{
-    Aim();
-    return RsRdBoard::ReadItem1Value();
-}
-
 int QB5133::GetItem1DefaultIndex() { return ItemList(1).IndexOfCode(DetectBoardVersion() == 1 ? 0x80 : 0xC0); }
-
-void QB5133::SetItem3(int nIndex)
-{
-    Aim();
-    RsRdBoard::SetItem3(nIndex);
-}
-
-int QB5133::ReadItem3Value()
-{
-    Aim();
-    return RsRdBoard::ReadItem3Value();
-}
 
 void QB5133::SetItem6(int nIndex)
 {

@@ -16,13 +16,7 @@ public:
     std::string GetInfoString(int nIndex) override;
     bool IsOCWispButtonOff() override;
 
-    void SetItem0(int nIndex) override;
-    int ReadItem0Value() override;
-    void SetItem1(int nIndex) override;
-    int ReadItem1Value() override;
     int GetItem1DefaultIndex() override;
-    void SetItem3(int nIndex) override;
-    int ReadItem3Value() override;
     void SetItem6(int nIndex) override;
     void SetItem8(int nIndex) override;
     int ReadItem8Value() override;
@@ -39,6 +33,7 @@ public:
     bool FillProfileMask() override;
 
 protected:
+    void AimItems() override { Aim(); }
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
 
 private:

@@ -66,10 +66,39 @@ public:
     int DetectBoardVersion() override { return m_rs.boardVersion; }
     bool IsOCWispSwitchReady() override { return m_rs.wispSwitchReady; }
 
-    int ReadItem3Value() override { return ReadOf(3); }
+    // Items 0, 1 and 3 first let the board aim them at the registers of the moment.
+    int ReadItem0Value() override
+    {
+        AimItems();
+        return AmdBoard::ReadItem0Value();
+    }
+    void SetItem0(int nIndex) override
+    {
+        AimItems();
+        AmdBoard::SetItem0(nIndex);
+    }
+    int ReadItem1Value() override
+    {
+        AimItems();
+        return AmdBoard::ReadItem1Value();
+    }
+    void SetItem1(int nIndex) override
+    {
+        AimItems();
+        AmdBoard::SetItem1(nIndex);
+    }
+    int ReadItem3Value() override
+    {
+        AimItems();
+        return ReadOf(3);
+    }
     int ReadItem4Value() override { return ReadOf(4); }
     int ReadItem8Value() override { return ReadOf(8); }
-    void SetItem3(int nIndex) override { SetOf(3, nIndex); }
+    void SetItem3(int nIndex) override
+    {
+        AimItems();
+        SetOf(3, nIndex);
+    }
     void SetItem4(int nIndex) override { SetOf(4, nIndex); }
     void SetItem8(int nIndex) override { SetOf(8, nIndex); }
 
@@ -97,6 +126,10 @@ public:
 
 protected:
     RsRdBoard(HardwareIo* pHardwareIo, RsRdSpec spec);
+
+    // Points the items whose register depends on the board version at the
+    // registers of the version found now (nothing on boards with one register each).
+    virtual void AimItems() {}
 
     const LevelItem* LevelOf(int item) const;
     int ReadLevelItem(const LevelItem& level);
