@@ -14,6 +14,14 @@
 #include "boards/amd/QB5138.h"
 #include "boards/amd/QB5122_2.h"
 #include "boards/amd/QB5122.h"
+#include "boards/amd_rs_rd/QB5101.h"
+#include "boards/amd_rs_rd/QB5105.h"
+#include "boards/amd_rs_rd/QB5106.h"
+#include "boards/amd_rs_rd/QB5120.h"
+#include "boards/amd_rs_rd/QB5124.h"
+#include "boards/amd_rs_rd/QB5129.h"
+#include "boards/amd_rs_rd/QB5129_3.h"
+#include "boards/amd_rs_rd/QB5133.h"
 #include "boards/intel_pwm/QB5109.h"
 #include "boards/intel_pwm/QB5110.h"
 #include "boards/intel_pwm/QB5111.h"
@@ -82,6 +90,14 @@ std::span<const board::BoardRegistration> RegisteredBoards()
         {"QB5138", &board::CreateBoard<QB5138>},
         {"QB5122_2", &board::CreateBoard<QB5122_2>},
         {"QB5122", &board::CreateBoard<QB5122>},
+        {"QB5101", &board::CreateBoard<QB5101>},
+        {"QB5105", &board::CreateBoard<QB5105>},
+        {"QB5106", &board::CreateBoard<QB5106>},
+        {"QB5120", &board::CreateBoard<QB5120>},
+        {"QB5124", &board::CreateBoard<QB5124>},
+        {"QB5129", &board::CreateBoard<QB5129>},
+        {"QB5129_3", &board::CreateBoard<QB5129_3>},
+        {"QB5133", &board::CreateBoard<QB5133>},
     };
     return registrations;
 }

@@ -2,6 +2,7 @@
 
 #include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
+#include "sim/profiles/AmdRsRdProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/profiles/PchProfiles.h"
 #include "sim/profiles/NvidiaProfiles.h"
@@ -58,6 +59,14 @@ const std::vector<ProfileEntry>& AllProfiles()
         {"QB5138", BuildQB5138Machine},
         {"QB5122_2", BuildQB5122_2Machine},
         {"QB5122", BuildQB5122Machine},
+        {"QB5101", BuildQB5101Machine},
+        {"QB5105", BuildQB5105Machine},
+        {"QB5106", BuildQB5106Machine},
+        {"QB5120", BuildQB5120Machine},
+        {"QB5124", BuildQB5124Machine},
+        {"QB5129", BuildQB5129Machine},
+        {"QB5129_3", BuildQB5129_3Machine},
+        {"QB5133", BuildQB5133Machine},
     };
     return profiles;
 }

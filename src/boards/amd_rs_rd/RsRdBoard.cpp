@@ -1,0 +1,217 @@
+#include "boards/amd_rs_rd/RsRdBoard.h"
+
+#include <utility>
+
+#include "board/BoardText.h"
+#include "hw/bios/BiosSetupItems.h"
+#include "hw/clockgen/ClockGen.h"
+#include "hw/smbus/SMBus.h"
+#include "hw/superio/SuperIO.h"
+
+namespace amd_rs_rd {
+
+namespace {
+
+// The CPU current line by active phase count: volts at 0 A and volts per ampere.
+struct CurrentLine {
+    int phases;
+    double offset;
+    double slope;
+};
+
+constexpr CurrentLine kCurrentLines[] = {
+    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
+};
+constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
+
+constexpr amd::GpioPin kPhaseCountPin = {5, 7};
+
+}  // namespace
+
+std::vector<amd::MaskRange> CommonProfileMask()
+{
+    return {{0x00, 0x0F, 0x00}, {0x10, 0x2D, 0xFF}, {0x2E, 0x36, 0x00}, {0x37, 0x3D, 0xFF}, {0x3E, 0x3F, 0x00},
+            {0x40, 0x57, 0xFF}, {0x5A, 0x5A, 0xFF}, {0x5C, 0x5C, 0xFF}, {0x60, 0x60, 0x00}, {0x61, 0x6B, 0xFF},
+            {0x6D, 0x6E, 0xFF}, {0x6F, 0x6F, 0x00}, {0x70, 0x74, 0xFF}, {0x75, 0x75, 0x00}, {0x76, 0x76, 0xFF},
+            {0x78, 0x79, 0xFF}, {0x7B, 0x7B, 0xFF}, {0x7C, 0x7D, 0x00}, {0x7F, 0x7F, 0x00}, {0x80, 0x8F, 0xFF},
+            {0x91, 0x98, 0xFF}, {0x9A, 0xD2, 0xFF}, {0xE0, 0xE2, 0xFF}, {0xE3, 0xE3, 0x00}, {0xFB, 0xFF, 0x00}};
+}
+
+void AddAlternatingRun(amd::OptionList& list, int codeFrom, int codeTo, int firstValue, int oddStep, int evenStep)
+{
+    int value = firstValue;
+    for (int code = codeFrom, k = 0; code >= codeTo; --code, ++k) {
+        if (k > 0) value += k % 2 == 1 ? oddStep : evenStep;
+        list.Add(static_cast<std::uint8_t>(code), value);
+    }
+}
+
+RsRdBoard::RsRdBoard(HardwareIo* pHardwareIo, RsRdSpec spec)
+    : AmdBoard(pHardwareIo, std::move(spec.amd)), m_rs(std::move(spec))
+{
+}
+
+const LevelItem* RsRdBoard::LevelOf(int item) const
+{
+    for (const LevelItem& level : m_rs.levels)
+        if (level.item == item) return &level;
+    return nullptr;
+}
+
+int RsRdBoard::LastLevelValue(int item) const
+{
+    return item >= 0 && item <= 8 ? m_lastLevelValue[static_cast<std::size_t>(item)] : 0;
+}
+
+int RsRdBoard::ReadOf(int item)
+{
+    const LevelItem* level = LevelOf(item);
+    return level ? ReadLevelItem(*level) : ReadItemValue(item);
+}
+
+void RsRdBoard::SetOf(int item, int nIndex)
+{
+    const LevelItem* level = LevelOf(item);
+    if (level)
+        SetLevelItem(*level, nIndex);
+    else
+        SetItem(item, nIndex);
+}
+
+int RsRdBoard::ReadLevelItem(const LevelItem& level)
+{
+    const amd::OptionList& list = ItemList(level.item);
+    const int index = SioLevel(level.channel) - level.offset;
+    int& last = m_lastLevelValue[static_cast<std::size_t>(level.item)];
+    // A level beyond the list keeps the last value found inside it.
+    if (list.Has(index)) last = list.values[static_cast<std::size_t>(index)];
+    return last;
+}
+
+void RsRdBoard::SetLevelItem(const LevelItem& level, int nIndex)
+{
+    // Only options of the list become levels.
+    if (!ItemList(level.item).Has(nIndex)) return;
+    SetSioLevel(level.channel, nIndex + level.offset);
+}
+
+void RsRdBoard::RecordBaseClock(int nMHz, int offset)
+{
+    // A clock below the item's offset has no value it can hold: not recorded.
+    if (m_pSetupItems->IsLoaded() && nMHz >= offset) m_pSetupItems->WriteItem(224, nMHz - offset, true);
+    m_pClockGen->SetClock(nMHz);
+}
+
+int RsRdBoard::GetCpuPhaseCount()
+{
+    if (m_rs.phaseCount == PhaseCountPin::ZeroWhenSet) return SioGetOutput(kPhaseCountPin) == 1 ? 0 : 1;
+    return AmdBoard::GetCpuPhaseCount();
+}
+
+int RsRdBoard::GetCpuPhaseMode()
+{
+    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::GetCpuPhaseMode();
+    return SmbusRead(kSmbusPhaseController, kSmbusPhaseRegister) == 0 ? 1 : 0;
+}
+
+void RsRdBoard::SetCpuPhaseMode(int nMode)
+{
+    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::SetCpuPhaseMode(nMode);
+    m_pSMBus->WriteByte(kSmbusPhaseController, kSmbusPhaseRegister, nMode != 0 ? 0x00 : m_rs.phaseRegisterAuto);
+}
+
+int RsRdBoard::GetDdrPhaseMode()
+{
+    const int output = AmdBoard::GetDdrPhaseMode();
+    return m_rs.ddrPhaseInverted && m_spec.ddrPhasePin.Valid() ? 1 - output : output;
+}
+
+void RsRdBoard::SetDdrPhaseMode(int nMode)
+{
+    AmdBoard::SetDdrPhaseMode(m_rs.ddrPhaseInverted ? (nMode == 0 ? 1 : 0) : nMode);
+}
+
+int RsRdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
+{
+    for (const ZeroAs40& map : m_rs.biosZeroAs40)
+        if (map.biosItem == nBiosItem) return ItemList(map.item).IndexOfCode(nValue == 0 ? 0x40 : nValue);
+    return AmdBoard::GetIndexOfBiosValue(nBiosItem, nValue);
+}
+
+std::string RsRdBoard::GetCpuPowerText()
+{
+    if (!m_rs.powerTextShowsInput) return AmdBoard::GetCpuPowerText();
+    return board::Format("%2.3f W", GetInputPower());
+}
+
+double RsRdBoard::ReadRailAdc(int nChannel)
+{
+    if (!MonitorOn()) return 0.0;
+    return SmbusRead(kRailAdc, static_cast<std::uint8_t>(nChannel & 0xFF));
+}
+
+// --- the power meters ---
+
+double RsRdBoard::MonitorVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
+
+double RsRdBoard::GetCpuVoltage()
+{
+    if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
+    return MeterOn() ? MonitorVolts(0x21) : 0.0;
+}
+
+double RsRdBoard::GetInputVoltage()
+{
+    if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
+    return MeterOn() ? MonitorVolts(0x24) * 11 : 0.0;
+}
+
+double RsRdBoard::GetInputCurrent()
+{
+    if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
+    if (!MeterOn()) return 0.0;
+    const double v = MonitorVolts(0x26);
+    return (v - 0.053197) / (v * 0.0002 + 0.0105) * 0.1 + 0.304;
+}
+
+double RsRdBoard::GetCpuCurrent()
+{
+    // The monitor's count less its offset, in whole counts: below 6 the current is negative.
+    if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;
+    if (!MeterOn()) return 0.0;
+    const double v = MonitorVolts(0x25);
+    const int phases = GetCpuPhaseCount();
+    CurrentLine line = kOtherPhases;
+    for (const CurrentLine& candidate : kCurrentLines)
+        if (candidate.phases == phases) line = candidate;
+    const double amps = (v - line.offset) / line.slope;
+    return amps > 0 ? amps : 0.0;
+}
+
+double RsRdBoard::GetEfficiency()
+{
+    if (!MeterOn() && !(MonitorOn() && m_nBoardVersion != 0)) return 0.0;
+    const double input = GetInputPower();
+    const double cpu = GetCpuPower();
+    // No input power (failed reads): no efficiency to speak of.
+    if (input == 0.0) return 0.0;
+    const double efficiency = cpu / input * 100;
+    return efficiency > 100 ? m_rs.efficiencyCap : efficiency;
+}
+
+double RsRdBoard::GetPowerSavingPercent()
+{
+    if (MonitorOn()) {
+        // The measured efficiency itself.
+        const double efficiency = GetEfficiency();
+        return efficiency < 0 ? static_cast<double>(2 / (Random().Next() % 10 + 1)) : efficiency;
+    }
+    if (!MeterOn() || m_vecEfficiency.empty()) return 0.0;
+    int amps = static_cast<int>(GetCpuCurrent());
+    if (amps > 100) amps = 90;
+    const double saving = GetEfficiency() - m_vecEfficiency.at(static_cast<std::size_t>(amps));
+    if (saving < 0) return static_cast<double>(2 / (Random().Next() % 10 + 1));
+    return saving;
+}
+
+}  // namespace amd_rs_rd

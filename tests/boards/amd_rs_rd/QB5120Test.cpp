@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "RsRdFixture.h"
+#include "sim/cmos/CmosRtc.h"
+
+using amd_test::ExpectList;
+using rsrd_test::RsRdMachine;
+using rsrd_test::WithCpu;
+
+TEST(QB5120, IdentityAndFlags)
+{
+    RsRdMachine m("QB5120");
+    Mainboard& b = m.Main();
+    EXPECT_EQ(b.GetBoardId(), 5120);
+    EXPECT_EQ(b.GetBoardVersion(), 0);
+    const std::map<int, std::string> texts = {
+        {0, "AMD"},        {2, "RS880G"},     {3, "AMD"},          {4, "SB710"},   {5, "Fintek"},
+        {6, "F71889ED"},   {8, "Base Clock"}, {9, "CPU VCore"},    {10, "CPU NB"}, {13, "DRAM Voltage"},
+        {14, "DDR VREF / NB"}, {21, "CPU Fan"}, {23, "System Fan"}, {26, "CPU"},   {31, "1"},
+        {32, "1"},         {34, "CPU"},       {35, "System"}};
+    for (int index = -1; index <= 39; ++index) {
+        const auto text = texts.find(index);
+        EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << index;
+    }
+    EXPECT_TRUE(b.HasOCWispSwitch());
+    EXPECT_TRUE(b.IsOCWispSwitchReady());
+    EXPECT_TRUE(b.IsBiosSetupMapFound());
+    EXPECT_TRUE(b.IsOCWispButtonOff());
+    EXPECT_EQ(b.GetPowerSavingText(), "0.0 %");
+    EXPECT_FALSE(b.FillProfileMask());
+    EXPECT_EQ(m.Board().ProfileMask()[0xF4], 0x3F);
+}
+
+TEST(QB5120, Item0ListsByProcessor)
+{
+    const struct {
+        int vid;
+        const char* brand;
+        int a, b, c, d, e;
+    } cases[] = {{20, "", 85000, 110500, 114400, 114600, 119500},
+                 {24, "", 95000, 123000, 127000, 127100, 131000},
+                 {12, "", 107000, 135000, 139000, 139100, 143000},
+                 {14, "", 107000, 135000, 139000, 139100, 143000},
+                 {20, "Engineering Sample", 92000, 120000, 124000, 124100, 128000}};
+    for (const auto& c : cases) {
+        RsRdMachine m("QB5120", WithCpu(c.vid, c.brand));
+        const amd::OptionList& list = m.Board().ItemList(0);
+        ASSERT_EQ(list.Count(), 122) << c.vid;
+        const struct {
+            int index;
+            int code;
+            int value;
+        } points[] = {{0, 0xD0, c.a},          {13, 0xC3, c.a + 26000}, {14, 0x50, c.b},          {15, 0x4F, c.b + 200},
+                      {16, 0x4E, c.b + 500},   {29, 0x41, c.b + 3700},  {30, 0x00, c.c},          {31, 0x02, c.d},
+                      {61, 0x3E, c.d + 3000},  {62, 0x84, c.e},         {121, 0xBF, c.e + 59000}};
+        for (const auto& p : points) {
+            EXPECT_EQ(list.codes[static_cast<std::size_t>(p.index)], p.code) << c.vid << " " << p.index;
+            EXPECT_EQ(list.values[static_cast<std::size_t>(p.index)], p.value) << c.vid << " " << p.index;
+        }
+        EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
+    }
+}
+
+TEST(QB5120, Item0ReadSetAndVcore)
+{
+    RsRdMachine m("QB5120", WithCpu(20));
+    Mainboard& b = m.Main();
+    // 111000 stands twice: code 0xC3 first.
+    m.Reg(0x60, 0x02) = 0x4E;
+    EXPECT_EQ(b.ReadItem0Value(), 111000);
+    EXPECT_EQ(b.GetItem0CurrentIndex(), 13);
+    b.SetItem0(63);
+    EXPECT_EQ(m.Reg(0x60, 0x02), 0x84);
+    EXPECT_EQ(b.GetItem0CurrentIndex(), 62);
+    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.195f);
+    m.Machine().GetTrace().Clear();
+    b.SetItem0(122);
+    EXPECT_EQ(m.Writes(), 0u);
+}
+
+TEST(QB5120, Item1Lists)
+{
+    const struct {
+        int vid;
+        const char* brand;
+        int at40;
+        int from41;
+    } cases[] = {{24, "", 124000, 127700},
+                 {20, "Engineering Sample", 124000, 127700},
+                 {13, "", 118900, 120500},
+                 {20, "", 110000, 110200}};
+    for (const auto& c : cases) {
+        RsRdMachine m("QB5120", WithCpu(c.vid, c.brand));
+        ExpectList(m.Board(), 1, {amd_test::Run{0x40, 0x40, c.at40, 0}, amd_test::Run{0x41, 0x50, c.from41, 300}});
+        EXPECT_EQ(m.Main().GetItem1DefaultIndex(), 0);
+    }
+}
+
+TEST(QB5120, DramInTheHighHalfAndHtLinkText)
+{
+    RsRdMachine m("QB5120");
+    Mainboard& b = m.Main();
+    ExpectList(m.Board(), 4, {amd_test::Run{0x00, 0x00, 150000, 0}, amd_test::Run{0x01, 0x02, 155000, 5000},
+                              amd_test::Run{0x03, 0x03, 163000, 0}, amd_test::Run{0x04, 0x05, 167000, 4000},
+                              amd_test::Run{0x06, 0x06, 176000, 0}, amd_test::Run{0x07, 0x09, 184000, 8000},
+                              amd_test::Run{0x0A, 0x0A, 209000, 0}, amd_test::Run{0x0B, 0x0B, 216000, 0},
+                              amd_test::Run{0x0C, 0x0C, 226000, 0}, amd_test::Run{0x0D, 0x0D, 242000, 0}});
+    EXPECT_EQ(b.GetItem4DefaultIndex(), 0);
+    m.Reg(0x50, 0x01) = 0xA5;
+    EXPECT_EQ(b.GetItem4CurrentIndex(), 10);
+    EXPECT_EQ(b.GetItem4CurrentText(), "2.090 V");
+    b.SetItem4(13);
+    EXPECT_EQ(m.Reg(0x50, 0x01), 0xD5);
+    m.Reg(0x50, 0x01) = 0xE5;
+    EXPECT_EQ(b.GetItem4CurrentText(), "1.500 V");
+    auto deaf = std::make_shared<rsrd_test::DeafDevice>();
+    m.Machine().Smbus().Attach(0x50, deaf);
+    b.SetItem4(1);
+    EXPECT_TRUE(deaf->writes.empty());
+
+    EXPECT_EQ(b.GetItem6CurrentText(), "2000 Mhz");
+    EXPECT_EQ(b.GetItem6OptionText(9), "2000 MHz");
+    EXPECT_EQ(b.GetItem6CurrentIndex(), 9);
+}
+
+TEST(QB5120, BaseClockRecordedLess200)
+{
+    RsRdMachine m("QB5120");
+    Mainboard& b = m.Main();
+    b.SetBaseClock(230);
+    EXPECT_EQ(b.GetBaseClock(), 230);
+    EXPECT_EQ(b.GetBiosItem(224), 30);
+    const sim::CmosImage cmos = m.parts.cmos->Bytes();
+    EXPECT_EQ(sim::StoredChecksum(cmos, 0x3E), sim::CmosSum(cmos, 0x40, 0xFF));
+}
+
+TEST(QB5120, PhasesLedsAndFans)
+{
+    RsRdMachine m("QB5120");
+    Mainboard& b = m.Main();
+    EXPECT_EQ(b.GetCpuPhaseCount(), 1);
+    m.SuperIo().SetConfigRegister(0x06, 0xD1, 0x80);
+    EXPECT_EQ(b.GetCpuPhaseCount(), 4);
+    b.SetCpuPhaseLed(true);
+    EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 0xC0);
+    EXPECT_EQ(b.GetCpuPhaseLed(), 1);
+    b.SetCpuPhaseMode(1);
+    EXPECT_EQ(m.Psi() & 0x80, 0u);
+    EXPECT_EQ(b.GetCpuFanSpeed(), 1000);
+    EXPECT_EQ(b.GetSystemFan1Speed(), 1500);
+    EXPECT_EQ(b.GetSystemFan2SpeedText(), "0 rpm");
+    b.SetSystemFan2Level(2);
+    EXPECT_EQ(b.GetSystemFan2Duty(), 1);
+    const struct {
+        int kind;
+        int index;
+        bool notRecommended;
+    } cases[] = {{2, 0, false}, {3, 10, true}, {4, 23, true}, {5, 6, true}, {5, 5, false}};
+    for (const auto& c : cases) EXPECT_EQ(b.IsNotRecommended(c.index, c.kind), c.notRecommended) << c.kind;
+}
