@@ -80,8 +80,7 @@ const std::array<CTierdeckPage::Preset, 4>& CTierdeckPage::Presets()
 
 QRect CTierdeckPage::OcRect(int x, int y, int width, int height)
 {
-    auto px = [](int units, double scale) { return static_cast<int>(std::lround(units * scale)); };
-    return QRect(px(x, 1.5), px(y, 1.625), px(width, 1.5), px(height, 1.625));
+    return TemplateUnitRect(x, y, width, height);
 }
 
 CTierdeckPage::CTierdeckPage(unsigned templateId, const Layout& layout, QWidget* parent)
