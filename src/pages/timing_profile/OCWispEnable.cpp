@@ -306,11 +306,7 @@ void COCWispEnable::RefreshValues()
 
 bool COCWispEnable::ShowSwitchPicture(int id, const QString& path)
 {
-    auto* label = Item<QLabel>(id);
-    const QPixmap picture = LoadSkinPicture(path);
-    if (!label || picture.isNull()) return false;
-    label->setPixmap(picture);
-    label->resize(picture.size());
+    if (!ShowSkinPicture(Item<QLabel>(id), path)) return false;
     m_shownPicture = path;
     return true;
 }
