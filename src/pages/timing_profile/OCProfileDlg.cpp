@@ -8,6 +8,7 @@
 #include "pages/timing_profile/TemplatePlace.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "board/Mainboard.h"
+#include "pages/overclock/OcRows.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
 #include "platform/ui/Ui.h"
@@ -111,17 +112,7 @@ protected:
 
 std::string OptionText(Mainboard& board, int item, int index)
 {
-    if (index < 0) return {};
-    switch (item) {
-    case 0: return board.GetItem0OptionText(index);
-    case 1: return board.GetItem1OptionText(index);
-    case 2: return board.GetItem2OptionText(index);
-    case 3: return board.GetItem3OptionText(index);
-    case 4: return board.GetItem4OptionText(index);
-    case 7: return board.GetItem7OptionText(index);
-    case 8: return board.GetItem8OptionText(index);
-    default: return {};
-    }
+    return index < 0 ? std::string() : overclock::ItemOptionText(board, item, index);
 }
 
 std::string Dash(const std::string& text) { return text.empty() ? "-" : text; }
