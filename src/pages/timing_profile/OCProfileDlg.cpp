@@ -447,12 +447,8 @@ void COCProfileDlg::OnApply()
 
 void COCProfileDlg::SaveProfileFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.save = true;
-    request.filter = kFilter;
-    request.defaultExt = "ocprofile";
-    request.fileName = m_strProfileFile;
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(true, kFilter, "ocprofile", m_strProfileFile));
     if (!path) return;
     if (!platform::process::WriteFileAtomically(*path, ocprofile::EncodeFile(m_profileView.data())))
         platform::ui::MessageBox("The profile could not be saved to " + *path + ".", platform::ui::kIconError);
@@ -460,11 +456,8 @@ void COCProfileDlg::SaveProfileFile()
 
 void COCProfileDlg::LoadProfileFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.filter = kFilter;
-    request.defaultExt = "ocprofile";
-    request.fileName = "*.ocprofile";
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(false, kFilter, "ocprofile", "*.ocprofile"));
     if (!path) return;
 
     QFile file(QString::fromStdString(*path));

@@ -466,12 +466,8 @@ void COCWispEnable::ShowClock(int baseClock, int ratio)
 
 std::optional<std::string> COCWispEnable::AskWispFile(bool save)
 {
-    platform::ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = wisp_file::kFilter;
-    request.defaultExt = wisp_file::kExtension;
-    request.fileName = wisp_file::kInitialName;
-    return platform::ui::FileDialog(request);
+    return platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(save, wisp_file::kFilter, wisp_file::kExtension, wisp_file::kInitialName));
 }
 
 void COCWispEnable::SaveWispFile()

@@ -137,12 +137,8 @@ void CTimingPage::SetValueStyle(CLabel* value)
 
 std::optional<std::string> CTimingPage::AskTimingFile(bool save)
 {
-    platform::ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = timing_file::kFilter;
-    request.defaultExt = timing_file::kExtension;
-    request.fileName = timing_file::kInitialName;
-    return platform::ui::FileDialog(request);
+    return platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(save, timing_file::kFilter, timing_file::kExtension, timing_file::kInitialName));
 }
 
 void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
