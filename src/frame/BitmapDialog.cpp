@@ -26,6 +26,13 @@ QRect DluRect(int x, int y, int width, int height)
     return QRect(Dlu(x), Dlu(y), Dlu(width), Dlu(height));
 }
 
+QRect TemplateUnitRect(int x, int y, int width, int height)
+{
+    auto across = [](int units) { return static_cast<int>(std::lround(units * 1.5)); };
+    auto down = [](int units) { return static_cast<int>(std::lround(units * 1.625)); };
+    return QRect(across(x), down(y), across(width), down(height));
+}
+
 std::vector<QRect> OpaqueRuns(const QImage& image, int clientWidth, int clientHeight, COLORREF transparent)
 {
     std::vector<QRect> runs;

@@ -23,6 +23,10 @@ QColor ColorFromRef(COLORREF color);
 inline constexpr double kDialogUnitScale = 1.75;
 int Dlu(int units);
 QRect DluRect(int x, int y, int width, int height);
+// The pages' own template scale: the 8-point template font's dialog units,
+// 1.5 pixels across and 1.625 down, the scale their fixed pixel bitmaps and
+// places are made for.
+QRect TemplateUnitRect(int x, int y, int width, int height);
 
 // The window shape of a skinned dialog: for each row, every maximal run of
 // pixels that differ from the transparent colour, as a one-pixel-high

@@ -1,5 +1,6 @@
 #include "frame/SkinButton.h"
 
+#include <QLabel>
 #include <QPainter>
 
 #include "platform/process/Folders.h"
@@ -10,6 +11,15 @@ QPixmap LoadSkinPicture(const QString& programPath)
     if (!programPath.isEmpty())
         picture.load(QString::fromStdString(platform::process::ResolveDataPath(programPath.toStdString())));
     return picture;
+}
+
+bool ShowSkinPicture(QLabel* control, const QString& programPath)
+{
+    const QPixmap picture = LoadSkinPicture(programPath);
+    if (!control || picture.isNull()) return false;
+    control->setPixmap(picture);
+    control->resize(picture.size());
+    return true;
 }
 
 CxSkinButton::CxSkinButton(QWidget* parent, int id) : QAbstractButton(parent), m_id(id)

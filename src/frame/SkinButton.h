@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+class QLabel;
+
 // A bitmap push or check button with four pictures: normal, pressed (also shown
 // while checked), hover and disabled. A missing picture leaves that state
 // without one (the normal picture is drawn in its place, or nothing).
@@ -36,3 +38,6 @@ private:
 
 // Loads a skin picture by its program path; a null pixmap when it is missing.
 QPixmap LoadSkinPicture(const QString& programPath);
+// Shows a skin picture in a picture control, sized to it. False, and the
+// control left as it was, when there is no control or the picture is missing.
+bool ShowSkinPicture(QLabel* control, const QString& programPath);

@@ -80,8 +80,7 @@ const std::array<CTierdeckPage::Preset, 4>& CTierdeckPage::Presets()
 
 QRect CTierdeckPage::OcRect(int x, int y, int width, int height)
 {
-    auto px = [](int units, double scale) { return static_cast<int>(std::lround(units * scale)); };
-    return QRect(px(x, 1.5), px(y, 1.625), px(width, 1.5), px(height, 1.625));
+    return TemplateUnitRect(x, y, width, height);
 }
 
 CTierdeckPage::CTierdeckPage(unsigned templateId, const Layout& layout, QWidget* parent)
@@ -810,12 +809,8 @@ std::vector<long> CTierdeckPage::FileLines(const std::function<long(const OcRow&
 
 void CTierdeckPage::SaveOcFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.save = true;
-    request.filter = OcSettingsFile::kFilter;
-    request.defaultExt = OcSettingsFile::kExtension;
-    request.fileName = OcSettingsFile::kProposedName;
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(true, OcSettingsFile::kFilter, OcSettingsFile::kExtension, OcSettingsFile::kProposedName));
     if (!path) return;
     OcSettingsFile::Write(*path, FileLines([this](const OcRow& row) { return Slider(row.slider)->GetPos(); }));
 }
@@ -844,11 +839,8 @@ void CTierdeckPage::WriteDefaultOcFile()
 void CTierdeckPage::OnLoadSettings()
 {
     if (Worker(kLoadSlot).Running()) return;
-    platform::ui::FileDialogRequest request;
-    request.filter = OcSettingsFile::kFilter;
-    request.defaultExt = OcSettingsFile::kExtension;
-    request.fileName = OcSettingsFile::kProposedName;
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(false, OcSettingsFile::kFilter, OcSettingsFile::kExtension, OcSettingsFile::kProposedName));
     if (!path) return;
     m_strLoadPathName = *path;
     m_strLoadFileName = OcSettingsFile::FileNameOf(*path);

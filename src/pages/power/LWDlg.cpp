@@ -573,12 +573,8 @@ void CLWDlg::OnApply()
 
 void CLWDlg::SaveLWFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.save = true;
-    request.filter = lw_file::kFilter;
-    request.defaultExt = lw_file::kExtension;
-    request.fileName = "*.lw";
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(true, lw_file::kFilter, lw_file::kExtension, "*.lw"));
     if (!path) return;
     lw_file::Positions positions{};
     for (std::size_t n = 0; n < kSliders.size(); ++n) positions[n] = Visible(kSliders[n]) ? m_sliders[n]->GetPos() : -1;
@@ -587,11 +583,8 @@ void CLWDlg::SaveLWFile()
 
 void CLWDlg::LoadLWFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.filter = lw_file::kFilter;
-    request.defaultExt = lw_file::kExtension;
-    request.fileName = "*.lw";
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(false, lw_file::kFilter, lw_file::kExtension, "*.lw"));
     if (!path) return;
     // A file that cannot be read, or sets nothing, changes nothing.
     const auto loaded = lw_file::Load(*path);

@@ -536,12 +536,7 @@ namespace {
 // The file dialogs of Save and Load.
 platform::ui::FileDialogRequest LedFileRequest(bool save)
 {
-    platform::ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = "*.led(LED Config File)|*.led||";
-    request.defaultExt = "led";
-    request.fileName = "*.led";
-    return request;
+    return platform::ui::SettingsFileRequest(save, "*.led(LED Config File)|*.led||", "led", "*.led");
 }
 
 }  // namespace

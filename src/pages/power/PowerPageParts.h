@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-#include <cmath>
+#include "frame/BitmapDialog.h"
 
 // What the LED and MOSFET pages share: their template geometry and the
 // picture control that knows which file it shows.
@@ -17,9 +17,7 @@ namespace power_page {
 // run-time pixel moves are made for.
 inline QRect TemplateRect(int x, int y, int width, int height)
 {
-    auto h = [](int units) { return static_cast<int>(std::lround(units * 1.5)); };
-    auto v = [](int units) { return static_cast<int>(std::lround(units * 1.625)); };
-    return QRect(h(x), v(y), h(width), v(height));
+    return ::TemplateUnitRect(x, y, width, height);
 }
 
 // A bitmap loaded from a picture file, with the file it came from (null when

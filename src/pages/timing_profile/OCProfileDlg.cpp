@@ -8,6 +8,7 @@
 #include "pages/timing_profile/TemplatePlace.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "board/Mainboard.h"
+#include "pages/overclock/OcRows.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
 #include "platform/ui/Ui.h"
@@ -111,17 +112,7 @@ protected:
 
 std::string OptionText(Mainboard& board, int item, int index)
 {
-    if (index < 0) return {};
-    switch (item) {
-    case 0: return board.GetItem0OptionText(index);
-    case 1: return board.GetItem1OptionText(index);
-    case 2: return board.GetItem2OptionText(index);
-    case 3: return board.GetItem3OptionText(index);
-    case 4: return board.GetItem4OptionText(index);
-    case 7: return board.GetItem7OptionText(index);
-    case 8: return board.GetItem8OptionText(index);
-    default: return {};
-    }
+    return index < 0 ? std::string() : overclock::ItemOptionText(board, item, index);
 }
 
 std::string Dash(const std::string& text) { return text.empty() ? "-" : text; }
@@ -456,12 +447,8 @@ void COCProfileDlg::OnApply()
 
 void COCProfileDlg::SaveProfileFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.save = true;
-    request.filter = kFilter;
-    request.defaultExt = "ocprofile";
-    request.fileName = m_strProfileFile;
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(true, kFilter, "ocprofile", m_strProfileFile));
     if (!path) return;
     if (!platform::process::WriteFileAtomically(*path, ocprofile::EncodeFile(m_profileView.data())))
         platform::ui::MessageBox("The profile could not be saved to " + *path + ".", platform::ui::kIconError);
@@ -469,11 +456,8 @@ void COCProfileDlg::SaveProfileFile()
 
 void COCProfileDlg::LoadProfileFile()
 {
-    platform::ui::FileDialogRequest request;
-    request.filter = kFilter;
-    request.defaultExt = "ocprofile";
-    request.fileName = "*.ocprofile";
-    const auto path = platform::ui::FileDialog(request);
+    const auto path = platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(false, kFilter, "ocprofile", "*.ocprofile"));
     if (!path) return;
 
     QFile file(QString::fromStdString(*path));

@@ -93,11 +93,7 @@ QString COCWispDisable::PicturePath(int id) const
 
 bool COCWispDisable::ShowSwitchPicture(int id, const QString& path)
 {
-    auto* label = Item<QLabel>(id);
-    const QPixmap picture = LoadSkinPicture(path);
-    if (!label || picture.isNull()) return false;
-    label->setPixmap(picture);
-    label->resize(picture.size());
+    if (!ShowSkinPicture(Item<QLabel>(id), path)) return false;
     m_shown[id] = path;
     return true;
 }

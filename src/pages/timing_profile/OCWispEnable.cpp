@@ -10,6 +10,7 @@
 #include "app/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
 #include "platform/ui/Ui.h"
@@ -26,34 +27,6 @@ constexpr int kFanStep = 100;
 
 const QString kRoot = QStringLiteral("Image\\Default\\");
 const QString kDisableFolder = QStringLiteral("Image\\Default\\OverClocking\\Disable\\");
-
-// The board's calls for one voltage item.
-struct ItemCalls {
-    int (*maxIndex)();
-    std::string (*optionText)(int);
-    std::string (*currentText)();
-    int (*currentIndex)();
-    void (*set)(int);
-};
-
-#define TW_ITEM_CALLS(N)                                                                      \
-    ItemCalls                                                                                 \
-    {                                                                                         \
-        [] { return g_pBoard->GetItem##N##MaxIndex(); },                                      \
-            [](int n) { return g_pBoard->GetItem##N##OptionText(n); },                        \
-            [] { return g_pBoard->GetItem##N##CurrentText(); },                               \
-            [] { return g_pBoard->GetItem##N##CurrentIndex(); }, [](int n) { g_pBoard->SetItem##N(n); } \
-    }
-
-const ItemCalls& Calls(int item)
-{
-    static const ItemCalls calls[] = {TW_ITEM_CALLS(0), TW_ITEM_CALLS(1), TW_ITEM_CALLS(2), TW_ITEM_CALLS(3),
-                                      TW_ITEM_CALLS(4), TW_ITEM_CALLS(4), TW_ITEM_CALLS(4), TW_ITEM_CALLS(7),
-                                      TW_ITEM_CALLS(8), TW_ITEM_CALLS(9), TW_ITEM_CALLS(10)};
-    return calls[item];  // items 5 and 6 have no row on this page
-}
-
-#undef TW_ITEM_CALLS
 
 enum class Kind { Clock, Display, Voltage, Fan, Timing };
 
@@ -175,8 +148,8 @@ bool COCWispEnable::OnInitDialog()
         if (data.kind == Kind::Clock) {
             slider->SetRange(data.min, data.max, false);
         } else if (data.kind == Kind::Display || data.kind == Kind::Voltage) {
-            slider->SetRange(0, Calls(data.target).maxIndex(), false);
-            slider->SetPos(Calls(data.target).currentIndex());
+            slider->SetRange(0, overclock::ItemMaxIndex(*g_pBoard, data.target), false);
+            slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
         } else if (data.kind == Kind::Fan) {
             slider->SetRange(data.min, data.max, false);
             slider->SetPos(1000);
@@ -282,7 +255,7 @@ void COCWispEnable::ShowRowValue(int row)
     case Kind::Display: break;
     case Kind::Voltage:
         value->SetTextColor(g_pBoard->IsNotRecommended(position, data.notRecommendedKind) ? kWarningColor : kValueColor);
-        value->SetText(Text(Calls(data.target).optionText(position)));
+        value->SetText(Text(overclock::ItemOptionText(*g_pBoard, data.target, position)));
         break;
     case Kind::Fan: value->SetText(Text(board::Format("%d rpm", position))); break;
     case Kind::Timing: value->SetText(QString::number(position)); break;
@@ -294,7 +267,7 @@ void COCWispEnable::RefreshValues()
     for (int row = 0; row < kFirstFanRow; ++row) {
         const WispRow& data = RowData(row);
         if (data.kind == Kind::Clock || (m_nValueDirty & data.bit)) continue;
-        Row(row).value->SetText(Text(Calls(data.target).currentText()));
+        Row(row).value->SetText(Text(overclock::ItemCurrentText(*g_pBoard, data.target)));
     }
     for (int row = kFirstFanRow; row < kFirstTimingRow; ++row) ShowRowValue(row);
     if (m_nValueDirty & kBaseClockBit) return;  // the user's base clock waits for Apply
@@ -306,11 +279,7 @@ void COCWispEnable::RefreshValues()
 
 bool COCWispEnable::ShowSwitchPicture(int id, const QString& path)
 {
-    auto* label = Item<QLabel>(id);
-    const QPixmap picture = LoadSkinPicture(path);
-    if (!label || picture.isNull()) return false;
-    label->setPixmap(picture);
-    label->resize(picture.size());
+    if (!ShowSkinPicture(Item<QLabel>(id), path)) return false;
     m_shownPicture = path;
     return true;
 }
@@ -390,7 +359,7 @@ void COCWispEnable::RestoreItemRow(int kind)
     for (int row = 0; row < RowCount(); ++row) {
         const WispRow& data = RowData(row);
         if (data.kind != Kind::Voltage || data.notRecommendedKind != kind) continue;
-        Row(row).slider->SetPos(Calls(data.target).currentIndex());
+        Row(row).slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
         ShowRowValue(row);
     }
 }
@@ -441,7 +410,7 @@ void COCWispEnable::Write(const RowWrite& write)
     switch (data.kind) {
     case Kind::Clock: g_pBoard->SetBaseClock(write.value); break;
     case Kind::Display:
-    case Kind::Voltage: Calls(data.target).set(write.value); break;
+    case Kind::Voltage: overclock::SetItem(*g_pBoard, data.target, write.value); break;
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
     // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
     case Kind::Timing: g_pBoard->SetBiosItem(data.target, write.value, false); break;
@@ -497,12 +466,8 @@ void COCWispEnable::ShowClock(int baseClock, int ratio)
 
 std::optional<std::string> COCWispEnable::AskWispFile(bool save)
 {
-    platform::ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = wisp_file::kFilter;
-    request.defaultExt = wisp_file::kExtension;
-    request.fileName = wisp_file::kInitialName;
-    return platform::ui::FileDialog(request);
+    return platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(save, wisp_file::kFilter, wisp_file::kExtension, wisp_file::kInitialName));
 }
 
 void COCWispEnable::SaveWispFile()

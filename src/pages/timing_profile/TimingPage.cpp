@@ -1,7 +1,5 @@
 #include "pages/timing_profile/TimingPage.h"
 
-#include <cmath>
-
 #include "app/PageIds.h"
 #include "board/Mainboard.h"
 #include "hw/HardwareLock.h"
@@ -10,24 +8,12 @@
 
 namespace {
 
-constexpr double kUnitAcross = 1.5;
-constexpr double kUnitDown = 1.625;
 constexpr int kTemplateFontPoints = 8;
 
 constexpr COLORREF kCaptionColor = 0x00FF00;
 constexpr COLORREF kValueColor = 0xFFFF80;
 
 const QString kRoot = QStringLiteral("Image\\Default\\");
-
-int Across(int units)
-{
-    return static_cast<int>(std::lround(units * kUnitAcross));
-}
-
-int Down(int units)
-{
-    return static_cast<int>(std::lround(units * kUnitDown));
-}
 
 void SetFourStates(CxSkinButton* button, const QString& prefix)
 {
@@ -46,7 +32,7 @@ CTimingPage::~CTimingPage() = default;
 
 QRect CTimingPage::TemplateRect(int x, int y, int width, int height)
 {
-    return QRect(Across(x), Down(y), Across(width), Down(height));
+    return TemplateUnitRect(x, y, width, height);
 }
 
 CTimingPage::RowControls CTimingPage::CreateRow(const RowPlace& place)
@@ -151,12 +137,8 @@ void CTimingPage::SetValueStyle(CLabel* value)
 
 std::optional<std::string> CTimingPage::AskTimingFile(bool save)
 {
-    platform::ui::FileDialogRequest request;
-    request.save = save;
-    request.filter = timing_file::kFilter;
-    request.defaultExt = timing_file::kExtension;
-    request.fileName = timing_file::kInitialName;
-    return platform::ui::FileDialog(request);
+    return platform::ui::FileDialog(
+        platform::ui::SettingsFileRequest(save, timing_file::kFilter, timing_file::kExtension, timing_file::kInitialName));
 }
 
 void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Installed.h"
+
 // The HD-audio codecs of the machine: each codec's vendor/device id and its
 // subsystem id, as the sound driver reads them from the codec. Served by a
 // source installed for the process: the simulated machine's profile, or the
@@ -52,16 +54,7 @@ const Source& CurrentSource();
 // Installs a source (nullptr restores the Linux system); returns the previous one.
 const Source* InstallSource(const Source* source);
 
-class ScopedSource {
-public:
-    explicit ScopedSource(const Source& source) : m_previous(InstallSource(&source)) {}
-    ~ScopedSource() { InstallSource(m_previous); }
-    ScopedSource(const ScopedSource&) = delete;
-    ScopedSource& operator=(const ScopedSource&) = delete;
-
-private:
-    const Source* m_previous;
-};
+using ScopedSource = platform::ScopedInstall<const Source, InstallSource>;
 
 // Whether a codec with both ids is present (read afresh at each call).
 bool CodecPresent(std::uint32_t vendorId, std::uint32_t subsystemId);

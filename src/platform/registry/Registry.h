@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Installed.h"
 #include "platform/wmi/linux/LinuxWmi.h"
 
 // The registry, read only: the few keys the program reads, served by a source
@@ -91,16 +92,7 @@ const Source& CurrentSource();
 // Installs a source (nullptr restores the Linux mapping); returns the previous one.
 const Source* InstallSource(const Source* source);
 
-class ScopedSource {
-public:
-    explicit ScopedSource(const Source& source) : m_previous(InstallSource(&source)) {}
-    ~ScopedSource() { InstallSource(m_previous); }
-    ScopedSource(const ScopedSource&) = delete;
-    ScopedSource& operator=(const ScopedSource&) = delete;
-
-private:
-    const Source* m_previous;
-};
+using ScopedSource = platform::ScopedInstall<const Source, InstallSource>;
 
 // RegOpenKeyEx + RegQueryValueEx as the program uses them: kSuccess with the
 // data in buffer, kFileNotFound for a missing key or value, kMoreData when the

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Message boxes, file dialogs and the desktop, behind one interface that tests
@@ -27,6 +28,17 @@ struct FileDialogRequest {
     std::string fileName;     // proposed name
     std::string folder;       // initial folder (empty: the user data folder)
 };
+
+// The dialog of one kind of settings file: its filter, extension and proposed name.
+inline FileDialogRequest SettingsFileRequest(bool save, std::string filter, std::string defaultExt, std::string fileName)
+{
+    FileDialogRequest request;
+    request.save = save;
+    request.filter = std::move(filter);
+    request.defaultExt = std::move(defaultExt);
+    request.fileName = std::move(fileName);
+    return request;
+}
 
 class Host {
 public:

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Palette.h"
 #include "SkinTable.h"
 
 namespace skingen {
@@ -17,27 +18,6 @@ const QColor kTrace(44, 110, 90);
 const QColor kSilk(200, 230, 220);
 const QColor kMetal(150, 160, 170);
 const QColor kDark(16, 20, 26);
-const QColor kAccent(64, 200, 255);
-const QColor kText(220, 240, 250);
-const QColor kTextDim(110, 130, 145);
-
-QFont Font(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QColor StateTint(State state, const QColor& base)
-{
-    switch (state) {
-    case State::Pressed: return base.darker(140);
-    case State::Hover: return base.lighter(130);
-    case State::Disabled: return QColor(60, 66, 72);
-    default: return base;
-    }
-}
 
 // A board seen from above: socket, memory slots, chipset, connectors' edge.
 void DrawBoard(QPainter& p, const QSize& size, const QString& kind)
@@ -155,7 +135,7 @@ void DrawPort(QPainter& p, const QSize& size, const QString& kind)
 
 void DrawLabelled(QPainter& p, const QSize& size, const Entry& entry, const QColor& base, int textPixels)
 {
-    const QColor fill = StateTint(entry.state, base);
+    const QColor fill = StateTint(entry.state, base, 130);
     p.setPen(QPen(entry.state == State::Disabled ? kTextDim : kAccent, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);

@@ -14,11 +14,16 @@
 #include <cstdio>
 #include <cstdint>
 
+#include "Palette.h"
 #include "SkinTable.h"
 
 namespace {
 
 using skingen::Entry;
+using skingen::Font;
+using skingen::kAccent;
+using skingen::kText;
+using skingen::kTextDim;
 using skingen::State;
 using skingen::Style;
 
@@ -27,19 +32,8 @@ const QColor kCut(255, 0, 0);          // the transparent colour: only where the
 const QColor kFrame(14, 22, 34);
 const QColor kPanel(20, 34, 50);
 const QColor kPanelLight(34, 56, 80);
-const QColor kAccent(64, 200, 255);
 const QColor kAccentDim(40, 110, 150);
-const QColor kText(220, 240, 250);
-const QColor kTextDim(110, 130, 145);
 const QColor kGreen(90, 230, 120);
-
-QFont Font(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 // The window's rounded outline: the picture inside, the cut colour outside.
 // The edge is smoothed into the frame colour, never into the cut colour: the
@@ -146,14 +140,11 @@ void DrawPageBackground(QImage& image)
     for (int y = 20; y < image.height(); y += 40) p.drawLine(0, y, image.width(), y);
 }
 
+// The main window's and pages' controls light up more when hovered than the
+// LED page's pictures.
 QColor StateFill(State state, const QColor& base)
 {
-    switch (state) {
-    case State::Pressed: return base.darker(140);
-    case State::Hover: return base.lighter(140);
-    case State::Disabled: return QColor(60, 66, 72);
-    default: return base;
-    }
+    return skingen::StateTint(state, base, 140);
 }
 
 void DrawFrameButton(QImage& image, const Entry& entry)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CallLog.h"
 #include "../../support/TempFolder.h"
 #include "board/BoardBase.h"
 #include "board/BoardText.h"
@@ -58,16 +59,8 @@ public:
     std::atomic<float> ratio{20.0f};
 
     // "SetBaseClock 140", "SetItem2 4", "SetFan 0 900", "SetBiosItem 39 0 1", "SetOCMode 3".
-    std::vector<std::string> Writes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_writes;
-    }
-    void ClearWrites()
-    {
-        std::lock_guard lock(m_mutex);
-        m_writes.clear();
-    }
+    std::vector<std::string> Writes() const { return m_writes.Entries(); }
+    void ClearWrites() { m_writes.Clear(); }
     // Board calls of any kind made so far.
     int Calls() const { return m_calls.load(); }
 
@@ -176,12 +169,11 @@ private:
     void Write(const std::string& call)
     {
         ++m_calls;
-        std::lock_guard lock(m_mutex);
-        m_writes.push_back(call);
+        m_writes.Add(call);
     }
 
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_writes;
+    CallLog<std::string> m_writes;
     std::map<int, std::string> m_currentTexts;
     std::atomic<int> m_calls{0};
 };

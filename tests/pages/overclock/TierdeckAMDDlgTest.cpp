@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "../../support/PagePicture.h"
 #include "OcFixture.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "sim/SimDriver.h"
@@ -225,13 +226,8 @@ TEST_F(TierdeckAMDTest, PageAsDrawn)
     RefreshPasses(2);
     const QImage image = page->grab().toImage();
     EXPECT_TRUE(page->HasBackground());
-    for (CLabel* label : page->findChildren<CLabel*>()) {
-        if (label->isHidden() || label->text().isEmpty()) continue;
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->Id();
-    }
-    if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath("overclock-amd-page.png"), "PNG"));
-    }
+    ExpectTextsFit(*page);
+    SavePagePicture(image, "overclock-amd-page.png");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../info/InfoFixture.h"
+#include "../../support/PagePicture.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
 #include "app/TunewrightDlg.h"
@@ -129,15 +130,8 @@ TEST_F(TierdeckBoardTest, PageAsDrawn)
     QTest::qWait(30);
     const QImage image = page->grab().toImage();
     EXPECT_TRUE(page->HasBackground());
-    // Every shown text fits its label.
-    for (CLabel* label : page->findChildren<CLabel*>()) {
-        if (label->isHidden() || label->text().isEmpty()) continue;
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-            << label->Id() << " \"" << label->text().toStdString() << "\"";
-    }
-    if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath("overclock-page.png"), "PNG"));
-    }
+    ExpectTextsFit(*page);
+    SavePagePicture(image, "overclock-page.png");
 }
 
 

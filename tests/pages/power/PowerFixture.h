@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CallLog.h"
 #include "board/BoardBase.h"
 #include "board/BoardText.h"
 #include "frame/BitmapDialog.h"
@@ -61,16 +62,8 @@ public:
         std::lock_guard lock(m_mutex);
         change(m_state);
     }
-    std::vector<std::string> Calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-    void ClearCalls()
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.clear();
-    }
+    std::vector<std::string> Calls() const { return m_calls.Entries(); }
+    void ClearCalls() { m_calls.Clear(); }
 
     std::string GetInfoString(int n) override
     {
@@ -130,22 +123,17 @@ public:
         Log("SetPowerSavingMode", mode);
         Change([mode](BoardState& s) { s.powerSavingMode = mode; });
     }
-    void ApplyPowerSavingMode() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back("ApplyPowerSavingMode");
-    }
+    void ApplyPowerSavingMode() override { m_calls.Add("ApplyPowerSavingMode"); }
 
 private:
     void Log(const char* what, int value)
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::string(what) + " " + std::to_string(value));
+        m_calls.Add(std::string(what) + " " + std::to_string(value));
     }
 
     mutable std::mutex m_mutex;
     BoardState m_state;
-    std::vector<std::string> m_calls;
+    CallLog<std::string> m_calls;
 };
 
 // The main window's stand-in: records the commands its pages send.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CallLog.h"
 #include "board/BoardBase.h"
 #include "frame/Workers.h"
 #include "pages/power/MainBoardLEDDlg.h"
@@ -38,16 +39,8 @@ public:
     std::array<std::atomic<int>, 10> temperatures{};
     std::atomic<int> temperatureReads{0};
 
-    std::vector<std::string> Writes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_writes;
-    }
-    void ClearWrites()
-    {
-        std::lock_guard lock(m_mutex);
-        m_writes.clear();
-    }
+    std::vector<std::string> Writes() const { return m_writes.Entries(); }
+    void ClearWrites() { m_writes.Clear(); }
 
     std::string GetInfoString(int index) override
     {
@@ -91,12 +84,10 @@ private:
     void Write(const char* group, std::atomic<int>& output, bool value)
     {
         output = value ? 1 : 0;
-        std::lock_guard lock(m_mutex);
-        m_writes.push_back(std::string(group) + (value ? " 1" : " 0"));
+        m_writes.Add(std::string(group) + (value ? " 1" : " 0"));
     }
 
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_writes;
+    CallLog<std::string> m_writes;
 };
 
 // The board in g_pBoard, message boxes and file dialogs scripted, and a host

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "../../support/PagePicture.h"
 #include "../../boards/intel_pwm/PwmFixture.h"
 #include "TimingFixture.h"
 #include "app/PageFactory.h"
@@ -199,12 +200,7 @@ TEST_F(IntelTimingOnSimulatedBoards, PagesAsDrawn)
         const QImage image = page->grab().toImage();
         EXPECT_EQ(image.size(), CTimingPage::TemplateRect(0, 0, 383, 284).size()) << name;
         EXPECT_TRUE(page->HasBackground()) << name;
-        // Every shown text fits its label.
-        for (CLabel* label : page->findChildren<CLabel*>()) {
-            if (label->isHidden() || label->text().isEmpty()) continue;
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                << name << " " << label->Id() << " \"" << label->text().toStdString() << "\"";
-        }
+        ExpectTextsFit(*page, name);
         if (folder) {
             EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name), "PNG")) << name;
         }

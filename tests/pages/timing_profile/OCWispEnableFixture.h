@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/CallLog.h"
 #include "TimingFixture.h"
 #include "frame/Workers.h"
 #include "pages/timing_profile/OCWispEnable.h"
@@ -81,11 +82,7 @@ public:
     TW_WISP_ITEM(10)
 #undef TW_WISP_ITEM
 
-    std::vector<Call> Calls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
+    std::vector<Call> Calls() const { return m_calls.Entries(); }
 
     int boardId = 5136;
     std::atomic<int> baseClock{133};
@@ -97,11 +94,10 @@ public:
 private:
     void Record(const std::string& what, int value, bool fix = false)
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({what, value, fix, frame::HardwareBusy().IsBusy()});
+        m_calls.Add({what, value, fix, frame::HardwareBusy().IsBusy()});
     }
     mutable std::mutex m_mutex;
-    std::vector<Call> m_calls;
+    CallLog<Call> m_calls;
 };
 
 // The page on a WispBoard, with its clock worker stopped unless a test wants it.

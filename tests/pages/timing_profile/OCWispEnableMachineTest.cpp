@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "../../boards/intel_pwm/PwmFixture.h"
+#include "../../support/PagePicture.h"
 #include "TimingFixture.h"
 #include "app/PageIds.h"
 #include "app/TunewrightApp.h"
@@ -152,14 +153,8 @@ TEST_F(WispOnSimulatedBoard, PageAsDrawn)
     const QImage image = page->grab().toImage();
     EXPECT_EQ(image.size(), CTimingPage::TemplateRect(0, 0, 390, 270).size());
     EXPECT_TRUE(page->HasBackground());
-    for (CLabel* label : page->findChildren<CLabel*>()) {
-        if (label->isHidden() || label->text().isEmpty()) continue;
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-            << label->Id() << " \"" << label->text().toStdString() << "\"";
-    }
-    if (const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES")) {
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath("oc-wisp-settings-page.png"), "PNG"));
-    }
+    ExpectTextsFit(*page);
+    SavePagePicture(image, "oc-wisp-settings-page.png");
 }
 
 }  // namespace
