@@ -277,6 +277,14 @@ protected:
     // Called twice by AMD and NVIDIA constructors where Intel ones fill the phase tables.
     void EmptyMethod() {}
 
+    // The BIOS profile operations of a family whose boards keep profiles in
+    // flash (m_pProfiles): a profile's texts, a profile's record, and writing a
+    // record to CMOS through m_profileMask. The write never goes through a mask
+    // the board has not filled (maskFilled false): it writes nothing then.
+    std::string StoredProfileText(int nProfile, int nField);
+    int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
+    int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);
+
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
     FintekF71889* m_pSuperIO = nullptr;            // owned
