@@ -251,3 +251,18 @@ std::string BoardBase::GetFanLevelText(int nLevel) { return board::Format("%d %%
 std::string BoardBase::GetCpuPowerText() { return board::Format("%2.3f W", GetCpuPower()); }
 std::string BoardBase::GetEfficiencyText() { return board::Format("%2.1f %%", GetEfficiency()); }
 std::string BoardBase::GetPowerSavingText() { return board::Format("%2.1f %%", GetPowerSavingPercent()); }
+
+std::string BoardBase::StoredProfileText(int nProfile, int nField) { return m_pProfiles->GetProfileText(nProfile, nField); }
+
+int BoardBase::ReadStoredProfile(int nProfile, std::uint8_t* pRecord)
+{
+    m_pProfiles->GetProfile(nProfile, pRecord);
+    return 0;
+}
+
+int BoardBase::WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled)
+{
+    if (!maskFilled) return 0;
+    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
+    return 0;
+}

@@ -277,6 +277,14 @@ protected:
     // Called twice by AMD and NVIDIA constructors where Intel ones fill the phase tables.
     void EmptyMethod() {}
 
+    // The BIOS profile operations of a family whose boards keep profiles in
+    // flash (m_pProfiles): a profile's texts, a profile's record, and writing a
+    // record to CMOS through m_profileMask. The write never goes through a mask
+    // the board has not filled (maskFilled false): it writes nothing then.
+    std::string StoredProfileText(int nProfile, int nField);
+    int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
+    int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);
+
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
     FintekF71889* m_pSuperIO = nullptr;            // owned
@@ -322,3 +330,34 @@ private:
     EnergySample m_savingSample;
     EnergySample m_consumptionSample;
 };
+
+// The numbered item operations (GetItem0MaxIndex … ReadItem10Value) of a family
+// that keeps its adjustable items in one generic form. Written inside the
+// family's class body, it forwards each numbered operation to the six member
+// functions the family provides:
+//
+//     int ItemMaxIndex(int item);                  // may be const
+//     std::string ItemOptionText(int item, int nIndex);
+//     std::string ItemCurrentText(int item);
+//     int ItemCurrentIndex(int item);
+//     void SetItem(int item, int nIndex);
+//     int ReadItemValue(int item);
+#define TW_BOARD_ITEM_OPS_ONE(N)                                                                  \
+    int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                               \
+    std::string GetItem##N##OptionText(int nIndex) override { return ItemOptionText(N, nIndex); } \
+    std::string GetItem##N##CurrentText() override { return ItemCurrentText(N); }                 \
+    int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                       \
+    void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                                  \
+    int ReadItem##N##Value() override { return ReadItemValue(N); }
+#define TW_BOARD_ITEM_OPS()                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(0)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(1)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(2)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(3)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(4)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(5)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(6)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(7)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(8)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(9)                                                                      \
+    TW_BOARD_ITEM_OPS_ONE(10)

@@ -216,22 +216,6 @@ int PchBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo)
 
 bool PchBoard::IsBiosSetupMapFound() { return m_pSetupItems->IsLoaded(); }
 
-std::string PchBoard::GetBiosProfileText(int nProfile, int nField) { return m_pProfiles->GetProfileText(nProfile, nField); }
-
-int PchBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
-{
-    m_pProfiles->GetProfile(nProfile, pRecord);
-    return 0;
-}
-
-int PchBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
-{
-    // Never through a mask the board has not filled.
-    if (!m_bProfileMaskFilled) return 0;
-    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
-    return 0;
-}
-
 bool PchBoard::FillProfileMask()
 {
     std::array<std::uint8_t, 256> mask{};

@@ -126,9 +126,12 @@ public:
     int SetBiosItem(int nItem, int nValue, bool bFixChecksum) override;
     int GetBiosItemInfo(int nItem, std::uint8_t* pInfo) override;
     bool IsBiosSetupMapFound() override;
-    std::string GetBiosProfileText(int nProfile, int nField) override;
-    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override;
-    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override;
+    std::string GetBiosProfileText(int nProfile, int nField) override { return StoredProfileText(nProfile, nField); }
+    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override { return ReadStoredProfile(nProfile, pRecord); }
+    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override
+    {
+        return WriteStoredProfile(nProfile, pRecord, m_bProfileMaskFilled);
+    }
     bool FillProfileMask() override;
 
     // Monitor and fans.

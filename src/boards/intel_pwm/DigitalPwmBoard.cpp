@@ -106,25 +106,6 @@ void DigitalPwmBoard::RecordBiosItem(int nItem, int nValue)
     if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(nItem, nValue, true);
 }
 
-std::string DigitalPwmBoard::GetBiosProfileText(int nProfile, int nField)
-{
-    return m_pProfiles->GetProfileText(nProfile, nField);
-}
-
-int DigitalPwmBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
-{
-    m_pProfiles->GetProfile(nProfile, pRecord);
-    return 0;
-}
-
-int DigitalPwmBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
-{
-    // Never through a mask this board has not defined.
-    if (!m_bProfileMaskFilled) return 0;
-    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
-    return 0;
-}
-
 bool DigitalPwmBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;

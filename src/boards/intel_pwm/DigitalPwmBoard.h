@@ -47,25 +47,7 @@ public:
     int ReadItemValue(int item);
     const OptionList& ItemList(int item) const;
 
-#define TW_PWM_ITEM_OPS(N)                                                                 \
-    int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                        \
-    std::string GetItem##N##OptionText(int nIndex) override { return ItemOptionText(N, nIndex); } \
-    std::string GetItem##N##CurrentText() override { return ItemCurrentText(N); }          \
-    int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                \
-    void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                           \
-    int ReadItem##N##Value() override { return ReadItemValue(N); }
-    TW_PWM_ITEM_OPS(0)
-    TW_PWM_ITEM_OPS(1)
-    TW_PWM_ITEM_OPS(2)
-    TW_PWM_ITEM_OPS(3)
-    TW_PWM_ITEM_OPS(4)
-    TW_PWM_ITEM_OPS(5)
-    TW_PWM_ITEM_OPS(6)
-    TW_PWM_ITEM_OPS(7)
-    TW_PWM_ITEM_OPS(8)
-    TW_PWM_ITEM_OPS(9)
-    TW_PWM_ITEM_OPS(10)
-#undef TW_PWM_ITEM_OPS
+    TW_BOARD_ITEM_OPS()
 
     // Monitoring.
     int GetMosfetTemperature(int nChip) override;
@@ -173,9 +155,12 @@ public:
     int SetBiosItem(int nItem, int nValue, bool bFixChecksum) override;
     bool HasOCWispSwitch() override;
     bool IsOCWispSwitchReady() override;
-    std::string GetBiosProfileText(int nProfile, int nField) override;
-    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override;
-    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override;
+    std::string GetBiosProfileText(int nProfile, int nField) override { return StoredProfileText(nProfile, nField); }
+    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override { return ReadStoredProfile(nProfile, pRecord); }
+    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override
+    {
+        return WriteStoredProfile(nProfile, pRecord, m_bProfileMaskFilled);
+    }
 
     // Identity, totals and flags.
     void SetEist(bool bEnable) override;

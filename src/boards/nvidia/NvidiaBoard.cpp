@@ -516,24 +516,6 @@ int NvidiaBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo)
     return 0;
 }
 bool NvidiaBoard::IsBiosSetupMapFound() { return m_spec.biosMapReported && m_pSetupItems->IsLoaded(); }
-std::string NvidiaBoard::GetBiosProfileText(int nProfile, int nField)
-{
-    return m_pProfiles->GetProfileText(nProfile, nField);
-}
-int NvidiaBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
-{
-    m_pProfiles->GetProfile(nProfile, pRecord);
-    return 0;
-}
-
-int NvidiaBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
-{
-    // Never through a mask the board has not filled (a board without one
-    // offers no profiles and writes none).
-    if (!m_bProfileMaskFilled) return 0;
-    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
-    return 0;
-}
 
 bool NvidiaBoard::FillProfileMask()
 {

@@ -170,25 +170,7 @@ public:
     int ItemDefaultIndex(int item);
     const OptionList& List(int item) const { return m_lists[static_cast<std::size_t>(item)]; }
 
-#define TW_NV_ITEM_OPS(N)                                                                        \
-    int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                              \
-    std::string GetItem##N##OptionText(int nIndex) override { return ItemOptionText(N, nIndex); } \
-    std::string GetItem##N##CurrentText() override { return ItemCurrentText(N); }                \
-    int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                      \
-    void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                                 \
-    int ReadItem##N##Value() override { return ReadItemValue(N); }
-    TW_NV_ITEM_OPS(0)
-    TW_NV_ITEM_OPS(1)
-    TW_NV_ITEM_OPS(2)
-    TW_NV_ITEM_OPS(3)
-    TW_NV_ITEM_OPS(4)
-    TW_NV_ITEM_OPS(5)
-    TW_NV_ITEM_OPS(6)
-    TW_NV_ITEM_OPS(7)
-    TW_NV_ITEM_OPS(8)
-    TW_NV_ITEM_OPS(9)
-    TW_NV_ITEM_OPS(10)
-#undef TW_NV_ITEM_OPS
+    TW_BOARD_ITEM_OPS()
     int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
     int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
     int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
@@ -265,9 +247,12 @@ public:
     int SetBiosItem(int nItem, int nValue, bool bFixChecksum) override;
     int GetBiosItemInfo(int nItem, std::uint8_t* pInfo) override;
     bool IsBiosSetupMapFound() override;
-    std::string GetBiosProfileText(int nProfile, int nField) override;
-    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override;
-    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override;
+    std::string GetBiosProfileText(int nProfile, int nField) override { return StoredProfileText(nProfile, nField); }
+    int GetBiosProfile(int nProfile, std::uint8_t* pRecord) override { return ReadStoredProfile(nProfile, pRecord); }
+    int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) override
+    {
+        return WriteStoredProfile(nProfile, pRecord, m_bProfileMaskFilled);
+    }
     bool FillProfileMask() override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
 

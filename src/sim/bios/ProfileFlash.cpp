@@ -17,6 +17,19 @@ BiosProfileRecord StoredProfile(int k, int boardId, const CmosImage& base)
     return record;
 }
 
+BiosProfileRecord BiosStoredProfile(const std::string& name, const std::string& date, const std::string& time,
+                                    const CmosImage& cmos)
+{
+    BiosProfileRecord record;
+    record.name = name;
+    record.date = date;
+    record.time = time;
+    record.version = "V1.0";
+    record.remark = "stored by the BIOS";
+    record.cmos = cmos;
+    return record;
+}
+
 BiosProfileRecord UnusedProfile()
 {
     BiosProfileRecord record;

@@ -18,6 +18,11 @@ namespace sim {
 // with byte 0x40 + k changed so the profiles differ.
 BiosProfileRecord StoredProfile(int k, int boardId, const CmosImage& base = {});
 
+// A profile as the board's BIOS stored it itself: BIOS version "V1.0",
+// remark "stored by the BIOS".
+BiosProfileRecord BiosStoredProfile(const std::string& name, const std::string& date, const std::string& time,
+                                    const CmosImage& cmos);
+
 // A record whose name begins with 0xFF: a slot the BIOS has not used.
 BiosProfileRecord UnusedProfile();
 

@@ -59,4 +59,11 @@ VoltageDacDevice::VoltageDacDevice(std::uint8_t referenceChannels)
         if (referenceChannels & (1u << reg)) OnRead(reg, [](std::uint8_t, std::uint8_t stored) -> std::uint8_t { return stored == 0 ? 0x40 : stored; });
 }
 
+void AttachVoltageDac(SmbusBus& bus, VoltageDacs& dacs, std::uint8_t address, std::uint8_t referenceChannels)
+{
+    auto device = std::make_shared<VoltageDacDevice>(referenceChannels);
+    dacs[address] = device;
+    bus.Attach(address, device);
+}
+
 }  // namespace sim

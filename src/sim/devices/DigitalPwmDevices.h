@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "sim/SmbusBus.h"
 
@@ -62,5 +64,11 @@ class VoltageDacDevice : public RegisterFileDevice {
 public:
     explicit VoltageDacDevice(std::uint8_t referenceChannels = 0);
 };
+
+// The voltage DACs of a machine by their SMBus address.
+using VoltageDacs = std::map<std::uint8_t, std::shared_ptr<VoltageDacDevice>>;
+
+// Attaches a voltage DAC at address and keeps it in dacs under that address.
+void AttachVoltageDac(SmbusBus& bus, VoltageDacs& dacs, std::uint8_t address, std::uint8_t referenceChannels = 0);
 
 }  // namespace sim

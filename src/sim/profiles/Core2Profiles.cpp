@@ -86,11 +86,7 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
 
     SmbusBus& bus = machine.Smbus();
     const std::pair<std::uint8_t, std::uint8_t> chips[] = {{0x20, 0}, {0x66, 0x06}, {0x68, 0x06}};
-    for (const auto& [address, references] : chips) {
-        auto device = std::make_shared<VoltageDacDevice>(references);
-        built.chips[address] = device;
-        bus.Attach(address, device);
-    }
+    for (const auto& [address, references] : chips) AttachVoltageDac(bus, built.chips, address, references);
     // The CPU voltage at code 0 (1.163 V on the P4x boards), the references at code 0 (0.750 V).
 
     F71889Setup superIo;

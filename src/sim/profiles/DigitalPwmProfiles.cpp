@@ -3,6 +3,7 @@
 #include "sim/identity/HdAudioCodecs.h"
 
 #include "sim/bios/BiosImages.h"
+#include "sim/bios/ProfileFlash.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/FanController.h"
@@ -115,21 +116,13 @@ CmosImage InitialCmos()
 
 void MapProfiles(Machine& machine)
 {
-    FlashWindow window = BlankFlashWindow();
-    PlaceInWindow(window, 0, ProfileWindowMarker());
+    std::vector<BiosProfileRecord> records;
     const char* names[2] = {"Daily", "Bench"};
     for (int k = 0; k < 2; ++k) {
-        BiosProfileRecord record;
-        record.name = names[k];
-        record.date = "2010/03/14";
-        record.time = "12:00:00";
-        record.version = "V1.0";
-        record.remark = "stored by the BIOS";
-        record.cmos = InitialCmos();
-        record.cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
-        PlaceInWindow(window, 0x100 + static_cast<std::size_t>(k) * 0x200, BuildProfileRecord(record));
+        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos()));
+        records.back().cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
     }
-    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+    MapProfileFlash(machine, records);
 }
 
 F71889Setup SuperIoSetup(const PwmBoardRow& row)
@@ -243,11 +236,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
         built.fanController = AttachFanController(bus);
         built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
     }
-    for (const Dac& dac : row->dacs) {
-        auto device = std::make_shared<VoltageDacDevice>(dac.referenceChannels);
-        built.dacs[dac.address] = device;
-        bus.Attach(dac.address, device);
-    }
+    for (const Dac& dac : row->dacs) AttachVoltageDac(bus, built.dacs, dac.address, dac.referenceChannels);
 
     F71889Setup superIo = SuperIoSetup(*row);
     if (row->versionOnGpio && version[0] == '0') superIo.straps[1] &= 0xFE;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/bios/BiosImages.h"
+#include "sim/bios/ProfileFlash.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/FanController.h"
 #include "sim/identity/BoardIdentity.h"
@@ -98,18 +99,9 @@ void MapSetupTable(Machine& machine)
 
 void MapProfiles(Machine& machine)
 {
-    FlashWindow window = BlankFlashWindow();
-    PlaceInWindow(window, 0, ProfileWindowMarker());
-    BiosProfileRecord record;
-    record.name = "Daily";
-    record.date = "2009/06/20";
-    record.time = "12:00:00";
-    record.version = "V1.0";
-    record.remark = "stored by the BIOS";
-    record.cmos = InitialCmos();
+    BiosProfileRecord record = BiosStoredProfile("Daily", "2009/06/20", "12:00:00", InitialCmos());
     record.cmos[0x40] = 10;
-    PlaceInWindow(window, 0x100, BuildProfileRecord(record));
-    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+    MapProfileFlash(machine, {record});
 }
 
 F71889Setup SuperIoSetup(const NvidiaBoardRow& row, const std::string& version)

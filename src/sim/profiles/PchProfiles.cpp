@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/bios/BiosImages.h"
+#include "sim/bios/ProfileFlash.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/SmbusHosts.h"
@@ -116,18 +117,9 @@ CmosImage InitialCmos(const PchRow& row)
 
 void MapProfiles(Machine& machine, const CmosImage& cmos)
 {
-    FlashWindow window = BlankFlashWindow();
-    PlaceInWindow(window, 0, ProfileWindowMarker());
-    BiosProfileRecord record;
-    record.name = "Daily";
-    record.date = "2010/05/20";
-    record.time = "09:30:00";
-    record.version = "V1.0";
-    record.remark = "stored by the BIOS";
-    record.cmos = cmos;
+    BiosProfileRecord record = BiosStoredProfile("Daily", "2010/05/20", "09:30:00", cmos);
     record.cmos[0x41] = 210;  // DRAM a little higher
-    PlaceInWindow(window, 0x100, BuildProfileRecord(record));
-    MapFlashWindow(machine, kProfileWindows[0], std::move(window));
+    MapProfileFlash(machine, {record});
 }
 
 }  // namespace
@@ -178,11 +170,7 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     machine.SetMsr(0xE2, 0x00000403);
 
     SmbusBus& bus = machine.Smbus();
-    for (const Chip& chip : row->chips) {
-        auto device = std::make_shared<VoltageDacDevice>(chip.referenceChannels);
-        built.chips[chip.address] = device;
-        bus.Attach(chip.address, device);
-    }
+    for (const Chip& chip : row->chips) AttachVoltageDac(bus, built.chips, chip.address, chip.referenceChannels);
 
     F71889Setup superIo;
     // Phase count inputs 5.2-5.0 high (four phases).

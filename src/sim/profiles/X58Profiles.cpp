@@ -87,9 +87,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     bus.Attach(0x8C, built.pwm);
     if (row->ledController) {
         // A plain register file: register 0x11 holds the CPU phase LED (1 = off).
-        auto leds = std::make_shared<VoltageDacDevice>();
-        built.dacs[0x30] = leds;
-        bus.Attach(0x30, leds);
+        AttachVoltageDac(bus, built.dacs, 0x30);
     }
 
     // 1.2 V at about 47 A for the CPU, about 12.2 V at 6 A in.
@@ -112,11 +110,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     built.fanController->Reg(0x18) = 0x0F;
     built.fanController->Reg(0x19) = 0xFF;
 
-    for (const Chip& chip : row->chips) {
-        auto device = std::make_shared<VoltageDacDevice>(chip.referenceChannels);
-        built.dacs[chip.address] = device;
-        bus.Attach(chip.address, device);
-    }
+    for (const Chip& chip : row->chips) AttachVoltageDac(bus, built.dacs, chip.address, chip.referenceChannels);
 
     F71889Setup superIo;
     // Port 2 pin 0 high: no display offset; the rail phase states high.

@@ -11,6 +11,7 @@
 #include "boards/BoardRegistry.h"
 #include "boards/intel_core2_x58/Core2Board.h"
 #include "boards/intel_pch/PchFixture.h"
+#include "boards/SuperIoPins.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
 #include "sim/profiles/Core2Profiles.h"
@@ -18,7 +19,7 @@
 namespace core2_test {
 
 // A Core 2 board built by the factory on its simulated machine.
-class Core2Machine {
+class Core2Machine : public boards_test::SuperIoPins<Core2Machine> {
 public:
     using Prepare = std::function<void(sim::Machine&, sim::PchMachine&)>;
 
@@ -43,29 +44,6 @@ public:
     std::uint8_t& Reg(std::uint8_t address, std::uint8_t reg) { return parts.chips.at(address)->Reg(reg); }
     int Setting(int setting) { return sim::PchSettingField(parts, setting); }
     sim::F71889& SuperIo() { return *parts.superIo; }
-    int Level(int level)
-    {
-        return SuperIo().ConfigRegister(0x0B, static_cast<std::uint8_t>(0xF0 + level)) * 2 +
-               ((SuperIo().ConfigRegister(0x0B, 0xF3) >> level) & 1);
-    }
-    void SetLevel(int level, int value)
-    {
-        SuperIo().SetConfigRegister(0x0B, static_cast<std::uint8_t>(0xF0 + level), static_cast<std::uint8_t>(value >> 1));
-        std::uint8_t low = SuperIo().ConfigRegister(0x0B, 0xF3);
-        low = static_cast<std::uint8_t>((low & ~(1 << level)) | ((value & 1) << level));
-        SuperIo().SetConfigRegister(0x0B, 0xF3, low);
-    }
-    int GpioOut(int port, int bit)
-    {
-        return (SuperIo().ConfigRegister(6, static_cast<std::uint8_t>(0x81 + 16 * port)) >> bit) & 1;
-    }
-    void SetGpioOut(int port, int bit, int value)
-    {
-        const auto reg = static_cast<std::uint8_t>(0x81 + 16 * port);
-        std::uint8_t byte = SuperIo().ConfigRegister(6, reg);
-        byte = static_cast<std::uint8_t>((byte & ~(1 << bit)) | (value << bit));
-        SuperIo().SetConfigRegister(6, reg, byte);
-    }
 
     sim::SimulatedSystem system;
     sim::PchMachine parts;

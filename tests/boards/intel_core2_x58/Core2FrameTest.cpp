@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <map>
 
+#include "boards/SelectedMachines.h"
 #include "boards/intel_core2_x58/Core2Fixture.h"
-#include "machine/MachineSelection.h"
 
 // The Core 2 frame on each board's machine: identity, texts, ratio and
 // clocks, processor controls and the BIOS operations.
@@ -69,24 +69,10 @@ TEST(Core2Frame, MachinesSelectedByName)
     const Case cases[] = {{"QB5139", 5139, 2997},     {"QB5119_7", 51197, 2997}, {"QB5103", 5103, 2997},
                           {"QB5119", 5119, 2997},     {"QB5119@7.2", 51197, 2997}, {"QB5119_7@1.0", 5119, 2997},
                           {"QB5134", 5134, 2660},     {"QB5104", 5104, 2660}};
-    char folder[] = "/tmp/tw-core2-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("TUNEWRIGHT_HOME", folder, 1);
-    for (const auto& [variable, id, cpuClock] : cases) {
-        std::string error;
-        auto selection = machine::SelectMachine(machine::ParseMachineVariable(variable), error);
-        ASSERT_TRUE(selection) << variable << ": " << error;
-        board::BoardHolder holder;
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()))
-            << variable;
-        EXPECT_EQ(holder.m_pBoard->GetBoardId(), id) << variable;
-        EXPECT_EQ(holder.m_pBoard->GetCpuClock(), cpuClock) << variable;
-        holder.Release();
-    }
-    unsetenv("TUNEWRIGHT_HOME");
-    std::filesystem::remove_all(folder);
+    boards_test::ForEachSelectedMachine(cases, [](const Case& c, Mainboard& b) {
+        EXPECT_EQ(b.GetBoardId(), c.id) << c.variable;
+        EXPECT_EQ(b.GetCpuClock(), c.cpuClock) << c.variable;
+    });
 }
 
 TEST(Core2Frame, RatioFromTheStatusRegisterHighHalf)

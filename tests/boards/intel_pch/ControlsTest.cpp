@@ -2,6 +2,7 @@
 
 #include "boards/intel_pch/PchFixture.h"
 #include "boards/shared/BoardHooks.h"
+#include "boards/DeafDevice.h"
 
 // Monitor and fans, LEDs, CPU phases, power-saving modes, rail texts and the
 // VID latch of each board on its machine.
@@ -347,17 +348,7 @@ TEST(PchControls, VidLatchOnTheVoltageChip)
     boards::SetDebugSink({});
 }
 
-// Stands in for a chip whose reads go unanswered while its writes still arrive.
-class DeafChip final : public sim::SmbusDevice {
-public:
-    bool WriteByteData(std::uint8_t command, std::uint8_t value) override
-    {
-        writes.emplace_back(command, value);
-        return true;
-    }
-    bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
-};
+using DeafChip = boards_test::DeafDevice;
 
 TEST(PchControls, ReadModifyWritesWriteNothingAfterAFailedRead)
 {

@@ -6,6 +6,7 @@
 #include "board/BoardFactory.h"
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
+#include "boards/SelectedMachines.h"
 #include "boards/intel_pch/PchFixture.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "machine/MachineSelection.h"
@@ -88,19 +89,7 @@ TEST(PchFrame, MachinesSelectedByNameGiveTheirVersionAndSwitch)
         {"QB5118", 5118, 1, true, true, false},     {"QB5117", 5117, 0, true, true, true},
         {"QB5115", 5115, 1, true, true, false},     {"QB5115@0.1", 5115, 0, false, true, false},
     };
-    char folder[] = "/tmp/tw-pch-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("TUNEWRIGHT_HOME", folder, 1);
-    for (const VersionCase& c : cases) {
-        std::string error;
-        auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
-        ASSERT_TRUE(selection) << c.variable << ": " << error;
-        board::BoardHolder holder;
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()))
-            << c.variable;
-        Mainboard& b = *holder.m_pBoard;
+    boards_test::ForEachSelectedMachine(cases, [](const VersionCase& c, Mainboard& b) {
         EXPECT_EQ(b.GetBoardId(), c.boardId) << c.variable;
         EXPECT_EQ(b.GetBoardVersion(), c.version) << c.variable;
         EXPECT_EQ(b.DetectBoardVersion(), c.version) << c.variable;
@@ -109,10 +98,7 @@ TEST(PchFrame, MachinesSelectedByNameGiveTheirVersionAndSwitch)
         EXPECT_EQ(b.IsOCWispButtonOff(), c.buttonOff) << c.variable;
         EXPECT_TRUE(b.IsBiosSetupMapFound()) << c.variable;
         EXPECT_EQ(b.GetItem1CurrentText(), "1.097 V") << c.variable;
-        holder.Release();
-    }
-    unsetenv("TUNEWRIGHT_HOME");
-    std::filesystem::remove_all(folder);
+    });
 }
 
 TEST(PchFrame, SwitchInputIsPort50FBitZero)

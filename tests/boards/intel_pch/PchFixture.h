@@ -11,6 +11,7 @@
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
 #include "boards/intel_pch/PchBoard.h"
+#include "boards/SuperIoPins.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
 #include "sim/identity/BoardIdentity.h"
@@ -19,7 +20,7 @@
 namespace pch_test {
 
 // A board of the family built by the factory on its simulated machine.
-class PchMachine {
+class PchMachine : public boards_test::SuperIoPins<PchMachine> {
 public:
     using Prepare = std::function<void(sim::Machine&, sim::PchMachine&)>;
 
@@ -46,26 +47,6 @@ public:
     // A BIOS setting's field as the CMOS holds it now.
     int Setting(int setting) { return sim::PchSettingField(parts, setting); }
     sim::F71889& SuperIo() { return *parts.superIo; }
-    // Puts a Super I/O voltage level (0-2) at value.
-    void SetLevel(int level, int value)
-    {
-        SuperIo().SetConfigRegister(0x0B, static_cast<std::uint8_t>(0xF0 + level), static_cast<std::uint8_t>(value >> 1));
-        std::uint8_t low = SuperIo().ConfigRegister(0x0B, 0xF3);
-        low = static_cast<std::uint8_t>((low & ~(1 << level)) | ((value & 1) << level));
-        SuperIo().SetConfigRegister(0x0B, 0xF3, low);
-    }
-    // GPIO output-data bit of a Super I/O port.
-    int GpioOut(int port, int bit)
-    {
-        return (SuperIo().ConfigRegister(6, static_cast<std::uint8_t>(0x81 + 16 * port)) >> bit) & 1;
-    }
-    void SetGpioOut(int port, int bit, int value)
-    {
-        const auto reg = static_cast<std::uint8_t>(0x81 + 16 * port);
-        std::uint8_t byte = SuperIo().ConfigRegister(6, reg);
-        byte = static_cast<std::uint8_t>((byte & ~(1 << bit)) | (value << bit));
-        SuperIo().SetConfigRegister(6, reg, byte);
-    }
 
     sim::SimulatedSystem system;
     sim::PchMachine parts;

@@ -10,6 +10,7 @@
 #include "board/BoardFactory.h"
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
+#include "boards/DeafDevice.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
@@ -73,18 +74,7 @@ public:
 
 namespace pwm_test {
 
-// Stands in for a device whose reads go unanswered while its writes still
-// arrive, so a test sees whether a failed read was followed by a write.
-class DeafDevice final : public sim::SmbusDevice {
-public:
-    bool WriteByteData(std::uint8_t command, std::uint8_t value) override
-    {
-        writes.emplace_back(command, value);
-        return true;
-    }
-    bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
-};
+using DeafDevice = boards_test::DeafDevice;
 
 // Prepares a machine whose processor calls itself brand.
 inline PwmMachine::Prepare WithBrand(const std::string& brand)

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "board/BoardFactory.h"
-#include "board/SystemInfo.h"
-#include "boards/BoardRegistry.h"
-#include "machine/MachineSelection.h"
+#include "boards/SelectedMachines.h"
 
 // TUNEWRIGHT_MACHINE=<class>[@version] builds each class through the factory.
 TEST(NvidiaMachines, SelectedByNameAndBuiltByTheFactory)
@@ -30,26 +24,11 @@ TEST(NvidiaMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5102_2", 51022, 1, "MCP61"},
         {"QB5102_2@2.2", 51022, 2, "MCP61"},
     };
-    // The simulated CMOS persists under the program's folder: keep it in a scratch one.
-    char folder[] = "/tmp/tw-nv-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("TUNEWRIGHT_HOME", folder, 1);
-    for (const Case& c : cases) {
-        std::string error;
-        auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
-        ASSERT_TRUE(selection) << c.variable << ": " << error;
-        board::BoardHolder holder;
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()))
-            << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetBoardId(), c.boardId) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetBoardVersion(), c.version) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetInfoString(2), c.chipset) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetBaseClock(), 200) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetInfoString(0), "Nvidia") << c.variable;
-        holder.Release();
-    }
-    unsetenv("TUNEWRIGHT_HOME");
-    std::filesystem::remove_all(folder);
+    boards_test::ForEachSelectedMachine(cases, [](const Case& c, Mainboard& b) {
+        EXPECT_EQ(b.GetBoardId(), c.boardId) << c.variable;
+        EXPECT_EQ(b.GetBoardVersion(), c.version) << c.variable;
+        EXPECT_EQ(b.GetInfoString(2), c.chipset) << c.variable;
+        EXPECT_EQ(b.GetBaseClock(), 200) << c.variable;
+        EXPECT_EQ(b.GetInfoString(0), "Nvidia") << c.variable;
+    });
 }

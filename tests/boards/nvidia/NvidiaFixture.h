@@ -11,6 +11,7 @@
 #include "board/BoardFactory.h"
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
+#include "boards/DeafDevice.h"
 #include "boards/nvidia/NvidiaBoard.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
@@ -76,18 +77,7 @@ inline sim::NvidiaMachineOptions WithVid(int vid, std::uint32_t fidDid = 0x10)
     return options;
 }
 
-// Stands in for a controller whose reads go unanswered while its writes
-// still arrive.
-class DeafDevice final : public sim::SmbusDevice {
-public:
-    bool WriteByteData(std::uint8_t command, std::uint8_t value) override
-    {
-        writes.emplace_back(command, value);
-        return true;
-    }
-    bool ReadByteData(std::uint8_t, std::uint8_t&) override { return false; }
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
-};
+using DeafDevice = boards_test::DeafDevice;
 
 // A list expected by the runs that a board's description gives.
 struct Expected {
