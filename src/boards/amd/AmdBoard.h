@@ -190,25 +190,7 @@ public:
     int ItemDefaultIndex(int item) const;
     const OptionList& ItemList(int item) const;
 
-#define TW_AMD_ITEM_OPS(N)                                                                         \
-    int GetItem##N##MaxIndex() override { return ItemMaxIndex(N); }                                \
-    std::string GetItem##N##OptionText(int nIndex) override { return ItemOptionText(N, nIndex); } \
-    std::string GetItem##N##CurrentText() override { return ItemCurrentText(N); }                  \
-    int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                        \
-    void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                                   \
-    int ReadItem##N##Value() override { return ReadItemValue(N); }
-    TW_AMD_ITEM_OPS(0)
-    TW_AMD_ITEM_OPS(1)
-    TW_AMD_ITEM_OPS(2)
-    TW_AMD_ITEM_OPS(3)
-    TW_AMD_ITEM_OPS(4)
-    TW_AMD_ITEM_OPS(5)
-    TW_AMD_ITEM_OPS(6)
-    TW_AMD_ITEM_OPS(7)
-    TW_AMD_ITEM_OPS(8)
-    TW_AMD_ITEM_OPS(9)
-    TW_AMD_ITEM_OPS(10)
-#undef TW_AMD_ITEM_OPS
+    TW_BOARD_ITEM_OPS()
 
     void BuildItem0Options() override { BuildList(0); }
     void BuildItem1Options() override { BuildList(1); }

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "board/BoardFactory.h"
-#include "board/SystemInfo.h"
-#include "boards/BoardRegistry.h"
-#include "machine/MachineSelection.h"
+#include "boards/SelectedMachines.h"
 
 // TUNEWRIGHT_MACHINE=<class>[@version] builds each AMD class through the factory.
 TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
@@ -38,23 +32,9 @@ TEST(AmdSb7xxMachines, SelectedByNameAndBuiltByTheFactory)
         {"QB5122@1.0", 5122, "770"},
         {"QB5122@2.0", 51222, "770"},
     };
-    char folder[] = "/tmp/tw-amd-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("TUNEWRIGHT_HOME", folder, 1);
-    for (const Case& c : cases) {
-        std::string error;
-        auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
-        ASSERT_TRUE(selection) << c.variable << ": " << error;
-        board::BoardHolder holder;
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()))
-            << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetBoardId(), c.boardId) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetInfoString(2), c.north) << c.variable;
-        EXPECT_EQ(holder.m_pBoard->GetCpuClock(), 3000) << c.variable;
-        holder.Release();
-    }
-    unsetenv("TUNEWRIGHT_HOME");
-    std::filesystem::remove_all(folder);
+    boards_test::ForEachSelectedMachine(cases, [](const Case& c, Mainboard& board) {
+        EXPECT_EQ(board.GetBoardId(), c.boardId) << c.variable;
+        EXPECT_EQ(board.GetInfoString(2), c.north) << c.variable;
+        EXPECT_EQ(board.GetCpuClock(), 3000) << c.variable;
+    });
 }
