@@ -170,7 +170,7 @@ void QB5124::AimItems()
 {
     const int version = DetectBoardVersion();
     const std::uint8_t address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
-    // The controller is chosen afresh at each call: the spec's address follows it.
+    // The controller is chosen afresh at each call: the item table's address follows it.
     m_spec.items[0].address = address;
     m_spec.items[1].address = address;
 }

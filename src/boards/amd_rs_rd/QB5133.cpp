@@ -147,7 +147,7 @@ int QB5133::Aim()
 {
     const int version = DetectBoardVersion();
     const bool v1 = version == 1;
-    // The registers are chosen afresh at each call: the spec's follow them.
+    // The registers are chosen afresh at each call: the item table's follow them.
     m_spec.items[0].command = v1 ? 0x01 : 0x02;
     m_spec.items[1].command = v1 ? 0x02 : 0x01;
     m_spec.items[3].address = v1 ? 0x24 : 0x20;
