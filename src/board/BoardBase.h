@@ -349,6 +349,18 @@ private:
     int GetItem##N##CurrentIndex() override { return ItemCurrentIndex(N); }                       \
     void SetItem##N(int nIndex) override { SetItem(N, nIndex); }                                  \
     int ReadItem##N##Value() override { return ReadItemValue(N); }
+// Option-list builders of items 0-7 forwarded to BuildList(N), and the
+// class's own item-8 builder (no operation of the interface) beside them.
+#define TW_BOARD_BUILD_LIST_OPS()                                \
+    void BuildItem0Options() override { BuildList(0); }         \
+    void BuildItem1Options() override { BuildList(1); }         \
+    void BuildItem2Options() override { BuildList(2); }         \
+    void BuildItem3Options() override { BuildList(3); }         \
+    void BuildItem4Options() override { BuildList(4); }         \
+    void BuildItem5Options() override { BuildList(5); }         \
+    void BuildItem6Options() override { BuildList(6); }         \
+    void BuildItem7Options() override { BuildList(7); }         \
+    void BuildItem8Options() { BuildList(8); }
 #define TW_BOARD_ITEM_OPS()                                                                      \
     TW_BOARD_ITEM_OPS_ONE(0)                                                                      \
     TW_BOARD_ITEM_OPS_ONE(1)                                                                      \

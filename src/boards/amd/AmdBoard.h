@@ -192,16 +192,8 @@ public:
 
     TW_BOARD_ITEM_OPS()
 
-    void BuildItem0Options() override { BuildList(0); }
-    void BuildItem1Options() override { BuildList(1); }
-    void BuildItem2Options() override { BuildList(2); }
-    void BuildItem3Options() override { BuildList(3); }
-    void BuildItem4Options() override { BuildList(4); }
-    void BuildItem5Options() override { BuildList(5); }
-    void BuildItem6Options() override { BuildList(6); }
-    void BuildItem7Options() override { BuildList(7); }
-    // The class's own item-8 builder, run by the constructor after item 7's.
-    void BuildItem8Options() { BuildList(8); }
+    // Item 8's builder is the class's own, run by the constructor after item 7's.
+    TW_BOARD_BUILD_LIST_OPS()
 
     int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
     int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }

@@ -181,15 +181,8 @@ public:
     int GetDefaultIndexByLabel(int nLabel) override;
     bool IsNotRecommended(int nIndex, int nKind) override;
 
-    void BuildItem0Options() override { BuildList(0); }
-    void BuildItem1Options() override { BuildList(1); }
-    void BuildItem2Options() override { BuildList(2); }
-    void BuildItem3Options() override { BuildList(3); }
-    void BuildItem4Options() override { BuildList(4); }
-    void BuildItem5Options() override { BuildList(5); }
-    void BuildItem6Options() override { BuildList(6); }
-    void BuildItem7Options() override { BuildList(7); }
-    void BuildItem8Options() { BuildList(8); }
+    // Item 8's builder is the class's own, run by the constructor after item 7's.
+    TW_BOARD_BUILD_LIST_OPS()
 
     // Monitoring.
     float GetMonitorVcore() override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RsRdFixture.h"
+#include "boards/BoardTexts.h"
 #include "board/SystemInfo.h"
 
 using amd_test::ExpectList;
@@ -24,10 +25,7 @@ TEST(QB5101, BuiltByTheFactoryWithItsIdentity)
         {5, "Fintek"},     {6, "F71889F"},      {8, "Base Clock"},   {9, "CPU VCore"}, {10, "CPU NB"},
         {12, "NB Voltage"}, {13, "DRAM Voltage"}, {21, "CPU Fan"},    {22, "System Fan1"}, {34, "CPU"},
         {35, "System"}};
-    for (int index = -1; index <= 39; ++index) {
-        const auto text = texts.find(index);
-        EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << index;
-    }
+    boards_test::ExpectBoardTexts(b, texts);
     EXPECT_FALSE(b.HasOCWispSwitch());
     EXPECT_FALSE(b.IsOCWispSwitchReady());
     EXPECT_TRUE(b.IsBiosSetupMapFound());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RsRdFixture.h"
+#include "boards/BoardTexts.h"
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
@@ -21,10 +22,7 @@ TEST(QB5105, IdentityFlagsAndDeadMeter)
         {6, "F71882FG"},    {8, "Base Clock"},    {9, "CPU VCore"},   {11, "SB voltage"},  {12, "NB voltage"},
         {13, "DRAM Voltage"}, {21, "CPU Fan"},    {22, "System Fan1"}, {26, "CPU"},        {31, "1"},
         {32, "1"},          {34, "CPU"},          {35, "System"}};
-    for (int index = -1; index <= 39; ++index) {
-        const auto text = texts.find(index);
-        EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << index;
-    }
+    boards_test::ExpectBoardTexts(b, texts);
     EXPECT_TRUE(b.HasOCWispSwitch());
     EXPECT_TRUE(b.IsOCWispSwitchReady());
     EXPECT_TRUE(b.IsBiosSetupMapFound());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RsRdFixture.h"
+#include "boards/BoardTexts.h"
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
@@ -21,10 +22,7 @@ TEST(QB5106, IdentityAndFlags)
         {6, "F71889F"}, {8, "Base Clock"},  {9, "CPU VCore"},  {10, "CPU NB"},     {13, "DRAM Voltage"},
         {14, "DDR VREF / NB"}, {16, "HT Link Speed"}, {21, "CPU Fan"}, {22, "System Fan1"}, {23, "System Fan2"},
         {26, "CPU"},    {31, "1"},          {32, "1"},         {34, "CPU"},        {35, "System"}};
-    for (int index = -1; index <= 39; ++index) {
-        const auto text = texts.find(index);
-        EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << index;
-    }
+    boards_test::ExpectBoardTexts(b, texts);
     EXPECT_TRUE(b.HasOCWispSwitch());
     EXPECT_FALSE(b.IsOCWispSwitchReady());
     EXPECT_FALSE(b.IsBiosSetupMapFound());  // although the machine's BIOS has the map

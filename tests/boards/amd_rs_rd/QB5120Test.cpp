@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RsRdFixture.h"
+#include "boards/BoardTexts.h"
 #include "sim/cmos/CmosRtc.h"
 
 using amd_test::ExpectList;
@@ -21,10 +22,7 @@ TEST(QB5120, IdentityAndFlags)
         {6, "F71889ED"},   {8, "Base Clock"}, {9, "CPU VCore"},    {10, "CPU NB"}, {13, "DRAM Voltage"},
         {14, "DDR VREF / NB"}, {21, "CPU Fan"}, {23, "System Fan"}, {26, "CPU"},   {31, "1"},
         {32, "1"},         {34, "CPU"},       {35, "System"}};
-    for (int index = -1; index <= 39; ++index) {
-        const auto text = texts.find(index);
-        EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << index;
-    }
+    boards_test::ExpectBoardTexts(b, texts);
     EXPECT_TRUE(b.HasOCWispSwitch());
     EXPECT_TRUE(b.IsOCWispSwitchReady());
     EXPECT_TRUE(b.IsBiosSetupMapFound());

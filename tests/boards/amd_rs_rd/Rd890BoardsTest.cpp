@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RsRdFixture.h"
+#include "boards/BoardTexts.h"
 #include "sim/cmos/CmosRtc.h"
 
 using amd_test::ExpectList;
@@ -42,10 +43,7 @@ TEST(Rd890Boards, IdentityAndFlags)
         EXPECT_EQ(b.GetBoardVersion(), 1);
         std::map<int, std::string> texts = common;
         texts.insert(board.own.begin(), board.own.end());
-        for (int index = -1; index <= 39; ++index) {
-            const auto text = texts.find(index);
-            EXPECT_EQ(b.GetInfoString(index), text == texts.end() ? "" : text->second) << board.boardClass << index;
-        }
+        boards_test::ExpectBoardTexts(b, texts, std::string(board.boardClass) + " ");
         EXPECT_TRUE(b.HasOCWispSwitch());
         EXPECT_TRUE(b.IsOCWispSwitchReady());
         EXPECT_TRUE(b.IsBiosSetupMapFound());
