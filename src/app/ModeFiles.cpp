@@ -2,10 +2,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-
 #include "platform/process/Folders.h"
+#include "platform/process/UserFile.h"
 
 std::optional<int> ParseModeText(std::string_view text)
 {
@@ -29,10 +27,9 @@ std::string ModeText(int mode)
 
 std::optional<int> LoadModeFile(const std::string& name)
 {
-    std::ifstream in(platform::process::BesideProgram(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseModeText(text);
+    const auto text = platform::process::ReadUserFile(platform::process::BesideProgram(name), kModeFileMaxBytes);
+    if (!text) return std::nullopt;
+    return ParseModeText(*text);
 }
 
 bool SaveModeFile(const std::string& name, int mode)

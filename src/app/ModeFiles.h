@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,11 @@ std::optional<int> ParseModeText(std::string_view text);
 // The text a mode file holds for mode.
 std::string ModeText(int mode);
 
-// Reads the mode from the file of that name beside the program.
+// A mode file holds one number; anything larger is not one.
+inline constexpr std::uint64_t kModeFileMaxBytes = 1024;
+
+// Reads the mode from the file of that name beside the program; nothing when
+// it cannot be read (see platform/process/UserFile.h) or holds no number.
 std::optional<int> LoadModeFile(const std::string& name);
 // Writes mode to the file of that name beside the program, whole (temporary
 // file, then rename). False when it cannot be written; the old file stays.

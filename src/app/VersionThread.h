@@ -29,7 +29,14 @@ public:
     void Resume()
     {
         if (m_resumed.exchange(true)) return;
-        m_thread = std::thread([this] { m_exitCode = Execute(); });
+        m_thread = std::thread([this] {
+            // The body handles its own failures; nothing may end the thread unseen.
+            try {
+                m_exitCode = Execute();
+            } catch (...) {
+                m_exitCode = 0;
+            }
+        });
     }
     void Wait()
     {

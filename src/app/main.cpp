@@ -1,9 +1,8 @@
 // Tunewright: picks the machine (simulated board or real hardware), then runs
 // the application object's start-up, main window and shut-down.
-#include <QApplication>
-
 #include <iostream>
 
+#include "app/GuardedApplication.h"
 #include "app/SignalExit.h"
 #include "app/TunewrightApp.h"
 #include "app/UnknownMachine.h"
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
 {
     std::string error;
     const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
     if (!machine) return ReportUnknownMachine(error);
     InstallWaitCursorHooks();

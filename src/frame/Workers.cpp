@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "platform/ui/Ui.h"
@@ -28,7 +29,15 @@ bool WorkerThread::Start(std::function<void(WorkerThread&)> body)
     m_stop = false;
     m_running = true;
     m_thread = std::thread([this, body = std::move(body)] {
-        body(*this);
+        // An exception ends this pass only: it is logged, and what the pass
+        // would have shown is never posted. The worker can run again.
+        try {
+            body(*this);
+        } catch (const std::exception& error) {
+            qWarning("tunewright: worker %s ended by an exception: %s", m_name.c_str(), error.what());
+        } catch (...) {
+            qWarning("tunewright: worker %s ended by an exception", m_name.c_str());
+        }
         m_running = false;
     });
     return true;

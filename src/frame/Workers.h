@@ -23,7 +23,9 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Starts body on a new thread (joins a finished previous run first).
+    // Starts body on a new thread (joins a finished previous run first). An
+    // exception out of body ends that run only: it is logged, and the worker
+    // can be started again.
     // False when a run is still going.
     bool Start(std::function<void(WorkerThread&)> body);
     void RequestStop();

@@ -61,6 +61,7 @@ std::string ServerUrl(const std::string& serverBase, const std::string& path)
 
 VersionApp::VersionApp(std::string name, FtpListener* listener, const CatalogueSource& source, TransferSettings settings)
     : m_strName(std::move(name)),
+      m_stopped(settings.cancelled),
       m_pConnect(std::make_unique<URLConnect>(std::move(settings))),
       m_catalogueFile(source.cacheFolder + "/" + kCatalogueName)
 {
@@ -73,7 +74,7 @@ VersionApp::~VersionApp() = default;
 std::vector<CatalogueEntry> VersionApp::GetEntries() const
 {
     std::vector<CatalogueEntry> entries;
-    for (CatalogueEntry& entry : platform::net::ReadElementFields(m_catalogueFile, "UTL", kCatalogueMaxBytes)) {
+    for (CatalogueEntry& entry : platform::net::ReadElementFields(m_catalogueFile, "UTL", kCatalogueMaxBytes, m_stopped)) {
         const auto item = entry.find("Item");
         if (item != entry.end() && item->second == m_strName) entries.push_back(std::move(entry));
     }

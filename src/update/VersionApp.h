@@ -80,13 +80,16 @@ public:
     void OnProgress() override {}
     void OnEnd() override {}
 
-    // The entries whose "Item" is exactly the name, in document order.
+    // The entries whose "Item" is exactly the name, in document order; none
+    // when the catalogue passes a limit of the reader (platform/net/Xml.h) or
+    // the transfer's stop request comes while it is read.
     std::vector<CatalogueEntry> GetEntries() const;
     URLConnect& Connect() { return *m_pConnect; }
     const std::string& CatalogueFile() const { return m_catalogueFile; }
 
 private:
     std::string m_strName;
+    std::function<bool()> m_stopped;
     std::unique_ptr<URLConnect> m_pConnect;
     std::string m_catalogueFile;
 };

@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QUrl>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "frame/WaitCursor.h"
 #include "platform/net/Download.h"
 #include "platform/process/Folders.h"
+#include "platform/process/UserFile.h"
 #include "platform/ui/Ui.h"
 
 extern char** environ;
@@ -58,12 +57,16 @@ std::string DigestText(const std::string& text)
     return digest;
 }
 
-std::string FileDigest(const std::string& path)
+// The digest of the downloaded updater; "" when it cannot be read whole or the
+// check was stopped meanwhile.
+std::string FileDigest(const std::string& path, const CheckServices& services)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
+    const auto failure = platform::process::ReadUserFileInPieces(path, kUpdaterMaxBytes, [&](std::string_view piece) {
+        hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+        return !Stopped(services);
+    });
+    if (failure != platform::process::ReadFailure::None) return {};
     return hash.result().toHex().toStdString();
 }
 
@@ -71,10 +74,10 @@ std::string FileDigest(const std::string& path)
 
 std::string UpdateServerSetting()
 {
-    std::ifstream in(std::filesystem::path(platform::process::UserDataFolder()) / kUpdateServerFile);
-    std::string line;
-    if (!in || !std::getline(in, line)) return {};
-    line = Trimmed(line);
+    const auto text = platform::process::ReadUserFile(
+        (std::filesystem::path(platform::process::UserDataFolder()) / kUpdateServerFile).string(), kUpdateServerMaxBytes);
+    if (!text) return {};
+    const std::string line = Trimmed(text->substr(0, text->find('\n')));
     const QUrl url(QString::fromStdString(line), QUrl::StrictMode);
     if (!platform::net::IsAllowedUrl(url) || url.hasQuery() || url.hasFragment()) return {};
     return line;
@@ -189,7 +192,7 @@ int RunVersionCheck(const CheckServices& services)
         if (Stopped(services) || !platform::net::MakePrivateFolder(services.cacheFolder)) return 0;
         VersionCheck check(kAppName, services);
         check.Run();
-    } catch (const std::exception&) {
+    } catch (...) {
         // Offline, no server, an unreadable catalogue: the check just ends.
     }
     return 0;
@@ -247,7 +250,7 @@ bool VersionCheck::Install(const CatalogueEntry& entry, const std::string& versi
     }
     const std::string path = m_services.cacheFolder + "/" + update::kUpdaterName;
     m_app.Connect().GetFile(url, path, update::kUpdaterMaxBytes, 0700);
-    if (update::FileDigest(path) != digest) {
+    if (update::FileDigest(path, m_services) != digest) {
         std::error_code error;
         std::filesystem::remove(path, error);
         if (m_services.tell) m_services.tell(update::Format(update::kUnverifiedText, version));

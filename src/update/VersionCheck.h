@@ -73,11 +73,13 @@ bool PingHost(const std::string& host, const CheckServices& services);
 bool StartProgram(const std::string& path);
 
 // The thread body: the steps of the check inside one handler that discards
-// every standard exception. Returns 0.
+// every exception. Returns 0.
 int RunVersionCheck(const CheckServices& services);
 
 inline constexpr const char* kAppName = "Tunewright";
 inline constexpr const char* kUpdateServerFile = "UpdateServer.conf";
+// The setting is one address on one line; anything larger is not one.
+inline constexpr std::uint64_t kUpdateServerMaxBytes = 4096;
 inline constexpr const char* kUpdaterName = "Vantrel.exe";
 inline constexpr const char* kUpdaterPath = "/updates/utility/Karvo/";
 inline constexpr const char* kNewVersionText = "A new Tunewright version (%s) is now available.\nInstall now?";

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "frame/WaitCursor.h"
@@ -148,4 +149,24 @@ TEST(FileDialogs, AnswersComeFromTheScript)
     EXPECT_EQ(platform::ui::FileDialog(request), std::nullopt);  // cancelled
     ASSERT_EQ(host.FileRequests().size(), 2u);
     EXPECT_TRUE(host.FileRequests()[0].save);
+}
+
+TEST(WorkerThread, AnExceptionEndsOnlyThatPassAndReleasesTheFlag)
+{
+    HardwareBusy().Release();
+    WorkerThread worker("throws");
+    std::atomic<int> passes{0};
+    std::atomic<bool> posted{false};
+    ASSERT_TRUE(worker.Start([&](WorkerThread& self) {
+        frame::HardwareTurn turn(0, &self);
+        if (++passes == 1) throw std::runtime_error("a board read failed");
+        posted = true;  // what the pass would show
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.Running(); }, 5000));
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(HardwareBusy().IsBusy());
+    // The worker runs again.
+    ASSERT_TRUE(worker.Start([&](WorkerThread&) { ++passes; }));
+    worker.Join();
+    EXPECT_EQ(passes, 2);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 #include "LoopbackServer.h"
@@ -159,4 +161,74 @@ TEST(VersionTextTest, OnlyAPlainRelativeWebPathMakesAnUpdaterAddress)
     const std::string base = "https://u.example.com/" + std::string(74, 'p');
     EXPECT_EQ(update::UpdaterUrl(base, std::string(128, 'a')).size(), 259u);
     EXPECT_TRUE(update::UpdaterUrl(base + "p", std::string(128, 'a')).empty());
+}
+
+namespace {
+
+std::string Repeated(const char* text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
+const char* const kEntry = "<UTL><Item>Tunewright</Item><Version>2.1.30</Version></UTL>";
+
+}  // namespace
+
+// Catalogues a server can send under the 1 MiB cap: nesting far past any real
+// catalogue gives no entries, a flat one gives all of its entries; each is read
+// at once, fetched through the check's own download.
+TEST(CatalogueTest, DeepOrUnclosedCataloguesGiveNoEntriesAndAFlatOneGivesAll)
+{
+    const int flatCount = (1 << 20) / 64;  // just under the cap
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t entries;
+        bool refused;  // read only as far as its first limit
+    };
+    const Case cases[] = {
+        {"140000 levels, well-formed", Repeated("<a>", 140000) + kEntry + Repeated("</a>", 140000), 0, true},
+        {"300000 unclosed", Repeated("<a>", 300000), 0, true},
+        {"200 levels", Repeated("<a>", 198) + kEntry + Repeated("</a>", 198), 1, false},
+        {"flat", "<C>" + Repeated(kEntry, flatCount) + "</C>", static_cast<std::size_t>(flatCount), false},
+    };
+    LoopbackServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.body.size(), kCatalogueMaxBytes);
+        TempFolder cache;
+        server.Serve("/updates/catalog/utility_catalog.xml", QByteArray::fromStdString(c.body));
+        VersionApp app("Tunewright", nullptr, {server.Base(), cache.Path()});
+        const auto start = std::chrono::steady_clock::now();
+        const auto entries = app.GetEntries();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(entries.size(), c.entries);
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.back().at("Version"), "2.1.30");
+        }
+        // Refused well within a second (generous for sanitizer builds on a busy machine).
+        if (c.refused) {
+            EXPECT_LT(took, std::chrono::seconds(3));
+        }
+    }
+}
+
+// A stop request while the catalogue is read ends the read within moments, with no entries.
+TEST(CatalogueTest, AStopRequestEndsTheReadPromptlyWithNoEntries)
+{
+    TempFolder folder;
+    folder.Write("flat.xml", "<C>" + Repeated(kEntry, (1 << 20) / 64) + "</C>");
+    std::atomic<int> asked{0};
+    std::chrono::steady_clock::time_point stoppedAt{};
+    const auto stopped = [&] {
+        if (++asked == 2) stoppedAt = std::chrono::steady_clock::now();
+        return asked >= 2;
+    };
+    const auto entries = platform::net::ReadElementFields(folder.File("flat.xml"), "UTL", 1u << 20, stopped);
+    const auto took = std::chrono::steady_clock::now() - stoppedAt;
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(asked, 2);  // asked while reading, and not again once stopped
+    EXPECT_LT(took, std::chrono::seconds(1));
 }

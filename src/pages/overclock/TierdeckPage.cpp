@@ -848,7 +848,10 @@ void CTierdeckPage::OnLoadSettings()
     // The file the user picked, wherever it lies; its values outside the
     // recommended window are confirmed like Apply's.
     std::optional<Job> job = PlanFile(mode, m_strLoadPathName, true);
-    if (!job) return;
+    if (!job) {
+        platform::ui::ReportUnreadableFile(m_strLoadPathName);
+        return;
+    }
     job->readVersion = ReadsVersionAfterLoad();
     for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);
     StartJob(kLoadSlot, *job, PresetPollMs(), [this, job = *job](const Outcome& outcome) {

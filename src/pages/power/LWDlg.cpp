@@ -588,7 +588,11 @@ void CLWDlg::LoadLWFile()
     if (!path) return;
     // A file that cannot be read, or sets nothing, changes nothing.
     const auto loaded = lw_file::Load(*path);
-    if (!loaded) return;
+    if (!loaded) {
+        platform::ui::ReportUnreadableFile(*path);
+        return;
+    }
+    if (!lw_file::SetsAny(*loaded)) return;
     for (std::size_t n = 0; n < kSliders.size(); ++n)
         if ((*loaded)[n]) m_sliders[n]->SetPos(*(*loaded)[n]);  // the slider clamps it to its range
     OnApply();

@@ -17,15 +17,19 @@ std::optional<LoadedPositions> Load(const std::string& path)
     const auto lines = platform::process::IntLines::Load(path);
     if (!lines) return std::nullopt;
     LoadedPositions loaded;
-    bool any = false;
     for (std::size_t n = 0; n < kLines; ++n) {
         const std::optional<long> value = lines->At(n);
         if (!value || *value < 0) continue;
         loaded[n] = static_cast<int>(*value > INT_MAX ? INT_MAX : *value);
-        any = true;
     }
-    if (!any) return std::nullopt;
     return loaded;
+}
+
+bool SetsAny(const LoadedPositions& loaded)
+{
+    for (const std::optional<int>& position : loaded)
+        if (position) return true;
+    return false;
 }
 
 }  // namespace lw_file

@@ -19,8 +19,9 @@ inline constexpr const char* kFilter = "*.lw(Leafwatt Config File)|*.lw||";
 // Writes the file whole (CR LF line ends); false when it could not be written.
 bool Save(const std::string& path, const Positions& positions);
 // The positions the file sets: a missing, non-numeric or negative line sets
-// nothing. Nothing at all when the file cannot be opened or holds no line
-// that sets a position.
+// nothing. Nothing at all when the file cannot be read (IntLines::Load).
 std::optional<LoadedPositions> Load(const std::string& path);
+// True when loaded sets at least one position.
+bool SetsAny(const LoadedPositions& loaded);
 
 }  // namespace lw_file

@@ -555,7 +555,10 @@ void CMainBoardLEDDlg::LoadLedFile()
     const auto path = platform::ui::FileDialog(LedFileRequest(false));
     if (!path) return;
     const auto file = platform::process::IntLines::Load(*path);
-    if (!file) return;
+    if (!file) {
+        platform::ui::ReportUnreadableFile(*path);
+        return;
+    }
     for (std::size_t line = 0; line < std::size(kRows); ++line) {
         const auto value = file->At(line);
         // A hidden switch (-1), a negative or unreadable line leaves the switch alone.

@@ -4,6 +4,7 @@
 
 #include "app/PageIds.h"
 #include "board/Mainboard.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
@@ -159,14 +160,15 @@ void CDDRTimmingAMDDlg::SaveTimingFile()
 
 void CDDRTimmingAMDDlg::OnLoad()
 {
-    if (const std::optional<std::string> path = AskTimingFile(false)) LoadTimingFile(*path);
+    const std::optional<std::string> path = AskTimingFile(false);
+    if (path && !LoadTimingFile(*path)) platform::ui::ReportUnreadableFile(*path);
 }
 
-void CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
+bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
 {
     namespace layout = timing_file::amd;
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
-    if (!file) return;
+    if (!file) return false;
     if (const std::optional<bool> manual = file->Switch(layout::kSwitchLine)) {
         m_pSwitch->setChecked(*manual);
         EnableTimingControls(ManualChecked());
@@ -179,6 +181,7 @@ void CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
         }
     }
     for (int row = 0; row < kAmdTimingRows; ++row) ShowPosition(row);
+    return true;
 }
 
 void CDDRTimmingAMDDlg::WriteAutoTimingFile()

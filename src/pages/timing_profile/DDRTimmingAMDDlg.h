@@ -32,7 +32,8 @@ public:
     // Timing files in the AMD layout.
     void SaveTimingFile() override;
     void OnLoad() override;
-    void LoadTimingFile(const std::string& path);
+    // False, changing nothing, when the file cannot be read.
+    bool LoadTimingFile(const std::string& path);
     void WriteAutoTimingFile() override;
 
     std::uint32_t Dirty() const { return m_dwDirty; }

@@ -7,6 +7,7 @@
 #include "app/PageIds.h"
 #include "board/Mainboard.h"
 #include "pages/timing_profile/TimingFiles.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
@@ -285,14 +286,15 @@ void CDDRTimmingDlg::SaveTimingFile()
 
 void CDDRTimmingDlg::OnLoad()
 {
-    if (const std::optional<std::string> path = AskTimingFile(false)) LoadTimingFile(0, *path);
+    const std::optional<std::string> path = AskTimingFile(false);
+    if (path && !LoadTimingFile(0, *path)) platform::ui::ReportUnreadableFile(*path);
 }
 
-void CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
+bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
 {
     namespace layout = timing_file::intel;
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
-    if (!file) return;
+    if (!file) return false;
     if (mode == 0) {
         if (const std::optional<bool> manual = file->Switch(layout::kConfigSwitchLine)) {
             m_pConfigSwitch->setChecked(*manual);
@@ -321,6 +323,7 @@ void CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
     }
     if (mode == 0) ShowPositions(0, kConfigRows - 1);
     ShowPositions(kConfigRows, kRows - 1);
+    return true;
 }
 
 void CDDRTimmingDlg::WriteAutoTimingFile()

@@ -50,7 +50,8 @@ public:
     void SaveTimingFile() override;
     void OnLoad() override;
     void WriteAutoTimingFile() override;
-    void LoadTimingFile(int mode, const std::string& path);
+    // False, changing nothing, when the file cannot be read.
+    bool LoadTimingFile(int mode, const std::string& path);
 
     Layout GetLayout() const { return m_layout; }
     bool IsX58() const { return m_bX58; }

@@ -1,6 +1,5 @@
 #include "pages/timing_profile/OCProfileDlg.h"
 
-#include <QFile>
 #include <QPainter>
 
 
@@ -11,6 +10,7 @@
 #include "pages/overclock/OcRows.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
+#include "platform/process/UserFile.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -460,15 +460,15 @@ void COCProfileDlg::LoadProfileFile()
         platform::ui::SettingsFileRequest(false, kFilter, "ocprofile", "*.ocprofile"));
     if (!path) return;
 
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::ui::MessageBox("The file " + *path + " can not be opened.", platform::ui::kIconError);
+    platform::process::ReadFailure failure{};
+    const auto bytes = platform::process::ReadUserFile(*path, ocprofile::kRecordSize, &failure);
+    if (!bytes && failure != platform::process::ReadFailure::TooLarge) {
+        platform::ui::ReportUnreadableFile(*path);
         return;
     }
-    // One byte more than a profile, so that a longer file is told apart.
-    const QByteArray bytes = file.read(ocprofile::kRecordSize + 1);
     ocprofile::Record record{};
-    switch (ocprofile::DecodeFile(bytes.toStdString(), record)) {
+    // A longer file is refused unread, and told apart like a shorter one.
+    switch (bytes ? ocprofile::DecodeFile(*bytes, record) : ocprofile::FileCheck::WrongSize) {
     case ocprofile::FileCheck::WrongSize:
         platform::ui::MessageBox("The file " + *path + " is not a profile: a profile file is 354 bytes long.",
                                  platform::ui::kIconError);

@@ -484,13 +484,14 @@ void COCWispEnable::SaveWispFile()
 
 void COCWispEnable::OnLoad()
 {
-    if (const std::optional<std::string> path = AskWispFile(false)) LoadWispFile(*path);
+    const std::optional<std::string> path = AskWispFile(false);
+    if (path && !LoadWispFile(*path)) platform::ui::ReportUnreadableFile(*path);
 }
 
-void COCWispEnable::LoadWispFile(const std::string& path)
+bool COCWispEnable::LoadWispFile(const std::string& path)
 {
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
-    if (!file) return;
+    if (!file) return false;
 
     // Every value that differs from its row, near enough to it, clamped to the
     // row's range; rows hidden on this board are never written.
@@ -527,4 +528,5 @@ void COCWispEnable::LoadWispFile(const std::string& path)
         if (dram) platform::ui::MessageBox(kDramNotice);
         RefreshValues();
     });
+    return true;
 }

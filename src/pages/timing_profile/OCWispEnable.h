@@ -82,8 +82,9 @@ public:
     // Settings files.
     void SaveWispFile();
     void OnLoad() override;
-    // Applies the file at path (the full path the user chose).
-    void LoadWispFile(const std::string& path);
+    // Applies the file at path (the full path the user chose); false, changing
+    // nothing, when it cannot be read.
+    bool LoadWispFile(const std::string& path);
     // Puts the DRAM rows and the auto check back to "auto.timing".
     void RestoreAutoTimings();
     // A voltage row back to the board's current option (kind: 3, 4, 6-9).

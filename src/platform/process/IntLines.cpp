@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "platform/process/Folders.h"
+#include "platform/process/UserFile.h"
 
 namespace platform::process {
 
@@ -14,6 +14,15 @@ namespace {
 bool IsSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Text as an editor writes it: no control character but white space.
+bool IsText(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && !IsSpace(c)) || byte == 0x7F;
+    });
 }
 
 std::optional<long> ParseLine(std::string_view line)
@@ -47,11 +56,11 @@ IntLines IntLines::Parse(std::string_view text)
 
 std::optional<IntLines> IntLines::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return Parse(text);
+    const std::optional<std::string> text = ReadUserFile(path, kMaxBytes);
+    if (!text || !IsText(*text)) return std::nullopt;
+    IntLines lines = Parse(*text);
+    if (!lines.AnyValue()) return std::nullopt;
+    return lines;
 }
 
 std::optional<long> IntLines::At(std::size_t index) const

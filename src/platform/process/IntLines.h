@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,14 @@ namespace platform::process {
 
 class IntLines {
 public:
-    // Nothing when the file cannot be opened.
+    // The largest file read. A line as written holds at most a sign, 19 digits
+    // and CR LF (22 bytes), and the longest layout has 28 lines (616 bytes):
+    // 8 KiB leaves room for any padding an editor adds.
+    static constexpr std::uint64_t kMaxBytes = 8 * 1024;
+
+    // Nothing when the file cannot be read (see UserFile.h: not a regular file,
+    // larger than kMaxBytes, a read error) or is no line file: binary data
+    // (control characters other than white space), or no line holding a number.
     static std::optional<IntLines> Load(const std::string& path);
     static IntLines Parse(std::string_view text);
 

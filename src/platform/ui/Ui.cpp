@@ -138,10 +138,18 @@ bool RunOnGuiThread(const std::function<void()>& fn)
                 if (call->abandoned) return;
                 call->started = true;
             }
+            // The caller is let go however fn ends (an exception goes on to the
+            // event loop's handler, and the caller keeps its give-up answer).
+            struct Finish {
+                Call& call;
+                ~Finish()
+                {
+                    std::lock_guard lock(call.mutex);
+                    call.finished = true;
+                    call.done.notify_all();
+                }
+            } finish{*call};
             (*target)();
-            std::lock_guard lock(call->mutex);
-            call->finished = true;
-            call->done.notify_all();
         },
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
@@ -169,6 +177,11 @@ std::optional<std::string> FileDialog(const FileDialogRequest& request)
 void OpenUrl(const std::string& url)
 {
     RunOnGuiThread([&] { CurrentHost().OpenUrl(url); });
+}
+
+void ReportUnreadableFile(const std::string& path)
+{
+    MessageBox("The file " + path + " can not be opened.", kIconError);
 }
 
 // --- ScriptedHost ---

@@ -69,6 +69,10 @@ private:
 int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
 void OpenUrl(const std::string& url);
+// Tells the user that the file they picked could not be read ("The file <path>
+// can not be opened."): missing, not a regular file, too large for its kind, a
+// read error, or not a file of its kind at all.
+void ReportUnreadableFile(const std::string& path);
 
 // Runs fn on the GUI thread and waits for it. While the GUI thread itself waits
 // for workers (GuiWait), the wait gives up and returns false without running fn:

@@ -1,7 +1,10 @@
 #include "sim/cmos/CmosRtc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/process/UserFile.h"
 
 namespace sim {
 
@@ -75,10 +78,9 @@ std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
     CmosImage contents = initial;
     if (!machine.StateFolder().empty()) {
         stateFile = (std::filesystem::path(machine.StateFolder()) / "cmos.bin").string();
-        std::ifstream file(stateFile, std::ios::binary);
-        CmosImage saved{};
-        if (file.read(reinterpret_cast<char*>(saved.data()), static_cast<std::streamsize>(saved.size())))
-            contents = saved;
+        // Only a saved image of the right size replaces the profile's.
+        const auto saved = platform::process::ReadUserFile(stateFile, contents.size());
+        if (saved && saved->size() == contents.size()) std::copy(saved->begin(), saved->end(), contents.begin());
     }
     auto cmos = std::make_shared<CmosRtc>(machine.GetViolations(), contents, stateFile);
     machine.MapPorts(CmosRtc::kFirstPort, CmosRtc::kLastPort, cmos);

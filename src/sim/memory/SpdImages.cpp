@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "platform/process/UserFile.h"
 
 namespace sim {
 namespace {
@@ -251,12 +251,12 @@ bool ParseSpdHexDump(const std::string& text, SpdImage& image, std::string& erro
 
 bool LoadSpdImage(const std::string& path, SpdImage& image, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
+    const auto read = platform::process::ReadUserFile(path, kSpdFileMaxBytes);
+    if (!read) {
+        error = "cannot read " + path;
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string& bytes = *read;
     const bool text = !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) {
         return std::isprint(c) || std::isspace(c);
     });

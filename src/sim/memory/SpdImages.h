@@ -98,6 +98,8 @@ void SealSpd(SpdImage& image);
 // reading 0xFF like an unwritten EEPROM) or a hex-dump text ("00: 92 10 0b ..."
 // lines as i2cdump or decode-dimms write them, or bare hex bytes). False with
 // error set when the file cannot be read or holds no image.
+// A file larger than kSpdFileMaxBytes is not one (a full hex dump is under 2 KiB).
+inline constexpr std::uint64_t kSpdFileMaxBytes = 64 * 1024;
 bool LoadSpdImage(const std::string& path, SpdImage& image, std::string& error);
 bool ParseSpdHexDump(const std::string& text, SpdImage& image, std::string& error);
 

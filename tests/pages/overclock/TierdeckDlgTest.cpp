@@ -5,6 +5,7 @@
 #include "OcFixture.h"
 #include "app/PageIds.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "support/HostileFiles.h"
 
 namespace oc_test {
 namespace {
@@ -450,6 +451,32 @@ TEST_F(TierdeckTest, SaveWritesEveryRowAndMinusOneForHiddenOnes)
     EXPECT_EQ(elsewhere.Read("mine.oc"),
               Lines({"133", "7", "-1", "5", "5", "5", "-1", "5", "5", "5", "5", "1000", "1234", "1000", "-1", "-1"}));
     EXPECT_TRUE(board.Writes().empty());
+}
+
+// What a user can pick in place of a settings file: Load returns at once,
+// says the file cannot be opened, and neither the rows nor the board change.
+TEST_F(TierdeckTest, AHostileFileIsReportedAndChangesNothing)
+{
+    Open();
+    const int clock = Pos(2200);
+    const int item0 = Pos(2201);
+    const int fan0 = Pos(1034);
+    const std::string path = elsewhere.File("picked.oc");
+    const std::string valid = Lines({"140", "7", "7", "7", "7", "7", "9", "7", "7", "7", "7", "900", "900", "900", "900", "900"});
+    for (const hostile::Kind& kind : hostile::Kinds(valid)) {
+        SCOPED_TRACE(kind.name);
+        kind.make(path, 8 * 1024);
+        host_ui.QueueFile(path);
+        hostile::ReturnsAtOnce(path, [&] { Click(CTierdeckPage::IDC_LOAD); });
+        EXPECT_FALSE(page->Worker(CTierdeckPage::kLoadSlot).Running());
+        ASSERT_FALSE(Questions().empty());
+        EXPECT_EQ(Questions().back(), "The file " + path + " can not be opened.");
+        EXPECT_EQ(Pos(2200), clock);
+        EXPECT_EQ(Pos(2201), item0);
+        EXPECT_EQ(Pos(1034), fan0);
+        EXPECT_TRUE(board.Writes().empty());
+        hostile::Clear(path);
+    }
 }
 
 TEST_F(TierdeckTest, DefaultFileIsWrittenOncePerRunFromTheBoardDefaults)

@@ -120,6 +120,8 @@ TEST_F(LedFileTest, AFileThatCannotBeOpenedChangesNothing)
     auto* page = OpenPage();
     ui.QueueFile(folder.File("missing.led"));
     page->SendCommand(3000);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "The file " + folder.File("missing.led") + " can not be opened.");
     ui.QueueFile(std::nullopt);
     page->SendCommand(3000);
     EXPECT_EQ(Starts(page), 0u);

@@ -91,10 +91,12 @@ TEST_F(IntelTimingFiles, BadNegativeAndMissingLinesLeaveTheirRowsAlone)
     EXPECT_EQ(page->TimingDirty(), 0u);
     EXPECT_TRUE(page->TimingSwitch());
 
-    // A file that cannot be opened changes nothing.
+    // A file that cannot be opened changes nothing, and the page says so.
     host.QueueFile(files.File("missing.timing"));
     page->SendCommand(CTimingPage::IDC_LOAD);
     EXPECT_EQ(page->Slider(1702)->GetPos(), 12);
+    ASSERT_FALSE(host.Messages().empty());
+    EXPECT_EQ(host.Messages().back().text, "The file " + files.File("missing.timing") + " can not be opened.");
 
     page->SendCommand(CTimingPage::IDC_APPLY);
     EXPECT_EQ(Written(board),

@@ -2,10 +2,12 @@
 
 #include <QTest>
 
+#include <map>
 #include <string>
 
 #include "pages/timing_profile/OCProfileDlg.h"
 #include "pages/timing_profile/ProfileFixture.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -397,6 +399,36 @@ TEST(OCProfileDlg, RefusesFilesThatAreNoProfile)
     QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
     ASSERT_EQ(board.profileWrites.size(), 1u);
     EXPECT_EQ(board.profileWrites[0].first, 0);
+}
+
+// What a user can pick in place of a profile: the page returns at once with
+// its message and keeps the profile it shows.
+TEST(OCProfileDlg, AHostileFileIsRefusedAtOnceWithAMessage)
+{
+    PageHarness harness;
+    ProfileBoard board;
+    board.stored[0] = MakeRecord("Daily");
+    auto* page = harness.Open<COCProfileDlg>();
+    harness.dialogs.QueueFile(harness.home.File("good.ocprofile"));
+    QTest::mouseClick(&Button(*page, 1021), Qt::LeftButton);
+    const std::string good = harness.home.Read("good.ocprofile");
+    const std::map<std::string, const char*> says = {
+        {"a folder", "can not be opened"},        {"a FIFO", "can not be opened"},
+        {"an empty file", "354 bytes"},           {"binary data", "354 bytes"},
+        {"one byte over the limit", "354 bytes"}, {"a huge sparse file", "354 bytes"},
+        {"a line of megabytes", "354 bytes"},     {"deleted after the dialog", "can not be opened"},
+    };
+    const std::string path = harness.home.File("picked.ocprofile");
+    for (const hostile::Kind& kind : hostile::Kinds(good)) {
+        SCOPED_TRACE(kind.name);
+        kind.make(path, 354);
+        harness.dialogs.QueueFile(path);
+        hostile::ReturnsAtOnce(path, [&] { QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton); });
+        EXPECT_NE(harness.Messages().back().find(says.at(kind.name)), std::string::npos);
+        EXPECT_EQ(page->ShownProfile(), 0);
+        EXPECT_TRUE(Button(*page, 1321).isChecked());
+        hostile::Clear(path);
+    }
 }
 
 // A loaded profile applies only on the board its BIOS version names: the

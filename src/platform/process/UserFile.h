@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one way the program reads a file that the user or another program can
+// put in place: settings files, mode files, profiles, the update server
+// setting, the cached catalogue, the downloaded updater, a machine's state.
+//   - The file is opened without blocking: a FIFO, socket or device never
+//     holds the caller up.
+//   - Only a regular file is read, as the opened descriptor says (no second
+//     look at the path).
+//   - A file larger than its format can be is refused before any byte is read;
+//     one that grows past the limit while read is refused too.
+//   - Every read error, and a file that shrinks while read, fails the read as a
+//     whole: the caller gets nothing of it.
+namespace platform::process {
+
+enum class ReadFailure {
+    None,
+    CannotOpen,  // missing, no rights
+    NotAFile,    // a folder, FIFO, socket or device
+    TooLarge,    // larger than the format's limit
+    ReadError,   // an I/O error, or the file shrank while read
+    Stopped,     // the consumer asked to stop
+};
+
+// The whole content, or nothing (and the reason in *failure when given).
+std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t maxBytes,
+                                        ReadFailure* failure = nullptr);
+
+// The content handed over in pieces as it is read, for files that are only
+// scanned (a digest): consume returns false to stop (ReadFailure::Stopped).
+// A failure after some pieces were handed over means those pieces count for
+// nothing.
+ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes,
+                                 const std::function<bool(std::string_view)>& consume);
+
+}  // namespace platform::process
