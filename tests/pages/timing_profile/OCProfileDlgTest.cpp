@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -196,6 +197,11 @@ TEST(OCProfileDlg, ReadsAutoTimingsFromTheFileOrTheLiveBios)
     harness.home.Write("auto.timing", "1\n2\n3\n44\n");
     EXPECT_EQ(page->ReadAutoTiming(field, 15), "44");
     EXPECT_EQ(page->ReadAutoTiming(field, 20), "-");  // the file has no line 9
+    // A folder in its place reads as no file: the live BIOS value again.
+    std::filesystem::remove(harness.home.File("auto.timing"));
+    std::filesystem::create_directory(harness.home.File("auto.timing"));
+    board.biosItems[36] = 0;
+    EXPECT_EQ(page->ReadAutoTiming(field, 15), "9");
 }
 
 
@@ -356,8 +362,8 @@ TEST(OCProfileDlg, SavedProfileLoadsBackAndAppliesAsProfile6)
     EXPECT_EQ(board.profileWrites.back().first, 0);
 }
 
-// Files that are no profile are refused with a message: nothing is shown
-// or applied, and the page keeps what it showed.
+// Files that are no profile, or no file at all, are refused with a message:
+// nothing is shown or applied, and the page keeps what it showed.
 TEST(OCProfileDlg, RefusesFilesThatAreNoProfile)
 {
     PageHarness harness;
@@ -392,26 +398,8 @@ TEST(OCProfileDlg, RefusesFilesThatAreNoProfile)
     harness.dialogs.QueueFile(harness.home.File("missing.ocprofile"));
     QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton);
     EXPECT_NE(harness.Messages().back().find("can not be opened"), std::string::npos);
-    harness.dialogs.QueueFile(std::nullopt);  // Cancel
-    QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton);
-    EXPECT_EQ(page->ShownProfile(), 0);
-
-    QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
-    ASSERT_EQ(board.profileWrites.size(), 1u);
-    EXPECT_EQ(board.profileWrites[0].first, 0);
-}
-
-// What a user can pick in place of a profile: the page returns at once with
-// its message and keeps the profile it shows.
-TEST(OCProfileDlg, AHostileFileIsRefusedAtOnceWithAMessage)
-{
-    PageHarness harness;
-    ProfileBoard board;
-    board.stored[0] = MakeRecord("Daily");
-    auto* page = harness.Open<COCProfileDlg>();
-    harness.dialogs.QueueFile(harness.home.File("good.ocprofile"));
-    QTest::mouseClick(&Button(*page, 1021), Qt::LeftButton);
-    const std::string good = harness.home.Read("good.ocprofile");
+    // What a user or another program can leave in place of a profile: the
+    // page returns at once with its message.
     const std::map<std::string, const char*> says = {
         {"a folder", "can not be opened"},        {"a FIFO", "can not be opened"},
         {"an empty file", "354 bytes"},           {"binary data", "354 bytes"},
@@ -429,6 +417,13 @@ TEST(OCProfileDlg, AHostileFileIsRefusedAtOnceWithAMessage)
         EXPECT_TRUE(Button(*page, 1321).isChecked());
         hostile::Clear(path);
     }
+    harness.dialogs.QueueFile(std::nullopt);  // Cancel
+    QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton);
+    EXPECT_EQ(page->ShownProfile(), 0);
+
+    QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
+    ASSERT_EQ(board.profileWrites.size(), 1u);
+    EXPECT_EQ(board.profileWrites[0].first, 0);
 }
 
 // A loaded profile applies only on the board its BIOS version names: the
