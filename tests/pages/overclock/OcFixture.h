@@ -83,7 +83,7 @@ public:
     {
         Write(board::Format("SetBiosItem %d %d %d", item, value, fix ? 1 : 0));
         biosItems[item] = value;
-        return 0;
+        return 1;
     }
     int GetOCMode() override { return Count(ocMode); }
     void SetOCMode(int mode) override
