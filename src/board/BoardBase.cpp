@@ -262,7 +262,7 @@ int BoardBase::ReadStoredProfile(int nProfile, std::uint8_t* pRecord)
 
 int BoardBase::WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled)
 {
+    // Never through a mask this board has not filled.
     if (!maskFilled) return 0;
-    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
-    return 0;
+    return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data()) ? 1 : 0;
 }

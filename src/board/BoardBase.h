@@ -281,6 +281,7 @@ protected:
     // flash (m_pProfiles): a profile's texts, a profile's record, and writing a
     // record to CMOS through m_profileMask. The write never goes through a mask
     // the board has not filled (maskFilled false): it writes nothing then.
+    // The write's result is 1 when every CMOS byte landed, else 0.
     std::string StoredProfileText(int nProfile, int nField);
     int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
     int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);

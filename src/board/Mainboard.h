@@ -256,6 +256,8 @@ public:
     virtual bool IsOCWispSwitchReady() = 0;
     virtual std::string GetBiosProfileText(int nProfile, int nField) = 0;
     virtual int GetBiosProfile(int nProfile, std::uint8_t* pRecord) = 0;
+    // 1 when the whole profile landed in CMOS, 0 when it was refused or a
+    // byte could not be written.
     virtual int WriteBiosProfile(int nProfile, const std::uint8_t* pRecord) = 0;
 
     // --- identity, totals and flags ---

@@ -627,20 +627,13 @@ int AmdBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo)
     return 0;
 }
 
-std::string AmdBoard::GetBiosProfileText(int nProfile, int nField) { return m_pProfiles->GetProfileText(nProfile, nField); }
+std::string AmdBoard::GetBiosProfileText(int nProfile, int nField) { return StoredProfileText(nProfile, nField); }
 
-int AmdBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord)
-{
-    m_pProfiles->GetProfile(nProfile, pRecord);
-    return 0;
-}
+int AmdBoard::GetBiosProfile(int nProfile, std::uint8_t* pRecord) { return ReadStoredProfile(nProfile, pRecord); }
 
 int AmdBoard::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
 {
-    // Never through a mask this board has not filled.
-    if (!m_bProfileMaskFilled) return 0;
-    m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data());
-    return 0;
+    return WriteStoredProfile(nProfile, pRecord, m_bProfileMaskFilled);
 }
 
 bool AmdBoard::IsBiosSetupMapFound()

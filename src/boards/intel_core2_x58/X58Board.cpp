@@ -94,9 +94,7 @@ bool X58Board::FillProfileMask()
 
 int X58Board::WriteBiosProfile(int nProfile, const std::uint8_t* pRecord)
 {
-    // Never through a mask that was not filled.
-    if (!m_bMaskFilled) return 0;
-    return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data()) ? 1 : 0;
+    return WriteStoredProfile(nProfile, pRecord, m_bMaskFilled);
 }
 
 // --- monitor and fans ---

@@ -147,7 +147,9 @@ int PchBoard::PchPhaseBits() { return (m_pHardwareIo->ReadPortByte(kPchGpioPort)
 void PchBoard::SetPchPhaseBits(int bits)
 {
     hw::HardwareTransaction transaction;
-    const std::uint8_t byte = m_pHardwareIo->ReadPortByte(kPchGpioPort);
+    // The port holds other GPIO lines: without their levels nothing is written.
+    std::uint8_t byte = 0;
+    if (!m_pHardwareIo->TryReadPortByte(kPchGpioPort, byte)) return;
     m_pHardwareIo->WritePortByte(kPchGpioPort,
                                  static_cast<std::uint8_t>((byte & ~kPchPhaseMask) | ((bits << 3) & kPchPhaseMask)));
 }

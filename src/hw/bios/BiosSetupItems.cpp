@@ -21,6 +21,13 @@ constexpr std::uint32_t kReadLength = 512;
 constexpr std::size_t kLastStartOffset = 504;
 constexpr std::size_t kLastEndOffset = 503;
 constexpr std::uint8_t kLastLowerIndex = 0x2D;
+// The clock's registers (time, alarm, status A-D): no setting may live there.
+constexpr std::uint8_t kLastRtcIndex = 0x0D;
+// An upper checksum there would land on the clock or its status bytes.
+constexpr std::uint8_t kLastReservedIndex = 0x0F;
+// The upper checksum's low byte follows its high byte: 0xFF would put it
+// outside CMOS.
+constexpr std::uint8_t kLastChecksumIndex = 0xFE;
 
 constexpr std::uint8_t kTagBlank = 0x20;
 constexpr std::uint8_t kTagWide = 0x40;
@@ -88,6 +95,11 @@ bool BiosSetupItems::LoadItemTable()
     if (start == 0) return false;
     const std::uint32_t end = FindTableEnd(start);
     if (end <= start) return false;
+    // A table whose checksum bytes do not both lie in CMOS is not this BIOS's.
+    if (m_nChecksumIndex > kLastChecksumIndex) {
+        m_nChecksumIndex = 0;
+        return false;
+    }
     return CopyItemTable(start, end);
 }
 
@@ -152,10 +164,23 @@ void BiosSetupItems::FillSection(std::size_t section, std::uint8_t tag)
             const bool covered = wide ? m_nSectionLength >= offset : m_nSectionLength > offset;
             const std::size_t at = section + static_cast<std::size_t>(offset);
             if (!covered || at + 1 >= m_rawTable.size()) continue;
-            m_items[static_cast<std::size_t>(run.firstSetting + k)] =
-                static_cast<std::uint16_t>(m_rawTable[at] | m_rawTable[at + 1] << 8);
+            const auto word = static_cast<std::uint16_t>(m_rawTable[at] | m_rawTable[at + 1] << 8);
+            m_items[static_cast<std::size_t>(run.firstSetting + k)] = IsSafeWord(word) ? word : 0;
         }
     }
+}
+
+// A setting may not be kept in the clock's registers, nor under a checksum
+// that would land on them or on the setting's own byte. Such an entry counts
+// as one the BIOS does not have.
+bool BiosSetupItems::IsSafeWord(std::uint16_t wItem) const
+{
+    if (wItem == 0 || wItem == kAbsent) return true;
+    const std::uint8_t index = GetItemCmosIndex(wItem);
+    if (index <= kLastRtcIndex) return false;
+    const std::uint8_t checksum = ChecksumIndexFor(index);
+    if (checksum <= kLastReservedIndex || checksum > kLastChecksumIndex) return false;
+    return index != checksum && index != checksum + 1;
 }
 
 std::uint16_t BiosSetupItems::GetItemWord(int nSetting)

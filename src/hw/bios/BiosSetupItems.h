@@ -57,6 +57,9 @@ private:
     // than the table holds reads nothing beyond it.
     std::uint8_t TableByte(std::size_t offset) const;
     void FillSection(std::size_t section, std::uint8_t tag);
+    // Whether an item word may be used: not on the clock's registers, and its
+    // checksum neither on them nor on the item's own byte.
+    bool IsSafeWord(std::uint16_t wItem) const;
     // High-byte index of the checksum that covers a CMOS index.
     std::uint8_t ChecksumIndexFor(std::uint8_t nIndex) const;
 

@@ -136,6 +136,15 @@ void SetItem(Mainboard& board, int item, int index)
     }
 }
 
+bool SetItemChecked(Mainboard& board, int item, int index)
+{
+    SetItem(board, item, index);
+    // Two options of one value (a list that repeats its last voltage) read
+    // back as the first of them: what counts is the value they stand for.
+    const int current = ItemCurrentIndex(board, item);
+    return current == index || ItemOptionText(board, item, current) == ItemOptionText(board, item, index);
+}
+
 int ItemDefaultIndex(Mainboard& board, int item)
 {
     switch (item) {

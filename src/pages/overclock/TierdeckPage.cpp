@@ -12,6 +12,7 @@
 #include "app/TunewrightApp.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/FailedWrites.h"
 #include "frame/WaitCursor.h"
 #include "platform/ui/Ui.h"
 
@@ -563,7 +564,10 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
         if (stop()) return outcome;
         switch (step.op) {
         case Step::BaseClock: board.SetBaseClock(step.value); break;
-        case Step::Item: overclock::SetItem(board, step.number, step.value); break;
+        case Step::Item:
+            if (!overclock::SetItemChecked(board, step.number, step.value))
+                outcome.failed.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
+            break;
         case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
         case Step::Restore: outcome.restored.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number)); break;
         }
@@ -595,6 +599,13 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
 void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
 {
     for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
+    // A row whose write did not take shows what the board holds, and is named.
+    frame::FailedWrites failed;
+    for (const auto& [item, index] : outcome.failed) {
+        RestoreRow(item, index);
+        if (const OcRow* row = ItemRow(item)) failed.Add(Label(row->caption)->text().toStdString());
+    }
+    failed.Report();
     if (job.readRatio) {
         CBitmapSlider& ratio = *Slider(2206);
         ratio.SetPos(Truncate(outcome.ratio));
@@ -743,7 +754,12 @@ void CTierdeckPage::OnWispCheck()
 {
     const bool checked = Button(IDC_WISP_CHECK)->isChecked();
     if (checked) platform::ui::MessageBox(kWispText, platform::ui::kOk, platform::ui::kAppCaption);
-    Board().SetBiosItem(39, checked ? 0 : 1, true);
+    if (Board().SetBiosItem(39, checked ? 0 : 1, true) == 0) {
+        frame::FailedWrites failed;
+        failed.Add("OC Wisp");
+        failed.Report();
+        Button(IDC_WISP_CHECK)->setChecked(Board().GetBiosItem(39) == 0);
+    }
 }
 
 // --- settings files ---

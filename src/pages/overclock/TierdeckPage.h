@@ -215,6 +215,7 @@ private:
     };
     struct Outcome {
         std::vector<std::pair<int, int>> restored;  // item, current index
+        std::vector<std::pair<int, int>> failed;    // item whose write did not take, index read back
         float ratio = 0.0f;
         CurrentValues current;
         int version = 0;

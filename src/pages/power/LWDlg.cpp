@@ -4,6 +4,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "app/PageIds.h"
 #include "board/BoardText.h"
@@ -434,10 +436,11 @@ void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
 
 void CLWDlg::InitControls(const InitReading& r)
 {
+    m_rowMax = {r.cpuMax, 1, 1, 1, 2, 2, 2, 2, 2};
     for (std::size_t n = 0; n < m_sliders.size(); ++n) {
         CBitmapSlider* slider = m_sliders[n];
         slider->DrawFocusRect(false);
-        slider->SetRange(0, n == 0 ? r.cpuMax : n < 4 ? 1 : 2);
+        slider->SetRange(0, m_rowMax[n]);
         slider->SetPos(n < 4 ? r.phases[n] : 2);
     }
     for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
@@ -446,6 +449,7 @@ void CLWDlg::InitControls(const InitReading& r)
     // The first refresh pass enables it again when the modes are available.
     m_modes.Button(0)->setEnabled(false);
     m_bControlsReady = true;
+    if (const std::optional<int> mode = std::exchange(m_pendingMode, std::nullopt)) OnMode(*mode);
 }
 
 void CLWDlg::ShowFanSpeeds(const std::array<std::string, 5>& texts)
@@ -543,6 +547,12 @@ void CLWDlg::OnSliderMoving(int sliderId)
 
 void CLWDlg::OnMode(int mode)
 {
+    // Until the init worker has read the board, the rows hold no position of
+    // it: a mode chosen meanwhile (relayed from the monitor page) waits for it.
+    if (!m_bControlsReady) {
+        m_pendingMode = mode;
+        return;
+    }
     CxSkinButton* own = m_modes.Button(mode);
     if (own->isEnabledTo(this)) {
         m_modes.ShowMode(mode);
@@ -556,6 +566,9 @@ void CLWDlg::OnMode(int mode)
 
 void CLWDlg::OnApply()
 {
+    // Until the init worker has set the sliders' ranges, their positions are
+    // no settings of this board.
+    if (!m_bControlsReady) return;
     Mainboard& board = *g_pBoard;
     using Setter = void (Mainboard::*)(int);
     static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
@@ -566,7 +579,8 @@ void CLWDlg::OnApply()
     for (std::size_t n = 0; n < kSliders.size(); ++n) {
         if (!Visible(kSliders[n])) continue;
         const Setter set = kSetters[n];
-        (board.*set)(m_sliders[n]->GetPos());
+        // Never a phase count or fan level the board does not have.
+        (board.*set)(std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]));
     }
     g_bLWFollowBoard = true;
 }
@@ -583,6 +597,7 @@ void CLWDlg::SaveLWFile()
 
 void CLWDlg::LoadLWFile()
 {
+    if (!m_bControlsReady) return;
     const auto path = platform::ui::FileDialog(
         platform::ui::SettingsFileRequest(false, lw_file::kFilter, lw_file::kExtension, "*.lw"));
     if (!path) return;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -100,6 +101,10 @@ private:
     QTimer m_refreshTimer;
     QTimer m_modeSync;
     bool m_bControlsReady = false;
+    // The highest position of each row (phases, then fans) for this board, as
+    // the init worker read it.
+    std::array<int, 9> m_rowMax{};
+    std::optional<int> m_pendingMode;
     frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
     frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};
     std::atomic<unsigned> m_passes{0};

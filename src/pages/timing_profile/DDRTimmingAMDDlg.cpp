@@ -82,6 +82,11 @@ std::uint8_t CDDRTimmingAMDDlg::FindCodeIndex(const int* codes, int count, std::
 void CDDRTimmingAMDDlg::InitTimingControls()
 {
     for (int row = 0; row < kAmdTimingRows; ++row) SkinRow(Row(row));
+    ShowBiosValues();
+}
+
+void CDDRTimmingAMDDlg::ShowBiosValues()
+{
     m_pSwitch->setChecked(g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0);
     EnableTimingControls(ManualChecked());
     for (int row = 0; row < kAmdTimingRows; ++row) {
@@ -141,9 +146,11 @@ void CDDRTimmingAMDDlg::OnApply()
     for (int row = 0; row < kAmdTimingRows; ++row) {
         if (!(dirty & (1u << row))) continue;
         const AmdTimingOption& option = Option(row);
-        writes.push_back({option.biosItem, option.codes[static_cast<std::size_t>(Row(row).slider->GetPos())]});
+        writes.push_back(
+            {option.biosItem, option.codes[static_cast<std::size_t>(Row(row).slider->GetPos())], true, RowName(row)});
     }
-    if (dirty & kSwitchBit) writes.push_back({kAmdTimingSwitchItem, ManualChecked() ? 1 : 0});
+    if (dirty & kSwitchBit)
+        writes.push_back({kAmdTimingSwitchItem, ManualChecked() ? 1 : 0, true, CaptionText(IDC_CAPTION_CONFIG)});
     m_dwDirty = 0;
     WriteBiosItems(writes);
 }

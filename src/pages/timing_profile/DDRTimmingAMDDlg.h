@@ -22,6 +22,7 @@ public:
 
     void InitSkins();
     void InitTimingControls();
+    void ShowBiosValues() override;
     void EnableTimingControls(bool enable);
     // Position of value in a row's codes; count when no code matches.
     static std::uint8_t FindCodeIndex(const int* codes, int count, std::uint8_t value);

@@ -135,7 +135,11 @@ bool CDDRTimmingDlg::SwitchFromBios(int value) const
 void CDDRTimmingDlg::InitTimingControls()
 {
     for (int row = 0; row < kRows; ++row) SkinRow(Row(row));
+    ShowBiosValues();
+}
 
+void CDDRTimmingDlg::ShowBiosValues()
+{
     m_bX58 = g_pBoard->GetInfoString(2) == "X58";
     m_pConfigSwitch->setChecked(SwitchFromBios(g_pBoard->GetBiosItem(kConfigSwitchItem)));
     EnableConfigControls(ConfigSwitch());
@@ -244,14 +248,16 @@ void CDDRTimmingDlg::OnApply()
     std::vector<BiosWrite> writes;
     for (int row = 0; row < kRows; ++row) {
         if (row == kConfigRows && (configDirty & kConfigSwitchBit))
-            writes.push_back({kConfigSwitchItem, (ConfigSwitch() ? 1 : 0) + (m_bX58 ? 1 : 0)});
+            writes.push_back({kConfigSwitchItem, (ConfigSwitch() ? 1 : 0) + (m_bX58 ? 1 : 0), true,
+                              CaptionText(IDC_CAPTION_CONFIG)});
         if (row == kConfigRows + 12 && (timingDirty & kTimingSwitchBit))
-            writes.push_back({kTimingSwitchItem, TimingSwitch() ? 1 : 0});
+            writes.push_back({kTimingSwitchItem, TimingSwitch() ? 1 : 0, true, CaptionText(IDC_CAPTION_TIMING)});
         const std::uint32_t mask = IsTimingRow(row) ? timingDirty : configDirty;
         // A row this board does not show is never written: its item may not be
         // what this BIOS keeps there.
         if (!(mask & BitOf(row)) || !IsRowShown(row)) continue;
-        writes.push_back({Rows()[static_cast<std::size_t>(row)].biosItem, Row(row).slider->GetPos() - OffsetOf(row), false});
+        writes.push_back(
+            {Rows()[static_cast<std::size_t>(row)].biosItem, Row(row).slider->GetPos() - OffsetOf(row), false, RowName(row)});
     }
     m_dwConfigDirty = 0;
     m_dwTimingDirty = 0;

@@ -37,6 +37,7 @@ public:
 
     void InitSkins();
     void InitTimingControls();
+    void ShowBiosValues() override;
     void EnableConfigControls(bool enable);
     void EnableTimingControls(bool enable);
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 
+#include "frame/FailedWrites.h"
 #include "board/BoardText.h"
 #include "pages/timing_profile/TemplatePlace.h"
 #include "pages/timing_profile/TimingFiles.h"
@@ -437,11 +438,18 @@ void COCProfileDlg::OnApply()
 {
     int k = 0;
     while (k < 6 && !(m_buttons[IDC_PROFILE_FIRST + k]->isEnabled() && m_buttons[IDC_PROFILE_FIRST + k]->isChecked())) ++k;
-    if (k < 6)
-        g_pBoard->WriteBiosProfile(k, nullptr);
-    else
-        g_pBoard->WriteBiosProfile(PROFILE_LOADED,
-                                   m_profileView.data() + ocprofile::kRecordSize + ocprofile::kImageOffset);
+    // The profile's CMOS image is one write: it lands whole or not at all.
+    const bool landed =
+        k < 6 ? g_pBoard->WriteBiosProfile(k, nullptr) != 0
+              : g_pBoard->WriteBiosProfile(PROFILE_LOADED,
+                                           m_profileView.data() + ocprofile::kRecordSize + ocprofile::kImageOffset) != 0;
+    if (!landed) {
+        frame::FailedWrites failed;
+        failed.Add(k < 6 ? "BIOS profile " + m_buttons[IDC_PROFILE_FIRST + k]->text().toStdString()
+                         : std::string("the loaded BIOS profile"));
+        failed.Report();
+        return;
+    }
     platform::ui::MessageBox("The settings will take effect after system reboot!");
 }
 

@@ -1,13 +1,19 @@
 #include "pages/timing_profile/OCWispDisable.h"
 
+#include <iterator>
+#include <vector>
+
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
+#include "frame/FailedWrites.h"
 #include "pages/timing_profile/TemplatePlace.h"
 #include "platform/ui/Language.h"
 #include "platform/ui/Reboot.h"
 #include "platform/ui/Ui.h"
 
 namespace {
+
+constexpr const char* kSwitchName = "OC Wisp switch";
 
 // The template is 390 x 270 dialog units.
 constexpr timing_profile::TemplateScale Place{590.0 / 390.0, 404.0 / 270.0};
@@ -37,7 +43,8 @@ constexpr ItemWrite kAmdOn[] = {{291, 30, false}, {235, 221, true}, {231, 134, t
 constexpr ItemWrite kAmdOff[] = {{224, 10, true}, {235, 200, true}, {231, 0, true},   {238, 0, true},  {236, 200, true},
                                  {288, 1, true},  {287, 2, true},   {291, 0, false},  {289, 0, true},  {290, 0, true}};
 
-void Write(const ItemWrite& write) { g_pBoard->SetBiosItem(write.item, write.value, write.fix); }
+// What the failure message calls an item of these sets.
+std::string ItemName(int item) { return "BIOS item " + std::to_string(item); }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -139,13 +146,7 @@ bool COCWispDisable::OnInitDialog()
     ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[static_cast<std::size_t>(text)]);
 
     const bool buttonOff = !ButtonOn();
-    bool set = false;
-    if (amd)
-        set = (g_pBoard->GetBiosItem(IsAmd7s() ? 206 : 278) & 0xFF) != 0 && buttonOff;
-    else
-        set = (g_pBoard->GetBiosItem(39) & 0xFF) == 0 && buttonOff;
-    m_pSwitch->setChecked(set);
-    ShowStatePicture(set);
+    ShowSwitchState();
 
     const std::string version = BaseboardVersion();
     auto* animation = Item<CPictureEx>(IDC_ANIMATION);
@@ -159,10 +160,31 @@ bool COCWispDisable::OnInitDialog()
         const int board = g_pBoard->GetBoardId();
         if (board != 5133 && !(board == 5122 && Contains(version, "5."))) buttonAnimation->hide();
         GetDlgItem(IDC_STATE_PICTURE)->move(250, 15);
-        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[set ? kCpuMemoryAction : kCpuMemory]);
+        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[m_pSwitch->isChecked() ? kCpuMemoryAction : kCpuMemory]);
     }
     return true;
 }
+
+bool COCWispDisable::ReadSwitchState()
+{
+    if (ButtonOn()) return false;
+    if (IsAmd()) return (g_pBoard->GetBiosItem(IsAmd7s() ? 206 : 278) & 0xFF) != 0;
+    return (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
+}
+
+void COCWispDisable::ShowSwitchState()
+{
+    const bool set = ReadSwitchState();
+    m_pSwitch->setChecked(set);
+    ShowStatePicture(set);
+}
+
+void COCWispDisable::Write(int item, int value, bool fix, frame::FailedWrites& failed)
+{
+    if (g_pBoard->SetBiosItem(item, value, fix) == 0) failed.Add(item == SwitchItem() ? kSwitchName : ItemName(item));
+}
+
+int COCWispDisable::SwitchItem() { return IsAmd() ? (IsAmd7s() ? 206 : 278) : 39; }
 
 bool COCWispDisable::OnCommand(int id)
 {
@@ -175,6 +197,7 @@ void COCWispDisable::OnWispSwitch()
 {
     using namespace platform::ui;
     const bool set = m_pSwitch->isChecked();
+    frame::FailedWrites failed;
     if (IsAmd()) {
         const bool amd7s = IsAmd7s();
         const int board = g_pBoard->GetBoardId();
@@ -193,31 +216,42 @@ void COCWispDisable::OnWispSwitch()
             }
         }
         ShowStatePicture(set);
-        g_pBoard->SetBiosItem(amd7s ? 206 : 278, set ? 1 : 0, true);
+        // The writes come first; what the system will do at the restart is
+        // told only once they have all landed.
+        std::vector<ItemWrite> writes = {{amd7s ? 206 : 278, set ? 1 : 0, true}};
+        const char* notice = nullptr;
         if (set) {
             if (amd7s) {
-                if (board != 5137) Write({221, 30, false});
+                if (board != 5137) writes.push_back({221, 30, false});
             } else {
-                for (const ItemWrite& write : kAmdOn) Write(write);
+                writes.insert(writes.end(), std::begin(kAmdOn), std::end(kAmdOn));
             }
         } else if (restore) {
-            MessageBox(kRestoreMessage);
+            notice = kRestoreMessage;
             if (amd7s) {
-                Write({206, 0, false});
-                if (board == 5124 && Contains(version, "4.")) Write({152, 10, true});
+                writes.push_back({206, 0, false});
+                if (board == 5124 && Contains(version, "4.")) writes.push_back({152, 10, true});
             } else {
-                Write({291, 0, false});
+                writes.push_back({291, 0, false});
             }
         } else if (keep == kIdYes) {
-            MessageBox(kApplyMessage);
+            notice = kApplyMessage;
         } else {
-            MessageBox(kRestoreMessage);
-            for (const ItemWrite& write : kAmdOff) Write(write);
+            notice = kRestoreMessage;
+            writes.insert(writes.end(), std::begin(kAmdOff), std::end(kAmdOff));
         }
+        for (const ItemWrite& write : writes) Write(write.item, write.value, write.fix, failed);
+        if (notice && failed.Empty()) MessageBox(notice);
     } else {
         ShowStatePicture(set);
-        g_pBoard->SetBiosItem(39, set ? 0 : 1, true);
-        if (g_pBoard->GetInfoString(2) == "X58") g_pBoard->SetBiosItem(151, 1, false);
+        Write(39, set ? 0 : 1, true, failed);
+        if (g_pBoard->GetInfoString(2) == "X58") Write(151, 1, false, failed);
+    }
+    if (failed.Report()) {
+        // The switch as CMOS now holds it; no restart for settings not written.
+        ShowSwitchState();
+        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[m_pSwitch->isChecked() ? kCpuMemoryAction : kCpuMemory]);
+        return;
     }
     ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[set ? kCpuMemoryAction : kCpuMemory]);
     if (MessageBox(kRestartQuestion, kOkCancel) == kIdOk) RequestReboot();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/FailedWrites.h"
 #include "frame/SkinButton.h"
 #include "frame/StackedDialog.h"
 #include "frame/Statics.h"
@@ -60,6 +61,14 @@ private:
     bool IsAmd7s();
     bool ButtonOn();
     void ShowStatePicture(bool set);
+    // The switch item of this board (206 "AMD7s", 278 other AMD, 39 Intel).
+    int SwitchItem();
+    // Whether the switch shows as set: the button off and the switch item's
+    // value in CMOS; then the switch and the state picture showing it.
+    bool ReadSwitchState();
+    void ShowSwitchState();
+    // One BIOS item of the switch's set; a write that does not land is named.
+    void Write(int item, int value, bool fix, frame::FailedWrites& failed);
 
     CxSkinButton* m_pSwitch = nullptr;
     std::map<int, QString> m_shown;

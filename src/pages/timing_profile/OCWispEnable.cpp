@@ -10,6 +10,7 @@
 #include "app/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/FailedWrites.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
@@ -100,6 +101,8 @@ std::size_t LineOf(int row)
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr const char* kSwitchName = "OC Wisp switch";
 
 }  // namespace
 
@@ -318,7 +321,16 @@ void COCWispEnable::OnWispSwitch()
 {
     const bool checked = WispSwitch()->isChecked();
     ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[checked ? 0 : 1]);
-    g_pBoard->SetBiosItem(39, checked ? 0 : 1, true);
+    if (g_pBoard->SetBiosItem(39, checked ? 0 : 1, true) == 0) {
+        frame::FailedWrites failed;
+        failed.Add(kSwitchName);
+        failed.Report();
+        // The switch as CMOS holds it.
+        const bool on = g_pBoard->IsOCWispButtonOff() && (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
+        WispSwitch()->setChecked(on);
+        ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
+        return;
+    }
     if (checked) return;
     // Switching off is the switch page's job: this page stays as it was.
     WispSwitch()->setChecked(true);
@@ -386,7 +398,6 @@ void COCWispEnable::OnApply()
     m_nValueDirty = 0;
     m_nTimingDirty = 0;
 
-    if (dram) platform::ui::MessageBox(kDramNotice);
     // Values outside the recommended window are asked about before any
     // worker claims the hardware; Cancel puts the row back and writes nothing.
     std::vector<RowWrite> confirmed;
@@ -397,15 +408,27 @@ void COCWispEnable::OnApply()
         }
         confirmed.push_back(write);
     }
-    StartPass(std::move(confirmed), kApplyWaitMs, {});
+    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const std::vector<int>& failedRows) {
+        if (!ReportFailedRows(failedRows) && dram) platform::ui::MessageBox(kDramNotice);
+    });
 }
 
-void COCWispEnable::Write(const RowWrite& write)
+bool COCWispEnable::ReportFailedRows(const std::vector<int>& failedRows)
 {
-    if (write.row == kAutoCheckRow) {
-        g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true);
-        return;
-    }
+    if (failedRows.empty()) return false;
+    frame::FailedWrites failed;
+    for (int row : failedRows) failed.Add(row == kAutoCheckRow ? CaptionText(IDC_CAPTION_DRAM) : RowName(row));
+    failed.Report();
+    // The rows as the board and CMOS now hold them.
+    ShowBiosValues();
+    for (int row : failedRows)
+        if (row != kAutoCheckRow && RowData(row).kind == Kind::Voltage) RestoreItemRow(RowData(row).notRecommendedKind);
+    return true;
+}
+
+bool COCWispEnable::Write(const RowWrite& write)
+{
+    if (write.row == kAutoCheckRow) return g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true) != 0;
     const WispRow& data = RowData(write.row);
     switch (data.kind) {
     case Kind::Clock: g_pBoard->SetBaseClock(write.value); break;
@@ -413,22 +436,26 @@ void COCWispEnable::Write(const RowWrite& write)
     case Kind::Voltage: overclock::SetItem(*g_pBoard, data.target, write.value); break;
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
     // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
-    case Kind::Timing: g_pBoard->SetBiosItem(data.target, write.value, false); break;
+    case Kind::Timing: return g_pBoard->SetBiosItem(data.target, write.value, false) != 0;
     }
+    return true;
 }
 
-void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, std::function<void()> done)
+void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done)
 {
     std::erase_if(m_passes, [](const std::unique_ptr<frame::WorkerThread>& pass) { return !pass->Running(); });
     auto pass = std::make_unique<frame::WorkerThread>("COCWispEnable pass");
     pass->Start([this, writes = std::move(writes), waitMs, done = std::move(done)](frame::WorkerThread& worker) {
+        std::vector<int> failedRows;
         {
             frame::HardwareTurn turn(waitMs, &worker);
             if (!turn) return;
-            for (const RowWrite& write : writes) Write(write);
+            for (const RowWrite& write : writes)
+                if (!Write(write)) failedRows.push_back(write.row);
         }
         // Results and notices come after the flag is let go.
-        if (done) QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+        if (done)
+            QMetaObject::invokeMethod(this, [done, failedRows] { done(failedRows); }, Qt::QueuedConnection);
     });
     m_passes.push_back(std::move(pass));
 }
@@ -524,8 +551,8 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         writes.push_back({row, target});
         dram = dram || data.kind == Kind::Timing;
     }
-    StartPass(std::move(writes), kLoadWaitMs, [this, dram] {
-        if (dram) platform::ui::MessageBox(kDramNotice);
+    StartPass(std::move(writes), kLoadWaitMs, [this, dram](const std::vector<int>& failedRows) {
+        if (!ReportFailedRows(failedRows) && dram) platform::ui::MessageBox(kDramNotice);
         RefreshValues();
     });
     return true;

@@ -65,6 +65,7 @@ public:
 
     void LoadSkins();
     void InitTimingRows();
+    void ShowBiosValues() override { InitTimingRows(); }
     void InitClockDisplay();
     void EnableTimingRows(bool enable);
     // Voltage texts from the hardware, fan labels from their sliders and the
@@ -126,8 +127,14 @@ private:
     void ClockThreadProc(frame::WorkerThread& worker);
     // Starts a worker that claims the hardware-busy flag (waitMs between
     // looks), makes the writes, lets the flag go and then runs done here.
-    void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, std::function<void()> done);
-    static void Write(const RowWrite& write);
+    // done gets the rows whose write did not take (kAutoCheckRow for the check).
+    using PassDone = std::function<void(const std::vector<int>& failedRows)>;
+    void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done);
+    // False when a BIOS item was not written.
+    static bool Write(const RowWrite& write);
+    // Names the failed rows of a pass and shows what the board and CMOS hold
+    // for them; false when none failed.
+    bool ReportFailedRows(const std::vector<int>& failedRows);
 
     std::uint32_t& WordOf(int row);
     std::uint32_t BitOf(int row) const;

@@ -2,6 +2,7 @@
 
 #include "app/PageIds.h"
 #include "board/Mainboard.h"
+#include "frame/FailedWrites.h"
 #include "hw/HardwareLock.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "platform/ui/Ui.h"
@@ -143,11 +144,27 @@ std::optional<std::string> CTimingPage::AskTimingFile(bool save)
 
 void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
 {
+    frame::FailedWrites failed;
     {
         hw::HardwareTransaction transaction;
-        for (const BiosWrite& write : writes) g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum);
+        for (const BiosWrite& write : writes)
+            if (g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum) == 0) failed.Add(write.name);
+    }
+    if (failed.Report()) {
+        ShowBiosValues();
+        return;
     }
     platform::ui::MessageBox("The settings will take effect after system reboot!");
+}
+
+std::string CTimingPage::RowName(int row) const
+{
+    return Row(row).name->text().toStdString();
+}
+
+std::string CTimingPage::CaptionText(int id) const
+{
+    return Label(id)->text().toStdString();
 }
 
 bool CTimingPage::OnCommand(int id)

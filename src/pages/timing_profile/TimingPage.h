@@ -90,11 +90,19 @@ protected:
         // covers: moving a checksum for them would break it. The switches and
         // the AMD items lie under a checksum, which moves with them.
         bool fixChecksum = true;
+        // What the page calls the setting, should it not be written.
+        std::string name;
     };
     // Apply's writes: one hardware transaction, apart from every worker's chip
-    // accesses (the page's own thread takes no busy flag). Then the reboot
-    // notice, once the lock is let go.
+    // accesses (the page's own thread takes no busy flag). Then, once the lock
+    // is let go, the reboot notice when every write landed; otherwise the
+    // names of those that did not, and the page shows what CMOS holds.
     void WriteBiosItems(const std::vector<BiosWrite>& writes);
+    // The switches and rows as the BIOS items in CMOS hold them.
+    virtual void ShowBiosValues() = 0;
+    // The caption of a row, as the page shows it.
+    std::string RowName(int row) const;
+    std::string CaptionText(int id) const;
 
     static void EnableRow(const RowControls& row, bool enable);
     static void ShowRow(const RowControls& row, bool show);

@@ -197,7 +197,7 @@ TEST(QB5138, TextsFlagsAndProfiles)
     std::array<std::uint8_t, 354 * 2> view{};
     // Before the mask is filled nothing reaches CMOS.
     m.parts.cmos->ClearDataWrites();
-    b.WriteBiosProfile(0, view.data());
+    EXPECT_EQ(b.WriteBiosProfile(0, view.data()), 0);
     EXPECT_TRUE(m.parts.cmos->DataWrites().empty());
 
     ASSERT_TRUE(b.FillProfileMask());
@@ -220,6 +220,12 @@ TEST(QB5138, TextsFlagsAndProfiles)
     // Through the filled mask the profile reaches CMOS.
     ASSERT_EQ(b.GetBiosProfileText(1, 0), "Bench");
     b.GetBiosProfile(1, view.data());
-    b.WriteBiosProfile(1, view.data());
+    const sim::CmosImage before = m.parts.cmos->Bytes();
+    // CMOS the platform cannot reach: the board says so, and nothing lands.
+    m.Machine().GetFaults().FailRange(sim::RequestKind::PortRead, 0x73, 0x73);
+    EXPECT_EQ(b.WriteBiosProfile(1, view.data()), 0);
+    EXPECT_EQ(m.parts.cmos->Bytes(), before);
+    m.Machine().GetFaults().Clear();
+    EXPECT_EQ(b.WriteBiosProfile(1, view.data()), 1);
     EXPECT_EQ(m.parts.cmos->Byte(0x62), 0x82);  // the "Bench" profile's CPU NB code
 }

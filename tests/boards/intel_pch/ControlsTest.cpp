@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "boards/intel_pch/PchFixture.h"
@@ -198,6 +200,25 @@ TEST(PchControls, PchPhaseBitsOfTheTwoSettingBoards)
         EXPECT_EQ(m.Main().GetCpuPhaseModeText(0), "Auto (1 Phase)");
         m.Main().SetCpuPhaseMode(1);
         EXPECT_EQ(m.Main().GetCpuPhaseCount(), 4);
+    }
+}
+
+TEST(PchControls, PhaseBitsAreNotWrittenAfterAFailedRead)
+{
+    // Port 0x50C also carries GPIO lines that are not the phases': a write
+    // built from a failed read (0) would clear them.
+    for (const char* cls : {"QB5127", "QB5125", "QB5118", "QB5117", "QB5115"}) {
+        PchMachine m(cls);
+        m.parts.pchGpio->Set(0xC7);
+        m.Trace().Clear();
+        m.Machine().GetFaults().FailRange(sim::RequestKind::PortRead, 0x50C, 0x50C);
+        m.Main().SetCpuPhaseMode(0);
+        m.Main().SetCpuPhaseMode(1);
+        const auto writes = std::count_if(m.Trace().Requests().begin(), m.Trace().Requests().end(), [](const auto& r) {
+            return r.kind == sim::RequestKind::PortWrite && r.address == 0x50C;
+        });
+        EXPECT_EQ(writes, 0) << cls;
+        EXPECT_EQ(m.parts.pchGpio->Value(), 0xC7) << cls;
     }
 }
 

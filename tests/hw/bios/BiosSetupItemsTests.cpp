@@ -17,8 +17,12 @@ namespace {
 
 constexpr std::uint32_t kTableAddress = 0xF9E40;
 
-// A distinct, valid item word per setting number.
-std::uint16_t WordFor(int setting) { return sim::SetupItemWord(1 + setting % 7, (setting * 7) & 0xFF, setting % 8); }
+// A distinct, valid item word per setting number: its byte lies in 0x50-0x8F,
+// off the clock's registers and the checksums of the tables below.
+std::uint16_t WordFor(int setting)
+{
+    return sim::SetupItemWord(1 + setting % 7, 0x50 + ((setting * 7) & 0x3F), setting % 8);
+}
 
 struct BiosMachine : SimFixture {
     std::shared_ptr<sim::CmosRtc> cmos;
@@ -125,7 +129,7 @@ TEST(BiosSetupItemsTest, SectionClaimingMoreThanTheTableHoldsReadsNothingBeyondI
 TEST(BiosSetupItemsTest, UnusableTablesLeaveEverySettingAbsentAndCmosUntouched)
 {
     sim::SetupItemTable good;
-    good.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    good.items[0] = sim::SetupItemWord(3, 0x50, 4);
     struct Case {
         const char* name;
         bool mapTable;
@@ -137,11 +141,14 @@ TEST(BiosSetupItemsTest, UnusableTablesLeaveEverySettingAbsentAndCmosUntouched)
     unknownTag.tag = 0x21;
     sim::SetupItemTable cutBeforeSection = good;
     cutBeforeSection.keepBytes = 9;
+    sim::SetupItemTable checksumPastCmos = good;
+    checksumPastCmos.checksumIndex = 0xFF;  // its low byte would be 0x100
     const Case cases[] = {
         {"no BIOS image", false, good},
         {"no end marker", true, noEnd},
         {"unknown section tag", true, unknownTag},
         {"table shorter than its header", true, cutBeforeSection},
+        {"upper checksum outside CMOS", true, checksumPastCmos},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,10 +167,59 @@ TEST(BiosSetupItemsTest, UnusableTablesLeaveEverySettingAbsentAndCmosUntouched)
     }
 }
 
+TEST(BiosSetupItemsTest, EntriesOnTheClockOrUnderAChecksumOnTheirOwnByteReadAsAbsent)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t checksumIndex;
+        std::uint8_t cmosIndex;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"clock status register B", 0x3E, 0x0B, false},
+        {"seconds", 0x3E, 0x00, false},
+        {"last clock register", 0x3E, 0x0D, false},
+        {"first byte after the clock", 0x3E, 0x0E, true},
+        {"upper checksum on the clock", 0x05, 0x40, false},
+        {"upper checksum on the shutdown status byte", 0x0F, 0x40, false},
+        {"upper checksum from 0x10", 0x10, 0x40, true},
+        {"the checksum's high byte", 0x3E, 0x3E, false},
+        {"the checksum's low byte", 0x3E, 0x3F, false},
+        {"beside the checksum", 0x3E, 0x40, true},
+        {"lower byte under a clock upper checksum", 0x05, 0x20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::CmosImage contents{};
+        contents[c.cmosIndex] = 0x30;
+        contents[0x0B] = 0x02;
+        BiosMachine m(contents);
+        sim::SetupItemTable table;
+        table.checksumIndex = c.checksumIndex;
+        table.items[0] = sim::SetupItemWord(4, c.cmosIndex, 4);
+        m.MapTable(table);
+        BiosSetupItems items(&m.io);
+        ASSERT_TRUE(items.IsLoaded());
+        m.machine.GetTrace().Clear();
+        const sim::CmosImage before = m.cmos->Bytes();
+
+        EXPECT_EQ(items.GetItemWord(0) != 0, c.usable);
+        EXPECT_EQ(items.ReadItem(0), c.usable ? 3 : 0);
+        EXPECT_EQ(items.WriteItem(0, 5, true), c.usable);
+        std::uint8_t info[4];
+        items.GetItemInfo(0, info);
+        EXPECT_EQ(info[2], c.usable ? c.cmosIndex : 0);
+        if (!c.usable) {
+            EXPECT_EQ(m.CmosPortWrites(), 0u);
+            EXPECT_EQ(m.cmos->Bytes(), before);
+        }
+    }
+}
+
 TEST(BiosSetupItemsTest, TableSearchSurvivesFailedReads)
 {
     sim::SetupItemTable table;
-    table.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    table.items[0] = sim::SetupItemWord(3, 0x50, 4);
     BiosMachine m;
     m.MapTable(table);
     m.machine.GetFaults().FailRange(RequestKind::MemoryRead, 0xF0000, 0xF9BFF);  // blocks before the table
@@ -179,7 +235,7 @@ TEST(BiosSetupItemsTest, TableSearchSurvivesFailedReads)
 TEST(BiosSetupItemsTest, TableSearchStepsThroughTheImageIn256ByteSteps)
 {
     sim::SetupItemTable table;
-    table.items[0] = sim::SetupItemWord(3, 0x40, 4);
+    table.items[0] = sim::SetupItemWord(3, 0x50, 4);
     BiosMachine m;
     sim::MapBiosImage(m.machine, sim::BuildSetupItemTable(table), 0xF9FFC);
 

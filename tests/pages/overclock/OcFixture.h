@@ -34,6 +34,7 @@ public:
         int current = 5;
         int defaultIndex = 5;
         int notRecommendedAbove = 1000;  // options above this index are outside the window
+        bool stuck = false;              // a set does not take: the item keeps its option
     };
 
     OcBoard() : BoardBase(nullptr)
@@ -83,7 +84,7 @@ public:
     {
         Write(board::Format("SetBiosItem %d %d %d", item, value, fix ? 1 : 0));
         biosItems[item] = value;
-        return 0;
+        return 1;
     }
     int GetOCMode() override { return Count(ocMode); }
     void SetOCMode(int mode) override
@@ -164,7 +165,7 @@ private:
     void SetItemValue(int item, int index)
     {
         Write(board::Format("SetItem%d %d", item, index));
-        items[item].current = index;
+        if (!items[item].stuck) items[item].current = index;
     }
     void Write(const std::string& call)
     {

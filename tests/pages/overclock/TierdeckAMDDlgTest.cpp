@@ -162,6 +162,33 @@ TEST_F(TierdeckAMDTest, ApplyHandlesItems5And6ByBoardAndReadsTheLinkedRowsBack)
     EXPECT_TRUE(board.Writes().empty());
 }
 
+// A row whose write does not take (an item this board version cannot set):
+// the row goes back to what the board reads, and the page names it.
+TEST_F(TierdeckAMDTest, ARowWhoseWriteDoesNotTakeShowsTheValueReadBack)
+{
+    board.baseClock = 50;  // no live texts over the rows looked at
+    board.items[6].current = 9;
+    board.items[6].stuck = true;
+    Open();
+    board.ClearWrites();
+    page->SendCommand(3317);  // item 6 down to 8
+    EXPECT_EQ(Text(1085), "i6 o8");
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetItem6 8"}));
+    EXPECT_EQ(Questions(), std::vector<std::string>{"These settings could not be written: HT Link."});
+    EXPECT_EQ(Pos(2208), 9);
+    EXPECT_EQ(Text(1085), "i6 o9");
+
+    // Once it takes, it stays as set and nothing is said.
+    board.items[6].stuck = false;
+    page->SendCommand(3317);
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Pos(2208), 8);
+}
+
 TEST_F(TierdeckAMDTest, FileLines17And18ShiftByBoard)
 {
     board.boardId = 5107;

@@ -9,6 +9,7 @@
 
 #include "PowerFixture.h"
 #include "app/PageIds.h"
+#include "frame/Workers.h"
 #include "pages/power/LWSettingsFile.h"
 
 namespace power_test {
@@ -458,6 +459,36 @@ TEST_F(LWFile, LinesAreReadOneByOneClampedPerSliderAndNeverMoreThanNine)
         delete page;
         g_bStopLWThreads = false;
     }
+}
+
+// While the init worker waits for the hardware, the sliders hold no range of
+// this board: Apply, Load and the modes send nothing (a relayed mode waits);
+// once it is done, a file of 50s sends each row's top, never 50.
+TEST_F(LWFile, NothingIsSentBeforeTheRangesAreSetAndNothingBeyondThemAfter)
+{
+    Write("fifty.lw", "50\n50\n50\n50\n50\n50\n50\n50\n50\n");
+    ASSERT_TRUE(frame::HardwareBusy().TryClaim());
+    auto* page = Open<CLWDlg>();
+    page->SendCommand(CLWDlg::IDC_APPLY);
+    {
+        platform::ui::ScriptedHost dialogs;
+        platform::ui::ScopedHost scope(dialogs);
+        dialogs.QueueFile(Path("fifty.lw"));
+        page->SendCommand(CLWDlg::IDC_LOAD);
+        EXPECT_TRUE(dialogs.FileRequests().empty());
+    }
+    page->SendCommand(ID_LW_MODE_OPTIMIZE);
+    QTest::qWait(50);
+    EXPECT_FALSE(page->ControlsReady());
+    EXPECT_TRUE(board.Calls().empty());
+    frame::HardwareBusy().Release();
+    Ready(page);
+    EXPECT_EQ(board.Calls(), (std::vector<std::string>{"SetPowerSavingMode 1", "ApplyPowerSavingMode"}));
+
+    CLWDlg::SuspendWorkerThreads();
+    board.ClearCalls();
+    Load(*page, "fifty.lw");
+    EXPECT_EQ(board.Calls(), Writes({8, 1, 1, 1, 2, 2, 2, 2, 2}));
 }
 
 // A file that cannot be read, or that sets no slider, must not force the

@@ -272,23 +272,38 @@ int FieldOf(const sim::CmosImage& image, int item)
     return -1;
 }
 
+// A simulated machine whose BIOS keeps the timing fields above in Auto (or,
+// with manual, the check set), with valid checksums; a missing item is left
+// out of its setup-item table.
+struct AmdBiosMachine {
+    explicit AmdBiosMachine(bool manual = false, int missingItem = -1)
+    {
+        sim::SetupItemTable table;
+        table.tag = sim::kSetupLayoutAmd;
+        table.checksumIndex = kAmdUpperChecksum;
+        for (const AmdField& field : kAmdFields) {
+            if (field.item != missingItem)
+                table.items[field.item] = sim::SetupItemWord(field.width, field.index, field.shift);
+            const AmdTimingOption* option =
+                field.item == 241 ? nullptr : &g_AmdTimingOptions[static_cast<std::size_t>(field.item - 242)];
+            const int code = option ? option->codes[static_cast<std::size_t>(option->autoPosition)] : manual ? 1 : 0;
+            image[static_cast<std::size_t>(field.index)] |= static_cast<std::uint8_t>(code << field.shift);
+        }
+        sim::MapBiosImage(system.GetMachine(), sim::BuildSetupItemTable(table), 0xF4000);
+        sim::SealStandardChecksum(image);
+        sim::StoreChecksum(image, kAmdUpperChecksum, sim::CmosSum(image, 0x40, 0xFF));
+        cmos = sim::AttachCmos(system.GetMachine(), image);
+    }
+    sim::SimulatedSystem system;
+    sim::CmosImage image{};
+    std::shared_ptr<sim::CmosRtc> cmos;
+};
+
 TEST_F(AmdTimingPage, ApplyOnASimulatedBiosKeepsBothChecksums)
 {
-    sim::SimulatedSystem system;
-    sim::SetupItemTable table;
-    table.tag = sim::kSetupLayoutAmd;
-    table.checksumIndex = kAmdUpperChecksum;
-    sim::CmosImage image{};
-    for (const AmdField& field : kAmdFields) {
-        table.items[field.item] = sim::SetupItemWord(field.width, field.index, field.shift);
-        const int autoCode = field.item == 241 ? 0 : g_AmdTimingOptions[static_cast<std::size_t>(field.item - 242)].codes
-                                                         [static_cast<std::size_t>(g_AmdTimingOptions[static_cast<std::size_t>(field.item - 242)].autoPosition)];
-        image[static_cast<std::size_t>(field.index)] |= static_cast<std::uint8_t>(autoCode << field.shift);
-    }
-    sim::MapBiosImage(system.GetMachine(), sim::BuildSetupItemTable(table), 0xF4000);
-    sim::SealStandardChecksum(image);
-    sim::StoreChecksum(image, kAmdUpperChecksum, sim::CmosSum(image, 0x40, 0xFF));
-    auto cmos = sim::AttachCmos(system.GetMachine(), image);
+    AmdBiosMachine bios;
+    const sim::CmosImage& image = bios.image;
+    const std::shared_ptr<sim::CmosRtc>& cmos = bios.cmos;
     ASSERT_TRUE(StandardChecksumHolds(cmos->Bytes()));
     ASSERT_TRUE(UpperChecksumHolds(cmos->Bytes(), kAmdUpperChecksum));
 
@@ -324,6 +339,53 @@ TEST_F(AmdTimingPage, ApplyOnASimulatedBiosKeepsBothChecksums)
     page = Open<CDDRTimmingAMDDlg>(simBoard);
     EXPECT_TRUE(page->ManualChecked());
     EXPECT_EQ(page->Label(1202)->text(), QStringLiteral("2clk"));
+}
+
+// A row whose item the board does not write: no reboot notice, the row named,
+// and the row back at what the BIOS holds; the rows that landed stay.
+TEST_F(AmdTimingPage, ARefusedItemIsNamedAndItsRowShowsTheBiosValue)
+{
+    board.items[241] = 1;
+    for (const AmdRowCase& row : kRows) board.items[row.item] = row.codeAt1;
+    board.refused = {244};
+    auto* page = Open<CDDRTimmingAMDDlg>(board);
+    page->SendCommand(1288);  // CAS latency up
+    page->SendCommand(1289);  // tRCD up
+    page->SendCommand(CTimingPage::IDC_APPLY);
+
+    EXPECT_EQ(Messages(), std::vector<std::string>{"These settings could not be written: tRCD."});
+    EXPECT_EQ(board.items[243], 2);
+    EXPECT_EQ(page->Label(1162)->text(), QStringLiteral("6clk"));
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("6clk")) << "tRCD back at code 1";
+    EXPECT_EQ(page->Slider(1702)->GetPos(), 1);
+    EXPECT_EQ(page->Dirty(), 0u);
+}
+
+// The BIOS's table lacks tRCD (item 244): Apply writes nothing for it, says
+// so, leaves CMOS and both its checksums as they were, and the row shows what
+// the BIOS gives for an item it does not have.
+TEST_F(AmdTimingPage, AnItemMissingFromTheBiosTableLeavesCmosUnchanged)
+{
+    AmdBiosMachine bios(true, 244);
+    HardwareIo io;
+    TimingBoard simBoard(&io);
+    simBoard.texts = {{0, "AMD"}};
+    auto* page = Open<CDDRTimmingAMDDlg>(simBoard);
+    ASSERT_TRUE(page->ManualChecked());
+    const sim::CmosImage before = bios.cmos->Bytes();
+
+    // A missing item reads 0: tRCD shows its first position.
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("5clk"));
+    page->SendCommand(1289);
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("6clk"));
+    page->SendCommand(CTimingPage::IDC_APPLY);
+
+    EXPECT_EQ(Messages(), std::vector<std::string>{"These settings could not be written: tRCD."});
+    EXPECT_EQ(bios.cmos->Bytes(), before);
+    EXPECT_TRUE(StandardChecksumHolds(bios.cmos->Bytes()));
+    EXPECT_TRUE(UpperChecksumHolds(bios.cmos->Bytes(), kAmdUpperChecksum));
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("5clk")) << "back at what the BIOS gives";
+    EXPECT_EQ(page->Slider(1702)->GetPos(), 0);
 }
 
 }  // namespace

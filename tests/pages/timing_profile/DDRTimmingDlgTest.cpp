@@ -308,5 +308,28 @@ TEST_F(IntelTimingPage, ApplyWritesUnderTheHardwareLock)
     EXPECT_FALSE(lockedDuringNotice);
 }
 
+// Writes the BIOS refuses (a row's item and a switch's): no reboot notice,
+// both named, and the page back at what the BIOS holds; CL landed.
+TEST_F(IntelTimingPage, RefusedWritesAreNamedAndShowTheBiosValues)
+{
+    TimingBoard board;
+    board.items = {{36, 1}, {37, 1}, {14, 7}, {15, 6}};
+    board.refused = {15, 37};
+    auto* page = Open<CDDRTimmingDlg>(board);
+    page->SendCommand(1288);  // CL 7 -> 8
+    page->SendCommand(1289);  // tRCD 6 -> 7
+    page->Button(CDDRTimmingDlg::IDC_TIMING_SWITCH)->click();
+    EXPECT_FALSE(page->TimingSwitch());
+    page->SendCommand(CTimingPage::IDC_APPLY);
+
+    EXPECT_EQ(Messages(), std::vector<std::string>{"These settings could not be written: tRCD, Advanced DRAM Timing."});
+    EXPECT_EQ(board.items[14], 8);
+    EXPECT_EQ(page->Label(1162)->text(), QStringLiteral("8"));
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("6"));
+    EXPECT_EQ(page->Slider(1702)->GetPos(), 6);
+    EXPECT_TRUE(page->TimingSwitch()) << "the switch as the BIOS keeps it";
+    EXPECT_TRUE(page->Slider(1711)->isEnabledTo(page));
+}
+
 }  // namespace
 }  // namespace timing_test

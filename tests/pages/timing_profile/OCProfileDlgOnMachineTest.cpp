@@ -13,6 +13,7 @@
 #include "pages/timing_profile/OCWispDisable.h"
 #include "pages/timing_profile/ProfileFixture.h"
 #include "sim/bios/ProfileFlash.h"
+#include "sim/profiles/DigitalPwmProfiles.h"
 
 namespace {
 
@@ -127,6 +128,44 @@ TEST(OCProfileDlgOnMachine, SavedProfileOfThisBoardLoadsAndApplies)
     EXPECT_EQ(page->Label(1317)->text().toStdString(), "5136 V1.0");
     QTest::mouseClick(page->Button(1041), Qt::LeftButton);
     EXPECT_EQ(m->parts.cmos->Byte(0x40), 1);  // profile 1 marks byte 0x40
+}
+
+// CMOS the platform cannot reach (its upper bank refuses reads): the store
+// writes nothing, and the page says so in place of the reboot notice.
+TEST(OCProfileDlgOnMachine, ARefusedCmosWriteIsReportedInsteadOfTheRebootNotice)
+{
+    auto m = MachineWith(sim::StoredProfiles(2, 5136));
+    PageHarness harness;
+    ASSERT_TRUE(g_pBoard->FillProfileMask());
+    auto* page = Open<COCProfileDlg>(*m);
+    const sim::CmosImage before = m->parts.cmos->Bytes();
+    m->Machine().GetFaults().FailRange(sim::RequestKind::PortRead, 0x73, 0x73);
+    QTest::mouseClick(page->Button(1041), Qt::LeftButton);
+    EXPECT_EQ(harness.Messages().back(),
+              "These settings could not be written: BIOS profile " + page->Button(1321)->text().toStdString() + ".");
+    EXPECT_EQ(m->parts.cmos->Bytes(), before);
+
+    m->Machine().GetFaults().Clear();
+    QTest::mouseClick(page->Button(1041), Qt::LeftButton);
+    EXPECT_EQ(harness.Messages().back(), "The settings will take effect after system reboot!");
+    EXPECT_NE(m->parts.cmos->Bytes(), before);
+}
+
+// A BIOS whose table lacks the switch item (39): nothing is written, the
+// switch is named, no restart is offered, and the switch shows what CMOS holds.
+TEST(OCWispDisableOnMachine, ASwitchItemTheBiosLacksIsReportedAndNotRestartedFor)
+{
+    auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) { sim::MapDigitalPwmSetupTable(machine, 39); });
+    PageHarness harness;
+    sim::PressWispButton(m->parts, false);
+    const sim::CmosImage before = m->parts.cmos->Bytes();
+    auto* page = Open<COCWispDisable>(*m);
+    EXPECT_TRUE(page->Switch().isChecked()) << "item 39 reads 0: set";
+    QTest::mouseClick(&page->Switch(), Qt::LeftButton);
+    EXPECT_EQ(harness.Messages(), std::vector<std::string>{"These settings could not be written: OC Wisp switch."});
+    EXPECT_EQ(m->parts.cmos->Bytes(), before);
+    EXPECT_TRUE(page->Switch().isChecked());
+    EXPECT_EQ(page->PicturePath(COCWispDisable::IDC_STATE_PICTURE), page->m_vecSwitchPicture[0]);
 }
 
 TEST(OCWispDisableOnMachine, SwitchWritesItem39WithItsChecksumAndFollowsTheButton)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -52,6 +53,7 @@ public:
     {
         Record("SetBiosItem" + std::to_string(item), value, fix);
         std::lock_guard lock(m_mutex);
+        if (refused.count(item)) return 0;
         items[item] = value;
         return 1;
     }
@@ -90,6 +92,7 @@ public:
     std::atomic<int> current[11] = {20, 30, 20, 30, 40, 0, 0, 35, 36, 37, 38};
     std::map<int, int> items{{13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74},
                              {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20}, {36, 1}};
+    std::set<int> refused;  // BIOS items whose write fails
 
 private:
     void Record(const std::string& what, int value, bool fix = false)

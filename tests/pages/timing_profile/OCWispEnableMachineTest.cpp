@@ -59,8 +59,9 @@ TEST_F(WispOnSimulatedBoard, ApplyReachesTheDacsAndTheBiosItems)
     page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
     Finish(page);
 
-    EXPECT_EQ(Messages(), (std::vector<std::string>{COCWispEnable::kDramNotice,
-                                                    "Not recommended DDR_VREF_CA_B.\nApply the setting?"}));
+    // The DRAM notice follows the writes it tells of: they have landed.
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Not recommended DDR_VREF_CA_B.\nApply the setting?",
+                                                    COCWispEnable::kDramNotice}));
     const auto& low = m.Smbus(0x20).Writes();
     const auto& high = m.Smbus(0x2A).Writes();
     EXPECT_NE(std::find(low.begin(), low.end(), std::make_pair<std::uint8_t, std::uint8_t>(1, 0)), low.end());

@@ -355,6 +355,24 @@ TEST_F(WispPageTest, ApplyWaitsForTheHardwareAndWritesOnlyWhatChanged)
     EXPECT_EQ(Messages(), std::vector<std::string>(3, COCWispEnable::kDramNotice));
 }
 
+// A DRAM row whose BIOS item is not written: named in place of the DRAM
+// notice, and back at the value the BIOS holds; the other row landed.
+TEST_F(WispPageTest, ARefusedTimingIsNamedInPlaceOfTheDramNotice)
+{
+    board.items[15] = 7;
+    board.refused = {15};
+    auto* page = OpenPage();
+    page->SendCommand(1288);  // CAS latency 9 -> 10
+    page->SendCommand(1310);  // tRCD 7 -> 8
+    page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
+    Finish(page);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"These settings could not be written: tRCD."});
+    EXPECT_EQ(board.GetBiosItem(14), 10);
+    EXPECT_EQ(Value(page, 1162), "10");
+    EXPECT_EQ(Value(page, 1163), "7");
+    EXPECT_EQ(page->Slider(1702)->GetPos(), 7);
+}
+
 TEST_F(WispPageTest, SwitchHandsOverToTheSwitchPage)
 {
     class Host : public CBitmapDialog {

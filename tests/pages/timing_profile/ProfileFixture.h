@@ -64,6 +64,7 @@ public:
     std::map<int, int> biosItems;
     bool buttonOff = true;
     std::vector<std::pair<int, std::vector<std::uint8_t>>> profileWrites;
+    bool refuseProfiles = false;  // the store refuses the CMOS write
     std::vector<BiosWrite> biosWrites;
 
     std::string GetInfoString(int n) override
@@ -86,7 +87,7 @@ public:
     int WriteBiosProfile(int k, const std::uint8_t* image) override
     {
         profileWrites.emplace_back(k, image ? std::vector<std::uint8_t>(image, image + 256) : std::vector<std::uint8_t>());
-        return 0;
+        return refuseProfiles ? 0 : 1;
     }
     int GetBiosItemInfo(int item, std::uint8_t* info) override
     {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     int SetBiosItem(int item, int value, bool fixChecksum) override
     {
         writes.push_back({item, value, fixChecksum, HardwareLockHeldElsewhere()});
+        if (refused.count(item)) return 0;
         if (setupItems) return setupItems->WriteItem(item, value, fixChecksum) ? 1 : 0;
         items[item] = value;
         return 1;
@@ -71,6 +73,7 @@ public:
     std::map<int, int> items;
     std::vector<Write> writes;
     std::unique_ptr<BiosSetupItems> setupItems;
+    std::set<int> refused;  // items whose write fails
 };
 
 // The (item, value) pairs of the writes, in order.
