@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "boards/WindowEdges.h"
 #include "boards/intel_core2_x58/Core2Fixture.h"
 
 // The adjustable items of the Core 2 boards: lists, texts, defaults,
@@ -171,29 +172,32 @@ TEST(Core2Items, OptionTexts)
     }
 }
 
-struct WindowCase {
-    const char* cls;
-    int index;
-    int kind;
-    bool notRecommended;
-};
-
 TEST(Core2Items, RecommendedWindows)
 {
-    const WindowCase cases[] = {
-        {"QB5103", 193, 2, false}, {"QB5103", 192, 2, true},  {"QB5103", 58, 6, false}, {"QB5103", 70, 6, false},
-        {"QB5103", 57, 6, true},   {"QB5103", 71, 6, true},   {"QB5103", 57, 9, true},  {"QB5103", 0, 1, false},
-        {"QB5103", 0, 3, false},   {"QB5103", 507, 3, false}, {"QB5103", 0, 4, false},  {"QB5103", 0, 10, false},
-        {"QB5103", 0, 0, false},   {"QB5139", 196, 5, false}, {"QB5139", 0, 5, true},   {"QB5139", 507, 5, true},
-        {"QB5139", 0, 1, false},   {"QB5119_7", 212, 2, false}, {"QB5119_7", 200, 2, true},
-        {"QB5119_7", 273, 2, false}, {"QB5119_7", 202, 3, false}, {"QB5119_7", 200, 3, true},
-        {"QB5119_7", 264, 3, false}, {"QB5119_7", 181, 5, true}, {"QB5119_7", 200, 5, false},
-        {"QB5119_7", 258, 5, true}, {"QB5119_7", 3, 4, false}, {"QB5119", 192, 2, true}, {"QB5119", 196, 5, false},
+    using boards_test::Window;
+    // Kinds 1, 3 and 4 report nothing; kinds 1-5 are items 0-4, kinds 6-9 items 7-10.
+    const std::vector<Window> p4x = {{1, -1, -1}, {2, 193, 245}, {3, -1, -1}, {4, -1, -1}, {5, 192, 244},
+                                     {6, 58, 70},  {7, 58, 70},   {8, 58, 70},  {9, 58, 70}};
+    const struct {
+        const char* cls;
+        int max[5];  // items 0-4; items 7-10 have 81 options
+        std::vector<Window> windows;
+    } cases[] = {
+        {"QB5139", {36, 507, 507, 3, 507}, p4x},
+        {"QB5103", {36, 507, 507, 3, 507}, p4x},
+        {"QB5119", {20, 507, 507, 3, 507}, p4x},
+        // Item 1 from 115437 (option 210) to its end, item 2 from 106108 (201) to its end,
+        // item 4 154416 (190) to 201950 (252).
+        {"QB5119_7",
+         {20, 273, 264, 3, 258},
+         {{1, -1, -1}, {2, 210, 273}, {3, 201, 264}, {4, -1, -1}, {5, 190, 252}, {6, 58, 70}, {7, 58, 70},
+          {8, 58, 70}, {9, 58, 70}}},
     };
-    for (const WindowCase& c : cases) {
+    for (const auto& c : cases) {
         Core2Machine m(c.cls);
-        EXPECT_EQ(m.Main().IsNotRecommended(c.index, c.kind), c.notRecommended)
-            << c.cls << " option " << c.index << " kind " << c.kind;
+        for (const Window& w : c.windows)
+            boards_test::ExpectWindowEdges(m.Main(), w, w.kind <= 5 ? c.max[w.kind - 1] : 80, c.cls);
+        for (int kind : {0, 10}) EXPECT_FALSE(m.Main().IsNotRecommended(0, kind)) << c.cls << " kind " << kind;
     }
 }
 
