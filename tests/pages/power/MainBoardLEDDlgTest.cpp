@@ -273,15 +273,20 @@ TEST_F(LedPageTest, TheOneButtonWatchSkipsExactlyItsListOfBoards)
     const int watched[] = {5102,  5103,  5109,  5110,  5111,  5112,  5113,  5114,  5115,  5116,  5117,
                            5118,  5121,  5122,  5125,  5127,  5130,  5131,  5133,  5134,  5136,  5137,
                            5138,  5139,  51022, 51211, 51212, 51222, 51241, 51293, 51303, 51304, 51381};
-    board.wispOff = false;  // the switch reads on: a watched board arms its watch
-    const auto seen = [this](int id) {
+    // One page; the watch asks the board for its id at every tick.
+    auto* page = OpenPage();
+    const auto seen = [&](int id) {
+        if (page->WispWatchArmed()) {  // disarm on a watched board: the switch reads off
+            board.boardId = 5102;
+            board.wispOff = true;
+            page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+            Settle(page);
+        }
         board.boardId = id;
-        auto* page = OpenPage();
+        board.wispOff = false;  // the switch reads on: a watched board arms its watch
         page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
-        const bool armed = page->WispWatchArmed();
         Settle(page);
-        delete page;
-        return armed;
+        return page->WispWatchArmed();
     };
     for (int id : unwatched) EXPECT_FALSE(seen(id)) << id;
     for (int id : watched) EXPECT_TRUE(seen(id)) << id;
