@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "AmdFixture.h"
+#include "boards/MaskRows.h"
 #include "boards/amd/QB5107.h"
 #include "sim/Trace.h"
 
@@ -204,36 +207,52 @@ TEST(QB5107, RecommendedWindows)
 
 TEST(QB5107, ProcessorWindowsOfItems0And1)
 {
+    // Each window as the option at or below its low bound and the option at or
+    // above its high bound; the options next to them, inward, are recommended.
     struct Case {
         int vid;
         const char* brand;
-        int index;
-        int kind;
-        bool notRecommended;
+        int item0Low, item0High;
+        int item1Low, item1High;  // item1Low -1: no low bound
     };
     const Case cases[] = {
-        // VID 24: item 0 index 7 = 1.070 V (L), 8 = 1.090 V; 51 = 1.600 V (H), 50 = 1.590 V.
-        {24, "", 7, 1, true}, {24, "", 8, 1, false}, {24, "", 50, 1, false}, {24, "", 51, 1, true},
-        {24, "", 16, 1, false},
-        // VID 24: item 1 index 7 = 1.095 V (L), 8 = 1.115 V; 51 = 1.625 V (H).
-        {24, "", 7, 2, true}, {24, "", 8, 13, false}, {24, "", 51, 13, true},
-        // Engineering sample: item 1 has no low bound; 1.485 V (index 5) is below 1.487 V, 1.520 V above.
-        {24, "AMD Engineering Sample", 0, 2, false}, {24, "AMD Engineering Sample", 5, 2, false},
-        {24, "AMD Engineering Sample", 6, 2, true}, {24, "AMD Engineering Sample", 15, 2, true},
-        // Engineering sample: item 0 index 4 = 0.828 V (L), 5 = 0.848 V.
-        {24, "AMD Engineering Sample", 4, 1, true}, {24, "AMD Engineering Sample", 5, 1, false},
-        // VID 13: item 0 index 7 = 1.195 V (L); item 1 index 7 = 0.995 V (L).
-        {13, "", 7, 1, true}, {13, "", 8, 1, false}, {13, "", 7, 2, true}, {13, "", 8, 2, false},
-        // VID 33: item 0 index 7 = 0.945 V (L); item 1 index 7 = 0.920 V (L).
-        {33, "", 7, 1, true}, {33, "", 8, 1, false}, {33, "", 7, 13, true}, {33, "", 8, 13, false},
-        // Other VID: item 0 index 4 = 0.893 V (L), item 1 only a high bound.
-        {40, "", 4, 1, true}, {40, "", 5, 1, false}, {40, "", 0, 2, false}, {40, "", 11, 2, true},
-        {40, "", 10, 2, false},
+        // Item 0: run 1 in 0.020 V steps to index 15, the pair at 16, run 2 in 0.010 V steps.
+        // Engineering sample: 82800 at index 4, 144800 at 54; item 1 16 options, 148700 between 5 and 6.
+        {24, "AMD Engineering Sample", 4, 54, -1, 6},
+        // VIDs 12 to 14: item 0 119500 at 7, 172500 at 51; item 1 99500 at 7, 152500 at 51.
+        {12, "", 7, 51, 7, 51},
+        {13, "", 7, 51, 7, 51},
+        {14, "", 7, 51, 7, 51},
+        // VID 24: item 0 107000 at 7, 160000 at 51; item 1 109500 at 7, 162500 at 51.
+        {24, "", 7, 51, 7, 51},
+        // VIDs 32 to 34: item 0 94500 at 7, run 2 from 112600 passes 147500 at 52; item 1 92000 at 7, 145000 at 51.
+        {32, "", 7, 52, 7, 51},
+        {34, "", 7, 52, 7, 51},
+        // Other VIDs: item 0 89300 at 4, 151300 at 54; item 1 16 options, 148700 between 10 and 11.
+        {11, "", 4, 54, -1, 11},
+        {15, "", 4, 54, -1, 11},
+        {23, "", 4, 54, -1, 11},
+        {25, "", 4, 54, -1, 11},
+        {35, "", 4, 54, -1, 11},
     };
     for (const Case& c : cases) {
         AmdMachine m("QB5107", WithCpu(c.vid, c.brand));
-        EXPECT_EQ(m.Main().IsNotRecommended(c.index, c.kind), c.notRecommended)
-            << "vid " << c.vid << " " << c.brand << " index " << c.index << " kind " << c.kind;
+        Mainboard& b = m.Main();
+        const std::string what = "vid " + std::to_string(c.vid) + " " + c.brand;
+        EXPECT_TRUE(b.IsNotRecommended(c.item0Low, 1)) << what;
+        EXPECT_FALSE(b.IsNotRecommended(c.item0Low + 1, 1)) << what;
+        EXPECT_FALSE(b.IsNotRecommended(c.item0High - 1, 1)) << what;
+        EXPECT_TRUE(b.IsNotRecommended(c.item0High, 1)) << what;
+        for (int kind : {2, 13}) {
+            if (c.item1Low < 0) {
+                EXPECT_FALSE(b.IsNotRecommended(0, kind)) << what;
+            } else {
+                EXPECT_TRUE(b.IsNotRecommended(c.item1Low, kind)) << what;
+                EXPECT_FALSE(b.IsNotRecommended(c.item1Low + 1, kind)) << what;
+            }
+            EXPECT_FALSE(b.IsNotRecommended(c.item1High - 1, kind)) << what;
+            EXPECT_TRUE(b.IsNotRecommended(c.item1High, kind)) << what;
+        }
     }
 }
 
@@ -421,21 +440,13 @@ TEST(QB5107, ProfileMaskAndProfileWrite)
     EXPECT_TRUE(m.parts.cmos->DataWrites().empty());
 
     ASSERT_TRUE(b.FillProfileMask());
-    const auto& mask = b.ProfileMask();
-    const std::pair<int, std::uint8_t> bytes[] = {
-        {0x00, 0x00}, {0x0F, 0x00}, {0x10, 0xFF}, {0x2D, 0xFF}, {0x2E, 0x00}, {0x36, 0x00}, {0x37, 0xFF},
-        {0x3D, 0xFF}, {0x3E, 0x00}, {0x3F, 0x00}, {0x40, 0xFF}, {0x57, 0xFF}, {0x58, 0x00}, {0x59, 0x00},
-        {0x5A, 0xFF}, {0x5D, 0xFF}, {0x5E, 0x00}, {0x60, 0x00}, {0x61, 0xFF}, {0x6E, 0xFF}, {0x6F, 0x00},
-        {0x70, 0xFF}, {0x74, 0xFF}, {0x75, 0x00}, {0x76, 0xFF}, {0x77, 0x00}, {0x78, 0xFF}, {0x7B, 0xFF},
-        {0x7C, 0x00}, {0x7F, 0x00}, {0x80, 0xFF}, {0xE2, 0xFF}, {0xE3, 0x00}, {0xE4, 0xFF}, {0xE7, 0xFF},
-        {0xE8, 0x00}, {0xE9, 0xFF}, {0xF2, 0xFF}, {0xF3, 0x7F}, {0xF4, 0x00}, {0xFF, 0x00},
-    };
-    for (const auto& [index, value] : bytes) EXPECT_EQ(mask[static_cast<std::size_t>(index)], value) << index;
-    int counted = 0;
-    for (std::uint8_t byte : mask) counted += byte == 0xFF ? 1 : 0;
-    // 0x10-0x2D 30, 0x37-0x3D 7, 0x40-0x57 24, 0x5A-0x5D 4, 0x61-0x6E 14, 0x70-0x74 5, 0x76 1,
-    // 0x78-0x7B 4, 0x80-0xE2 99, 0xE4-0xE7 4, 0xE9-0xF2 10.
-    EXPECT_EQ(counted, 202);
+    EXPECT_EQ(b.ProfileMask(),
+              boards_test::MaskFromRows({{0x00, 0x0F, 0x00}, {0x10, 0x2D, 0xFF}, {0x2E, 0x36, 0x00}, {0x37, 0x3D, 0xFF},
+                                         {0x3E, 0x3F, 0x00}, {0x40, 0x57, 0xFF}, {0x58, 0x59, 0x00}, {0x5A, 0x5D, 0xFF},
+                                         {0x5E, 0x60, 0x00}, {0x61, 0x6E, 0xFF}, {0x6F, 0x6F, 0x00}, {0x70, 0x74, 0xFF},
+                                         {0x75, 0x75, 0x00}, {0x76, 0x76, 0xFF}, {0x77, 0x77, 0x00}, {0x78, 0x7B, 0xFF},
+                                         {0x7C, 0x7F, 0x00}, {0x80, 0xE2, 0xFF}, {0xE3, 0xE3, 0x00}, {0xE4, 0xE7, 0xFF},
+                                         {0xE8, 0xE8, 0x00}, {0xE9, 0xF2, 0xFF}, {0xF3, 0xF3, 0x7F}, {0xF4, 0xFF, 0x00}}));
 
     b.WriteBiosProfile(1, view.data());
     EXPECT_EQ(m.parts.cmos->Byte(0x62), 0x82);  // the "Bench" profile's CPU NB code

@@ -39,7 +39,6 @@ TEST(QB5105, IdentityFlagsAndDeadMeter)
     EXPECT_EQ(b.GetPowerSavingText(), "0.0 %");
     EXPECT_EQ(m.Board().EfficiencyCurve().size(), 110u);
     EXPECT_FALSE(b.FillProfileMask());
-    EXPECT_EQ(m.Board().ProfileMask()[0xF3], 0x1F);
     // Same monitor as QB5101: the 5 V divider 247/44, fan 2 not counted.
     EXPECT_EQ(board::Format("%1.3f", b.GetMonitor5V()), "4.985");
     EXPECT_EQ(b.GetSystemFan2SpeedText(), "");

@@ -29,10 +29,6 @@ TEST(QB5106, IdentityAndFlags)
     EXPECT_TRUE(b.IsOCWispButtonOff());
     EXPECT_EQ(b.GetEfficiency(), 0.0);
     EXPECT_FALSE(b.FillProfileMask());
-    EXPECT_EQ(m.Board().ProfileMask()[0xF3], 0xFF);
-    EXPECT_EQ(m.Board().ProfileMask()[0xF4], 0x3F);
-    EXPECT_EQ(m.Board().ProfileMask()[0xF5], 0x00);
-    EXPECT_EQ(m.Board().ProfileMask()[0x7E], 0xFF);
     // 3.3 V: the millivolts divided by 950.
     EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.469");
 }
@@ -163,6 +159,27 @@ TEST(QB5106, PhasesAndLedsOnTheSmbusController)
     b.SetCpuPhaseMode(0);
     b.SetCpuPhaseLed(true);
     EXPECT_TRUE(deaf->writes.empty());
+    // Nor is it written when only its second register, 0x10, fails to read.
+    class SecondRegisterDeaf final : public sim::SmbusDevice {
+    public:
+        bool WriteByteData(std::uint8_t command, std::uint8_t value) override
+        {
+            writes.emplace_back(command, value);
+            return true;
+        }
+        bool ReadByteData(std::uint8_t command, std::uint8_t& value) override
+        {
+            value = 0x20;
+            return command != 0x10;
+        }
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
+    };
+    for (int mode : {0, 1}) {
+        auto half = std::make_shared<SecondRegisterDeaf>();
+        m.Machine().Smbus().Attach(0x30, half);
+        b.SetCpuPhaseMode(mode);
+        EXPECT_TRUE(half->writes.empty()) << "mode " << mode;
+    }
 }
 
 TEST(QB5106, Fans)

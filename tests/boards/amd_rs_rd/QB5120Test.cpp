@@ -29,7 +29,6 @@ TEST(QB5120, IdentityAndFlags)
     EXPECT_TRUE(b.IsOCWispButtonOff());
     EXPECT_EQ(b.GetPowerSavingText(), "0.0 %");
     EXPECT_FALSE(b.FillProfileMask());
-    EXPECT_EQ(m.Board().ProfileMask()[0xF4], 0x3F);
 }
 
 TEST(QB5120, Item0ListsByProcessor)

@@ -138,7 +138,7 @@ TEST(QB5124, Item1ListsByStoredVersion)
     }
 }
 
-TEST(QB5124, MonitorLedsAndMasksByVersion)
+TEST(QB5124, MonitorLedsAndProfilesByVersion)
 {
     const struct {
         const char* text;
@@ -146,17 +146,10 @@ TEST(QB5124, MonitorLedsAndMasksByVersion)
         const char* fiveVolts;
         int ledBit;
         bool mask;
-        int f9;
-        int fa;
-        int b5;
-        int f0;
-    } cases[] = {{"2.0", {.c = 1}, "5.646", 0, true, 0xFF, 0x07, 0xFF, 0xFF},
-                 {"2.0", {}, "5.646", 6, true, 0x03, 0x00, 0xFF, 0xFF},
-                 {"3.0", {}, "5.045", 6, true, 0x1F, 0x00, 0x03, 0xFF},
-                 {"3.0", {.g = 1}, "5.045", 6, true, 0x1F, 0x00, 0x03, 0xFF},
-                 {"4.0", {}, "5.646", 6, true, 0x1F, 0x00, 0xFF, 0xFF},
-                 {"5.0", {}, "5.646", 6, true, 0x00, 0x00, 0xFF, 0x01},
-                 {"2.0", {.d = 1}, "5.045", 6, false, 0, 0, 0, 0}};
+    } cases[] = {{"2.0", {.c = 1}, "5.646", 0, true}, {"2.0", {}, "5.646", 6, true},
+                 {"3.0", {}, "5.045", 6, true},       {"3.0", {.g = 1}, "5.045", 6, true},
+                 {"4.0", {}, "5.646", 6, true},       {"5.0", {}, "5.646", 6, true},
+                 {"2.0", {.d = 1}, "5.045", 6, false}};
     for (const auto& c : cases) {
         RsRdMachine m("QB5124", Variant(c.text, c.straps));
         Mainboard& b = m.Main();
@@ -167,18 +160,7 @@ TEST(QB5124, MonitorLedsAndMasksByVersion)
         EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 1 << c.ledBit) << version;
         EXPECT_EQ(b.GetCpuPhaseLed(), 1) << version;
         EXPECT_EQ(b.FillProfileMask(), c.mask) << version;
-        const auto& mask = m.Board().ProfileMask();
-        EXPECT_EQ(mask[0xF9], c.f9) << version;
-        EXPECT_EQ(mask[0xFA], c.fa) << version;
-        EXPECT_EQ(mask[0x5B], c.b5) << version;
-        EXPECT_EQ(mask[0xF0], c.f0) << version;
-        if (c.mask) {
-            EXPECT_EQ(mask[0x58], 0x00) << version;
-            EXPECT_EQ(mask[0x6C], 0x00) << version;
-            EXPECT_EQ(mask[0xE8], 0x00) << version;
-            EXPECT_EQ(mask[0x90], 0xFF) << version;
-            EXPECT_EQ(mask[0x5D], version >= 7 && version <= 9 ? 0x7F : 0xFF) << version;
-        } else {
+        if (!c.mask) {
             EXPECT_FALSE(b.WriteBiosProfile(6, nullptr));
         }
     }

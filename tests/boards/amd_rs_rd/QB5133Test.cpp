@@ -206,7 +206,7 @@ TEST(QB5133, WindowsByVersion)
     }
 }
 
-TEST(QB5133, MonitorPhasesLedsAndMasksByVersion)
+TEST(QB5133, MonitorPhasesLedsAndProfilesByVersion)
 {
     {
         RsRdMachine m("QB5133", Version("1.0"));
@@ -228,12 +228,6 @@ TEST(QB5133, MonitorPhasesLedsAndMasksByVersion)
         b.SetSlotLed(false);
         EXPECT_EQ(b.GetSlotLed(), 1);
         EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xF0) & 0x04, 0x04);
-        EXPECT_TRUE(b.FillProfileMask());
-        EXPECT_EQ(m.Board().ProfileMask()[0xF3], 0x03);
-        EXPECT_EQ(m.Board().ProfileMask()[0xF4], 0x00);
-        EXPECT_EQ(m.Board().ProfileMask()[0x90], 0xFF);
-        EXPECT_EQ(m.Board().ProfileMask()[0x7A], 0xFF);
-        EXPECT_EQ(m.Board().ProfileMask()[0x99], 0xFF);
     }
     {
         RsRdMachine m("QB5133", Version("2.0"));
@@ -246,11 +240,6 @@ TEST(QB5133, MonitorPhasesLedsAndMasksByVersion)
         EXPECT_EQ(m.Reg(0x40, 0x19), 0x44);
         b.SetCpuPhaseLed(true);
         EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 0x40);
-        EXPECT_TRUE(b.FillProfileMask());
-        EXPECT_EQ(m.Board().ProfileMask()[0x90], 0x00);
-        EXPECT_EQ(m.Board().ProfileMask()[0xF3], 0xFF);
-        EXPECT_EQ(m.Board().ProfileMask()[0xF9], 0xFF);
-        EXPECT_EQ(m.Board().ProfileMask()[0xFA], 0x00);
     }
     {
         // Version 0: no 12 V reading and no mask, so no profile can be written.

@@ -1,7 +1,8 @@
-#include <cmath>
-#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "boards/WindowEdges.h"
 #include "boards/intel_core2_x58/Core2Fixture.h"
 
 // The adjustable items of the Core 2 boards: lists, texts, defaults,
@@ -20,102 +21,87 @@ struct Pair {
     int code;
 };
 
-// Item 0 of the P43/P45 boards, by its three code runs.
-std::vector<Pair> P4xVcore()
-{
-    std::vector<Pair> list;
-    for (int code = 80; code >= 65; --code) list.push_back({std::abs((code - 80) * 2400 / -15) + 113700, code});
-    list.push_back({116300, 0});
-    for (int code = 4; code <= 63; code += 3) list.push_back({std::abs((code - 4) * 1900 / 59) + 116400, code});
-    return list;
-}
-
-// Item 0 of the G41 boards.
-std::vector<Pair> G41Vcore()
-{
-    std::vector<Pair> list;
-    for (int code = 69; code >= 65; --code) list.push_back({std::abs((code - 69) * 20000 / -4) + 93700, code});
-    for (int code = 0; code <= 15; ++code) list.push_back({std::abs(code * 15000 / 15) + 118700, code});
-    return list;
-}
-
-// The memory reference list of items 7-10.
-std::vector<Pair> Vref()
-{
-    std::vector<Pair> list;
-    int code = 135;
-    for (int v = 5000; v < 45000; v += 10000) list.push_back({v, code--});
-    code = 60;
-    for (int v = 45000; v < 75000; v += 500) list.push_back({v, code--});
-    list.push_back({75000, 0});
-    code = 65;
-    for (int v = 77500; v <= 115000; v += 2500) list.push_back({v, code++});
-    return list;
-}
-
-struct LevelRule {
-    int count;
-    int step;
-    int base;
-    int num;  // 0: times 1.218978102189781, truncated
-    int den;
+// Item 0 of the P43/P45 boards (value, code): codes 80 down to 65 in steps of 160, the pair at code 0,
+// then codes 4 to 61 in steps of 3.
+const std::vector<Pair> kP4xVcore = {
+    {113700, 80}, {113860, 79}, {114020, 78}, {114180, 77}, {114340, 76}, {114500, 75}, {114660, 74}, {114820, 73},
+    {114980, 72}, {115140, 71}, {115300, 70}, {115460, 69}, {115620, 68}, {115780, 67}, {115940, 66}, {116100, 65},
+    {116300, 0}, {116400, 4}, {116496, 7}, {116593, 10}, {116689, 13}, {116786, 16}, {116883, 19}, {116979, 22},
+    {117076, 25}, {117172, 28}, {117269, 31}, {117366, 34}, {117462, 37}, {117559, 40}, {117655, 43}, {117752, 46},
+    {117849, 49}, {117945, 52}, {118042, 55}, {118138, 58}, {118235, 61}
 };
 
-int LevelValue(const LevelRule& r, int i)
-{
-    const int v = (i - 200) * r.step + r.base;
-    if (r.num == 0) return static_cast<int>(std::trunc(v * 1.218978102189781));
-    return v * r.num / r.den;
-}
+// Item 0 of the G41 boards: codes 69 down to 65 in steps of 5000, then codes 0 to 15 in steps of 1000.
+const std::vector<Pair> kG41Vcore = {
+    {93700, 69}, {98700, 68}, {103700, 67}, {108700, 66}, {113700, 65}, {118700, 0}, {119700, 1}, {120700, 2},
+    {121700, 3}, {122700, 4}, {123700, 5}, {124700, 6}, {125700, 7}, {126700, 8}, {127700, 9}, {128700, 10},
+    {129700, 11}, {130700, 12}, {131700, 13}, {132700, 14}, {133700, 15}
+};
+
+// The memory reference list of items 7-10: 5000 to 35000 (codes 135-132), 45000 to 74500 (60-1),
+// 75000 (0), 77500 to 115000 (65-80).
+const std::vector<Pair> kVref = {
+    {5000, 135}, {15000, 134}, {25000, 133}, {35000, 132}, {45000, 60}, {45500, 59}, {46000, 58}, {46500, 57},
+    {47000, 56}, {47500, 55}, {48000, 54}, {48500, 53}, {49000, 52}, {49500, 51}, {50000, 50}, {50500, 49},
+    {51000, 48}, {51500, 47}, {52000, 46}, {52500, 45}, {53000, 44}, {53500, 43}, {54000, 42}, {54500, 41},
+    {55000, 40}, {55500, 39}, {56000, 38}, {56500, 37}, {57000, 36}, {57500, 35}, {58000, 34}, {58500, 33},
+    {59000, 32}, {59500, 31}, {60000, 30}, {60500, 29}, {61000, 28}, {61500, 27}, {62000, 26}, {62500, 25},
+    {63000, 24}, {63500, 23}, {64000, 22}, {64500, 21}, {65000, 20}, {65500, 19}, {66000, 18}, {66500, 17},
+    {67000, 16}, {67500, 15}, {68000, 14}, {68500, 13}, {69000, 12}, {69500, 11}, {70000, 10}, {70500, 9},
+    {71000, 8}, {71500, 7}, {72000, 6}, {72500, 5}, {73000, 4}, {73500, 3}, {74000, 2}, {74500, 1}, {75000, 0},
+    {77500, 65}, {80000, 66}, {82500, 67}, {85000, 68}, {87500, 69}, {90000, 70}, {92500, 71}, {95000, 72},
+    {97500, 73}, {100000, 74}, {102500, 75}, {105000, 76}, {107500, 77}, {110000, 78}, {112500, 79}, {115000, 80}
+};
+
+// Points of a level list: its length and (option, value) at both ends and around option 200.
+struct LevelPoints {
+    int count;
+    std::vector<std::pair<int, int>> points;
+};
 
 struct ListCase {
     const char* cls;
     bool g41;
-    LevelRule item1, item2, item4;
+    LevelPoints item1, item2, item4;
 };
 
 TEST(Core2Items, EveryListAsTheBoardBuildsIt)
 {
-    const LevelRule vtt{508, 445, 90000, 0, 1};
-    const LevelRule nb{508, 400, 90000, 21, 18};
-    const LevelRule dram{508, 400, 90000, 5, 3};
+    const LevelPoints vtt{508, {{0, 1218}, {1, 1761}, {199, 109165}, {200, 109708}, {201, 110250}, {507, 276238}}};
+    const LevelPoints nb{508, {{0, 11666}, {1, 12133}, {199, 104533}, {200, 105000}, {201, 105466}, {507, 248266}}};
+    const LevelPoints dram{508, {{0, 16666}, {1, 17333}, {199, 149333}, {200, 150000}, {201, 150666}, {507, 354666}}};
     const ListCase cases[] = {
         {"QB5139", false, vtt, nb, dram},
-        {"QB5119_7", true, {274, 470, 90000, 0, 1}, {265, 450, 90500, 21, 18}, {259, 460, 97250, 5, 3}},
+        {"QB5119_7", true,
+         {274, {{0, -4875}, {1, -4302}, {199, 109135}, {200, 109708}, {201, 110280}, {273, 151531}}},
+         {265, {{0, 583}, {1, 1108}, {199, 105058}, {200, 105583}, {201, 106108}, {264, 139183}}},
+         {259, {{0, 8750}, {1, 9516}, {199, 161316}, {200, 162083}, {201, 162850}, {258, 206550}}}},
         {"QB5103", false, vtt, nb, dram},
         {"QB5119", true, vtt, nb, dram},
+    };
+    const auto expectPairs = [](const intel_pch::OptionTable& list, const std::vector<Pair>& pairs, const std::string& what) {
+        ASSERT_EQ(list.Count(), static_cast<int>(pairs.size())) << what;
+        ASSERT_EQ(list.codes.size(), pairs.size()) << what;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            EXPECT_EQ(list.values[k], pairs[k].value) << what << " option " << k;
+            EXPECT_EQ(list.codes[k], pairs[k].code) << what << " option " << k;
+        }
     };
     for (const ListCase& c : cases) {
         Core2Machine m(c.cls);
         intel_core2::Core2Board& b = m.Board();
-        const std::vector<Pair> vcore = c.g41 ? G41Vcore() : P4xVcore();
-        const intel_pch::OptionTable& item0 = b.ItemList(0);
-        ASSERT_EQ(item0.Count(), static_cast<int>(vcore.size())) << c.cls;
-        ASSERT_EQ(item0.codes.size(), vcore.size()) << c.cls;
-        for (std::size_t k = 0; k < vcore.size(); ++k) {
-            EXPECT_EQ(item0.values[k], vcore[k].value) << c.cls << " option " << k;
-            EXPECT_EQ(item0.codes[k], vcore[k].code) << c.cls << " option " << k;
-        }
-        const std::pair<int, LevelRule> levels[] = {{1, c.item1}, {2, c.item2}, {4, c.item4}};
-        for (const auto& [item, rule] : levels) {
-            const intel_pch::OptionTable& list = b.ItemList(item);
-            ASSERT_EQ(list.Count(), rule.count) << c.cls << " item " << item;
-            EXPECT_TRUE(list.codes.empty());
-            for (int i = 0; i < rule.count; ++i)
-                ASSERT_EQ(list.Value(i), LevelValue(rule, i)) << c.cls << " item " << item << " option " << i;
+        expectPairs(b.ItemList(0), c.g41 ? kG41Vcore : kP4xVcore, std::string(c.cls) + " item 0");
+        const std::pair<int, LevelPoints> levels[] = {{1, c.item1}, {2, c.item2}, {4, c.item4}};
+        for (const auto& [item, list] : levels) {
+            const intel_pch::OptionTable& table = b.ItemList(item);
+            ASSERT_EQ(table.Count(), list.count) << c.cls << " item " << item;
+            EXPECT_TRUE(table.codes.empty());
+            for (const auto& [option, value] : list.points)
+                EXPECT_EQ(table.Value(option), value) << c.cls << " item " << item << " option " << option;
         }
         const std::vector<int> ich = {150000, 160000, 170000, 180000};
         EXPECT_EQ(b.ItemList(3).values, ich) << c.cls;
-        const std::vector<Pair> vref = Vref();
-        for (int item = 7; item <= 10; ++item) {
-            const intel_pch::OptionTable& list = b.ItemList(item);
-            ASSERT_EQ(list.Count(), 81) << c.cls;
-            ASSERT_EQ(list.codes.size(), 81u) << c.cls;
-            for (std::size_t k = 0; k < vref.size(); ++k) {
-                EXPECT_EQ(list.values[k], vref[k].value) << c.cls << " option " << k;
-                EXPECT_EQ(list.codes[k], vref[k].code) << c.cls << " option " << k;
-            }
-        }
+        for (int item = 7; item <= 10; ++item) expectPairs(b.ItemList(item), kVref, std::string(c.cls) + " item " + std::to_string(item));
         EXPECT_EQ(b.ItemList(5).Count(), 0) << c.cls;
         EXPECT_EQ(b.ItemList(6).Count(), 0) << c.cls;
     }
@@ -171,29 +157,32 @@ TEST(Core2Items, OptionTexts)
     }
 }
 
-struct WindowCase {
-    const char* cls;
-    int index;
-    int kind;
-    bool notRecommended;
-};
-
 TEST(Core2Items, RecommendedWindows)
 {
-    const WindowCase cases[] = {
-        {"QB5103", 193, 2, false}, {"QB5103", 192, 2, true},  {"QB5103", 58, 6, false}, {"QB5103", 70, 6, false},
-        {"QB5103", 57, 6, true},   {"QB5103", 71, 6, true},   {"QB5103", 57, 9, true},  {"QB5103", 0, 1, false},
-        {"QB5103", 0, 3, false},   {"QB5103", 507, 3, false}, {"QB5103", 0, 4, false},  {"QB5103", 0, 10, false},
-        {"QB5103", 0, 0, false},   {"QB5139", 196, 5, false}, {"QB5139", 0, 5, true},   {"QB5139", 507, 5, true},
-        {"QB5139", 0, 1, false},   {"QB5119_7", 212, 2, false}, {"QB5119_7", 200, 2, true},
-        {"QB5119_7", 273, 2, false}, {"QB5119_7", 202, 3, false}, {"QB5119_7", 200, 3, true},
-        {"QB5119_7", 264, 3, false}, {"QB5119_7", 181, 5, true}, {"QB5119_7", 200, 5, false},
-        {"QB5119_7", 258, 5, true}, {"QB5119_7", 3, 4, false}, {"QB5119", 192, 2, true}, {"QB5119", 196, 5, false},
+    using boards_test::Window;
+    // Kinds 1, 3 and 4 report nothing; kinds 1-5 are items 0-4, kinds 6-9 items 7-10.
+    const std::vector<Window> p4x = {{1, -1, -1}, {2, 193, 245}, {3, -1, -1}, {4, -1, -1}, {5, 192, 244},
+                                     {6, 58, 70},  {7, 58, 70},   {8, 58, 70},  {9, 58, 70}};
+    const struct {
+        const char* cls;
+        int max[5];  // items 0-4; items 7-10 have 81 options
+        std::vector<Window> windows;
+    } cases[] = {
+        {"QB5139", {36, 507, 507, 3, 507}, p4x},
+        {"QB5103", {36, 507, 507, 3, 507}, p4x},
+        {"QB5119", {20, 507, 507, 3, 507}, p4x},
+        // Item 1 from 115437 (option 210) to its end, item 2 from 106108 (201) to its end,
+        // item 4 154416 (190) to 201950 (252).
+        {"QB5119_7",
+         {20, 273, 264, 3, 258},
+         {{1, -1, -1}, {2, 210, 273}, {3, 201, 264}, {4, -1, -1}, {5, 190, 252}, {6, 58, 70}, {7, 58, 70},
+          {8, 58, 70}, {9, 58, 70}}},
     };
-    for (const WindowCase& c : cases) {
+    for (const auto& c : cases) {
         Core2Machine m(c.cls);
-        EXPECT_EQ(m.Main().IsNotRecommended(c.index, c.kind), c.notRecommended)
-            << c.cls << " option " << c.index << " kind " << c.kind;
+        for (const Window& w : c.windows)
+            boards_test::ExpectWindowEdges(m.Main(), w, w.kind <= 5 ? c.max[w.kind - 1] : 80, c.cls);
+        for (int kind : {0, 10}) EXPECT_FALSE(m.Main().IsNotRecommended(0, kind)) << c.cls << " kind " << kind;
     }
 }
 

@@ -261,6 +261,21 @@ TEST(QB5102_2, StrapVersionNamesTheChipAndScalesTheDramList)
     }
 }
 
+// Every level pattern of strap pins 2-5 of GPIO port 5, the port's other pins all low and all high:
+// only pins 5 to 2 at 0110 give version 1.
+TEST(QB5102_2, StrapVersionOverEveryPattern)
+{
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        for (const int others : {0x00, 0xC3}) {
+            const auto levels = static_cast<std::uint8_t>(others | pattern << 2);
+            NvMachine m("QB5102_2", "2.1", [levels](sim::Machine&, sim::NvidiaMachine& parts) {
+                parts.superIo->SetStrap(5, levels);
+            });
+            EXPECT_EQ(m.Main().GetBoardVersion(), pattern == 0b0110 ? 1 : 2) << "port 5 " << int{levels};
+        }
+    }
+}
+
 TEST(QB5102_2, TextsUseTheVersionReadAtConstruction)
 {
     NvMachine m("QB5102_2", "2.1");  // straps of version 1

@@ -258,6 +258,23 @@ TEST(QB5121_1, StrapsGiveTheVersionAddressTextsAndScale)
     }
 }
 
+// Every level pattern of strap pins 3, 4, 5 and 7 of GPIO port 5, the port's other pins all low
+// and all high: (1, 1, 0, 1) is version 1, (0, 0, 0, 1) version 2, any other version 0.
+TEST(QB5121_1, StrapVersionOverEveryPattern)
+{
+    // By pattern p3 + 2 p4 + 4 p5 + 8 p7.
+    const int versions[16] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0};
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        const int p3 = pattern & 1, p4 = pattern >> 1 & 1, p5 = pattern >> 2 & 1, p7 = pattern >> 3 & 1;
+        const int version = versions[pattern];
+        for (const int others : {0x00, 0x47}) {
+            const auto levels = static_cast<std::uint8_t>(others | p3 << 3 | p4 << 4 | p5 << 5 | p7 << 7);
+            NvMachine m("QB5121_1", "1.0", WithStraps(levels));
+            EXPECT_EQ(m.Main().GetBoardVersion(), version) << "port 5 " << int{levels};
+        }
+    }
+}
+
 TEST(QB5121_1, LedOperationsNeverChangeTheVersion)
 {
     NvMachine m("QB5121_1", "1.1");  // straps of version 1

@@ -142,6 +142,7 @@ TEST_F(TierdeckAMDTest, ApplyHandlesItems5And6ByBoardAndReadsTheLinkedRowsBack)
     page->SendCommand(3205);  // item 3 -> 6
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
+    ASSERT_FALSE(Questions().empty());
     EXPECT_EQ(Questions().back(), "Not recommended PCH 1.8V.\nApply the setting?");
     EXPECT_TRUE(board.Writes().empty());
     EXPECT_EQ(Pos(2203), 5);

@@ -158,7 +158,27 @@ TEST_F(TierdeckTest, OneButtonLockHoldsItems014)
     for (int id : {2200, 2203, 2204, 1017, 1034, 3204, 3304}) EXPECT_TRUE(Enabled(id)) << id;
     // The presets: Default only, whatever the stored mode.
     EXPECT_TRUE(page->Button(1012)->isChecked());
+    EXPECT_TRUE(Enabled(1012));
     for (int id : {1013, 1014, 1016}) EXPECT_FALSE(Enabled(id)) << id;
+    // Steps of every item row, up and down: items 0, 1 and 4 stay where they are.
+    const struct {
+        int slider, plus, minus;
+        bool held;
+    } rows[] = {{2201, 3202, 3302, true},
+                {2202, 3203, 3303, true},
+                {2203, 3204, 3304, false},
+                {2204, 3205, 3305, false},
+                {2205, 3206, 3306, true}};
+    for (const auto& row : rows) {
+        const int before = Pos(row.slider);
+        page->SendCommand(row.plus);
+        EXPECT_EQ(Pos(row.slider), row.held ? before : before + 1) << row.slider;
+        page->SendCommand(row.minus);
+        EXPECT_EQ(Pos(row.slider), before) << row.slider;
+    }
+    delete page;
+    page = nullptr;
+    Open();
     // A step moves nothing but still marks the row; a drag changes it as usual.
     page->SendCommand(3202);
     EXPECT_EQ(Pos(2201), 5);
@@ -395,11 +415,25 @@ TEST_F(TierdeckTest, LiveValuesFreezeWhileTheUserChoosesAndOutsideTheClockWindow
     EXPECT_EQ(Text(2003), "x 22.0");
     for (int id : {1012, 1013, 1014, 1016}) EXPECT_TRUE(Enabled(id)) << id;
 
+    // A base-clock step pauses them too.
+    page->SendCommand(3301);
+    board.baseClock = 145;
+    board.ratio = 21.0f;
+    RefreshPasses(2);
+    EXPECT_EQ(Pos(2200), 139);
+    EXPECT_EQ(Text(2003), "x 22.0");
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    board.baseClock = 145;  // the clock moved on after the write
+    RefreshPasses(2);
+    EXPECT_EQ(Pos(2200), 145);
+    EXPECT_EQ(Text(2003), "x 21.0");
+
     // 351 MHz freezes the page.
     board.baseClock = 351;
     RefreshPasses(2);
-    EXPECT_EQ(Pos(2200), 140);
-    EXPECT_EQ(Text(1073), "140 MHz");
+    EXPECT_EQ(Pos(2200), 145);
+    EXPECT_EQ(Text(1073), "145 MHz");
 }
 
 TEST_F(TierdeckTest, LiveValuesWaitForTheEndOfTheSetUp)

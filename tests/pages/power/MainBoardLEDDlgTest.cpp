@@ -266,6 +266,32 @@ TEST_F(LedPageTest, TheOneButtonMessageComesOnlyAfterTheSwitchWasSeenOn)
     Settle(other);
 }
 
+TEST_F(LedPageTest, TheOneButtonWatchSkipsExactlyItsListOfBoards)
+{
+    const int unwatched[] = {5101, 5104, 5105, 5106, 5107, 5108, 5119, 5120, 5123,
+                             5124, 5126, 5128, 5129, 5132, 5135, 51197, 51201, 51232};
+    const int watched[] = {5102,  5103,  5109,  5110,  5111,  5112,  5113,  5114,  5115,  5116,  5117,
+                           5118,  5121,  5122,  5125,  5127,  5130,  5131,  5133,  5134,  5136,  5137,
+                           5138,  5139,  51022, 51211, 51212, 51222, 51241, 51293, 51303, 51304, 51381};
+    // One page; the watch asks the board for its id at every tick.
+    auto* page = OpenPage();
+    const auto seen = [&](int id) {
+        if (page->WispWatchArmed()) {  // disarm on a watched board: the switch reads off
+            board.boardId = 5102;
+            board.wispOff = true;
+            page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+            Settle(page);
+        }
+        board.boardId = id;
+        board.wispOff = false;  // the switch reads on: a watched board arms its watch
+        page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+        Settle(page);
+        return page->WispWatchArmed();
+    };
+    for (int id : unwatched) EXPECT_FALSE(seen(id)) << id;
+    for (int id : watched) EXPECT_TRUE(seen(id)) << id;
+}
+
 TEST_F(LedPageTest, ChipMarkersZeroToSixClearAllWhileSevenToNineStayToggled)
 {
     auto* page = OpenPage();
@@ -295,6 +321,9 @@ TEST_F(LedPageTest, SlotDisplayShowsTheAudioCardOnBoards5109And5111)
     const Case cases[] = {
         {5109, true, 0, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", true},
         {5109, true, 1, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", false},
+        {5109, false, 1, kBlue, kPci + "pcie_short.bmp", false},
+        {5111, true, 0, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", true},
+        {5111, true, 1, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", false},
         {5111, false, 0, kWhite, kPci + "pcie_short.bmp", true},
         {5111, false, 1, kBlue, kPci + "pcie_short.bmp", false},
         {5113, true, 0, kWhite, kPci + "pcie_short.bmp", true},  // the template's picture stays
@@ -314,6 +343,17 @@ TEST_F(LedPageTest, SlotDisplayShowsTheAudioCardOnBoards5109And5111)
         EXPECT_EQ(Shown(page, 1126), c.lamp);
         EXPECT_EQ(Checked(page, 3013), c.checked);
         EXPECT_EQ(Shown(page, 1271), c.slot1271);
+        delete page;
+    }
+    // The neighbouring boards look for no card.
+    codecs[platform::audio::PropertySource::VendorKey(0)] = "0x10ec0889";
+    codecs[platform::audio::PropertySource::SubsystemKey(0)] = "0x3a9c4132";
+    for (int id : {5108, 5110, 5112}) {
+        board.boardId = id;
+        auto* page = OpenPage();
+        page->OnLedRefresh();
+        Settle(page);
+        EXPECT_EQ(Shown(page, 1271).indexOf(QStringLiteral("soundcard")), -1) << id;
         delete page;
     }
     // Another codec, or the right vendor with another subsystem, is not the card.

@@ -299,6 +299,7 @@ TEST(OCProfileDlg, EmptySlotsHaveNoButtonAndTheFirstProfileIsShown)
     QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
     ASSERT_EQ(board.profileWrites.size(), 1u);
     EXPECT_EQ(board.profileWrites[0].first, 3);
+    ASSERT_FALSE(harness.Messages().empty());
     EXPECT_EQ(harness.Messages().back(), "The settings will take effect after system reboot!");
 }
 
@@ -350,6 +351,8 @@ TEST(OCProfileDlg, SavedProfileLoadsBackAndAppliesAsProfile6)
     QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
     ASSERT_EQ(board.profileWrites.size(), 1u);
     EXPECT_EQ(board.profileWrites[0].first, 6);
+    ASSERT_EQ(board.profileWrites[0].second.size(), 256u);
+    ASSERT_EQ(r.size(), 98u + 256u);
     EXPECT_TRUE(std::equal(r.begin() + 98, r.end(), board.profileWrites[0].second.begin()));
 
     harness.dialogs.QueueFile(harness.home.File("again.ocprofile"));
@@ -359,6 +362,7 @@ TEST(OCProfileDlg, SavedProfileLoadsBackAndAppliesAsProfile6)
     // A click on a stored profile selects it for Apply again.
     QTest::mouseClick(&Button(*page, 1321), Qt::LeftButton);
     QTest::mouseClick(&Button(*page, 1041), Qt::LeftButton);
+    ASSERT_FALSE(board.profileWrites.empty());
     EXPECT_EQ(board.profileWrites.back().first, 0);
 }
 
@@ -391,12 +395,14 @@ TEST(OCProfileDlg, RefusesFilesThatAreNoProfile)
         harness.home.Write(c.name, c.contents);
         harness.dialogs.QueueFile(harness.home.File(c.name));
         QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton);
+        ASSERT_FALSE(harness.Messages().empty()) << c.name;
         EXPECT_NE(harness.Messages().back().find(c.says), std::string::npos) << c.name;
         EXPECT_EQ(page->ShownProfile(), 0) << c.name;
         EXPECT_TRUE(Button(*page, 1321).isChecked()) << c.name;
     }
     harness.dialogs.QueueFile(harness.home.File("missing.ocprofile"));
     QTest::mouseClick(&Button(*page, 1022), Qt::LeftButton);
+    ASSERT_FALSE(harness.Messages().empty());
     EXPECT_NE(harness.Messages().back().find("can not be opened"), std::string::npos);
     // What a user or another program can leave in place of a profile: the
     // page returns at once with its message.
