@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
