@@ -4,7 +4,7 @@
 
 #include "board/BoardClasses.h"
 #include "board/BoardText.h"
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -170,7 +170,7 @@ int NvidiaBoard::ReadIndex(int item)
         raw = m_pSMBus->ReadByte(spec.address, spec.reg);
     } else if (spec.hw == ItemHw::LinkSpeed) {
         std::uint32_t reg = 0;
-        amd::ReadNorthbridge(*m_pHardwareIo, 0, amd::kLinkRegister, reg);
+        amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, reg);
         raw = static_cast<std::uint8_t>(reg >> 8);
     }
     int code = raw & spec.readMask;
@@ -308,7 +308,7 @@ void NvidiaBoard::RecordBiosItem(int nItem, int nValue)
 
 // --- clock and ratio ---
 
-std::uint32_t NvidiaBoard::CofvidLow() { return amd::ReadCofvidLow(*m_pHardwareIo); }
+std::uint32_t NvidiaBoard::CofvidLow() { return amd_cpu::ReadCofvidLow(*m_pHardwareIo); }
 int NvidiaBoard::StrapVersion(std::initializer_list<int> pins, int (*decide)(const std::vector<bool>& levels))
 {
     if (m_bStrapsRead) return m_nBoardVersion;
@@ -319,7 +319,7 @@ int NvidiaBoard::StrapVersion(std::initializer_list<int> pins, int (*decide)(con
     return m_nBoardVersion;
 }
 
-float NvidiaBoard::GetCpuRatio() { return amd::CpuRatio(CofvidLow()); }
+float NvidiaBoard::GetCpuRatio() { return amd_cpu::CpuRatio(CofvidLow()); }
 int NvidiaBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void NvidiaBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 
@@ -425,7 +425,7 @@ int NvidiaBoard::GetCpuPhaseMode()
 {
     if (m_spec.phases == PhaseControl::None) return 0;
     std::uint32_t reg = 0;
-    if (!amd::ReadNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg)) return 0;
+    if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg)) return 0;
     return (reg & 0xFF) == 0 ? 1 : 0;
 }
 
@@ -436,12 +436,12 @@ void NvidiaBoard::SetCpuPhaseMode(int nMode)
     if (m_spec.phases != PhaseControl::Settable) return;
     hw::HardwareTransaction transaction;
     std::uint32_t reg = 0;
-    if (!amd::ReadNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg)) return;
+    if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg)) return;
     if (nMode != 0)
         reg &= ~0xFFu;
     else
         reg |= 0xA4u;
-    amd::WriteNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg);
+    amd_cpu::WriteNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg);
 }
 
 std::string NvidiaBoard::GetCpuPhaseModeText(int nMode)
