@@ -8,6 +8,7 @@
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "boards/shared/AmdCpu.h"
+#include "boards/shared/RailTexts.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -34,27 +35,6 @@ std::function<void(bool)>& WaitCursor()
 
 bool IsCopyOfItem7(int item) { return item == 9 || item == 10; }
 
-// The three rails' currents from the rail ADC's reading x (8 counts a unit).
-double RailCurrent(int channel, double x)
-{
-    switch (channel) {
-    case 32: return x * 8 / 54.214 + 1;
-    case 33: return x * 8 / 52.56959;
-    case 34: return (x * 8 - 80.832) / 88.9467 + 1;
-    default: return x;
-    }
-}
-
-double RailVolts(int channel)
-{
-    switch (channel) {
-    case 32: return 3.3;
-    case 33: return 5.0;
-    case 34: return 12.0;
-    default: return 1.0;
-    }
-}
-
 }  // namespace
 
 const double kEfficiencyCurve[110] = {
@@ -77,28 +57,10 @@ AmdBoard::AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec) : BoardBase(pHardwareI
 
 // --- power rails ---
 
-std::string AmdBoard::GetRailAdcText(int nChannel) { return board::Format("%2.2f", ReadRailAdc(nChannel) * 8); }
-
-std::string AmdBoard::GetRailPowerText(int nChannel)
-{
-    const double x = ReadRailAdc(nChannel);
-    const double watts = x > 0 ? RailCurrent(nChannel, x) * RailVolts(nChannel) : 0.0;
-    return board::Format("%2.2f W", watts);
-}
-
-std::string AmdBoard::GetRailCurrentText()
-{
-    double sum = 0.0;
-    for (int channel : {32, 33, 34}) sum += RailCurrent(channel, ReadRailAdc(channel));
-    return board::Format("%2.2f A", sum);
-}
-
-std::string AmdBoard::GetTotalRailPowerText()
-{
-    double sum = 0.0;
-    for (int channel : {32, 33, 34}) sum += RailCurrent(channel, ReadRailAdc(channel)) * RailVolts(channel);
-    return board::Format("%2.2f W", sum);
-}
+std::string AmdBoard::GetRailAdcText(int nChannel) { return boards::RailAdcText(*this, nChannel); }
+std::string AmdBoard::GetRailPowerText(int nChannel) { return boards::RailPowerText(*this, nChannel); }
+std::string AmdBoard::GetRailCurrentText() { return boards::RailCurrentText(*this); }
+std::string AmdBoard::GetTotalRailPowerText() { return boards::TotalRailPowerText(*this); }
 
 // --- clocks ---
 

@@ -234,7 +234,6 @@ private:
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);
     std::string RailPhaseText(const SwitchWire& wire, int nMode, int (DigitalPwmBoard::*state)());
     void SetFanLevel(int fan, int nLevel);
-    double RailCurrent(int channel, double x) const;
 
 protected:
     DigitalPwmSpec m_spec;

@@ -5,6 +5,7 @@
 #include "board/BoardClasses.h"
 #include "board/BoardText.h"
 #include "boards/shared/AmdCpu.h"
+#include "boards/shared/RailTexts.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -462,46 +463,22 @@ std::string NvidiaBoard::GetPowerSavingText()
     return m_spec.powerTexts ? BoardBase::GetPowerSavingText() : std::string();
 }
 
-double NvidiaBoard::RailFormula(int channel, double reading) const
-{
-    const double r = reading * 8.0;
-    switch (channel) {
-    case 32: return (r / 54.214 + 1.0) * 3.3;
-    case 33: return r / 52.56959 * 5.0;
-    case 34: return ((r - 80.832) / 88.9467 + 1.0) * 12.0;
-    default: return reading;
-    }
-}
-
 std::string NvidiaBoard::GetRailAdcText(int nChannel)
 {
-    if (!m_spec.powerTexts) return {};
-    return board::Format("%2.2f", ReadRailAdc(nChannel) * 8.0);
+    return m_spec.powerTexts ? boards::RailAdcText(*this, nChannel) : std::string();
 }
 
 std::string NvidiaBoard::GetRailPowerText(int nChannel)
 {
-    if (!m_spec.powerTexts) return {};
-    const double reading = ReadRailAdc(nChannel);
-    return board::Format("%2.2f W", reading > 0.0 ? RailFormula(nChannel, reading) : 0.0);
+    return m_spec.powerTexts ? boards::RailPowerText(*this, nChannel) : std::string();
 }
 
 std::string NvidiaBoard::GetTotalRailPowerText()
 {
-    if (!m_spec.powerTexts) return {};
-    double total = 0.0;
-    for (int channel = 32; channel <= 34; ++channel) total += RailFormula(channel, ReadRailAdc(channel));
-    return board::Format("%2.2f W", total);
+    return m_spec.powerTexts ? boards::TotalRailPowerText(*this) : std::string();
 }
 
-std::string NvidiaBoard::GetRailCurrentText()
-{
-    if (!m_spec.powerTexts) return {};
-    const double r32 = ReadRailAdc(32) * 8.0;
-    const double r33 = ReadRailAdc(33) * 8.0;
-    const double r34 = ReadRailAdc(34) * 8.0;
-    return board::Format("%2.2f A", (r32 / 54.214 + 1.0) + r33 / 52.56959 + ((r34 - 80.832) / 88.9467 + 1.0));
-}
+std::string NvidiaBoard::GetRailCurrentText() { return m_spec.powerTexts ? boards::RailCurrentText(*this) : std::string(); }
 
 // --- BIOS setup items and profiles ---
 

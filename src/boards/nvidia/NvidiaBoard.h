@@ -297,7 +297,6 @@ private:
     float Volts(const Rail& rail);
     void SetFanLevel(int fan, int nLevel);
     int FanDuty(int fan);
-    double RailFormula(int channel, double reading) const;
 
     NvidiaSpec m_spec;
     std::array<OptionList, 11> m_lists;
