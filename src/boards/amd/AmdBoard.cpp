@@ -588,11 +588,7 @@ bool AmdBoard::IsBiosSetupMapFound()
 bool AmdBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;
-    std::array<std::uint8_t, 256> mask{};
-    for (const MaskRange& range : m_spec.profileMask)
-        for (int index = range.first; index <= range.last && index < 256; ++index)
-            mask[static_cast<std::size_t>(index)] = range.value;
-    m_profileMask = mask;
+    m_profileMask = boards::ExpandMask(m_spec.profileMask);
     m_bProfileMaskFilled = m_spec.profilesSupported;
     return m_spec.profilesSupported;
 }

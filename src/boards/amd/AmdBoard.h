@@ -12,6 +12,7 @@
 #include "board/BoardBase.h"
 #include "boards/amd/AmdOptions.h"
 #include "boards/shared/AmdCpu.h"
+#include "boards/shared/ProfileMask.h"
 
 // The AMD board template: the boards on an AMD south bridge (SMBus host at
 // 0xB00), a clock generator, voltage devices on the SMBus and the Fintek
@@ -117,11 +118,7 @@ enum class PhaseText { Form1, Form2 };
 enum class MapFound { Flag, Yes, No };
 
 // Mask bytes of FillProfileMask for CMOS indices first..last.
-struct MaskRange {
-    int first;
-    int last;
-    std::uint8_t value;
-};
+using MaskRange = boards::MaskRun;
 
 struct AmdSpec {
     std::map<int, std::string> texts;  // GetInfoString; every other index ""
@@ -324,7 +321,6 @@ protected:
     AmdSpec m_spec;
     std::array<OptionList, 9> m_options;  // items 0-8
     int m_nItem4Value = 0;                // the last item-4 value read within the list
-    bool m_bProfileMaskFilled = false;
 
 private:
     void BuildList(int item);

@@ -240,7 +240,6 @@ protected:
     int m_nLastItem1Value = 0;
     int m_nLastItem4Value = 0;
     int m_nLastItem3Value = 0;
-    bool m_bProfileMaskFilled = false;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
     int m_nCpuPhaseCount = 0;
     int m_nItem0Step = 0;  // item-0 option index at start-up (QB5109, QB5110, QB5111)

@@ -5,6 +5,7 @@
 #include "board/BoardClasses.h"
 #include "board/BoardText.h"
 #include "boards/shared/AmdCpu.h"
+#include "boards/shared/ProfileMask.h"
 #include "boards/shared/RailTexts.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
@@ -497,9 +498,7 @@ bool NvidiaBoard::IsBiosSetupMapFound() { return m_spec.biosMapReported && m_pSe
 bool NvidiaBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;
-    for (const MaskRange& range : m_spec.profileMask)
-        for (int index = range.first; index <= range.last; ++index)
-            m_profileMask[static_cast<std::size_t>(index)] = range.mask;
+    boards::ApplyMaskRuns(m_profileMask, m_spec.profileMask);
     m_bProfileMaskFilled = true;
     return true;
 }
