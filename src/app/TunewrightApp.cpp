@@ -5,6 +5,7 @@
 #include "app/BoardDebugSink.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightDlg.h"
+#include "frame/AppState.h"
 #include "hw/HardwareIo.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/ui/Ui.h"
@@ -17,12 +18,14 @@ CTunewrightApp::CTunewrightApp(Services services) : m_services(std::move(service
 {
     SetHardwareBusy(false);
     theApp = this;
+    frame::RegisterApp(this, &m_nPendingBaseClock);
 }
 
 CTunewrightApp::~CTunewrightApp()
 {
     // The check's body uses this object: it must be over before any member goes.
     EndVersionCheck();
+    frame::UnregisterApp(this);
     if (theApp == this) theApp = nullptr;
 }
 

@@ -295,6 +295,7 @@ protected:
     int m_nBoardVersion = 0;
     int m_nItem1Step = 0;
     std::array<std::uint8_t, 256> m_profileMask{};
+    bool m_bProfileMaskFilled = false;  // FillProfileMask has filled m_profileMask for profile writes
     VoltageStepTable m_voltageSteps;
     std::vector<std::uint8_t> m_vecPhaseThresholds;
     std::vector<std::uint8_t> m_vecPhaseControl;

@@ -7,6 +7,8 @@
 
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
+#include "boards/shared/AmdCpu.h"
+#include "boards/shared/RailTexts.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -20,11 +22,6 @@ namespace amd {
 
 namespace {
 
-constexpr std::uint32_t kCofVidStatus = 0xC0010071;
-constexpr std::uint32_t kD18F0 = HardwareIo::PciAddress(0, 0x18, 0);
-constexpr std::uint32_t kD18F3 = HardwareIo::PciAddress(0, 0x18, 3);
-constexpr std::uint32_t kPsiRegister = 0xA0;
-constexpr std::uint32_t kHtLinkRegister = 0x88;
 constexpr std::uint8_t kPsiEnable = 0x80;
 constexpr int kLowClockPhaseLimit = 809;  // MHz at or below which PSI runs one phase
 
@@ -38,35 +35,7 @@ std::function<void(bool)>& WaitCursor()
 
 bool IsCopyOfItem7(int item) { return item == 9 || item == 10; }
 
-// The three rails' currents from the rail ADC's reading x (8 counts a unit).
-double RailCurrent(int channel, double x)
-{
-    switch (channel) {
-    case 32: return x * 8 / 54.214 + 1;
-    case 33: return x * 8 / 52.56959;
-    case 34: return (x * 8 - 80.832) / 88.9467 + 1;
-    default: return x;
-    }
-}
-
-double RailVolts(int channel)
-{
-    switch (channel) {
-    case 32: return 3.3;
-    case 33: return 5.0;
-    case 34: return 12.0;
-    default: return 1.0;
-    }
-}
-
 }  // namespace
-
-float RatioOf(std::uint32_t pstate)
-{
-    const int fid = static_cast<int>(pstate & 0x3F);
-    const int did = static_cast<int>((pstate & 0x1C0) >> 6);
-    return static_cast<float>((fid + 16) / std::pow(2.0, did) / 2.0);
-}
 
 const double kEfficiencyCurve[110] = {
     23.1113, 37.7751, 48.0178, 55.2125, 60.5541, 65.0149, 68.3248, 71.1255, 73.4667, 75.4015,
@@ -88,58 +57,20 @@ AmdBoard::AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec) : BoardBase(pHardwareI
 
 // --- power rails ---
 
-std::string AmdBoard::GetRailAdcText(int nChannel) { return board::Format("%2.2f", ReadRailAdc(nChannel) * 8); }
-
-std::string AmdBoard::GetRailPowerText(int nChannel)
-{
-    const double x = ReadRailAdc(nChannel);
-    const double watts = x > 0 ? RailCurrent(nChannel, x) * RailVolts(nChannel) : 0.0;
-    return board::Format("%2.2f W", watts);
-}
-
-std::string AmdBoard::GetRailCurrentText()
-{
-    double sum = 0.0;
-    for (int channel : {32, 33, 34}) sum += RailCurrent(channel, ReadRailAdc(channel));
-    return board::Format("%2.2f A", sum);
-}
-
-std::string AmdBoard::GetTotalRailPowerText()
-{
-    double sum = 0.0;
-    for (int channel : {32, 33, 34}) sum += RailCurrent(channel, ReadRailAdc(channel)) * RailVolts(channel);
-    return board::Format("%2.2f W", sum);
-}
+std::string AmdBoard::GetRailAdcText(int nChannel) { return boards::RailAdcText(*this, nChannel); }
+std::string AmdBoard::GetRailPowerText(int nChannel) { return boards::RailPowerText(*this, nChannel); }
+std::string AmdBoard::GetRailCurrentText() { return boards::RailCurrentText(*this); }
+std::string AmdBoard::GetTotalRailPowerText() { return boards::TotalRailPowerText(*this); }
 
 // --- clocks ---
 
-std::uint32_t AmdBoard::CofVidStatus() { return MsrLow(kCofVidStatus); }
-
-std::uint32_t AmdBoard::MsrLow(std::uint32_t index)
-{
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    if (!m_pHardwareIo->ReadMsr(index, &low, &high)) return 0;
-    return low;
-}
-
-float AmdBoard::GetCpuRatio() { return RatioOf(CofVidStatus()); }
+std::uint32_t AmdBoard::CofVidStatus() { return amd_cpu::ReadCofvidLow(*m_pHardwareIo); }
+std::uint32_t AmdBoard::MsrLow(std::uint32_t index) { return amd_cpu::ReadMsrLow(*m_pHardwareIo, index); }
+float AmdBoard::GetCpuRatio() { return amd_cpu::CpuRatio(CofVidStatus()); }
 int AmdBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void AmdBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 
-bool AmdBoard::IsEngineeringSampleCpu()
-{
-    std::string brand;
-    {
-        SystemInfo info;
-        brand = info.GetCpuBrandString();
-    }
-    for (const char* word : {"Engineering", "Sample", "ngineering", "ample"}) {
-        const std::size_t at = brand.find(word);
-        if (at != std::string::npos && at > 0) return true;
-    }
-    return false;
-}
+bool AmdBoard::IsEngineeringSampleCpu() { return amd_cpu::IsEngineeringSampleCpu(); }
 
 int AmdBoard::CpuGroupOf(std::initializer_list<VidRange> ranges)
 {
@@ -215,7 +146,7 @@ int AmdBoard::ReadCode(int item)
     case Wire::LowNibble: raw = SmbusRead(spec.address, spec.command) & 0x0F; break;
     case Wire::HtLinkPci: {
         std::uint32_t value = 0;
-        if (!m_pHardwareIo->ReadPciConfig(kD18F0, kHtLinkRegister, &value, 4)) value = 0;
+        if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value)) value = 0;
         raw = static_cast<int>((value >> 8) & 0xFF);
         break;
     }
@@ -525,12 +456,13 @@ int AmdBoard::GetDdrPhaseLed() { return LedOutput(m_spec.ddrLed); }
 bool AmdBoard::ReadPsiRegister(std::uint32_t& value)
 {
     value = 0;
-    if (m_pHardwareIo->ReadPciConfig(kD18F3, kPsiRegister, &value, 4)) return true;
-    value = 0;
-    return false;
+    return amd_cpu::ReadNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, value);
 }
 
-void AmdBoard::WritePsiRegister(std::uint32_t value) { m_pHardwareIo->WritePciConfig(kD18F3, kPsiRegister, &value, 4); }
+void AmdBoard::WritePsiRegister(std::uint32_t value)
+{
+    amd_cpu::WriteNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, value);
+}
 
 void AmdBoard::SetCpuPhaseMode(int nMode)
 {
@@ -649,11 +581,7 @@ bool AmdBoard::IsBiosSetupMapFound()
 bool AmdBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;
-    std::array<std::uint8_t, 256> mask{};
-    for (const MaskRange& range : m_spec.profileMask)
-        for (int index = range.first; index <= range.last && index < 256; ++index)
-            mask[static_cast<std::size_t>(index)] = range.value;
-    m_profileMask = mask;
+    m_profileMask = boards::ExpandMask(m_spec.profileMask);
     m_bProfileMaskFilled = m_spec.profilesSupported;
     return m_spec.profilesSupported;
 }

@@ -11,6 +11,8 @@
 
 #include "board/BoardBase.h"
 #include "boards/amd/AmdOptions.h"
+#include "boards/shared/AmdCpu.h"
+#include "boards/shared/ProfileMask.h"
 
 // The AMD board template: the boards on an AMD south bridge (SMBus host at
 // 0xB00), a clock generator, voltage devices on the SMBus and the Fintek
@@ -116,11 +118,7 @@ enum class PhaseText { Form1, Form2 };
 enum class MapFound { Flag, Yes, No };
 
 // Mask bytes of FillProfileMask for CMOS indices first..last.
-struct MaskRange {
-    int first;
-    int last;
-    std::uint8_t value;
-};
+using MaskRange = boards::MaskRun;
 
 struct AmdSpec {
     std::map<int, std::string> texts;  // GetInfoString; every other index ""
@@ -156,9 +154,6 @@ struct AmdSpec {
     bool wispSwitch = false;  // HasOCWispSwitch and IsOCWispSwitchReady
     bool wispButtonOff = false;
 };
-
-// Fields of the processor's COFVID status (MSR 0xC0010071).
-float RatioOf(std::uint32_t pstate);
 
 // The regulator efficiency (per cent) expected at 0, 1, ... 109 A of CPU current.
 extern const double kEfficiencyCurve[110];
@@ -215,8 +210,8 @@ public:
     std::uint32_t CofVidStatus();
     // The low word of an MSR; 0 when the read fails.
     std::uint32_t MsrLow(std::uint32_t index);
-    int CpuVid() { return static_cast<int>((CofVidStatus() & 0xFF00) >> 9); }
-    int NorthBridgeVid() { return static_cast<int>(CofVidStatus() >> 25); }
+    int CpuVid() { return amd_cpu::CurrentVid(CofVidStatus()); }
+    int NorthBridgeVid() { return amd_cpu::NorthBridgeVid(CofVidStatus()); }
     bool IsEngineeringSampleCpu();
     // The processor's group for lists and windows chosen by CPU: 0 for an
     // engineering sample, else 1 + the first VID range holding the core VID,
@@ -326,7 +321,6 @@ protected:
     AmdSpec m_spec;
     std::array<OptionList, 9> m_options;  // items 0-8
     int m_nItem4Value = 0;                // the last item-4 value read within the list
-    bool m_bProfileMaskFilled = false;
 
 private:
     void BuildList(int item);

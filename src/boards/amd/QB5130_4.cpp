@@ -44,7 +44,7 @@ float QB5130_4::RequestedRatio()
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     if (!m_pHardwareIo->ReadMsr(kRequestedPstate, &low, &high)) low = 0;
-    return amd::RatioOf(low);
+    return amd_cpu::CpuRatio(low);
 }
 
 bool QB5130_4::ReadTsc(std::uint64_t& tsc)

@@ -15,8 +15,6 @@ using namespace amd;
 
 constexpr amd_rs_rd::LevelItem kNorthBridgeLevel = {8, 0, 0};  // version 1: Super I/O output 0
 constexpr amd::GpioPin kSlotLed = {7, 2};
-constexpr std::uint32_t kD18F0 = HardwareIo::PciAddress(0, 0x18, 0);
-constexpr std::uint32_t kHtLinkRegister = 0x88;
 
 int VersionOf(AmdBoard& board) { return board.DetectBoardVersion(); }
 
@@ -165,9 +163,9 @@ void QB5133::SetItem6(int nIndex)
     hw::HardwareTransaction transaction;
     std::uint32_t value = 0;
     // The register's other bits are written back as read: without them, nothing is written.
-    if (!m_pHardwareIo->ReadPciConfig(kD18F0, kHtLinkRegister, &value, 4)) return;
+    if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value)) return;
     value = (value & 0xFFFF00FFu) | static_cast<std::uint32_t>(list.codes[static_cast<std::size_t>(nIndex)]) << 8;
-    m_pHardwareIo->WritePciConfig(kD18F0, kHtLinkRegister, &value, 4);
+    amd_cpu::WriteNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value);
 }
 
 void QB5133::SetItem8(int nIndex)

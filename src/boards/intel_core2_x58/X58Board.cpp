@@ -87,7 +87,7 @@ void X58Board::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 
 bool X58Board::FillProfileMask()
 {
-    m_profileMask = intel_pwm::ExpandMask(m_x58.profileMask);
+    m_profileMask = boards::ExpandMask(m_x58.profileMask);
     m_bMaskFilled = true;
     return m_x58.offersProfiles;
 }

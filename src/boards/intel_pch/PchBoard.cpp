@@ -59,13 +59,6 @@ constexpr MaskRun kBaseMask[] = {
     {0xE3, 0xFF, 0x00},
 };
 
-void ApplyRuns(std::array<std::uint8_t, 256>& mask, const MaskRun* runs, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        for (int index = runs[i].first; index <= runs[i].last && index < 256; ++index)
-            mask[static_cast<std::size_t>(index)] = runs[i].value;
-}
-
 }  // namespace
 
 PchBoard::PchBoard(HardwareIo* pHardwareIo, PchBoardTable table)
@@ -218,10 +211,8 @@ bool PchBoard::IsBiosSetupMapFound() { return m_pSetupItems->IsLoaded(); }
 
 bool PchBoard::FillProfileMask()
 {
-    std::array<std::uint8_t, 256> mask{};
-    ApplyRuns(mask, kBaseMask, std::size(kBaseMask));
-    const std::vector<MaskRun> runs = MaskRuns();
-    ApplyRuns(mask, runs.data(), runs.size());
+    std::array<std::uint8_t, 256> mask = boards::ExpandMask(kBaseMask);
+    boards::ApplyMaskRuns(mask, MaskRuns());
     m_profileMask = mask;
     m_bProfileMaskFilled = true;
     return true;

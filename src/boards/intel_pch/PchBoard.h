@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boards/intel_pch/ItemEngineBoard.h"
+#include "boards/shared/ProfileMask.h"
 
 // Family base of the Intel P55/H55/Q57 boards whose CPU core voltage is set
 // through one SMBus voltage chip (QB5135, QB5132, QB5128, QB5127, QB5126,
@@ -68,12 +69,7 @@ enum class PowerSavingRule {
     MsrE2Bit25,  // modes: phases and MSR 0xE2 bit 25
 };
 
-// A run of the CMOS checksum mask: bytes first..last hold value.
-struct MaskRun {
-    int first;
-    int last;
-    std::uint8_t value;
-};
+using MaskRun = boards::MaskRun;
 
 struct PchBoardTable {
     std::array<const char*, 7> texts{};  // GetInfoString 0-6
@@ -212,7 +208,6 @@ private:
     void ApplyMode(int mode);
     void SetFanLevel(std::uint8_t dutyRegister, int nLevel);
 
-    bool m_bProfileMaskFilled = false;
 };
 
 }  // namespace intel_pch

@@ -1,6 +1,7 @@
 #include "board/BoardText.h"
 #include "boards/intel_pch/PchBoard.h"
 #include "boards/shared/BoardHooks.h"
+#include "boards/shared/RailTexts.h"
 #include "boards/shared/VidLatch.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr std::uint16_t kPchGpioPort = 0x50C;
 constexpr std::uint8_t kPchPhaseMask = 0x38;  // bits 3, 4 and 5
-
-double Rail32(double v) { return v * 8 / 54.214 + 1; }
-double Rail33(double v) { return v * 8 / 52.56959; }
-double Rail34(double v) { return (v * 8 - 80.832) / 88.9467 + 1; }
 
 }  // namespace
 
@@ -295,42 +292,19 @@ void PchBoard::ApplyMode(int mode)
 
 std::string PchBoard::GetRailAdcText(int nChannel)
 {
-    if (!m_pch.railTexts) return "";
-    return board::Format("%2.2f", ReadRailAdc(nChannel) * 8);
+    return m_pch.railTexts ? boards::RailAdcText(*this, nChannel) : std::string();
 }
 
-std::string PchBoard::GetRailCurrentText()
-{
-    if (!m_pch.railTexts) return "";
-    const double r32 = ReadRailAdc(32);
-    const double r33 = ReadRailAdc(33);
-    const double r34 = ReadRailAdc(34);
-    return board::Format("%2.2f A", Rail32(r32) + Rail33(r33) + Rail34(r34));
-}
+std::string PchBoard::GetRailCurrentText() { return m_pch.railTexts ? boards::RailCurrentText(*this) : std::string(); }
 
 std::string PchBoard::GetRailPowerText(int nChannel)
 {
-    if (!m_pch.railTexts) return "";
-    const double v = ReadRailAdc(nChannel);
-    double power = 0.0;
-    if (v > 0) {
-        switch (nChannel) {
-        case 32: power = Rail32(v) * 3.3; break;
-        case 33: power = Rail33(v) * 5; break;
-        case 34: power = Rail34(v) * 12; break;
-        default: power = v; break;
-        }
-    }
-    return board::Format("%2.2f W", power);
+    return m_pch.railTexts ? boards::RailPowerText(*this, nChannel) : std::string();
 }
 
 std::string PchBoard::GetTotalRailPowerText()
 {
-    if (!m_pch.railTexts) return "";
-    const double r32 = ReadRailAdc(32);
-    const double r33 = ReadRailAdc(33);
-    const double r34 = ReadRailAdc(34);
-    return board::Format("%2.2f W", Rail32(r32) * 3.3 + Rail33(r33) * 5 + Rail34(r34) * 12);
+    return m_pch.railTexts ? boards::TotalRailPowerText(*this) : std::string();
 }
 
 void PchBoard::LatchVIDOpen() { LatchVID(true); }

@@ -234,14 +234,12 @@ private:
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);
     std::string RailPhaseText(const SwitchWire& wire, int nMode, int (DigitalPwmBoard::*state)());
     void SetFanLevel(int fan, int nLevel);
-    double RailCurrent(int channel, double x) const;
 
 protected:
     DigitalPwmSpec m_spec;
     int m_nLastItem1Value = 0;
     int m_nLastItem4Value = 0;
     int m_nLastItem3Value = 0;
-    bool m_bProfileMaskFilled = false;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
     int m_nCpuPhaseCount = 0;
     int m_nItem0Step = 0;  // item-0 option index at start-up (QB5109, QB5110, QB5111)

@@ -2,6 +2,7 @@
 
 #include "board/BoardText.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
+#include "boards/shared/RailTexts.h"
 #include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/superio/SuperIO.h"
@@ -36,10 +37,6 @@ struct Quadratic {
     double a, b, c;
 };
 constexpr Quadratic kVersion0Mosfets[2] = {{-0.0014, 0.8909, 51.37}, {-0.0041, 0.2293, 88.761}};
-
-constexpr std::uint8_t kRail3V3 = 32;
-constexpr std::uint8_t kRail5V = 33;
-constexpr std::uint8_t kRail12V = 34;
 
 }  // namespace
 
@@ -114,51 +111,10 @@ double DigitalPwmBoard::ReadRailAdc(int nChannel)
     return m_pSMBus->ReadByte(kRailAdc, static_cast<std::uint8_t>(nChannel));
 }
 
-double DigitalPwmBoard::RailCurrent(int channel, double x) const
-{
-    switch (channel) {
-    case kRail3V3: return x * 8 / 54.214 + 1;
-    case kRail5V: return x * 8 / 52.56959;
-    case kRail12V: return (x * 8 - 80.832) / 88.9467 + 1;
-    default: return 0.0;
-    }
-}
-
-static double RailVolts(int channel)
-{
-    switch (channel) {
-    case kRail3V3: return 3.3;
-    case kRail5V: return 5;
-    case kRail12V: return 12;
-    default: return 0.0;
-    }
-}
-
-std::string DigitalPwmBoard::GetRailAdcText(int nChannel) { return board::Format("%2.2f", ReadRailAdc(nChannel) * 8); }
-
-std::string DigitalPwmBoard::GetRailPowerText(int nChannel)
-{
-    const double x = ReadRailAdc(nChannel);
-    if (!(x > 0)) return board::Format("%2.2f W", 0.0);
-    // A channel that is no rail shows its reading as it stands.
-    if (RailVolts(nChannel) == 0.0) return board::Format("%2.2f W", x);
-    return board::Format("%2.2f W", RailCurrent(nChannel, x) * RailVolts(nChannel));
-}
-
-std::string DigitalPwmBoard::GetRailCurrentText()
-{
-    double sum = 0.0;
-    for (int channel : {kRail3V3, kRail5V, kRail12V}) sum += RailCurrent(channel, ReadRailAdc(channel));
-    return board::Format("%2.2f A", sum);
-}
-
-std::string DigitalPwmBoard::GetTotalRailPowerText()
-{
-    double sum = 0.0;
-    for (int channel : {kRail3V3, kRail5V, kRail12V})
-        sum += RailCurrent(channel, ReadRailAdc(channel)) * RailVolts(channel);
-    return board::Format("%2.2f W", sum);
-}
+std::string DigitalPwmBoard::GetRailAdcText(int nChannel) { return boards::RailAdcText(*this, nChannel); }
+std::string DigitalPwmBoard::GetRailPowerText(int nChannel) { return boards::RailPowerText(*this, nChannel); }
+std::string DigitalPwmBoard::GetRailCurrentText() { return boards::RailCurrentText(*this); }
+std::string DigitalPwmBoard::GetTotalRailPowerText() { return boards::TotalRailPowerText(*this); }
 
 // --- power meter ---
 

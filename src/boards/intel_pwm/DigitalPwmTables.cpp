@@ -22,14 +22,6 @@ std::vector<MaskRun> ReferenceMask()
     };
 }
 
-std::array<std::uint8_t, 256> ExpandMask(const std::vector<MaskRun>& runs)
-{
-    std::array<std::uint8_t, 256> mask{};
-    for (const MaskRun& run : runs)
-        for (int i = run.first; i <= run.last && i < 256; ++i) mask[static_cast<std::size_t>(i)] = run.value;
-    return mask;
-}
-
 std::vector<double> ReferenceCurve()
 {
     static const double points[33] = {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "boards/intel_pwm/DigitalPwmOptions.h"
+#include "boards/shared/ProfileMask.h"
 
 // The tables that tell one digital-PWM board class from another. The family
 // base (DigitalPwmBoard) runs every operation from these; a board class fills
@@ -59,16 +60,11 @@ struct Window {
 // The recommended windows of the reference board.
 std::vector<Window> ReferenceWindows();
 
-// A run of the 256-byte CMOS checksum mask.
-struct MaskRun {
-    int first;
-    int last;
-    std::uint8_t value;
-};
+using MaskRun = boards::MaskRun;
 
 // The mask of the reference board with some runs replaced.
 std::vector<MaskRun> ReferenceMask();
-std::array<std::uint8_t, 256> ExpandMask(const std::vector<MaskRun>& runs);
+using boards::ExpandMask;
 
 enum class VersionSource {
     Constant1,   // always 1

@@ -4,7 +4,9 @@
 
 #include "board/BoardClasses.h"
 #include "board/BoardText.h"
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
+#include "boards/shared/ProfileMask.h"
+#include "boards/shared/RailTexts.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -170,7 +172,7 @@ int NvidiaBoard::ReadIndex(int item)
         raw = m_pSMBus->ReadByte(spec.address, spec.reg);
     } else if (spec.hw == ItemHw::LinkSpeed) {
         std::uint32_t reg = 0;
-        amd::ReadNorthbridge(*m_pHardwareIo, 0, amd::kLinkRegister, reg);
+        amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, reg);
         raw = static_cast<std::uint8_t>(reg >> 8);
     }
     int code = raw & spec.readMask;
@@ -308,7 +310,7 @@ void NvidiaBoard::RecordBiosItem(int nItem, int nValue)
 
 // --- clock and ratio ---
 
-std::uint32_t NvidiaBoard::CofvidLow() { return amd::ReadCofvidLow(*m_pHardwareIo); }
+std::uint32_t NvidiaBoard::CofvidLow() { return amd_cpu::ReadCofvidLow(*m_pHardwareIo); }
 int NvidiaBoard::StrapVersion(std::initializer_list<int> pins, int (*decide)(const std::vector<bool>& levels))
 {
     if (m_bStrapsRead) return m_nBoardVersion;
@@ -319,7 +321,7 @@ int NvidiaBoard::StrapVersion(std::initializer_list<int> pins, int (*decide)(con
     return m_nBoardVersion;
 }
 
-float NvidiaBoard::GetCpuRatio() { return amd::CpuRatio(CofvidLow()); }
+float NvidiaBoard::GetCpuRatio() { return amd_cpu::CpuRatio(CofvidLow()); }
 int NvidiaBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void NvidiaBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 
@@ -425,7 +427,7 @@ int NvidiaBoard::GetCpuPhaseMode()
 {
     if (m_spec.phases == PhaseControl::None) return 0;
     std::uint32_t reg = 0;
-    if (!amd::ReadNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg)) return 0;
+    if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg)) return 0;
     return (reg & 0xFF) == 0 ? 1 : 0;
 }
 
@@ -436,12 +438,12 @@ void NvidiaBoard::SetCpuPhaseMode(int nMode)
     if (m_spec.phases != PhaseControl::Settable) return;
     hw::HardwareTransaction transaction;
     std::uint32_t reg = 0;
-    if (!amd::ReadNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg)) return;
+    if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg)) return;
     if (nMode != 0)
         reg &= ~0xFFu;
     else
         reg |= 0xA4u;
-    amd::WriteNorthbridge(*m_pHardwareIo, 3, amd::kPowerControlRegister, reg);
+    amd_cpu::WriteNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, reg);
 }
 
 std::string NvidiaBoard::GetCpuPhaseModeText(int nMode)
@@ -462,46 +464,22 @@ std::string NvidiaBoard::GetPowerSavingText()
     return m_spec.powerTexts ? BoardBase::GetPowerSavingText() : std::string();
 }
 
-double NvidiaBoard::RailFormula(int channel, double reading) const
-{
-    const double r = reading * 8.0;
-    switch (channel) {
-    case 32: return (r / 54.214 + 1.0) * 3.3;
-    case 33: return r / 52.56959 * 5.0;
-    case 34: return ((r - 80.832) / 88.9467 + 1.0) * 12.0;
-    default: return reading;
-    }
-}
-
 std::string NvidiaBoard::GetRailAdcText(int nChannel)
 {
-    if (!m_spec.powerTexts) return {};
-    return board::Format("%2.2f", ReadRailAdc(nChannel) * 8.0);
+    return m_spec.powerTexts ? boards::RailAdcText(*this, nChannel) : std::string();
 }
 
 std::string NvidiaBoard::GetRailPowerText(int nChannel)
 {
-    if (!m_spec.powerTexts) return {};
-    const double reading = ReadRailAdc(nChannel);
-    return board::Format("%2.2f W", reading > 0.0 ? RailFormula(nChannel, reading) : 0.0);
+    return m_spec.powerTexts ? boards::RailPowerText(*this, nChannel) : std::string();
 }
 
 std::string NvidiaBoard::GetTotalRailPowerText()
 {
-    if (!m_spec.powerTexts) return {};
-    double total = 0.0;
-    for (int channel = 32; channel <= 34; ++channel) total += RailFormula(channel, ReadRailAdc(channel));
-    return board::Format("%2.2f W", total);
+    return m_spec.powerTexts ? boards::TotalRailPowerText(*this) : std::string();
 }
 
-std::string NvidiaBoard::GetRailCurrentText()
-{
-    if (!m_spec.powerTexts) return {};
-    const double r32 = ReadRailAdc(32) * 8.0;
-    const double r33 = ReadRailAdc(33) * 8.0;
-    const double r34 = ReadRailAdc(34) * 8.0;
-    return board::Format("%2.2f A", (r32 / 54.214 + 1.0) + r33 / 52.56959 + ((r34 - 80.832) / 88.9467 + 1.0));
-}
+std::string NvidiaBoard::GetRailCurrentText() { return m_spec.powerTexts ? boards::RailCurrentText(*this) : std::string(); }
 
 // --- BIOS setup items and profiles ---
 
@@ -520,9 +498,7 @@ bool NvidiaBoard::IsBiosSetupMapFound() { return m_spec.biosMapReported && m_pSe
 bool NvidiaBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;
-    for (const MaskRange& range : m_spec.profileMask)
-        for (int index = range.first; index <= range.last; ++index)
-            m_profileMask[static_cast<std::size_t>(index)] = range.mask;
+    boards::ApplyMaskRuns(m_profileMask, m_spec.profileMask);
     m_bProfileMaskFilled = true;
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BoardBase.h"
+#include "boards/shared/ProfileMask.h"
 
 // Family base of the boards on NVIDIA MCP61/MCP68/MCP72 chipsets with AMD
 // processors (QB5123, QB5123_2, QB5121, QB5121_1, QB5121_2, QB5108, QB5102,
@@ -124,11 +125,7 @@ struct BiosValue {
     int to = -1;
 };
 
-struct MaskRange {
-    int first;
-    int last;
-    std::uint8_t mask;
-};
+using MaskRange = boards::MaskRun;
 
 struct NvidiaSpec {
     std::array<ItemSpec, 11> items;
@@ -297,12 +294,10 @@ private:
     float Volts(const Rail& rail);
     void SetFanLevel(int fan, int nLevel);
     int FanDuty(int fan);
-    double RailFormula(int channel, double reading) const;
 
     NvidiaSpec m_spec;
     std::array<OptionList, 11> m_lists;
     bool m_bStrapsRead = false;
-    bool m_bProfileMaskFilled = false;
 };
 
 }  // namespace nvidia

@@ -1,6 +1,6 @@
 #include "boards/nvidia/QB5108.h"
 
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
 
 namespace nvidia {
 
@@ -91,8 +91,8 @@ QB5108::QB5108(HardwareIo* pHardwareIo) : NvidiaBoard(pHardwareIo, nvidia::Spec5
 
 char QB5108::CpuGroup()
 {
-    const int vid = nvidia::amd::CurrentVid(CofvidLow());
-    if (nvidia::amd::IsEngineeringSampleCpu()) return 'E';
+    const int vid = amd_cpu::CurrentVid(CofvidLow());
+    if (amd_cpu::IsEngineeringSampleCpu()) return 'E';
     if (vid >= 12 && vid <= 14) return 'A';
     if (vid == 24) return 'B';
     if (vid >= 32 && vid <= 34) return 'C';

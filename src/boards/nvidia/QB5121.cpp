@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
 #include "hw/superio/SuperIO.h"
 
 namespace nvidia {
@@ -151,8 +151,8 @@ int QB5121_1::DetectBoardVersion()
 
 int QB5121_1::BaseVoltage()
 {
-    const int selector = nvidia::amd::VidSelector(CofvidLow());
-    const int base = nvidia::BaseVoltageFor(nvidia::amd::CpuSignature12(), selector);
+    const int selector = amd_cpu::VidSelector(CofvidLow());
+    const int base = nvidia::BaseVoltageFor(amd_cpu::CpuSignature12(), selector);
     return DetectBoardVersion() == 1 ? base + 1500 : base;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "board/SystemInfo.h"
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
 
 namespace nvidia {
 
@@ -160,8 +160,8 @@ bool Mcp61FanBoard::CpuWindow(int nKind, int nIndex, bool& outside)
         outside = false;
         return true;
     }
-    const int vid = amd::CurrentVid(CofvidLow());
-    const CpuBounds bounds = amd::IsEngineeringSampleCpu() ? kEngineeringSample : BoundsFor(vid);
+    const int vid = amd_cpu::CurrentVid(CofvidLow());
+    const CpuBounds bounds = amd_cpu::IsEngineeringSampleCpu() ? kEngineeringSample : BoundsFor(vid);
     const int low = item0 ? bounds.low0 : bounds.low1;
     const int high = item0 ? bounds.high0 : bounds.high1;
     outside = v <= low || v >= high;

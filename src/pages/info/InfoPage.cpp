@@ -1,6 +1,7 @@
 #include "pages/info/InfoPage.h"
 
-#include "app/TunewrightApp.h"
+#include "board/BoardFactory.h"
+#include "frame/AppState.h"
 
 namespace info_page {
 
@@ -68,14 +69,15 @@ CxSkinButton* CreateButton(CBitmapDialog& page, int id, int x, int y, int width,
 
 SystemInfo& SharedSystemInfo()
 {
-    if (theApp) return theApp->m_SystemInfo;
+    if (board::BoardHolder* app = frame::AppBoardHolder()) return app->m_SystemInfo;
     static SystemInfo own;
     return own;
 }
 
 HardwareIo* DriverClient()
 {
-    return theApp ? theApp->m_pHardwareIo.get() : nullptr;
+    board::BoardHolder* app = frame::AppBoardHolder();
+    return app ? app->m_pHardwareIo.get() : nullptr;
 }
 
 QString Text(const std::string& text)

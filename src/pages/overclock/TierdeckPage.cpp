@@ -8,11 +8,11 @@
 #include <cmath>
 #include <set>
 
-#include "app/PageIds.h"
-#include "app/TunewrightApp.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/AppState.h"
 #include "frame/FailedWrites.h"
+#include "frame/PageIds.h"
 #include "frame/WaitCursor.h"
 #include "platform/ui/Ui.h"
 
@@ -60,7 +60,8 @@ std::atomic<std::uint32_t> g_refreshMs{CTierdeckPage::kRefreshMs};
 
 std::atomic<int>& PendingBaseClock()
 {
-    return theApp ? theApp->m_nPendingBaseClock : g_ownPendingBaseClock;
+    std::atomic<int>* app = frame::AppPendingBaseClock();
+    return app ? *app : g_ownPendingBaseClock;
 }
 
 void CTierdeckPage::SetRefreshPeriod(std::uint32_t ms)

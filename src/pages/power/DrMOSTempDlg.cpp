@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "pages/power/PowerPageParts.h"

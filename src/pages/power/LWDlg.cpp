@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/Mainboard.h"
 #include "pages/power/LedLayouts.h"
 #include "platform/audio/HdAudio.h"

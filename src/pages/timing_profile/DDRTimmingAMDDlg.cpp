@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/Mainboard.h"
 #include "platform/ui/Ui.h"
 

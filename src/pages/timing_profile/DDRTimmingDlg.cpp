@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/Mainboard.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "platform/ui/Ui.h"

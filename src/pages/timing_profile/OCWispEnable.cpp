@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"

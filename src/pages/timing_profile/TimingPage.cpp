@@ -1,6 +1,6 @@
 #include "pages/timing_profile/TimingPage.h"
 
-#include "app/PageIds.h"
+#include "frame/PageIds.h"
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"
 #include "hw/HardwareLock.h"

@@ -1,4 +1,4 @@
-#include "boards/nvidia/AmdCpu.h"
+#include "boards/shared/AmdCpu.h"
 
 #include <cmath>
 
@@ -6,13 +6,13 @@
 #include "hw/HardwareIo.h"
 #include "platform/cpuid/Cpuid.h"
 
-namespace nvidia::amd {
+namespace amd_cpu {
 
-std::uint32_t ReadCofvidLow(HardwareIo& io)
+std::uint32_t ReadMsrLow(HardwareIo& io, std::uint32_t index)
 {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    io.ReadMsr(kCofvidStatusMsr, &low, &high);
+    if (!io.ReadMsr(index, &low, &high)) return 0;
     return low;
 }
 
@@ -41,8 +41,6 @@ bool IsEngineeringSampleBrand(const std::string& brand)
     for (const char* word : {"Engineering", "Sample", "ngineering", "ample"}) {
         const std::size_t at = brand.find(word);
         if (at != std::string::npos && at > 0) return true;
-        // A match at position 0 does not count; a later one does.
-        if (at == 0 && brand.find(word, 1) != std::string::npos) return true;
     }
     return false;
 }
@@ -55,4 +53,4 @@ bool IsEngineeringSampleCpu()
 
 std::uint32_t CpuSignature12() { return platform::cpuid::Cpuid(1).eax & 0xFFF; }
 
-}  // namespace nvidia::amd
+}  // namespace amd_cpu

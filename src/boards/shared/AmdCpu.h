@@ -5,11 +5,11 @@
 
 class HardwareIo;
 
-// What the NVIDIA-chipset boards read of their AMD processor: the COFVID
-// status MSR and two registers of the processor's PCI functions on bus 0,
-// device 0x18. Kept small and free of board state so that it can move to a
-// place shared with the other AMD families.
-namespace nvidia::amd {
+// What the boards with AMD processors (the AMD and NVIDIA chipset families)
+// read of their processor: the COFVID status MSR, registers of the
+// processor's PCI functions on bus 0, device 0x18, and the brand string's
+// engineering-sample mark. Free of board state.
+namespace amd_cpu {
 
 inline constexpr std::uint32_t kCofvidStatusMsr = 0xC0010071;
 inline constexpr std::uint32_t kPowerControlRegister = 0xA0;  // function 3: bits 0-7 the PSI VID byte
@@ -18,12 +18,16 @@ inline constexpr std::uint32_t kLinkRegister = 0x88;          // function 0: bit
 // PCI address of bus 0, device 0x18, function f.
 constexpr std::uint32_t NorthbridgeFunction(std::uint32_t function) { return 0x18u << 3 | function; }
 
+// The low 32 bits of an MSR; 0 when the read fails.
+std::uint32_t ReadMsrLow(HardwareIo& io, std::uint32_t index);
 // The low 32 bits of the COFVID status MSR; 0 when the read fails.
-std::uint32_t ReadCofvidLow(HardwareIo& io);
+inline std::uint32_t ReadCofvidLow(HardwareIo& io) { return ReadMsrLow(io, kCofvidStatusMsr); }
 // (FID + 16) / 2^DID / 2 with FID bits 0-5 and DID bits 8-6.
 float CpuRatio(std::uint32_t cofvidLow);
 // The current VID, bits 9-15.
 constexpr int CurrentVid(std::uint32_t cofvidLow) { return static_cast<int>((cofvidLow >> 9) & 0x7F); }
+// The north-bridge VID, bits 25-31.
+constexpr int NorthBridgeVid(std::uint32_t cofvidLow) { return static_cast<int>(cofvidLow >> 25); }
 // Bits 9-19: the VID with the bits above it.
 constexpr int VidSelector(std::uint32_t cofvidLow) { return static_cast<int>((cofvidLow >> 9) & 0x7FF); }
 
@@ -31,12 +35,14 @@ constexpr int VidSelector(std::uint32_t cofvidLow) { return static_cast<int>((co
 bool ReadNorthbridge(HardwareIo& io, std::uint32_t function, std::uint32_t reg, std::uint32_t& value);
 void WriteNorthbridge(HardwareIo& io, std::uint32_t function, std::uint32_t reg, std::uint32_t value);
 
-// True when one of "Engineering", "Sample", "ngineering", "ample" occurs in
-// the brand after its first character.
+// True when one of "Engineering", "Sample", "ngineering", "ample", each
+// looked for once from the start of the brand, is found at a position after
+// the first character (the two shorter words make a brand that begins with
+// "Engineering" or "Sample" count as well).
 bool IsEngineeringSampleBrand(const std::string& brand);
 // The same for the running processor's brand string.
 bool IsEngineeringSampleCpu();
 // The low 12 bits of CPUID leaf 1 EAX (family, model, stepping).
 std::uint32_t CpuSignature12();
 
-}  // namespace nvidia::amd
+}  // namespace amd_cpu
