@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "frame/Statics.h"
 #include "platform/process/Folders.h"
 
 QColor ColorFromRef(COLORREF color)
@@ -241,4 +242,29 @@ void CBitmapDialog::ApplyStaticTransparency(QWidget* child)
     } else if (qobject_cast<QLabel*>(child)) {
         child->setAutoFillBackground(!m_bStaticTransparent);
     }
+}
+
+void CBitmapDialog::KeepLabelsBeneathControls()
+{
+    // A label whose box reaches over a control placed beside it gives way: it
+    // takes no clicks (links excepted) and is drawn beneath every control,
+    // the labels keeping their own order among themselves.
+    QList<QWidget*> parents = findChildren<QWidget*>();
+    parents.prepend(this);
+    for (QWidget* parent : parents) {
+        QList<QLabel*> labels;
+        for (QObject* child : parent->children())
+            if (auto* label = qobject_cast<QLabel*>(child)) labels.append(label);
+        for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+            auto* link = qobject_cast<CLabel*>(*it);
+            if (!link || !link->IsLink()) (*it)->setAttribute(Qt::WA_TransparentForMouseEvents);
+            (*it)->lower();
+        }
+    }
+}
+
+void CBitmapDialog::showEvent(QShowEvent* event)
+{
+    KeepLabelsBeneathControls();
+    QDialog::showEvent(event);
 }

@@ -1,0 +1,147 @@
+// Every board as a user meets it: the program runs on the board's simulated
+// machine, every page its menu offers is opened from the menu, and on each
+// one every visible control must take a click at its centre and lie inside
+// the page area, and no two visible texts may be drawn over each other.
+// One test per board (and per version that changes the pages), so that they
+// run side by side.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/PageIds.h"
+#include "app/TunewrightApp.h"
+#include "app/TunewrightDlg.h"
+#include "machine/MachineSelection.h"
+#include "platform/ui/Ui.h"
+#include "support/ScreenCheck.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct BoardCase {
+    const char* boardClass;
+    const char* version;  // baseboard version text; empty: the machine's own
+};
+
+// Every board class with a simulated machine, and the versions whose pages
+// differ from the class's usual one.
+const BoardCase kBoards[] = {
+    {"QB5101", ""},   {"QB5102", ""},   {"QB5102_2", ""}, {"QB5103", ""},   {"QB5104", ""},   {"QB5104", "5.0"},
+    {"QB5105", ""},   {"QB5106", ""},   {"QB5107", ""},   {"QB5108", ""},   {"QB5109", ""},   {"QB5110", ""},
+    {"QB5111", ""},   {"QB5112", ""},   {"QB5113", ""},   {"QB5114", ""},   {"QB5115", ""},   {"QB5116", ""},
+    {"QB5117", ""},   {"QB5118", ""},   {"QB5119", ""},   {"QB5119_7", ""}, {"QB5120", ""},   {"QB5120_1", ""},
+    {"QB5121", ""},   {"QB5121_1", ""}, {"QB5121_2", ""}, {"QB5122", ""},   {"QB5122", "5.0"}, {"QB5122_2", ""},
+    {"QB5123", ""},   {"QB5123_2", ""}, {"QB5124", ""},   {"QB5124_1", ""}, {"QB5125", ""},   {"QB5126", ""},
+    {"QB5126", "2.0"}, {"QB5126", "3.0"}, {"QB5127", ""}, {"QB5128", ""},   {"QB5129", ""},   {"QB5129_3", ""},
+    {"QB5130", ""},   {"QB5130_3", ""}, {"QB5130_4", ""}, {"QB5131", ""},   {"QB5132", ""},   {"QB5133", ""},
+    {"QB5134", ""},   {"QB5135", ""},   {"QB5136", ""},   {"QB5137", ""},   {"QB5138", ""},   {"QB5138_1", ""},
+    {"QB5139", ""},
+};
+
+// The menu entries that open pages, in menu order.
+constexpr int kPageEntries[] = {IDC_MENU_MAINBOARD, IDC_MENU_CPU,        IDC_MENU_MEMORY,     IDC_MENU_OC_BASIC,
+                                IDC_MENU_OC_ADVANCED, IDC_MENU_OC_WISP,  IDC_MENU_OC_PROFILE, IDC_MENU_LW_BASIC,
+                                IDC_MENU_LW_MAINBOARD, IDC_MENU_LW_LED,  IDC_MENU_LW_MOSFET,  IDC_MENU_LW_WISP};
+
+struct Outcome {
+    std::set<unsigned> pages;  // pages checked
+    std::vector<std::string> covered;
+    std::vector<std::string> overlapping;
+};
+
+bool Usable(CTunewrightDlg& window, int id)
+{
+    CxSkinButton* entry = window.MenuButton(id);
+    return entry->isVisibleTo(&window) && entry->isEnabled();
+}
+
+void CheckShownPage(CTunewrightDlg& window, Outcome& outcome)
+{
+    TStackedPageHelper* active = window.ActivePage();
+    if (!active || !active->GetPage() || !outcome.pages.insert(active->m_nId).second) return;
+    QCoreApplication::processEvents();
+    const std::string where = "page " + std::to_string(active->m_nId) + ": ";
+    for (const std::string& finding : screen_check::CoveredControls(&window, &window, active->GetPage(), window.PageArea()))
+        outcome.covered.push_back(where + finding);
+    for (const std::string& finding : screen_check::IllFittingGrids(&window, active->GetPage()))
+        outcome.covered.push_back(where + finding);
+    for (const std::string& finding : screen_check::OverlappingTexts(&window, &window))
+        outcome.overlapping.push_back(where + finding);
+}
+
+// Opens every page the menu offers and checks each one as shown.
+void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
+{
+    CheckShownPage(window, outcome);
+    // Open the over-clocking and power-saving groups and the advanced entries.
+    for (const auto& [header, first] : {std::pair{IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
+                                        {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
+                                        {IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD}})
+        if (Usable(window, header) && !window.MenuButton(first)->isVisibleTo(&window))
+            QTest::mouseClick(window.MenuButton(header), Qt::LeftButton);
+    for (int id : kPageEntries) {
+        if (!Usable(window, id)) continue;
+        QTest::mouseClick(window.MenuButton(id), Qt::LeftButton);
+        CheckShownPage(window, outcome);
+    }
+    // The LED page where its menu entry is off: a chip picked on the MOSFET page shows it.
+    if (window.FindPage(IDD_LED_PAGE) && !outcome.pages.count(IDD_LED_PAGE)) {
+        window.SendCommand(ID_MOSFET_SELECTED_FIRST);
+        CheckShownPage(window, outcome);
+    }
+    // The one-button settings page, where the board has it, from its menu entry.
+    if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && Usable(window, IDC_MENU_OC_WISP)) {
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        CheckShownPage(window, outcome);
+    }
+}
+
+class EveryControlReachable : public ::testing::TestWithParam<BoardCase> {
+protected:
+    TempFolder home{true};
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope{host};
+};
+
+TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
+{
+    const BoardCase board = GetParam();
+    std::string error;
+    const auto machine = machine::SelectMachine({board.boardClass, board.version, false}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    Outcome outcome;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        WalkTheMenu(window, outcome);
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+
+    EXPECT_GE(outcome.pages.size(), 5u);  // system, CPU, memory, over-clocking, monitor at least
+    std::string pages;
+    for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
+    RecordProperty("pages", pages);
+    std::fprintf(stderr, "pages checked:%s\n", pages.c_str());
+    for (const std::string& finding : outcome.covered) ADD_FAILURE() << "covered: " << finding;
+    for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
+}
+
+void PrintTo(const BoardCase& board, std::ostream* out) { *out << board.boardClass << "@" << board.version; }
+
+std::string CaseName(const ::testing::TestParamInfo<BoardCase>& info)
+{
+    std::string name = info.param.boardClass;
+    if (*info.param.version) name += std::string("_v") + info.param.version[0];
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::ValuesIn(kBoards), CaseName);
+
+}  // namespace
