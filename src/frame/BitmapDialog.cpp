@@ -4,11 +4,13 @@
 #include <QAbstractSlider>
 #include <QChildEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
 
+#include "frame/BitmapSlider.h"
 #include "frame/Statics.h"
 #include "platform/process/Folders.h"
 
@@ -247,19 +249,22 @@ void CBitmapDialog::ApplyStaticTransparency(QWidget* child)
 void CBitmapDialog::KeepLabelsBeneathControls()
 {
     // A label whose box reaches over a control placed beside it gives way: it
-    // takes no clicks (links excepted) and is drawn beneath every control,
-    // the labels keeping their own order among themselves.
+    // takes no clicks (links excepted) and the controls are drawn above it
+    // (raised in their own order; labels and pictures keep theirs).
     QList<QWidget*> parents = findChildren<QWidget*>();
     parents.prepend(this);
     for (QWidget* parent : parents) {
-        QList<QLabel*> labels;
-        for (QObject* child : parent->children())
-            if (auto* label = qobject_cast<QLabel*>(child)) labels.append(label);
-        for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
-            auto* link = qobject_cast<CLabel*>(*it);
-            if (!link || !link->IsLink()) (*it)->setAttribute(Qt::WA_TransparentForMouseEvents);
-            (*it)->lower();
+        QList<QWidget*> controls;
+        for (QObject* child : parent->children()) {
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                auto* link = qobject_cast<CLabel*>(label);
+                if (!link || !link->IsLink()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            } else if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QAbstractSlider*>(child) ||
+                       qobject_cast<CBitmapSlider*>(child) || qobject_cast<QLineEdit*>(child)) {
+                controls.append(static_cast<QWidget*>(child));
+            }
         }
+        for (QWidget* control : controls) control->raise();
     }
 }
 

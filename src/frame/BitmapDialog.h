@@ -101,7 +101,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void KeepLabelsBeneathControls();
+    void KeepLabelsBeneathControls();  // also raises the controls
     void ApplyStaticTransparency();
     void ApplyStaticTransparency(QWidget* child);
 

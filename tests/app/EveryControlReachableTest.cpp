@@ -18,6 +18,7 @@
 #include "app/TunewrightDlg.h"
 #include "machine/MachineSelection.h"
 #include "platform/ui/Ui.h"
+#include "support/PagePicture.h"
 #include "support/ScreenCheck.h"
 #include "support/TempFolder.h"
 
@@ -48,7 +49,20 @@ constexpr int kPageEntries[] = {IDC_MENU_MAINBOARD, IDC_MENU_CPU,        IDC_MEN
                                 IDC_MENU_OC_ADVANCED, IDC_MENU_OC_WISP,  IDC_MENU_OC_PROFILE, IDC_MENU_LW_BASIC,
                                 IDC_MENU_LW_MAINBOARD, IDC_MENU_LW_LED,  IDC_MENU_LW_MOSFET,  IDC_MENU_LW_WISP};
 
+// Pictures of pages as a board shows them, saved when TUNEWRIGHT_PAGE_PICTURES
+// names a folder.
+struct PagePicture {
+    const char* boardClass;
+    unsigned page;
+    const char* fileName;
+};
+const PagePicture kPictures[] = {
+    {"QB5122", IDD_DDR_TIMING_AMD_PAGE, "memory-timing-amd-page.png"},
+    {"QB5103", IDD_SPD_PAGE, "memory-page-ddr2.png"},
+};
+
 struct Outcome {
+    std::string boardClass;
     std::set<unsigned> pages;  // pages checked
     std::vector<std::string> covered;
     std::vector<std::string> overlapping;
@@ -72,6 +86,9 @@ void CheckShownPage(CTunewrightDlg& window, Outcome& outcome)
         outcome.covered.push_back(where + finding);
     for (const std::string& finding : screen_check::OverlappingTexts(&window, &window))
         outcome.overlapping.push_back(where + finding);
+    for (const PagePicture& picture : kPictures)
+        if (outcome.boardClass == picture.boardClass && active->m_nId == picture.page)
+            SavePagePicture(active->GetPage()->grab().toImage(), QString::fromLatin1(picture.fileName));
 }
 
 // Opens every page the menu offers and checks each one as shown.
@@ -115,6 +132,7 @@ TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
     const auto machine = machine::SelectMachine({board.boardClass, board.version, false}, error);
     ASSERT_NE(machine, nullptr) << error;
     Outcome outcome;
+    outcome.boardClass = board.version[0] ? "" : board.boardClass;
     CTunewrightApp::Services services;
     services.lockPath = home.File("Tunewright.lock");
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
@@ -143,5 +161,45 @@ std::string CaseName(const ::testing::TestParamInfo<BoardCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::ValuesIn(kBoards), CaseName);
+
+}  // namespace
+
+namespace {
+
+// On a board whose one-button mode is set at start-up, the menu's one-button
+// entry opens the settings page; its switch turns the mode off (item 39 := 1)
+// and leads on to the switch page.
+TEST(OneButtonSettings, OpenFromTheMenuAndLeadOnToTheSwitchPage)
+{
+    TempFolder home(true);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
+    std::string error;
+    const auto machine = machine::SelectMachine({"QB5117", "", false}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    unsigned fromMenu = 0, afterSwitch = 0;
+    int item39 = -1;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        ASSERT_NE(window.FindPage(IDD_OC_WISP_ENABLE_PAGE), nullptr);  // kept hidden from start-up
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        fromMenu = window.ActivePage()->m_nId;
+        auto* settings = window.ActivePage()->GetPage();
+        auto* wispSwitch = settings->Item<CxSkinButton>(1289);
+        ASSERT_NE(wispSwitch, nullptr);
+        EXPECT_TRUE(wispSwitch->isChecked());
+        QTest::mouseClick(wispSwitch, Qt::LeftButton);
+        afterSwitch = window.ActivePage()->m_nId;
+        item39 = g_pBoard->GetBiosItem(39);
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+    EXPECT_EQ(fromMenu, IDD_OC_WISP_ENABLE_PAGE);
+    EXPECT_EQ(afterSwitch, IDD_OC_WISP_DISABLE_PAGE);
+    EXPECT_EQ(item39, 1);
+}
 
 }  // namespace

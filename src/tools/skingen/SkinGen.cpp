@@ -150,7 +150,7 @@ QColor StateFill(State state, const QColor& base)
 }
 
 // The rim of a chosen control: two pixels of bright light round its edge.
-const QColor kRim(255, 214, 90);
+const QColor kRim(255, 225, 110);
 void DrawBrightRim(QPainter& p, QSize size, qreal radius)
 {
     p.save();
