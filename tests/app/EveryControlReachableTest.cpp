@@ -2,8 +2,8 @@
 // machine, every page its menu offers is opened from the menu, and on each
 // one every visible control must take a click at its centre and lie inside
 // the page area, and no two visible texts may be drawn over each other.
-// One test per board (and per version that changes the pages), so that they
-// run side by side.
+// Every board class, and the versions that change the pages, in a few groups
+// that run side by side.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -111,6 +111,13 @@ void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
         window.SendCommand(ID_MOSFET_SELECTED_FIRST);
         CheckShownPage(window, outcome);
     }
+    // The switch page where the entry opens the settings page: the settings
+    // page's switch leads there.
+    if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && !outcome.pages.count(IDD_OC_WISP_DISABLE_PAGE) &&
+        Usable(window, IDC_MENU_OC_WISP)) {
+        window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        CheckShownPage(window, outcome);
+    }
     // The one-button settings page, where the board has it, from its menu entry.
     if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && Usable(window, IDC_MENU_OC_WISP)) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
@@ -118,16 +125,18 @@ void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
     }
 }
 
-class EveryControlReachable : public ::testing::TestWithParam<BoardCase> {
-protected:
-    TempFolder home{true};
-    platform::ui::ScriptedHost host;
-    platform::ui::ScopedHost scope{host};
-};
+// The boards in a few groups, one test each: CTest runs the groups side by
+// side, and each program start is shared by the boards of its group.
+constexpr int kGroups = 8;
 
-TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
+class EveryControlReachable : public ::testing::TestWithParam<int> {};
+
+void CheckBoard(const BoardCase& board)
 {
-    const BoardCase board = GetParam();
+    SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version);
+    TempFolder home(true);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
     std::string error;
     const auto machine = machine::SelectMachine({board.boardClass, board.version, false}, error);
     ASSERT_NE(machine, nullptr) << error;
@@ -145,26 +154,18 @@ TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
     EXPECT_GE(outcome.pages.size(), 5u);  // system, CPU, memory, over-clocking, monitor at least
     std::string pages;
     for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
-    RecordProperty("pages", pages);
-    std::fprintf(stderr, "pages checked:%s\n", pages.c_str());
+    std::fprintf(stderr, "%s@%s pages checked:%s\n", board.boardClass, board.version, pages.c_str());
     for (const std::string& finding : outcome.covered) ADD_FAILURE() << "covered: " << finding;
     for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
 }
 
-void PrintTo(const BoardCase& board, std::ostream* out) { *out << board.boardClass << "@" << board.version; }
-
-std::string CaseName(const ::testing::TestParamInfo<BoardCase>& info)
+TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
 {
-    std::string name = info.param.boardClass;
-    if (*info.param.version) name += std::string("_v") + info.param.version[0];
-    return name;
+    const int group = GetParam();
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) CheckBoard(kBoards[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::ValuesIn(kBoards), CaseName);
-
-}  // namespace
-
-namespace {
+INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::Range(0, kGroups));
 
 // On a board whose one-button mode is set at start-up, the menu's one-button
 // entry opens the settings page; its switch turns the mode off (item 39 := 1)
