@@ -122,6 +122,17 @@ CxSkinButton* CTunewrightDlg::MenuButton(int id) const
     return Item<CxSkinButton>(id);
 }
 
+QRect CTunewrightDlg::PageArea() const
+{
+    // The placeholder's place, down to below the pages' bottom button row
+    // (Save, Load, Apply at 400 or 405 pixels, 34 high); the skin's page
+    // frame is drawn round this area, with its caption clear of it.
+    constexpr int kPageAreaHeight = 442;
+    QRect area = GetDlgItem(IDC_PAGE_PLACEHOLDER)->geometry();
+    area.setHeight(kPageAreaHeight);
+    return area;
+}
+
 int CTunewrightDlg::DoModal()
 {
     Create(nullptr);
@@ -376,7 +387,11 @@ void CTunewrightDlg::OnMenuItem(int id)
         break;
     }
     case 2107:
-        if (!ShowPage(IDD_OC_WISP_DISABLE_PAGE)) return nothing();
+        // Where the board keeps the one-button settings page (its mode is
+        // set), the entry opens those settings, whose own switch leads on to
+        // the switch page; otherwise it opens the switch page.
+        if (FindPage(IDD_OC_WISP_ENABLE_PAGE)) OnRelay(ID_SHOW_OC_WISP_ENABLE);
+        else if (!ShowPage(IDD_OC_WISP_DISABLE_PAGE)) return nothing();
         SetChecks({2107}, {2101, 2102, 2103, 2105, 2106, 2108, 2110, 2111, 2112, 2113, 2114});
         break;
     case 2108:
@@ -552,7 +567,15 @@ bool CTunewrightDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {
-            switch (static_cast<QKeyEvent*>(event)->key()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Enter presses the skinned button that has the keyboard focus,
+            // and nothing more.
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->type() == QEvent::KeyPress)
+                if (auto* button = qobject_cast<CxSkinButton*>(widget); button && button->hasFocus()) {
+                    if (button->isEnabled()) button->click();
+                    return true;
+                }
+            switch (key) {
             case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape: case Qt::Key_F1: case Qt::Key_Alt:
                 return true;
             default:

@@ -28,6 +28,8 @@ public:
     bool HasEnded() const { return m_bEnded; }
 
     CxSkinButton* MenuButton(int id) const;
+    // The framed area the skin gives the pages (client coordinates).
+    QRect PageArea() const;
     // Closes every top-level window with this title (the launcher, "StartTunewright").
     static void CloseWindowTitled(const char* title);
 

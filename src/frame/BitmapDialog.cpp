@@ -4,11 +4,14 @@
 #include <QAbstractSlider>
 #include <QChildEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
 
+#include "frame/BitmapSlider.h"
+#include "frame/Statics.h"
 #include "platform/process/Folders.h"
 
 QColor ColorFromRef(COLORREF color)
@@ -241,4 +244,32 @@ void CBitmapDialog::ApplyStaticTransparency(QWidget* child)
     } else if (qobject_cast<QLabel*>(child)) {
         child->setAutoFillBackground(!m_bStaticTransparent);
     }
+}
+
+void CBitmapDialog::KeepLabelsBeneathControls()
+{
+    // A label whose box reaches over a control placed beside it gives way: it
+    // takes no clicks (links excepted) and the controls are drawn above it
+    // (raised in their own order; labels and pictures keep theirs).
+    QList<QWidget*> parents = findChildren<QWidget*>();
+    parents.prepend(this);
+    for (QWidget* parent : parents) {
+        QList<QWidget*> controls;
+        for (QObject* child : parent->children()) {
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                auto* link = qobject_cast<CLabel*>(label);
+                if (!link || !link->IsLink()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            } else if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QAbstractSlider*>(child) ||
+                       qobject_cast<CBitmapSlider*>(child) || qobject_cast<QLineEdit*>(child)) {
+                controls.append(static_cast<QWidget*>(child));
+            }
+        }
+        for (QWidget* control : controls) control->raise();
+    }
+}
+
+void CBitmapDialog::showEvent(QShowEvent* event)
+{
+    KeepLabelsBeneathControls();
+    QDialog::showEvent(event);
 }

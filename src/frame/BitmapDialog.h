@@ -98,8 +98,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void KeepLabelsBeneathControls();  // also raises the controls
     void ApplyStaticTransparency();
     void ApplyStaticTransparency(QWidget* child);
 

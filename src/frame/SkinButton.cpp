@@ -1,5 +1,6 @@
 #include "frame/SkinButton.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -25,7 +26,18 @@ bool ShowSkinPicture(QLabel* control, const QString& programPath)
 CxSkinButton::CxSkinButton(QWidget* parent, int id) : QAbstractButton(parent), m_id(id)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (a click does not leave the focus mark behind); Space
+    // and Enter press it.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CxSkinButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CxSkinButton::SetSkin(const QString& normal, const QString& down, const QString& over, const QString& disabled,
@@ -61,6 +73,12 @@ void CxSkinButton::paintEvent(QPaintEvent*)
     } else if (!text().isEmpty()) {
         painter.setPen(isEnabled() ? Qt::white : Qt::gray);
         painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+    if (hasFocus()) {
+        // The keyboard's place: a dashed white rim inside the edge.
+        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
 }
 

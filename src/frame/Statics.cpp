@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QUrl>
 
 #include "frame/SkinButton.h"
@@ -78,6 +79,31 @@ void CLabel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_link) return;
     if (m_notifyParent) emit linkClicked(m_id);
     else platform::ui::OpenUrl(text().toStdString());
+}
+
+bool CLabel::Elides() const
+{
+    if (text().isEmpty() || wordWrap() || textFormat() == Qt::RichText || text().contains(QLatin1Char('\n')) ||
+        !pixmap().isNull())
+        return false;
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString CLabel::ShownText() const
+{
+    return Elides() ? fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
+}
+
+void CLabel::paintEvent(QPaintEvent* event)
+{
+    if (!Elides()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (toolTip() != text()) setToolTip(text());
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), ShownText(), foregroundRole());
 }
 
 // --- CXPGroupBox ---
@@ -299,10 +325,39 @@ CGridCtrl::CGridCtrl(QWidget* parent, int) : QTableWidget(parent)
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SetGridColors(m_text, m_background, m_fixedBackground);
+}
+
+void CGridCtrl::FitToContents(QSize most)
+{
+    resizeColumnsToContents();
+    resizeRowsToContents();
+    const int frame = 2 * frameWidth();
+    auto total = [](int count, auto size) {
+        int sum = 0;
+        for (int i = 0; i < count; ++i) sum += size(i);
+        return sum;
+    };
+    // Columns after the first share what room is left when they are too wide
+    // together (their texts are then elided); rows likewise.
+    auto share = [&](int count, int room, auto size, auto setSize) {
+        if (count < 2 || total(count, size) <= room) return;
+        const int each = std::max(1, (room - size(0)) / (count - 1));
+        for (int i = 1; i < count; ++i) setSize(i, each);
+    };
+    share(columnCount(), most.width() - frame, [this](int c) { return columnWidth(c); },
+          [this](int c, int w) { setColumnWidth(c, w); });
+    share(rowCount(), most.height() - frame, [this](int r) { return rowHeight(r); },
+          [this](int r, int h) { setRowHeight(r, h); });
+    resize(total(columnCount(), [this](int c) { return columnWidth(c); }) + frame,
+           total(rowCount(), [this](int r) { return rowHeight(r); }) + frame);
 }
 
 QTableWidgetItem* CGridCtrl::Cell(int row, int column)

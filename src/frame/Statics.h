@@ -29,14 +29,20 @@ public:
     CLabel& SetLinkCursor(bool hand);
     COLORREF TextColor() const { return m_color; }
     bool IsLink() const { return m_link; }
+    // The text as drawn: a plain one-line text wider than the box is elided
+    // (the whole text is then the tool tip), never drawn past the box.
+    QString ShownText() const;
 
 signals:
     void linkClicked(int id);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool Elides() const;
+
     int m_id;
     COLORREF m_color = RGB(0, 0, 0);
     bool m_link = false;
@@ -149,6 +155,9 @@ public:
     void SetItemBkColour(int row, int column, COLORREF color);
     void SetGridColors(COLORREF text, COLORREF background, COLORREF fixedBackground);
     void SetEditable(bool editable);
+    // Sizes the cells to their texts and the grid to its cells, no larger
+    // than most: no scroll bars and no empty area beside or below the cells.
+    void FitToContents(QSize most);
 
 private:
     QTableWidgetItem* Cell(int row, int column);

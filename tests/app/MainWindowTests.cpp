@@ -436,3 +436,72 @@ TEST_F(MainWindowTest, AboutBoxEndsByEnterEscapeAndItsCloseButton)
         EXPECT_FALSE(dialog->HasEnded());
     }
 }
+
+// The one-button entry opens the settings page where the board keeps it (its
+// mode set at start-up: button off, item 39 reading 0), the switch page
+// otherwise; either way the entry is the one checked.
+TEST_F(MainWindowTest, OneButtonEntryOpensTheSettingsPageWhereTheBoardKeepsIt)
+{
+    struct Case {
+        bool buttonOff;
+        int item39;
+        unsigned shown;
+    };
+    for (const Case& c : {Case{true, 0, IDD_OC_WISP_ENABLE_PAGE}, Case{true, 1, IDD_OC_WISP_DISABLE_PAGE},
+                          Case{false, 0, IDD_OC_WISP_DISABLE_PAGE}}) {
+        SCOPED_TRACE(std::to_string(c.buttonOff) + "/" + std::to_string(c.item39));
+        board.wispSwitch = board.wispReady = true;
+        board.wispButtonOff = c.buttonOff;
+        board.biosItem39 = c.item39;
+        auto dialog = Open();
+        Click(*dialog, 2104);
+        ASSERT_TRUE(Visible(*dialog, 2107));
+        Click(*dialog, 2107);
+        EXPECT_EQ(dialog->Shown(), c.shown);
+        EXPECT_TRUE(Checked(*dialog, 2107));
+        EXPECT_FALSE(Checked(*dialog, 2101));
+        // The settings page's switch leads on to the switch page.
+        dialog->SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        EXPECT_EQ(dialog->Shown(), IDD_OC_WISP_DISABLE_PAGE);
+    }
+}
+
+// Tab goes through the skinned buttons in menu order; Enter and Space press
+// the focused one, and neither they nor Escape end the window.
+TEST_F(MainWindowTest, KeyboardReachesTheMenuAndPressesTheFocusedEntry)
+{
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->MenuButton(2100)->setFocus(Qt::TabFocusReason);
+    std::vector<int> order;
+    for (int i = 0; i < 6; ++i) {
+        auto* focused = qobject_cast<CxSkinButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << i;
+        order.push_back(focused->Id());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<int>{2100, 2101, 2102, 2103, 2104, 2109}));
+
+    // The focused entry shows a mark a mouse user does not get.
+    CxSkinButton* cpu = dialog->MenuButton(2102);
+    cpu->setFocus(Qt::TabFocusReason);
+    const QImage focused = cpu->grab().toImage();
+    dialog->MenuButton(2103)->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(cpu->grab().toImage(), focused);
+
+    cpu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cpu, Qt::Key_Return);
+    EXPECT_EQ(dialog->Shown(), IDD_CPU_PAGE);
+    EXPECT_TRUE(Checked(*dialog, 2102));
+    CxSkinButton* memory = dialog->MenuButton(2103);
+    memory->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(memory, Qt::Key_Space);
+    EXPECT_EQ(dialog->Shown(), IDD_SPD_PAGE);
+    EXPECT_TRUE(Checked(*dialog, 2103));
+    QTest::keyClick(memory, Qt::Key_Escape);
+    QTest::keyClick(memory, Qt::Key_Enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->HasEnded());
+}

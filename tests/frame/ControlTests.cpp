@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "frame/BitmapDialog.h"
 #include "frame/BitmapSlider.h"
 #include "frame/SkinButton.h"
 #include "frame/Statics.h"
@@ -151,4 +153,67 @@ TEST(PictureEx, LoadsStillPicturesAndRefusesMissingOnes)
     EXPECT_FALSE(picture.IsAnimated());
     EXPECT_TRUE(picture.Draw());
     EXPECT_FALSE(picture.pixmap().isNull());
+}
+
+// A label whose box reaches over a button beside it gives way: the button
+// takes the click at its centre and is drawn above; a link keeps its clicks.
+TEST(Label, GivesWayToTheControlItsBoxCovers)
+{
+    CBitmapDialog dialog(1);
+    dialog.resize(200, 100);
+    auto* button = new CxSkinButton(&dialog, 10);
+    button->setGeometry(20, 20, 30, 20);
+    auto* label = new CLabel(&dialog, 11);  // made after the button: on top of it
+    label->setGeometry(0, 10, 120, 40);
+    label->SetText(QStringLiteral("caption"));
+    auto* link = new CLabel(&dialog, 12);
+    link->setGeometry(0, 60, 120, 20);
+    link->SetText(QStringLiteral("https://example.com")).SetLink(true, true);
+    dialog.show();
+    EXPECT_EQ(dialog.childAt(button->geometry().center()), button);
+    EXPECT_EQ(dialog.childAt(link->geometry().center()), link);
+    // Drawn beneath: earlier among the dialog's children.
+    EXPECT_LT(dialog.children().indexOf(label), dialog.children().indexOf(button));
+}
+
+// A text wider than its label is elided as drawn, with the whole text as the
+// tool tip; a text that fits is drawn as it is.
+TEST(Label, ElidesATextWiderThanItsBox)
+{
+    CLabel label;
+    label.SetText(QStringLiteral("CPU PLL Voltage (V)"));
+    label.resize(label.fontMetrics().horizontalAdvance(label.text()), 16);
+    EXPECT_EQ(label.ShownText(), label.text());
+    label.resize(label.width() / 2, 16);
+    const QString shown = label.ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(label.text().startsWith(shown.chopped(1)));
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.width());
+    label.show();
+    label.grab();
+    EXPECT_EQ(label.toolTip(), label.text());
+}
+
+// The grid takes the size of its cells: no scroll bar, no empty area; cells
+// wider together than the room given share it.
+TEST(Grid, FitsItsCellsWithinTheRoomGiven)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) grid.SetItemText(row, column, QStringLiteral("DDR2-800"));
+    grid.FitToContents(QSize(600, 300));
+    const int frame = 2 * grid.frameWidth();
+    EXPECT_EQ(grid.width(), grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2) + frame);
+    EXPECT_EQ(grid.height(), grid.rowHeight(0) + grid.rowHeight(1) + grid.rowHeight(2) + frame);
+    EXPECT_LT(grid.width(), 600);
+
+    grid.SetColumnCount(12);
+    for (int column = 3; column < 12; ++column) grid.SetItemText(0, column, QStringLiteral("DDR3-1333 XMP profile"));
+    grid.FitToContents(QSize(300, 300));
+    EXPECT_LE(grid.width(), 300);
+    grid.show();
+    EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
 }

@@ -129,3 +129,61 @@ TEST(SkinSet, AlarmSoundIsAWaveFile)
     EXPECT_EQ(header.mid(8, 8), QByteArray("WAVEfmt "));
     EXPECT_GT(sound.size(), 1000);
 }
+
+namespace {
+
+// The mean brightness (0-255) of a picture's outer two pixels.
+double RimBrightness(const QImage& image)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (x > 1 && y > 1 && x < image.width() - 2 && y < image.height() - 2) continue;
+            sum += qGray(image.pixel(x, y));
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+}  // namespace
+
+// A chosen preset, power mode, profile tab or menu entry stands out from its
+// neighbours: its picture has a rim far brighter than the normal one's.
+TEST(SkinSet, ChosenPicturesHaveABrightRim)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Image\\Default\\OverClocking\\Cooling\\Cooling_Default.bmp", "Image\\Default\\OverClocking\\Cooling\\Cooling_Down.bmp"},
+        {"Image\\Default\\Function_BN\\Optimize_Default.bmp", "Image\\Default\\Function_BN\\Optimize_Down.bmp"},
+        {"Image\\Default\\BN_Profile\\Null_Default.bmp", "Image\\Default\\BN_Profile\\Null_Down.bmp"},
+        {"Image\\Default\\Menu\\SystemInfo\\CPU.bmp", "Image\\Default\\Menu\\SystemInfo\\CPU(Select).bmp"},
+    };
+    for (const auto& [normal, chosen] : pairs) {
+        const QImage plain = Skin(normal);
+        const QImage picked = Skin(chosen);
+        ASSERT_FALSE(plain.isNull()) << normal;
+        ASSERT_FALSE(picked.isNull()) << chosen;
+        EXPECT_GT(RimBrightness(picked), RimBrightness(plain) + 80) << chosen;
+    }
+}
+
+// The main window's picture keeps the maker's caption clear of the page area
+// (the pages' place down to below their bottom button row): inside the area's
+// frame nothing bright is drawn, and the caption lies below it.
+TEST(SkinSet, CaptionLiesBelowThePageArea)
+{
+    const QImage background = Skin("Image\\Default\\Background.bmp");
+    ASSERT_FALSE(background.isNull());
+    const QRect pageArea(194, 77, 590, 442);
+    const QRect inside = pageArea.adjusted(3, 3, -3, -3);
+    int brightInside = 0;
+    int captionPixels = 0;
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < background.width(); ++x) {
+            if (IsCut(background.pixel(x, y)) || qGray(background.pixel(x, y)) < 100) continue;
+            if (inside.contains(x, y)) ++brightInside;
+            else if (y > pageArea.bottom() + 3 && x > 486) ++captionPixels;
+        }
+    EXPECT_EQ(brightInside, 0);
+    EXPECT_GT(captionPixels, 20);
+}

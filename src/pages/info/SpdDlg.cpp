@@ -279,8 +279,7 @@ void CSPDDlg::FillTimingGrid(std::uint8_t address)
         cell(6, column, board::Format("%d", row.m_nTrc));
         cell(7, column, board::Format("%.2f V", static_cast<double>(row.m_fVoltage)));
     }
-    m_pGrid->resizeColumnsToContents();
-    m_pGrid->resizeRowsToContents();
+    m_pGrid->FitToContents(DluRect(3, 124, 331, 100).size());
 }
 
 void CSPDDlg::OnNextDimm()

@@ -278,16 +278,28 @@ void CTierdeckPage::EnableRow(const OcRow& row, bool enable)
 
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
 {
-    const std::pair<int, QRect> moves[] = {{row.slider, slider}, {row.plus, plus}, {row.minus, minus}, {row.value, value},
-                                           {row.caption, caption}};
-    for (const auto& [id, rect] : moves) {
-        QWidget* control = GetDlgItem(id);
-        if (!control) continue;
-        // A slider keeps the size of its channel bitmap.
-        if (qobject_cast<CBitmapSlider*>(control)) control->move(rect.topLeft());
-        else control->setGeometry(rect);
+    // The slider goes where it is told and keeps the size of its channel
+    // bitmap. The step buttons and labels keep the size of every other row's
+    // and line up with the slider: the step buttons just outside its ends
+    // where their places would reach over it, the labels from their given
+    // left edges and widths.
+    CBitmapSlider* channel = Slider(row.slider);
+    if (!channel) return;
+    channel->move(slider.topLeft());
+    const QRect track = channel->geometry();
+    auto alongTrack = [&](QWidget* control, int x, int width) {
+        if (!control) return;
+        const int height = control->height();
+        control->setGeometry(x, track.center().y() - (height - 1) / 2, width, height);
         control->update();
-    }
+    };
+    if (QWidget* button = GetDlgItem(row.minus))
+        alongTrack(button, std::min(minus.x(), track.left() - button->width()), button->width());
+    if (QWidget* button = GetDlgItem(row.plus))
+        alongTrack(button, std::max(plus.x(), track.right() + 1), button->width());
+    alongTrack(GetDlgItem(row.value), value.x(), value.width());
+    alongTrack(GetDlgItem(row.caption), caption.x(), caption.width());
+    channel->update();
 }
 
 void CTierdeckPage::SetCaption(int id, const std::string& text)

@@ -1,5 +1,6 @@
 #include "pages/power/LWPageKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/BoardText.h"
@@ -22,15 +23,33 @@ constexpr int kFontPoints = 8;
 int Scaled(double value) { return static_cast<int>(std::lround(value)); }
 
 // The template's places were made for a narrower font: a text that does not
-// fit grows its label away from the side it is aligned to.
+// fit grows its label away from the side it is aligned to, but only into free
+// space, never into the box of another label on its line (what still does not
+// fit is elided as the label draws it).
 void FitText(CLabel& label)
 {
     const int needed = label.fontMetrics().horizontalAdvance(label.text()) + 2;
     if (needed <= label.width()) return;
     QRect where = label.geometry();
-    if (label.alignment() & Qt::AlignRight) where.setLeft(where.right() - needed + 1);
-    else if (label.alignment() & Qt::AlignHCenter) where.adjust(-(needed - where.width()) / 2, 0, (needed - where.width() + 1) / 2, 0);
-    else where.setWidth(needed);
+    int leftmost = 0;
+    int rightmost = label.parentWidget() ? label.parentWidget()->width() - 1 : where.right();
+    if (label.parentWidget()) {
+        for (CLabel* other : label.parentWidget()->findChildren<CLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect box = other->geometry();
+            if (other == &label || box.bottom() < where.top() || box.top() > where.bottom()) continue;
+            if (box.right() < where.left()) leftmost = std::max(leftmost, box.right() + 3);
+            else if (box.left() > where.right()) rightmost = std::min(rightmost, box.left() - 3);
+        }
+    }
+    if (label.alignment() & Qt::AlignRight) {
+        where.setLeft(std::max(leftmost, where.right() - needed + 1));
+    } else if (label.alignment() & Qt::AlignHCenter) {
+        where.adjust(-(needed - where.width()) / 2, 0, (needed - where.width() + 1) / 2, 0);
+        where.setLeft(std::max(leftmost, where.left()));
+        where.setRight(std::min(rightmost, where.right()));
+    } else {
+        where.setRight(std::min(rightmost, where.left() + needed - 1));
+    }
     label.setGeometry(where);
 }
 }  // namespace

@@ -159,7 +159,9 @@ void CMainBoardLEDDlg::CreateControls()
     for (const Control& c : kButtons) button(c, false);
     for (int k = 0; k < 10; ++k) {
         const bool big = k < 8;
-        const Control c{kChipChecks[k], 345, big ? 42 + 15 * k : 164 + 12 * (k - 8), big ? 14 : 10, big ? 14 : 10, nullptr};
+        // The two small markers sit below the VTT Phase button, which covers
+        // the place right under the column.
+        const Control c{kChipChecks[k], 345, big ? 42 + 15 * k : 185 + 12 * (k - 8), big ? 14 : 10, big ? 14 : 10, nullptr};
         button(c, true);
     }
     for (const Control& c : kPictures) {

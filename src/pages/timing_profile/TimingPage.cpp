@@ -26,7 +26,9 @@ void SetFourStates(CxSkinButton* button, const QString& prefix)
 CTimingPage::CTimingPage(unsigned templateId, QWidget* parent) : TStackedPage(templateId, parent)
 {
     SetTemplateFont(kTemplateFontPoints);
-    resize(TemplateRect(0, 0, kTemplateWidth, kTemplateHeight).size());
+    // The template's size, widened to hold the bottom row of push buttons at
+    // their fixed pixel places (Apply ends at 500 + 76 pixels).
+    resize(TemplateRect(0, 0, kTemplateWidth, kTemplateHeight).size().expandedTo(QSize(500 + 76, 0)));
 }
 
 CTimingPage::~CTimingPage() = default;

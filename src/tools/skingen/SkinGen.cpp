@@ -88,20 +88,22 @@ void DrawMainBackground(QImage& image)
     p.setPen(kTextDim);
     p.drawText(QRect(236, 14, 300, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("mainboard utility"));
 
-    // Menu panel on the left, page area on the right (the placeholder's rectangle).
+    // Menu panel on the left, page area on the right: the pages' place (194, 77)
+    // down to below their bottom button row (442 pixels high), framed.
     p.setPen(QPen(kAccentDim, 1));
     p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(12.5, 74.5, 180, 440), 8, 8);
+    p.drawRoundedRect(QRectF(12.5, 74.5, 180, 446), 8, 8);
     p.setBrush(QColor(10, 16, 26));
-    p.drawRoundedRect(QRectF(194.5, 74.5, 590, 408), 6, 6);
+    p.drawRoundedRect(QRectF(192.5, 74.5, 594, 446), 6, 6);
 
-    // Footer line under the page area, around the logo.
+    // Footer line under the page area, around the logo, and the caption
+    // below its right half, clear of the page area.
     p.setPen(QPen(kAccentDim, 1));
     p.drawLine(200, 540, 350, 540);
     p.drawLine(486, 540, w - 20, 540);
     p.setFont(Font(11, false));
     p.setPen(kTextDim);
-    p.drawText(QRect(200, 490, 580, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Karvo mainboards"));
+    p.drawText(QRect(486, 546, w - 506, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Karvo mainboards"));
     p.end();
     CutRoundedShape(image, 18);
 }
@@ -145,6 +147,17 @@ void DrawPageBackground(QImage& image)
 QColor StateFill(State state, const QColor& base)
 {
     return skingen::StateTint(state, base, 140);
+}
+
+// The rim of a chosen control: two pixels of bright light round its edge.
+const QColor kRim(255, 225, 110);
+void DrawBrightRim(QPainter& p, QSize size, qreal radius)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kRim, 2));
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), radius, radius);
+    p.restore();
 }
 
 void DrawFrameButton(QImage& image, const Entry& entry)
@@ -218,8 +231,9 @@ void DrawMenu(QImage& image, const Entry& entry)
     if (entry.style == Style::Blank) return;
     if (selected) {
         p.setBrush(QColor(36, 90, 120));
-        p.setPen(QPen(kAccent, 1));
+        p.setPen(Qt::NoPen);
         p.drawRoundedRect(box, 3, 3);
+        DrawBrightRim(p, image.size(), 3);
     }
     p.setBrush(selected ? kAccent : disabled ? kTextDim : kAccentDim);
     p.setPen(Qt::NoPen);
@@ -241,6 +255,9 @@ void DrawPushButton(QImage& image, const Entry& entry)
     p.setBrush(fill);
     p.setPen(QPen(entry.state == State::Disabled ? kTextDim : kAccent, 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, image.width() - 1, image.height() - 1), 5, 5);
+    // The pressed picture is also the chosen one (a preset, a mode, a tab):
+    // a bright rim sets it apart from its neighbours.
+    if (entry.state == State::Pressed) DrawBrightRim(p, image.size(), 5);
     p.setFont(Font(12, true));
     p.setPen(entry.state == State::Disabled ? kTextDim : kText);
     p.drawText(image.rect(), Qt::AlignCenter, entry.label);

@@ -19,6 +19,7 @@
 #include "board/BoardBase.h"
 #include "board/BoardText.h"
 #include "frame/Workers.h"
+#include "frame/BitmapDialog.h"
 #include "pages/overclock/TierdeckPage.h"
 #include "platform/ui/Ui.h"
 
@@ -243,5 +244,34 @@ protected:
 
 inline constexpr COLORREF kCyan = 0xFFFF80;
 inline constexpr COLORREF kRed = 0x0000FF;
+
+// The DRAM voltage row moved to (246, y): its slider there; its step buttons,
+// the size of the PCH row's, just outside the slider's ends and no further in
+// than x 228 and 506; its labels from x 170 and 74, 76 wide and the height of
+// the PCH row's; all centred on the slider's line, none over another.
+inline void ExpectDramRowMovedTo(const CBitmapDialog& page, int y)
+{
+    const QRect slider = page.GetDlgItem(2205)->geometry();
+    EXPECT_EQ(slider.topLeft(), QPoint(246, y));
+    const QRect minus = page.GetDlgItem(3306)->geometry();
+    const QRect plus = page.GetDlgItem(3206)->geometry();
+    const QRect value = page.GetDlgItem(1082)->geometry();
+    const QRect caption = page.GetDlgItem(1040)->geometry();
+    EXPECT_EQ(minus.size(), page.GetDlgItem(3305)->size());
+    EXPECT_EQ(plus.size(), page.GetDlgItem(3205)->size());
+    EXPECT_EQ(minus.right(), std::min(228 + minus.width(), slider.left()) - 1);
+    EXPECT_EQ(plus.left(), std::max(506, slider.right() + 1));
+    EXPECT_EQ(value.left(), 170);
+    EXPECT_EQ(value.width(), 76);
+    EXPECT_EQ(caption.left(), 74);
+    EXPECT_EQ(caption.width(), 76);
+    EXPECT_EQ(value.height(), page.GetDlgItem(1077)->height());
+    EXPECT_EQ(caption.height(), page.GetDlgItem(1027)->height());
+    for (const QRect& control : {minus, plus, value, caption}) {
+        EXPECT_LE(std::abs(control.center().y() - slider.center().y()), 1);
+        EXPECT_FALSE(control.intersects(slider));
+    }
+    EXPECT_FALSE(caption.intersects(value));
+}
 
 }  // namespace oc_test

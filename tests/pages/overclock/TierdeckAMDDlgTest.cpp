@@ -102,13 +102,7 @@ TEST_F(TierdeckAMDTest, BoardRulesHideTheVrefIconAndMoveTheDramRowOfQB5101)
         EXPECT_EQ(Shown(1313), c.icon);
         EXPECT_TRUE(Shown(1099));
         for (int id : {1012, 1013, 1014, 1016}) EXPECT_TRUE(Shown(id)) << id;
-        if (c.id == 5101) {
-            EXPECT_EQ(page->GetDlgItem(2205)->pos(), QPoint(246, 165));
-            EXPECT_EQ(page->GetDlgItem(3306)->geometry(), QRect(228, 168, 24, 18));
-            EXPECT_EQ(page->GetDlgItem(3206)->geometry(), QRect(506, 168, 24, 18));
-            EXPECT_EQ(page->GetDlgItem(1082)->geometry(), QRect(170, 165, 76, 34));
-            EXPECT_EQ(page->GetDlgItem(1040)->geometry(), QRect(74, 165, 76, 34));
-        }
+        if (c.id == 5101) ExpectDramRowMovedTo(*page, 165);
         delete page;
         page = nullptr;
     }

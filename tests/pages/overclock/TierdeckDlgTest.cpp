@@ -292,11 +292,8 @@ TEST_F(TierdeckTest, OtherBoardsTakeTheirTextsAndTwoMoveTheDramRow)
         EXPECT_EQ(page->Slider(2200)->GetRangeMin(), 200);
         EXPECT_EQ(page->Slider(2200)->GetRangeMax(), 300);
         if (y) {
-            EXPECT_EQ(page->GetDlgItem(2205)->pos(), QPoint(246, y)) << id;
-            EXPECT_EQ(page->GetDlgItem(3206)->geometry(), QRect(506, y + 3, 24, 18)) << id;
-            EXPECT_EQ(page->GetDlgItem(3306)->geometry(), QRect(228, y + 3, 24, 18)) << id;
-            EXPECT_EQ(page->GetDlgItem(1082)->geometry(), QRect(170, y, 76, 34)) << id;
-            EXPECT_EQ(page->GetDlgItem(1040)->geometry(), QRect(74, y, 76, 34)) << id;
+            SCOPED_TRACE(id);
+            ExpectDramRowMovedTo(*page, y);
         } else {
             EXPECT_EQ(page->GetDlgItem(2205)->pos(), CTierdeckPage::OcRect(164, 136, 1, 1).topLeft()) << id;
         }

@@ -194,14 +194,15 @@ TEST(TimingPageSet, MainWindowShowsTheIntelPageFromItsMenuEntry)
 TEST_F(IntelTimingOnSimulatedBoards, PagesAsDrawn)
 {
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
-    auto draw = [&](TStackedPage* page, const char* name) {
+    auto draw = [&](TStackedPage* page, const char* name, bool save = true) {
         page->show();
         QCoreApplication::processEvents();
         const QImage image = page->grab().toImage();
-        EXPECT_EQ(image.size(), CTimingPage::TemplateRect(0, 0, 383, 284).size()) << name;
+        // The template's size, one pixel wider for Apply's fixed place (500 + 76).
+        EXPECT_EQ(image.size(), QSize(576, CTimingPage::TemplateRect(0, 0, 383, 284).height())) << name;
         EXPECT_TRUE(page->HasBackground()) << name;
         ExpectTextsFit(*page, name);
-        if (folder) {
+        if (folder && save) {
             EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name), "PNG")) << name;
         }
     };
@@ -214,7 +215,9 @@ TEST_F(IntelTimingOnSimulatedBoards, PagesAsDrawn)
     amd.texts = {{0, "AMD"}};
     amd.items = {{241, 1}, {242, 1}, {243, 5}, {244, 4}, {245, 4}, {246, 9}, {247, 3}, {248, 2}, {249, 7},
                  {250, 1}, {251, 2}, {252, 21}, {253, 7}, {254, 7}, {255, 7}, {256, 5}, {257, 6}, {258, 15}, {259, 4}};
-    draw(Open<CDDRTimmingAMDDlg>(amd), "memory-timing-amd-page.png");
+    // Drawn, not saved: the AMD page's picture is the one of simulated QB5122
+    // that the every-board check saves.
+    draw(Open<CDDRTimmingAMDDlg>(amd), "memory-timing-amd-page.png", false);
 }
 
 }  // namespace

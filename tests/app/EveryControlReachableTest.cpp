@@ -1,0 +1,206 @@
+// Every board as a user meets it: the program runs on the board's simulated
+// machine, every page its menu offers is opened from the menu, and on each
+// one every visible control must take a click at its centre and lie inside
+// the page area, and no two visible texts may be drawn over each other.
+// Every board class, and the versions that change the pages, in a few groups
+// that run side by side.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/PageIds.h"
+#include "app/TunewrightApp.h"
+#include "app/TunewrightDlg.h"
+#include "machine/MachineSelection.h"
+#include "platform/ui/Ui.h"
+#include "support/PagePicture.h"
+#include "support/ScreenCheck.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct BoardCase {
+    const char* boardClass;
+    const char* version;  // baseboard version text; empty: the machine's own
+};
+
+// Every board class with a simulated machine, and the versions whose pages
+// differ from the class's usual one.
+const BoardCase kBoards[] = {
+    {"QB5101", ""},   {"QB5102", ""},   {"QB5102_2", ""}, {"QB5103", ""},   {"QB5104", ""},   {"QB5104", "5.0"},
+    {"QB5105", ""},   {"QB5106", ""},   {"QB5107", ""},   {"QB5108", ""},   {"QB5109", ""},   {"QB5110", ""},
+    {"QB5111", ""},   {"QB5112", ""},   {"QB5113", ""},   {"QB5114", ""},   {"QB5115", ""},   {"QB5116", ""},
+    {"QB5117", ""},   {"QB5118", ""},   {"QB5119", ""},   {"QB5119_7", ""}, {"QB5120", ""},   {"QB5120_1", ""},
+    {"QB5121", ""},   {"QB5121_1", ""}, {"QB5121_2", ""}, {"QB5122", ""},   {"QB5122", "5.0"}, {"QB5122_2", ""},
+    {"QB5123", ""},   {"QB5123_2", ""}, {"QB5124", ""},   {"QB5124_1", ""}, {"QB5125", ""},   {"QB5126", ""},
+    {"QB5126", "2.0"}, {"QB5126", "3.0"}, {"QB5127", ""}, {"QB5128", ""},   {"QB5129", ""},   {"QB5129_3", ""},
+    {"QB5130", ""},   {"QB5130_3", ""}, {"QB5130_4", ""}, {"QB5131", ""},   {"QB5132", ""},   {"QB5133", ""},
+    {"QB5134", ""},   {"QB5135", ""},   {"QB5136", ""},   {"QB5137", ""},   {"QB5138", ""},   {"QB5138_1", ""},
+    {"QB5139", ""},
+};
+
+// The menu entries that open pages, in menu order.
+constexpr int kPageEntries[] = {IDC_MENU_MAINBOARD, IDC_MENU_CPU,        IDC_MENU_MEMORY,     IDC_MENU_OC_BASIC,
+                                IDC_MENU_OC_ADVANCED, IDC_MENU_OC_WISP,  IDC_MENU_OC_PROFILE, IDC_MENU_LW_BASIC,
+                                IDC_MENU_LW_MAINBOARD, IDC_MENU_LW_LED,  IDC_MENU_LW_MOSFET,  IDC_MENU_LW_WISP};
+
+// Pictures of pages as a board shows them, saved when TUNEWRIGHT_PAGE_PICTURES
+// names a folder.
+struct PagePicture {
+    const char* boardClass;
+    unsigned page;
+    const char* fileName;
+};
+const PagePicture kPictures[] = {
+    {"QB5122", IDD_DDR_TIMING_AMD_PAGE, "memory-timing-amd-page.png"},
+    {"QB5103", IDD_SPD_PAGE, "memory-page-ddr2.png"},
+};
+
+struct Outcome {
+    std::string boardClass;
+    std::set<unsigned> pages;  // pages checked
+    std::vector<std::string> covered;
+    std::vector<std::string> overlapping;
+};
+
+bool Usable(CTunewrightDlg& window, int id)
+{
+    CxSkinButton* entry = window.MenuButton(id);
+    return entry->isVisibleTo(&window) && entry->isEnabled();
+}
+
+void CheckShownPage(CTunewrightDlg& window, Outcome& outcome)
+{
+    TStackedPageHelper* active = window.ActivePage();
+    if (!active || !active->GetPage() || !outcome.pages.insert(active->m_nId).second) return;
+    QCoreApplication::processEvents();
+    const std::string where = "page " + std::to_string(active->m_nId) + ": ";
+    for (const std::string& finding : screen_check::CoveredControls(&window, &window, active->GetPage(), window.PageArea()))
+        outcome.covered.push_back(where + finding);
+    for (const std::string& finding : screen_check::IllFittingGrids(&window, active->GetPage()))
+        outcome.covered.push_back(where + finding);
+    for (const std::string& finding : screen_check::OverlappingTexts(&window, &window))
+        outcome.overlapping.push_back(where + finding);
+    for (const PagePicture& picture : kPictures)
+        if (outcome.boardClass == picture.boardClass && active->m_nId == picture.page)
+            SavePagePicture(active->GetPage()->grab().toImage(), QString::fromLatin1(picture.fileName));
+}
+
+// Opens every page the menu offers and checks each one as shown.
+void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
+{
+    CheckShownPage(window, outcome);
+    // Open the over-clocking and power-saving groups and the advanced entries.
+    for (const auto& [header, first] : {std::pair{IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
+                                        {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
+                                        {IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD}})
+        if (Usable(window, header) && !window.MenuButton(first)->isVisibleTo(&window))
+            QTest::mouseClick(window.MenuButton(header), Qt::LeftButton);
+    for (int id : kPageEntries) {
+        if (!Usable(window, id)) continue;
+        QTest::mouseClick(window.MenuButton(id), Qt::LeftButton);
+        CheckShownPage(window, outcome);
+    }
+    // The LED page where its menu entry is off: a chip picked on the MOSFET page shows it.
+    if (window.FindPage(IDD_LED_PAGE) && !outcome.pages.count(IDD_LED_PAGE)) {
+        window.SendCommand(ID_MOSFET_SELECTED_FIRST);
+        CheckShownPage(window, outcome);
+    }
+    // The switch page where the entry opens the settings page: the settings
+    // page's switch leads there.
+    if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && !outcome.pages.count(IDD_OC_WISP_DISABLE_PAGE) &&
+        Usable(window, IDC_MENU_OC_WISP)) {
+        window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        CheckShownPage(window, outcome);
+    }
+    // The one-button settings page, where the board has it, from its menu entry.
+    if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && Usable(window, IDC_MENU_OC_WISP)) {
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        CheckShownPage(window, outcome);
+    }
+}
+
+// The boards in a few groups, one test each: CTest runs the groups side by
+// side, and each program start is shared by the boards of its group.
+constexpr int kGroups = 8;
+
+class EveryControlReachable : public ::testing::TestWithParam<int> {};
+
+void CheckBoard(const BoardCase& board)
+{
+    SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version);
+    TempFolder home(true);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
+    std::string error;
+    const auto machine = machine::SelectMachine({board.boardClass, board.version, false}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    Outcome outcome;
+    outcome.boardClass = board.version[0] ? "" : board.boardClass;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        WalkTheMenu(window, outcome);
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+
+    EXPECT_GE(outcome.pages.size(), 5u);  // system, CPU, memory, over-clocking, monitor at least
+    std::string pages;
+    for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
+    std::fprintf(stderr, "%s@%s pages checked:%s\n", board.boardClass, board.version, pages.c_str());
+    for (const std::string& finding : outcome.covered) ADD_FAILURE() << "covered: " << finding;
+    for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
+}
+
+TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
+{
+    const int group = GetParam();
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) CheckBoard(kBoards[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::Range(0, kGroups));
+
+// On a board whose one-button mode is set at start-up, the menu's one-button
+// entry opens the settings page; its switch turns the mode off (item 39 := 1)
+// and leads on to the switch page.
+TEST(OneButtonSettings, OpenFromTheMenuAndLeadOnToTheSwitchPage)
+{
+    TempFolder home(true);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
+    std::string error;
+    const auto machine = machine::SelectMachine({"QB5117", "", false}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    unsigned fromMenu = 0, afterSwitch = 0;
+    int item39 = -1;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        ASSERT_NE(window.FindPage(IDD_OC_WISP_ENABLE_PAGE), nullptr);  // kept hidden from start-up
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        fromMenu = window.ActivePage()->m_nId;
+        auto* settings = window.ActivePage()->GetPage();
+        auto* wispSwitch = settings->Item<CxSkinButton>(1289);
+        ASSERT_NE(wispSwitch, nullptr);
+        EXPECT_TRUE(wispSwitch->isChecked());
+        QTest::mouseClick(wispSwitch, Qt::LeftButton);
+        afterSwitch = window.ActivePage()->m_nId;
+        item39 = g_pBoard->GetBiosItem(39);
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+    EXPECT_EQ(fromMenu, IDD_OC_WISP_ENABLE_PAGE);
+    EXPECT_EQ(afterSwitch, IDD_OC_WISP_DISABLE_PAGE);
+    EXPECT_EQ(item39, 1);
+}
+
+}  // namespace
