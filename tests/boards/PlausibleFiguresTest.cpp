@@ -185,8 +185,11 @@ TEST_P(PlausibleFigures, PowerFiguresAgreeWithEachOther)
 TEST_P(PlausibleFigures, MosfetPageShowsWarmChips)
 {
     Mainboard& board = Board();
-    // The boards that offer the MOSFET page name it in text entry 33.
-    if (board.GetInfoString(33).empty()) GTEST_SKIP() << "no MOSFET page";
+    // The MOSFET page comes with QB5109, QB5110, QB5111 and QB5113, and its
+    // menu entry where a board names it in text entry 33.
+    const int id = board.GetBoardId();
+    const bool offered = id == 5109 || id == 5110 || id == 5111 || id == 5113 || !board.GetInfoString(33).empty();
+    if (!offered) GTEST_SKIP() << "no MOSFET page";
     for (int chip = 0; chip < 10; ++chip)
         ExpectIn(board.GetMosfetTemperature(chip), kMosfetTemperature, "MOSFET " + std::to_string(chip));
 }
