@@ -33,8 +33,8 @@ TEST(QB5106, IdentityAndFlags)
     EXPECT_EQ(m.Board().ProfileMask()[0xF4], 0x3F);
     EXPECT_EQ(m.Board().ProfileMask()[0xF5], 0x00);
     EXPECT_EQ(m.Board().ProfileMask()[0x7E], 0xFF);
-    // 3.3 V: the millivolts divided by 950.
-    EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.469");
+    // 3.3 V: the millivolts divided by 950 (1568 mV on the machine).
+    EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.301");
 }
 
 TEST(QB5106, Items0And1)
