@@ -130,16 +130,14 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
     Mainboard& Board() { return *m_holder.m_pBoard; }
-    bool Intel() { return Board().GetInfoString(0) != "AMD" && Board().GetInfoString(0) != "NVIDIA"; }
 
     char m_folder[32] = "/tmp/tw-plausible-XXXXXX";
     std::unique_ptr<machine::MachineSelection> m_selection;
     board::BoardHolder m_holder;
 };
 
-TEST_P(PlausibleFigures, MonitorPageReadsAHealthyBoard)
+void CheckMonitorPage(Mainboard& board)
 {
-    Mainboard& board = Board();
     ExpectIn(board.GetMonitorVcore(), kVcore, "Vcore");
     ExpectIn(board.GetMonitor3V3(), kRail3V3, "3.3 V");
     // A board without a 5 V reading (0) has the row taken off the page.
@@ -162,9 +160,8 @@ TEST_P(PlausibleFigures, MonitorPageReadsAHealthyBoard)
         if (systemFans[fan] != 0) ExpectIn(systemFans[fan], kFanRpm, "system fan " + std::to_string(fan + 1));
 }
 
-TEST_P(PlausibleFigures, PowerFiguresAgreeWithEachOther)
+void CheckPowerFigures(Mainboard& board)
 {
-    Mainboard& board = Board();
     // The power pages read the phase count before the figures.
     board.GetCpuPhaseCount();
     const double cpuPower = board.GetCpuPower();
@@ -182,23 +179,21 @@ TEST_P(PlausibleFigures, PowerFiguresAgreeWithEachOther)
     }
 }
 
-TEST_P(PlausibleFigures, MosfetPageShowsWarmChips)
+void CheckMosfetPage(Mainboard& board)
 {
-    Mainboard& board = Board();
     // The MOSFET page comes with QB5109, QB5110, QB5111 and QB5113, and its
     // menu entry where a board names it in text entry 33.
     const int id = board.GetBoardId();
     const bool offered = id == 5109 || id == 5110 || id == 5111 || id == 5113 || !board.GetInfoString(33).empty();
-    if (!offered) GTEST_SKIP() << "no MOSFET page";
+    if (!offered) return;  // no MOSFET page
     for (int chip = 0; chip < 10; ++chip)
         ExpectIn(board.GetMosfetTemperature(chip), kMosfetTemperature, "MOSFET " + std::to_string(chip));
 }
 
-TEST_P(PlausibleFigures, OverclockingVoltagesStartAtHealthyValues)
+void CheckOverclockingVoltages(Mainboard& board)
 {
-    Mainboard& board = Board();
     // QB5139 reads none of its items back, so its rows show 0.000 V: still to mend.
-    if (board.GetBoardId() == 5139) GTEST_SKIP() << "QB5139 reads no item back";
+    if (board.GetBoardId() == 5139) return;
     // Items 0-6: the CPU, chipset, PLL and memory voltage rows of the over-clocking pages.
     for (int item = 0; item < 7; ++item) {
         const ItemOps& ops = kItems[item];
@@ -210,6 +205,28 @@ TEST_P(PlausibleFigures, OverclockingVoltagesStartAtHealthyValues)
         EXPECT_LE(current, max) << what;
         const std::string text = (board.*ops.currentText)();
         if (IsVolts(text)) ExpectIn(Number(text), kItemVolts, what + " " + text);
+    }
+}
+
+// One case per machine: the board is built once for the four pages' figures.
+TEST_P(PlausibleFigures, EveryPageShowsHealthyFigures)
+{
+    Mainboard& board = Board();
+    {
+        SCOPED_TRACE("monitor page");
+        CheckMonitorPage(board);
+    }
+    {
+        SCOPED_TRACE("power figures");
+        CheckPowerFigures(board);
+    }
+    {
+        SCOPED_TRACE("MOSFET page");
+        CheckMosfetPage(board);
+    }
+    {
+        SCOPED_TRACE("over-clocking page");
+        CheckOverclockingVoltages(board);
     }
 }
 
