@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/wmi/linux/LinuxWmi.h"
 #include "sim/Profiles.h"
+#include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/SimDriver.h"
 
 namespace machine {
@@ -52,7 +54,12 @@ public:
     }
     bool Build(const SelectionRequest& request)
     {
-        return sim::BuildProfile(request.boardClass, request.versionText, m_system.GetMachine());
+        sim::Machine& machine = m_system.GetMachine();
+        if (!sim::BuildProfile(request.boardClass, request.versionText, machine)) return false;
+        // The switch reads bit 0 of port 0x50F, low while on.
+        if (request.switchOn && machine.PortMapped(0x50F))
+            machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));
+        return true;
     }
     bool Simulated() const override { return true; }
     std::string Description() const override { return "simulated " + m_name; }
@@ -101,6 +108,11 @@ SelectionRequest ParseMachineVariable(const char* value)
     SelectionRequest request;
     if (!value || !*value) return request;
     std::string text = value;
+    constexpr std::string_view kSwitchOn = "+switch-on";
+    if (text.size() >= kSwitchOn.size() && text.compare(text.size() - kSwitchOn.size(), kSwitchOn.size(), kSwitchOn) == 0) {
+        request.switchOn = true;
+        text.resize(text.size() - kSwitchOn.size());
+    }
     if (const auto at = text.find('@'); at != std::string::npos) {
         request.versionText = text.substr(at + 1);
         text.resize(at);

@@ -12,7 +12,9 @@ class Machine;
 namespace machine {
 
 // The machine the program runs on, chosen once at start-up:
-//   TUNEWRIGHT_MACHINE=<board class>[@<board version text>]  a simulated machine
+//   TUNEWRIGHT_MACHINE=<board class>[@<board version text>][+switch-on]
+//                                                            a simulated machine
+//   (+switch-on: the one-button over-clocking switch on port 0x50F starts on)
 //   (unset)                                                   the real hardware
 // While the object lives it is the process's driver platform.
 class MachineSelection {
@@ -32,13 +34,16 @@ struct SelectionRequest {
     // read the trace; the program counts requests only, since a trace that
     // grows with every request would eat memory for as long as it runs.
     bool keepRequestTrace = true;
+    // The one-button over-clocking switch (port 0x50F) starts on; it starts off otherwise.
+    bool switchOn = false;
 };
 
 // The error for a board class without a simulated machine; it names the board
 // classes that have one.
 std::string UnknownMachineText(const std::string& boardClass);
 
-// Splits the TUNEWRIGHT_MACHINE value ("QB5110@1.1" -> class "QB5110", version "1.1").
+// Splits the TUNEWRIGHT_MACHINE value ("QB5110@1.1+switch-on" -> class "QB5110",
+// version "1.1", switch on).
 SelectionRequest ParseMachineVariable(const char* value);
 
 // Builds and installs the machine. Returns nullptr with error set when the

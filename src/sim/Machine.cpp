@@ -197,6 +197,12 @@ std::uint32_t Machine::ClientCount()
     return count;
 }
 
+bool Machine::PortMapped(std::uint16_t port) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ports[port] != nullptr;
+}
+
 bool Machine::ReadPort(std::uint16_t port, std::uint8_t& value)
 {
     std::lock_guard lock(m_mutex);

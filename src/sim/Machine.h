@@ -84,6 +84,8 @@ public:
 
     // --- building the machine ---
     void MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device);
+    // Whether a device decodes the port.
+    bool PortMapped(std::uint16_t port) const;
     void AddPciFunction(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
                         std::shared_ptr<PciFunction> pci);
     PciFunction* FindPci(std::uint32_t pciAddress) const;

@@ -337,6 +337,9 @@ void CHWMointorDlg::LayoutForBoard()
 
     if (board->GetInfoString(0) != "Intel") LayoutFromTexts();
     else LayoutFixed();
+    // A board that measures no north-bridge temperature reads 0 there: the row
+    // would show 0 °C, so it goes, as the 5 V row does without its reading.
+    if (board->GetTemperature3() == 0) ShowRow(1431, IDC_NB_TEMP, false);
 }
 
 void CHWMointorDlg::LayoutFromTexts()

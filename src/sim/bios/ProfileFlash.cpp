@@ -17,14 +17,22 @@ BiosProfileRecord StoredProfile(int k, int boardId, const CmosImage& base)
     return record;
 }
 
+std::string BoardBiosVersion(const std::string& boardClass)
+{
+    std::string id;
+    for (char c : boardClass)
+        if (c >= '0' && c <= '9') id += c;
+    return id + " V1.0";
+}
+
 BiosProfileRecord BiosStoredProfile(const std::string& name, const std::string& date, const std::string& time,
-                                    const CmosImage& cmos)
+                                    const CmosImage& cmos, const std::string& boardClass)
 {
     BiosProfileRecord record;
     record.name = name;
     record.date = date;
     record.time = time;
-    record.version = "V1.0";
+    record.version = BoardBiosVersion(boardClass);
     record.remark = "stored by the BIOS";
     record.cmos = cmos;
     return record;

@@ -18,10 +18,14 @@ namespace sim {
 // with byte 0x40 + k changed so the profiles differ.
 BiosProfileRecord StoredProfile(int k, int boardId, const CmosImage& base = {});
 
-// A profile as the board's BIOS stored it itself: BIOS version "V1.0",
-// remark "stored by the BIOS".
+// A profile as the board's BIOS stored it itself: the BIOS version names the
+// board ("5117 V1.0" on QB5117, "51201 V1.0" on QB5120_1), remark "stored by
+// the BIOS".
 BiosProfileRecord BiosStoredProfile(const std::string& name, const std::string& date, const std::string& time,
-                                    const CmosImage& cmos);
+                                    const CmosImage& cmos, const std::string& boardClass);
+
+// The BIOS version text of a board class's BIOS: its board id, then "V1.0".
+std::string BoardBiosVersion(const std::string& boardClass);
 
 // A record whose name begins with 0xFF: a slot the BIOS has not used.
 BiosProfileRecord UnusedProfile();

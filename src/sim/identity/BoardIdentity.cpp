@@ -291,6 +291,10 @@ void SetDriverRegistry(Machine& machine, const BoardIdentity& identity)
         add("{4D36E96C-E325-11CE-BFC1-08002BE10318}", i, identity.soundDevices[i], identity.soundDriverVersion);
     for (std::size_t i = 0; i < identity.networkAdapters.size(); ++i)
         add("{4D36E972-E325-11CE-BFC1-08002BE10318}", i, identity.networkAdapters[i], identity.networkDriverVersion);
+    // The installer's record of the program, as on a machine where it is installed.
+    machine.SetProperty(platform::registry::PropertySource::PropertyKey(platform::registry::Root::LocalMachine,
+                                                                      "SOFTWARE\\Karvo\\Tunewright", "AppVersion"),
+                        platform::registry::InstalledVersion());
 }
 
 void FillBoardIdentity(Machine& machine, const BoardIdentity& identity)

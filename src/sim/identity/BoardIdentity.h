@@ -107,7 +107,8 @@ BoardIdentity TypicalBoardIdentity(Chipset chipset, const std::string& product, 
 void SetWmiIdentity(Machine& machine, const BoardIdentity& identity);
 
 // The driver class keys of the display, the sound devices and the network
-// adapters ("DriverDesc", "DriverVersion"), numbered 0000, 0001, ... per class.
+// adapters ("DriverDesc", "DriverVersion"), numbered 0000, 0001, ... per class,
+// and the program's installed "AppVersion".
 void SetDriverRegistry(Machine& machine, const BoardIdentity& identity);
 
 // Properties, CPUID leaves and the chipset's typical PCI functions (no driver keys).

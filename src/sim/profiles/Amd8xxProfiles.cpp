@@ -24,17 +24,20 @@ const std::vector<AmdVoltageDevice>& VidBoardDevices()
 const std::vector<AmdBoardRow>& Rows()
 {
     static const std::vector<AmdBoardRow> rows = {
+        // Rails on each board's own channels and dividers (3.3 V halved on 0x27):
+        // 5 V through 47k/200k, 12 V through 20k/200k.
         {"QB5130", Chipset::Amd880G, "2.0", "V1.0", false, false, VidBoardDevices(), 0x80, false, nullptr,
-         kAmdUsualStraps, {}},
+         kAmdUsualStraps, {{0x22, 136}, {0x23, 119}}},
         {"QB5131", Chipset::Amd890GX, "1.0", "V1.0", false, false, VidBoardDevices(), 0x80, false, nullptr,
-         kAmdUsualStraps, {}},
+         kAmdUsualStraps, {{0x23, 119}, {0x24, 136}}},
         {"QB5138", Chipset::Amd870, "3.0", "V1.0", false, false,
          {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
-         0xAD, true, nullptr, kAmdUsualStraps, {}},
+         // 3.3 V over 990 mV a volt, 5 V through 10k/57k over 1040, 12 V through 20k/225k.
+         0xAD, true, nullptr, kAmdUsualStraps, {{0x22, 133}, {0x23, 114}, {0x27, 204}}},
         // Register 1 of device 0x50: DRAM code 1 in the high nibble, south-bridge code 0 in the low.
         {"QB5122_2", Chipset::Amd770, "2.0", "V1.0", false, false,
          {{0x50, {{1, 0x10}, {2, 0x00}}}, {0x60, {{1, 0x45}, {2, 0x00}}}, {0x62, {{3, 0x40}}}},
-         0xA4, false, "QB5122 Kelda-1A", kAmdUsualStraps, {}},
+         0xA4, false, "QB5122 Kelda-1A", kAmdUsualStraps, {{0x22, 133}, {0x23, 110}}},  // 5 V 10k/57k, 12 V 20k/225k
         // The devices of every version of the model; the one-button switch
         // (GPIO port 0 pin 2) reads off.
         {"QB5122", Chipset::Amd870, "4.0", "V1.0", false, false,
@@ -44,7 +47,7 @@ const std::vector<AmdBoardRow>& Rows()
           {0x60, {{2, 0x00}, {3, 0x00}}},
           {0x62, {{3, 0x40}}},
           {0x64, {{1, 0x00}}}},
-         0xA4, true, nullptr, {0x05, 0, 0, 0, 0, 0x40, 0, 0}, {}},
+         0xA4, true, nullptr, {0x05, 0, 0, 0, 0, 0x40, 0, 0}, {{0x22, 136}}},
     };
     return rows;
 }
@@ -56,7 +59,11 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
 {
     for (const AmdBoardRow& row : Rows()) {
         if (boardClass != row.boardClass) continue;
-        BuildAmdBoardMachine(machine, row, versionText, parts);
+        AmdBoardRow board = row;
+        // QB5122 feeds 5 V to 0x23 through 47k/200k on its version 5 (a "5."
+        // text) and through 10k/57k on the others.
+        if (boardClass == "QB5122") board.monitor[0x23] = versionText.rfind("5.", 0) == 0 ? 119 : 110;
+        BuildAmdBoardMachine(machine, board, versionText, parts);
         if (boardClass == "QB5122") {
             // A 400 MHz memory clock: multiplier 24, divider exponent 1.
             std::vector<std::uint8_t> registers(16, 0);

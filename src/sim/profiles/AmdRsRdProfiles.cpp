@@ -65,7 +65,7 @@ const std::vector<RsRdRow>& Rows()
           {0x50, {{0x01, 0x00}}},
           {0x22, {{0x03, 0x00}}},
           {0x30, {{0x10, 0x00}, {0x11, 0x00}}}},
-         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x27, 196}}},  // 3.3 V read over 950 mV a volt
         // A version text with "1." is the QB5120_1's.
         {"QB5120", "2.0",
          {{0x60, {{0x01, 0x40}, {0x02, 0x00}}},
@@ -83,8 +83,12 @@ const std::vector<RsRdRow>& Rows()
          {0x01, 0, 0, 0, 0, 0x04, 0, 0}, {200, 0, 200}, {}},
         // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 1.200 V,
         // 12.000 V, 48 counts) and the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
-        {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
-        {"QB5129_3", "3.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {}},
+        // Their rails: 3.3 V halved on 0x20, 5 V through 47k/200k on 0x23, 12 V
+        // through 20k/200k on 0x24.
+        {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200},
+         {{0x20, 206}, {0x23, 119}, {0x24, 136}}},
+        {"QB5129_3", "3.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200},
+         {{0x20, 206}, {0x23, 119}, {0x24, 136}}},
         // QB5133 version 1 ("1."): items 0 and 1 at 0x20/1 and 0x20/2 on code 0x80, the
         // CPU phases at 0x40/0x19; the one-button switch off (GPIO 5.5 and 3.2 high).
         {"QB5133", "1.0",
@@ -93,7 +97,7 @@ const std::vector<RsRdRow>& Rows()
           {0x22, {{0x03, 0x00}}},
           {0x2A, {{0x03, 0x00}}},
           {0x40, {{0x19, 0x44}}}},
-         {0x01, 0, 0, 0x04, 0, 0x20, 0, 0}, {200, 0, 200}, {}},
+         {0x01, 0, 0, 0x04, 0, 0x20, 0, 0}, {200, 0, 200}, {{0x22, 136}, {0x23, 119}, {0x24, 136}}},
     };
     return rows;
 }
@@ -141,6 +145,12 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
     std::map<std::uint8_t, std::uint8_t> monitor = {{0x20, 0},   {0x21, 150}, {0x22, 136}, {0x23, 111}, {0x24, 0},
                                                     {0x25, 0},   {0x26, 0},   {0x27, 206}, {0x72, 40},  {0x76, 35}};
     for (const auto& [reg, value] : row->monitor) monitor[reg] = value;
+    // QB5124 feeds 5 V to 0x23 through 42k/205k on its versions 5, 6, 10 and
+    // 19 (a "2." or "4." text) and through 47k/200k on the others.
+    if (boardClass == "QB5124") {
+        const std::string version = versionText.empty() ? row->version : versionText;
+        monitor[0x23] = version.rfind("2.", 0) == 0 || version.rfind("4.", 0) == 0 ? 106 : 119;
+    }
     for (const auto& [reg, value] : monitor) superIo.Monitor(reg) = value;
     std::uint8_t lowBits = 0;
     for (int n = 0; n < 3; ++n) {

@@ -5,6 +5,7 @@
 
 #include "platform/time/Clock.h"
 #include "sim/bios/BiosImages.h"
+#include "sim/bios/ProfileFlash.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
 #include "sim/chips/FanController.h"
@@ -45,20 +46,26 @@ const std::vector<AmdBoardRow>& Rows()
          0xA4, true, nullptr, kUsualStraps, {}},
         {"QB5130_3", Chipset::Amd780G, "3.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
         {"QB5130_4", Chipset::Amd780G, "4.0", "V1.0", false, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
-        {"QB5137", Chipset::Amd780G, "1.0", "V1.0", true, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps, {}},
+        // 5 V through 47k/272k on 0x23.
+        {"QB5137", Chipset::Amd780G, "1.0", "V1.0", true, false, Rs780lDevices(), 0x80, false, nullptr, kUsualStraps,
+         {{0x23, 108}}},
         {"QB5138_1", Chipset::Amd770, "1.0", "V2.10", false, false,
          {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
-         0xAD, false, nullptr, kUsualStraps, {}},
+         // 3.3 V over 980 mV a volt, 5 V through 10k/57k over 1050, 12 V through 20k/225k.
+         0xAD, false, nullptr, kUsualStraps, {{0x22, 133}, {0x23, 115}, {0x27, 202}}},
         // Board version 1 ("Kelda-3C" in the product text).
         {"QB5124_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
          {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x24, {{1, 0x00}, {2, 0x40}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
-         0x80, false, "QB5124 Kelda-3C", kUsualStraps, {}},
+         // 5 V through 43k/247k, 12 V through 20k/218k.
+         0x80, false, "QB5124 Kelda-3C", kUsualStraps, {{0x22, 138}, {0x23, 109}}},
         // Board version 1: GPIO port 6 pin 1 and port 5 pin 5 high, port 5 pin 7 low. The
         // power meter's inputs: CPU current sense 200 mV, 12 V input at 1088 mV, input
         // current sense 800 mV.
         {"QB5120_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
          {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x50, {{1, 0x05}, {2, 0x00}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
-         0x80, false, nullptr, {0x01, 0, 0, 0, 0, 0x60, 0x02, 0}, {{0x24, 136}, {0x25, 25}, {0x26, 100}}},
+         // Rails: 5 V through 44k/247k on 0x23, 12 V through 20k/220k on 0x22.
+         0x80, false, nullptr, {0x01, 0, 0, 0, 0, 0x60, 0x02, 0},
+         {{0x22, 136}, {0x23, 111}, {0x24, 136}, {0x25, 25}, {0x26, 100}}},
     };
     return rows;
 }
@@ -76,6 +83,10 @@ CmosImage InitialCmos()
 {
     CmosImage image{};
     image[static_cast<std::size_t>(AmdBiosFields().at(224))] = 10;
+    // DRAM timings in Auto (setting 241 clear), each timing at its auto code.
+    constexpr int kAutoTimings[18] = {2, 15, 15, 15, 31, 7, 0, 7, 7, 7, 31, 7, 7, 7, 31, 15, 15, 15};
+    for (int k = 0; k < 18; ++k)
+        image[static_cast<std::size_t>(AmdBiosFields().at(242 + k))] = static_cast<std::uint8_t>(kAutoTimings[k]);
     SealStandardChecksum(image);
     StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
     return image;
@@ -90,7 +101,7 @@ void MapSetupTable(Machine& machine)
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
-void MapProfiles(Machine& machine)
+void MapProfiles(Machine& machine, const std::string& boardClass)
 {
     FlashWindow window = BlankFlashWindow();
     PlaceInWindow(window, 0, ProfileWindowMarker());
@@ -100,7 +111,7 @@ void MapProfiles(Machine& machine)
         record.name = names[k];
         record.date = "2009/06/20";
         record.time = "12:00:00";
-        record.version = "V1.0";
+        record.version = BoardBiosVersion(boardClass);
         record.remark = "stored by the BIOS";
         record.cmos = InitialCmos();
         record.cmos[0x62] = static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
@@ -126,8 +137,14 @@ F71889Setup SuperIoSetup(const AmdBoardRow& row)
 
 const std::map<int, int>& AmdBiosFields()
 {
-    static const std::map<int, int> fields = {{224, 0x60}, {231, 0x62}, {232, 0x63}, {233, 0x64}, {234, 0x65},
-                                              {235, 0x66}, {236, 0x67}, {237, 0x68}, {238, 0x61}};
+    static const std::map<int, int> fields = [] {
+        std::map<int, int> places = {{224, 0x60}, {231, 0x62}, {232, 0x63}, {233, 0x64}, {234, 0x65},
+                                     {235, 0x66}, {236, 0x67}, {237, 0x68}, {238, 0x61}};
+        // The DRAM timing settings: 241 the Auto/Manual switch, 242-259 the
+        // timings, a byte each from 0x69 on.
+        for (int setting = 241; setting <= 259; ++setting) places[setting] = 0x69 + (setting - 241);
+        return places;
+    }();
     return fields;
 }
 
@@ -216,7 +233,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
 
     MapSetupTable(machine);
     built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine);
+    if (row->flashProfiles) MapProfiles(machine, row->boardClass);
 
     if (parts) *parts = std::move(built);
 }

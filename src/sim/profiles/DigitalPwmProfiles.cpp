@@ -114,12 +114,12 @@ CmosImage InitialCmos()
     return image;
 }
 
-void MapProfiles(Machine& machine)
+void MapProfiles(Machine& machine, const std::string& boardClass)
 {
     std::vector<BiosProfileRecord> records;
     const char* names[2] = {"Daily", "Bench"};
     for (int k = 0; k < 2; ++k) {
-        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos()));
+        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos(), boardClass));
         records.back().cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
     }
     MapProfileFlash(machine, records);
@@ -220,7 +220,8 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
         built.powerMonitor = std::make_shared<PowerMonitorDevice>();
         built.powerMonitor->Load({60, 150, 250, 40}, 0x01);  // 32 A at 1.2 V; 12 V at 4 A
         for (std::uint8_t chip = 0; chip < 10; ++chip)
-            built.powerMonitor->Reg(static_cast<std::uint8_t>(0x11 + chip)) = static_cast<std::uint8_t>(60 + 4 * chip);
+            // Raw bytes 2-11: the driver stages run at 62-70 degrees.
+            built.powerMonitor->Reg(static_cast<std::uint8_t>(0x11 + chip)) = static_cast<std::uint8_t>(2 + chip);
         built.powerMonitor->Reg(0x1C) = 0xFE;
         bus.Attach(0xB4, built.powerMonitor);
         built.railAdc = std::make_shared<RailAdcDevice>();
@@ -241,7 +242,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     F71889Setup superIo = SuperIoSetup(*row);
     if (row->versionOnGpio && version[0] == '0') superIo.straps[1] &= 0xFE;
     built.superIo = AttachF71889(machine, superIo);
-    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    built.wispSwitch = std::make_shared<StrapPort>(0x01);  // the one-button switch off
     machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
     built.versionStrap = std::make_shared<StrapPort>(version[0] == '0' ? 0xBF : 0xFF);
     machine.MapPorts(0x538, 0x538, built.versionStrap);
@@ -252,7 +253,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
 
     MapDigitalPwmSetupTable(machine);
     built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine);
+    if (row->flashProfiles) MapProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

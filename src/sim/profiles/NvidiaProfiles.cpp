@@ -97,9 +97,9 @@ void MapSetupTable(Machine& machine)
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
-void MapProfiles(Machine& machine)
+void MapProfiles(Machine& machine, const std::string& boardClass)
 {
-    BiosProfileRecord record = BiosStoredProfile("Daily", "2009/06/20", "12:00:00", InitialCmos());
+    BiosProfileRecord record = BiosStoredProfile("Daily", "2009/06/20", "12:00:00", InitialCmos(), boardClass);
     record.cmos[0x40] = 10;
     MapProfileFlash(machine, {record});
 }
@@ -114,6 +114,17 @@ F71889Setup SuperIoSetup(const NvidiaBoardRow& row, const std::string& version)
     // 40, 35 and 30 degrees.
     setup.monitor = {{0x20, 206}, {0x21, 150}, {0x22, 123}, {0x23, 114}, {0x24, 123},
                      {0x25, 123}, {0x27, 206}, {0x72, 40}, {0x74, 35}, {0x76, 30}};
+    // Where a board's divider needs another reading: QB5123 5 V through
+    // 43k/224k on 0x23; QB5121_1 12 V through 20k/257k on 0x24 (its version 1;
+    // 20k/247k on the others); QB5108 5 V through 47k/247k on 0x24 and 12 V
+    // through 23k/253k on 0x25.
+    const std::string board = row.boardClass;
+    if (board == "QB5123") setup.monitor[0x23] = 120;
+    if (board == "QB5121_1") setup.monitor[0x24] = 119;
+    if (board == "QB5108") {
+        setup.monitor[0x24] = 119;
+        setup.monitor[0x25] = 136;
+    }
     setup.voltageLevels = {200, 200, 200};
     return setup;
 }
@@ -180,7 +191,7 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
 
     MapSetupTable(machine);
     built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine);
+    if (row->flashProfiles) MapProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

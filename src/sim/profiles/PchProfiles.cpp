@@ -115,9 +115,9 @@ CmosImage InitialCmos(const PchRow& row)
     return image;
 }
 
-void MapProfiles(Machine& machine, const CmosImage& cmos)
+void MapProfiles(Machine& machine, const CmosImage& cmos, const std::string& boardClass)
 {
-    BiosProfileRecord record = BiosStoredProfile("Daily", "2010/05/20", "09:30:00", cmos);
+    BiosProfileRecord record = BiosStoredProfile("Daily", "2010/05/20", "09:30:00", cmos, boardClass);
     record.cmos[0x41] = 210;  // DRAM a little higher
     MapProfileFlash(machine, {record});
 }
@@ -179,6 +179,10 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     // 12 V through their dividers, 45 (47 + 8 on the second sensor) and 35 degrees.
     superIo.monitor = {{0x20, 206}, {0x21, 140}, {0x23, 120}, {0x24, 136}, {0x26, 137},
                        {0x27, 206}, {0x72, 45}, {0x74, 55}, {0x76, 35}};
+    // QB5126 reads its 3.3 V input 5.4 % high and QB5135 and QB5128 add 0.1 V:
+    // their halved 3.3 V sits that much lower.
+    if (boardClass == "QB5126") superIo.monitor[0x27] = 196;
+    if (boardClass == "QB5135" || boardClass == "QB5128") superIo.monitor[0x27] = 200;
     superIo.voltageLevels = {row->item1Level, row->item3Level, row->item4Level};
     built.superIo = AttachF71889(machine, superIo);
     built.superIo->SetFanCount(0, 1500);  // 1000 rpm
@@ -190,7 +194,7 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     built.strapB = std::make_shared<StrapPort>(b);
     machine.MapPorts(0x538, 0x538, built.strapA);
     machine.MapPorts(0x53A, 0x53A, built.strapB);
-    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    built.wispSwitch = std::make_shared<StrapPort>(0x01);  // the one-button switch off
     machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
     built.pchGpio = std::make_shared<GpioBytePort>(0x38);  // phases automatic
     machine.MapPorts(0x50C, 0x50C, built.pchGpio);
@@ -212,7 +216,7 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     MapDigitalPwmSetupTable(machine);
     const CmosImage cmos = InitialCmos(*row);
     built.cmos = AttachCmos(machine, cmos);
-    MapProfiles(machine, cmos);
+    MapProfiles(machine, cmos, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

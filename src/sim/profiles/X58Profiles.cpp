@@ -115,13 +115,14 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     F71889Setup superIo;
     // Port 2 pin 0 high: no display offset; the rail phase states high.
     superIo.straps = {0x03, 0x80, 0x01, 0, 0, 0, 0, 0};
-    superIo.monitor = {{0x21, 150}, {0x23, 120}, {0x24, 136}, {0x27, 200}, {0x72, 48}, {0x76, 36}};
+    // 12 V through 20k/220k on 0x24 and, on QB5104, on 0x25.
+    superIo.monitor = {{0x21, 150}, {0x23, 120}, {0x24, 136}, {0x25, 136}, {0x27, 200}, {0x72, 48}, {0x76, 36}};
     built.superIo = AttachF71889(machine, superIo);
     built.superIo->SetFanCount(0, 1500);
     built.superIo->SetFanCount(1, 1200);
     built.superIo->SetFanCount(2, 0x0FFF);
 
-    built.wispSwitch = std::make_shared<StrapPort>(0x00);
+    built.wispSwitch = std::make_shared<StrapPort>(0x01);  // the one-button switch off
     machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
 
     // Three DDR3-1333 modules.

@@ -29,8 +29,8 @@ TEST(QB5106, IdentityAndFlags)
     EXPECT_TRUE(b.IsOCWispButtonOff());
     EXPECT_EQ(b.GetEfficiency(), 0.0);
     EXPECT_FALSE(b.FillProfileMask());
-    // 3.3 V: the millivolts divided by 950.
-    EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.469");
+    // 3.3 V: the millivolts divided by 950 (1568 mV on the machine).
+    EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.301");
 }
 
 TEST(QB5106, Items0And1)

@@ -76,19 +76,22 @@ struct VersionCase {
     bool buttonOff;  // with the switch input low
 };
 
-// Each class and version is reached by TUNEWRIGHT_MACHINE and built by the factory.
+// Each class and version is reached by TUNEWRIGHT_MACHINE and built by the
+// factory; "+switch-on" starts the one-button switch on (its input low).
 TEST(PchFrame, MachinesSelectedByNameGiveTheirVersionAndSwitch)
 {
     const VersionCase cases[] = {
-        {"QB5135", 5135, 1, false, false, false},   {"QB5132", 5132, 1, false, false, false},
-        {"QB5132@0.1", 5132, 0, false, false, false}, {"QB5132@-1.0", 5132, -1, false, false, false},
-        {"QB5128", 5128, 0, false, false, false},   {"QB5127", 5127, 1, true, true, false},
-        {"QB5126", 5126, 1, false, false, false},   {"QB5126@2.0", 5126, 2, false, false, false},
-        {"QB5126@V2.1", 5126, 2, false, false, false}, {"QB5126@3.0", 5126, 3, false, false, false},
-        {"QB5126@0.1", 5126, 0, false, false, false}, {"QB5126@-1.0", 5126, -1, false, false, false},
-        {"QB5126@11.0", 5126, 11, false, false, false}, {"QB5125", 5125, 1, true, true, false},
-        {"QB5118", 5118, 1, true, true, false},     {"QB5117", 5117, 0, true, true, true},
-        {"QB5115", 5115, 1, true, true, false},     {"QB5115@0.1", 5115, 0, false, true, false},
+        {"QB5135+switch-on", 5135, 1, false, false, false},   {"QB5132+switch-on", 5132, 1, false, false, false},
+        {"QB5132@0.1+switch-on", 5132, 0, false, false, false}, {"QB5132@-1.0+switch-on", 5132, -1, false, false, false},
+        {"QB5128+switch-on", 5128, 0, false, false, false},   {"QB5127+switch-on", 5127, 1, true, true, false},
+        {"QB5126+switch-on", 5126, 1, false, false, false},   {"QB5126@2.0+switch-on", 5126, 2, false, false, false},
+        {"QB5126@V2.1+switch-on", 5126, 2, false, false, false}, {"QB5126@3.0+switch-on", 5126, 3, false, false, false},
+        {"QB5126@0.1+switch-on", 5126, 0, false, false, false}, {"QB5126@-1.0+switch-on", 5126, -1, false, false, false},
+        {"QB5126@11.0+switch-on", 5126, 11, false, false, false}, {"QB5125+switch-on", 5125, 1, true, true, false},
+        {"QB5118+switch-on", 5118, 1, true, true, false},     {"QB5117+switch-on", 5117, 0, true, true, true},
+        {"QB5115+switch-on", 5115, 1, true, true, false},     {"QB5115@0.1+switch-on", 5115, 0, false, true, false},
+        // Without "+switch-on" the switch starts off, its input high.
+        {"QB5127", 5127, 1, true, true, true},
     };
     boards_test::ForEachSelectedMachine(cases, [](const VersionCase& c, Mainboard& b) {
         EXPECT_EQ(b.GetBoardId(), c.boardId) << c.variable;

@@ -219,8 +219,8 @@ TEST(QB5108, ClockPhaseTextsMonitorAndProfiles)
     for (const auto& [index, text] : texts) EXPECT_EQ(b.GetInfoString(index), text) << index;
 
     EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 1000.0 * 2.0));
-    EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(984.0 / 1000.0 * 247.0 / 47.0));
-    EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * 253.0 / 23.0));
+    EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(952.0 / 1000.0 * 247.0 / 47.0));
+    EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(1088.0 / 1000.0 * 253.0 / 23.0));
     EXPECT_EQ(b.GetSystemTemperature(), 35);
     b.SetSystemFan2Level(2);
     EXPECT_EQ(m.parts.superIo->Monitor(0xC3), 255);

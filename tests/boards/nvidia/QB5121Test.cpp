@@ -254,7 +254,7 @@ TEST(QB5121_1, StrapsGiveTheVersionAddressTextsAndScale)
         EXPECT_EQ(m.Reg(c.cpuController, 2), 0x40);
         EXPECT_EQ(m.Reg(c.cpuController, 1), 0xD0);
         const double scale = c.version == 1 ? 257.0 : 247.0;
-        EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * scale / 20.0));
+        EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(952.0 / 1000.0 * scale / 20.0));
     }
 }
 
@@ -287,7 +287,7 @@ TEST(QB5121_1, LedOperationsNeverChangeTheVersion)
     EXPECT_EQ(b.GetInfoString(8), "");
     b.SetItem0(0);
     EXPECT_EQ(m.Reg(0x60, 2), 0xD0);
-    EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * 257.0 / 20.0));
+    EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(952.0 / 1000.0 * 257.0 / 20.0));
     EXPECT_EQ(b.GetBoardVersion(), 1);
     EXPECT_EQ(b.DetectBoardVersion(), 1);
 }

@@ -327,7 +327,7 @@ TEST(QB5123, MonitorFansAndTheFanControllerOnTheSecondSmbusController)
     Mainboard& b = m.Main();
     EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
     EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 999.0 * 2.0));
-    EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(912.0 / 1000.0 * 224.0 / 43.0));
+    EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(960.0 / 1000.0 * 224.0 / 43.0));
     EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * 244.0 / 20.0));
     EXPECT_EQ(b.GetCpuTemperature(), 40);
     EXPECT_EQ(b.GetTemperature3(), 0);

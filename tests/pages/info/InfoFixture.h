@@ -20,6 +20,7 @@
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/spd/DDRSPD.h"
 #include "platform/registry/Registry.h"
+#include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
@@ -101,6 +102,18 @@ public:
         EXPECT_TRUE(sim::BuildDigitalPwmMachine(m->Machine(), boardClass, "", &m->parts));
         if (prepare) prepare(m->Machine());
         m->identity = sim::TypicalBoardIdentity(sim::Chipset::IntelP55, boardClass, "1.0");
+        CTunewrightApp::Services services;
+        services.boards = boards::RegisteredBoards();
+        m->MakeApp(std::move(services));
+        EXPECT_TRUE(m->app->CreateMainboard());
+        return m;
+    }
+
+    // The factory builds boardClass on its machine profile, whatever its family.
+    static std::unique_ptr<PageMachine> Profile(const std::string& boardClass)
+    {
+        auto m = std::make_unique<PageMachine>();
+        EXPECT_TRUE(sim::BuildProfile(boardClass, "", m->Machine()));
         CTunewrightApp::Services services;
         services.boards = boards::RegisteredBoards();
         m->MakeApp(std::move(services));

@@ -32,9 +32,12 @@ protected:
         CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
     }
 
+    // The one-button switch on: the presets are not locked.
     CTierdeckDlg& Open(const std::string& boardClass)
     {
-        m = PageMachine::Factory(boardClass);
+        m = PageMachine::Factory(boardClass, [](sim::Machine& machine) {
+            machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));
+        });
         page = m->Open<CTierdeckDlg>();
         page->setEnabled(true);
         return *page;

@@ -289,8 +289,11 @@ TEST_F(MonitorPage, LayoutByBoard)
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
         g_bStopMonitor = true;  // the layout alone
+        // A board that measures a north-bridge temperature; one that reads 0
+        // there loses the row (the machine pages' test).
         board.Change([](BoardState& s) { s = BoardState(); });
         board.Change(c.board);
+        board.Change([](BoardState& s) { s.temperatures[2] = 40; });
         auto* page = Open<CHWMointorDlg>();
         for (const auto& [row, ids] : kRows) {
             for (int id : ids) {
