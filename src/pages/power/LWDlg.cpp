@@ -497,8 +497,9 @@ void CLWDlg::StartRefreshThread()
         const int id = board.GetBoardId();
         r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
         frame::HardwareBusy().Release();
-        ++m_passes;
+        // Posted before it is counted, so whoever waits for the count finds the pass queued.
         QMetaObject::invokeMethod(this, [this, r] { ShowRefresh(r); }, Qt::QueuedConnection);
+        ++m_passes;
     });
 }
 
