@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "app/MachineLog.h"
 #include "app/SignalExit.h"
 #include "app/TunewrightApp.h"
 #include "app/UnknownMachine.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
     if (!machine) return ReportUnknownMachine(error);
+    const MachineViolationLog violationLog(machine->SimulatedMachine());
     InstallWaitCursorHooks();
     CTunewrightApp app;
     SignalExit onSignal([&app] { app.RequestExit(); });
