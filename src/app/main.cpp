@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/GuardedApplication.h"
+#include "app/MachineLog.h"
 #include "app/SignalExit.h"
 #include "app/TunewrightApp.h"
 #include "app/UnknownMachine.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
     if (!machine) return ReportUnknownMachine(error);
+    const MachineViolationLog violationLog(machine->SimulatedMachine());
     InstallWaitCursorHooks();
     CTunewrightApp app;
     SignalExit onSignal([&app] { app.RequestExit(); });

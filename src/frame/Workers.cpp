@@ -63,8 +63,15 @@ void WorkerThread::Join()
     m_thread.join();
 }
 
+namespace {
+std::atomic<std::uint32_t> g_longestSleepMs{0};
+}  // namespace
+
+void WorkerThread::SetLongestSleep(std::uint32_t ms) { g_longestSleepMs = ms; }
+
 bool WorkerThread::SleepFor(std::uint32_t ms)
 {
+    if (const std::uint32_t longest = g_longestSleepMs.load(); longest != 0) ms = std::min(ms, longest);
     std::unique_lock lock(m_mutex);
     m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
     return !m_stop;

@@ -39,6 +39,9 @@ public:
     bool Running() const { return m_running.load(); }
     // Sleeps ms or until a stop request; false when stopped.
     bool SleepFor(std::uint32_t ms);
+    // Caps every worker's sleep (0: no cap), so a test sees many passes of
+    // workers whose periods are a second or more.
+    static void SetLongestSleep(std::uint32_t ms);
     const std::string& Name() const { return m_name; }
 
 private:

@@ -6,8 +6,19 @@ namespace sim {
 
 void Violations::Flag(std::string what)
 {
+    Listener listener;
+    {
+        std::lock_guard lock(m_mutex);
+        m_list.push_back(what);
+        listener = m_listener;
+    }
+    if (listener) listener(what);
+}
+
+void Violations::SetListener(Listener listener)
+{
     std::lock_guard lock(m_mutex);
-    m_list.push_back(std::move(what));
+    m_listener = std::move(listener);
 }
 
 std::vector<std::string> Violations::List() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@ public:
     std::vector<std::string> List() const;
     bool Empty() const;
     void Clear();
+    // Told of every violation as it is flagged (the program's log); empty: nobody.
+    using Listener = std::function<void(const std::string& what)>;
+    void SetListener(Listener listener);
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_list;
+    Listener m_listener;
 };
 
 // Watches one index/data port pair: the thread that selected the index must be

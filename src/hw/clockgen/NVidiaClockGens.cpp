@@ -75,9 +75,12 @@ bool NVidiaPllClockGen::ReadPllWord(std::uint32_t& word)
 {
     word = 0;
     if (!m_pHardwareIo) return false;
-    if (m_pHardwareIo->ReadPhysicalMemory(m_dwMmioBase + kPllWordOffset, m_dwPllWord, 4, 1) != 4) return false;
-    word = static_cast<std::uint32_t>(m_dwPllWord[0]) | static_cast<std::uint32_t>(m_dwPllWord[1]) << 8 |
-           static_cast<std::uint32_t>(m_dwPllWord[2]) << 16 | static_cast<std::uint32_t>(m_dwPllWord[3]) << 24;
+    // The bytes land in a buffer of this call: the page workers and the GUI
+    // thread read the clock through one generator.
+    std::uint8_t bytes[4]{};
+    if (m_pHardwareIo->ReadPhysicalMemory(m_dwMmioBase + kPllWordOffset, bytes, 4, 1) != 4) return false;
+    word = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     return true;
 }
 

@@ -40,7 +40,6 @@ private:
     bool ReadPllWord(std::uint32_t& word);
 
     HardwareIo* m_pHardwareIo;
-    std::uint8_t m_dwPllWord[4]{};
     std::uint32_t m_dwMmioBase = 0;
     const PllRow* m_table;
     std::size_t m_rows;

@@ -324,12 +324,17 @@ bool CTierdeckPage::OnInitDialog()
     TStackedPage::OnInitDialog();
     LoadBackground(nullptr, QString::fromLatin1(kBackground));
     LoadSkins();
-    SetUpSliders();
-    ShowRowsByBoard();
-    SetCaptions();
-    StartRefreshThread();
-    ShowCurrentValues(ReadCurrentValues());
-    InitPresetChecks();
+    {
+        // The page's own refresh and other pages' workers read the same board
+        // caches: the set-up reads take the hardware in turn with them.
+        frame::HardwareTurn turn(kBusyRetryMs);
+        SetUpSliders();
+        ShowRowsByBoard();
+        SetCaptions();
+        StartRefreshThread();
+        ShowCurrentValues(ReadCurrentValues());
+        InitPresetChecks();
+    }
     m_bShowLiveValues = true;
     return true;
 }
@@ -681,12 +686,13 @@ CTierdeckPage::PresetGate CTierdeckPage::ReadPresetGate()
 void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
 {
     while (!worker.StopRequested()) {
-        if (frame::HardwareBusy().IsBusy()) {
-            worker.SleepFor(g_refreshMs);
+        if (Stopped()) return;
+        // Another holder's turn: look again shortly, so the live values never
+        // miss more than about one period.
+        if (!frame::HardwareBusy().TryClaim()) {
+            worker.SleepFor(kBusyRetryMs);
             continue;
         }
-        if (Stopped()) return;
-        if (!frame::HardwareBusy().TryClaim()) continue;
         if (Stopped()) {
             frame::HardwareBusy().Release();
             return;
@@ -850,8 +856,11 @@ void CTierdeckPage::WriteDefaultOcFile()
     if (!once) return;
     Mainboard& board = Board();
     int clock = 0;
-    for (int read = 0; read < 20; ++read)
-        if ((clock = board.GetBaseClock()) >= 100) break;
+    {
+        frame::HardwareTurn turn(kBusyRetryMs);
+        for (int read = 0; read < 20; ++read)
+            if ((clock = board.GetBaseClock()) >= 100) break;
+    }
     const auto lines = FileLines([&board, clock](const OcRow& row) -> long {
         switch (row.type) {
         case RowType::BaseClock: return clock;
@@ -894,5 +903,10 @@ void CTierdeckPage::OnLoadDefaultSettings()
 {
     const std::optional<Job> job = PlanFile(Board().GetOCMode(), OcSettingsFile::DefaultPath(), false);
     if (!job) return;
-    ShowOutcome(Run(*job, [] { return false; }), *job);
+    Outcome outcome;
+    {
+        frame::HardwareTurn turn(kBusyRetryMs);
+        outcome = Run(*job, [] { return false; });
+    }
+    ShowOutcome(outcome, *job);
 }

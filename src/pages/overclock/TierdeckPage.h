@@ -70,6 +70,8 @@ public:
     static constexpr int kFontPoints = 7;
     static constexpr int kStatusPoints = 9;
     static constexpr std::uint32_t kApplyPollMs = 100;
+    // How soon the refresh and the GUI thread look again at a taken hardware-busy flag.
+    static constexpr std::uint32_t kBusyRetryMs = 10;
     static constexpr const char* kWispText =
         "To use OC Wisp function, please enable OC Wisp Button under system power off mode.";
 

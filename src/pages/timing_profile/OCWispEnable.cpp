@@ -471,7 +471,8 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
         int clock = 0;
         float ratio = 0.0f;
         {
-            frame::HardwareTurn turn(kClockMs, &worker);
+            // Another holder's turn: look again shortly, not a whole period later.
+            frame::HardwareTurn turn(kBusyRetryMs, &worker);
             if (!turn) return;
             clock = g_pBoard->GetBaseClock();
             ratio = g_pBoard->GetCpuRatio();

@@ -54,6 +54,7 @@ public:
     static constexpr int kFirstTimingItem = 13;
 
     static constexpr std::uint32_t kClockMs = 1000;
+    static constexpr std::uint32_t kBusyRetryMs = 10;
     static constexpr std::uint32_t kApplyWaitMs = 1000;
     static constexpr std::uint32_t kLoadWaitMs = 500;
 

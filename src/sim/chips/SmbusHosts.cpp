@@ -20,11 +20,15 @@ std::string HostName(const char* kind, std::uint16_t base)
 void HostOwnership::Touch()
 {
     const std::uint32_t self = ThreadNumber();
-    if (m_owner != 0 && m_owner != self && !m_flagged) {
-        m_flagged = true;
-        m_violations.Flag(m_name + ": registers accessed by thread " + std::to_string(self) + " during thread " +
-                          std::to_string(m_owner) + "'s transfer");
+    if (m_owner == 0) return;
+    if (m_owner == self) {
+        m_flagged = false;  // the owner is back: a later intrusion is a new interleave
+        return;
     }
+    if (m_flagged) return;
+    m_flagged = true;
+    m_violations.Flag(m_name + ": registers accessed by thread " + std::to_string(self) + " during thread " +
+                      std::to_string(m_owner) + "'s transfer");
 }
 
 void HostOwnership::Acquire()
@@ -35,6 +39,8 @@ void HostOwnership::Acquire()
         m_flagged = false;
     }
 }
+
+bool HostOwnership::OwnedByCaller() const { return m_owner != 0 && m_owner == ThreadNumber(); }
 
 void HostOwnership::Release() { m_owner = 0; }
 
@@ -160,10 +166,26 @@ std::uint8_t NvidiaSmbusHost::Controller::ReadPort(std::uint16_t port)
 {
     const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
     m_ownership.Touch();
-    if (offset != 1) return m_regs[offset];
-    const std::uint8_t status = Timing().stuckStatus.value_or(m_regs[1]);
-    Poll();
-    return status;
+    if (offset == 1) {
+        const std::uint8_t status = Timing().stuckStatus.value_or(m_regs[1]);
+        Poll();
+        SeenStatus(status);
+        return status;
+    }
+    if ((offset == 4 || offset == 5) && m_phase == Phase::DataReady && m_ownership.OwnedByCaller()) {
+        m_phase = Phase::Idle;
+        m_ownership.Release();
+    }
+    return m_regs[offset];
+}
+
+void NvidiaSmbusHost::Controller::SeenStatus(std::uint8_t status)
+{
+    if (m_phase != Phase::Running || Busy() || !(status & kDone) || !m_ownership.OwnedByCaller()) return;
+    const std::uint8_t protocol = m_regs[0];
+    const bool dataToFetch = (protocol & 0x01) && (protocol & 0x7E) != 0x02 && status == kDone;
+    m_phase = dataToFetch ? Phase::DataReady : Phase::Idle;
+    if (!dataToFetch) m_ownership.Release();
 }
 
 void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t value)
@@ -172,7 +194,6 @@ void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t val
     if (offset == 1) {
         m_ownership.Touch();
         m_regs[1] = static_cast<std::uint8_t>(m_regs[1] & ~value);
-        if (!Busy()) m_ownership.Release();
         return;
     }
     m_ownership.Acquire();
@@ -180,6 +201,7 @@ void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t val
     if (offset != 0) return;
     if (!Busy()) m_regs[1] = 0;
     Start();
+    m_phase = Phase::Running;
 }
 
 void NvidiaSmbusHost::Controller::Complete()

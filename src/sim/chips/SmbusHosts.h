@@ -12,14 +12,18 @@
 namespace sim {
 
 // Who is using a host controller's registers: a thread that sets up a transfer
-// owns the host until it clears the status of an idle host. Another thread
-// touching the registers meanwhile interleaves two transfers.
+// owns the host until the transfer is over (how a host tells that differs).
+// Another thread touching the registers meanwhile interleaves two transfers;
+// each such interleave is flagged once, however many registers it touches:
+// a new one begins when the owner has touched the host again in between.
 class HostOwnership {
 public:
     HostOwnership(Violations& violations, std::string name) : m_violations(violations), m_name(std::move(name)) {}
     void Touch();    // any register access
     void Acquire();  // set-up access (address, command, data, start)
-    void Release();  // status cleared while idle
+    void Release();  // the transfer is over
+    bool Owned() const { return m_owner != 0; }
+    bool OwnedByCaller() const;
 
 private:
     Violations& m_violations;
@@ -118,6 +122,9 @@ private:
 // not answer gives 0x90), address +2 (8-bit form), command +3, data +4 (+5 high
 // byte of a word). Controller 1 serves the machine's bus, controller 2 a bus of
 // its own. Their I/O bases are in PCI 0:1.1 registers 0x20 and 0x24.
+// The host has no in-use semaphore and nothing needs clearing between
+// transfers: a transfer is over once its user has read the status that shows
+// it done, and for a read that succeeded, once it has read the data.
 class NvidiaSmbusHost {
 public:
     static constexpr std::uint8_t kDone = 0x80;
@@ -135,7 +142,12 @@ public:
 
     private:
         void Complete() override;
+        // The user read status: a finished transfer it has now seen ends, or
+        // waits for its data to be fetched.
+        void SeenStatus(std::uint8_t status);
 
+        enum class Phase { Idle, Running, DataReady };
+        Phase m_phase = Phase::Idle;
         std::shared_ptr<SmbusBus> m_ownedBus;  // keeps the second bus alive while mapped
         SmbusBus& m_ownBus;
         std::uint8_t m_regs[8]{};

@@ -1,6 +1,10 @@
 // The over-clocking page of non-AMD boards on a recording test board: rows,
 // layout by board, apply, the refresh, presets, settings files and the stop.
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "OcFixture.h"
 #include "app/PageIds.h"
@@ -431,6 +435,44 @@ TEST_F(TierdeckTest, LiveValuesFreezeWhileTheUserChoosesAndOutsideTheClockWindow
     RefreshPasses(2);
     EXPECT_EQ(Pos(2200), 145);
     EXPECT_EQ(Text(1073), "145 MHz");
+}
+
+TEST_F(TierdeckTest, SetUpReadsTheBoardOnlyInItsHardwareTurn)
+{
+    // Another holder has the hardware while the page opens: the page reads
+    // nothing until it is let go, then shows what it read.
+    board.SetCurrentText(0, "1.250 V");
+    ASSERT_TRUE(frame::HardwareBusy().TryClaim());
+    const int before = board.Calls();
+    int callsWhileHeld = -1;
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        callsWhileHeld = board.Calls();
+        frame::HardwareBusy().Release();
+    });
+    Open();
+    holder.join();
+    EXPECT_EQ(callsWhileHeld, before);
+    EXPECT_GT(board.Calls(), before);
+    EXPECT_EQ(Text(1074), "1.250 V");
+}
+
+TEST_F(TierdeckTest, RefreshLooksAgainSoonAfterFindingTheHardwareBusy)
+{
+    CTierdeckPage::SetRefreshPeriod(400);
+    Open();
+    RefreshPasses(1);
+    // Held across the refresh's next look, then let go: the next pass comes
+    // at once, not a whole period after the look that found it taken.
+    ASSERT_TRUE(QTest::qWaitFor([] { return frame::HardwareBusy().TryClaim(); }, 2000));
+    const unsigned passes = page->RefreshPasses();
+    QTest::qWait(500);
+    EXPECT_EQ(page->RefreshPasses(), passes);
+    frame::HardwareBusy().Release();
+    QElapsedTimer waited;
+    waited.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() > passes; }, 5000));
+    EXPECT_LT(waited.elapsed(), 150);
 }
 
 TEST_F(TierdeckTest, LiveValuesWaitForTheEndOfTheSetUp)

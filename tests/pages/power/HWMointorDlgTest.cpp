@@ -14,6 +14,7 @@
 #include "boards/BoardRegistry.h"
 #include "boards/shared/BoardHooks.h"
 #include "frame/WaitCursor.h"
+#include "frame/Workers.h"
 #include "sim/chips/MonitorSensors.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 
@@ -364,6 +365,11 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
     });
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
 
+    // The test reads the board as a page would: in a hardware turn, as the pages' workers run.
+    auto inTurn = [](auto read) {
+        frame::HardwareTurn turn(10);
+        return read();
+    };
     bool ran = false;
     CTunewrightApp::Services services;
     services.lockPath = QDir(home.path()).filePath(QStringLiteral("tunewright.lock")).toStdString();
@@ -398,7 +404,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
         ASSERT_TRUE(WaitRefreshes(*lw, 1));
         const std::size_t before = parts.pwm->Writes().size();
         QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
-        EXPECT_EQ(g_pBoard->GetPowerSavingMode(), 2);
+        EXPECT_EQ(inTurn([] { return g_pBoard->GetPowerSavingMode(); }), 2);
         std::set<int> written;
         for (std::size_t n = before; n < parts.pwm->Writes().size(); ++n) written.insert(parts.pwm->Writes()[n].first);
         for (int reg : {0x01, 0x08, 0x13, 0x16}) EXPECT_EQ(written.count(reg), 1u) << reg;
@@ -409,10 +415,10 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
         // Default: every CPU phase fixed on, one fixed count in all four control registers.
         ASSERT_TRUE(WaitRefreshes(*lw, 1));
         QTest::mouseClick(monitor->Modes().Button(0), Qt::LeftButton);
-        EXPECT_EQ(g_pBoard->GetPowerSavingMode(), 0);
+        EXPECT_EQ(inTurn([] { return g_pBoard->GetPowerSavingMode(); }), 0);
         const std::uint8_t fixed = parts.pwm->Reg(0x13);
         for (std::uint8_t reg = 0x14; reg <= 0x16; ++reg) EXPECT_EQ(parts.pwm->Reg(reg), fixed) << int(reg);
-        EXPECT_GT(g_pBoard->GetCpuPhaseMode(), 0);
+        EXPECT_GT(inTurn([] { return g_pBoard->GetCpuPhaseMode(); }), 0);
         EXPECT_EQ(lw->Slider(1520)->GetPos(), 8);
 
         ASSERT_TRUE(WaitPasses(*monitor, 1));

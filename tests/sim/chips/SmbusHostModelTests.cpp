@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/Machine.h"
 #include "sim/chips/ClockChips.h"
@@ -128,6 +130,81 @@ TEST(NvidiaSmbusHostTest, ControllersServeTheirOwnBusesAndPublishTheirBases)
     EXPECT_EQ(io.In(0x4C01), 0x90);  // no acknowledge on the first bus
     EXPECT_EQ(io.In(0x4C41), 0x80);
     EXPECT_EQ(io.In(0x4C44), 0x99);
+}
+
+// Runs fn on a thread of its own and waits for it.
+template <typename Fn>
+void OnAnotherThread(Fn fn)
+{
+    std::thread(fn).join();
+}
+
+struct NvidiaBus {
+    sim::Machine machine;
+    std::shared_ptr<sim::NvidiaSmbusHost> host = sim::AttachNvidiaSmbusHost(machine);
+    std::shared_ptr<sim::RegisterFileDevice> device = std::make_shared<sim::RegisterFileDevice>();
+    Ports io{machine};
+    NvidiaBus() { machine.Smbus().Attach(0x5C, device); }
+    void SetUp(std::uint8_t address, std::uint8_t protocol)
+    {
+        io.Out(0x1C02, address);
+        io.Out(0x1C03, 0x03);
+        io.Out(0x1C04, 0x21);
+        io.Out(0x1C00, protocol);
+    }
+    std::vector<std::string> Flags() { return machine.GetViolations().List(); }
+};
+
+TEST(NvidiaSmbusHostTest, TransfersOfDifferentThreadsOneAfterTheOtherAreNoInterleave)
+{
+    // Writes, reads and unanswered reads: each is over once its thread has
+    // seen it done (and fetched a read's data), with no status written.
+    struct Case {
+        const char* what;
+        std::uint8_t address;
+        std::uint8_t protocol;
+        std::uint8_t status;
+        bool fetch;
+    };
+    for (const Case& c : {Case{"write", 0x5C, 0x06, 0x80, false}, Case{"read", 0x5C, 0x07, 0x80, true},
+                          Case{"read nobody answers", 0x5E, 0x07, 0x90, false}}) {
+        SCOPED_TRACE(c.what);
+        NvidiaBus bus;
+        for (int turn = 0; turn < 3; ++turn)
+            OnAnotherThread([&] {
+                bus.SetUp(c.address, c.protocol);
+                EXPECT_EQ(bus.io.In(0x1C01), 0x00);  // busy for one poll
+                EXPECT_EQ(bus.io.In(0x1C01), c.status);
+                if (c.fetch) bus.io.In(0x1C04);
+            });
+        EXPECT_EQ(bus.Flags(), std::vector<std::string>{});
+        EXPECT_EQ(bus.host->First().TransfersStarted(), 3u);
+    }
+}
+
+TEST(NvidiaSmbusHostTest, EveryInterleaveIsFlaggedIncludingOneBeforeAReadsDataIsFetched)
+{
+    NvidiaBus bus;
+    const std::string flag = "NVIDIA SMBus host 0x1C00: registers accessed by thread ";
+    bus.SetUp(0x5C, 0x07);
+    OnAnotherThread([&] {
+        bus.io.In(0x1C01);  // polling another thread's transfer
+        bus.io.In(0x1C01);
+    });
+    ASSERT_EQ(bus.Flags().size(), 1u);
+    EXPECT_EQ(bus.Flags()[0].rfind(flag, 0), 0u) << bus.Flags()[0];
+    // The owner goes on; another intrusion is a second interleave.
+    EXPECT_EQ(bus.io.In(0x1C01), 0x80);
+    OnAnotherThread([&] { bus.io.Out(0x1C02, 0x5C); });
+    EXPECT_EQ(bus.Flags().size(), 2u);
+    // The data of the owner's read is still to be fetched.
+    bus.io.In(0x1C04);
+    OnAnotherThread([&] {
+        bus.SetUp(0x5C, 0x06);
+        bus.io.In(0x1C01);
+        bus.io.In(0x1C01);
+    });
+    EXPECT_EQ(bus.Flags().size(), 2u);
 }
 
 TEST(ClockChipDeviceTest, SpeaksBlockTransfersOnly)
