@@ -70,6 +70,16 @@ float AmdBoard::GetCpuRatio() { return amd_cpu::CpuRatio(CofVidStatus()); }
 int AmdBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void AmdBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 
+void AmdBoard::RecordBaseClock(int nMHz, int offset, bool alsoItem152)
+{
+    // A clock below the offset has no value the items can hold: not recorded.
+    if (nMHz >= offset) {
+        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - offset, true);
+        if (alsoItem152) m_pSetupItems->WriteItem(152, nMHz - offset, true);
+    }
+    m_pClockGen->SetClock(nMHz);
+}
+
 bool AmdBoard::IsEngineeringSampleCpu() { return amd_cpu::IsEngineeringSampleCpu(); }
 
 int AmdBoard::CpuGroupOf(std::initializer_list<VidRange> ranges)

@@ -300,6 +300,12 @@ protected:
     // board version; false when the board has none for it.
     virtual bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high);
 
+    // BIOS setup item 224 := nMHz - offset (while the BIOS's map was found), and
+    // item 152 too where the board keeps the clock there as well (written even
+    // without the map); a clock below the offset is not recorded. Then the clock
+    // generator.
+    void RecordBaseClock(int nMHz, int offset, bool alsoItem152 = false);
+
     // D18F3 register 0xA0; false (and 0) when the read fails.
     bool ReadPsiRegister(std::uint32_t& value);
     void WritePsiRegister(std::uint32_t value);

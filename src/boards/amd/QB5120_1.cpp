@@ -160,10 +160,7 @@ int QB5120_1::DetectBoardVersion()
 
 void QB5120_1::SetBaseClock(int nMHz)
 {
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= kBaseClockOffset)
-        m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -77,12 +77,7 @@ int QB5124_1::DetectBoardVersion()
 
 void QB5124_1::SetBaseClock(int nMHz)
 {
-    // A clock below the items' offset has no value they can hold: not recorded.
-    if (nMHz >= kBaseClockOffset) {
-        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-        m_pSetupItems->WriteItem(152, nMHz - kBaseClockOffset, true);
-    }
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset, true);
 }
 
 std::string QB5124_1::GetInfoString(int nIndex)

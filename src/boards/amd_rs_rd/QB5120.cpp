@@ -88,10 +88,7 @@ QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5120())
 
 void QB5120::SetBaseClock(int nMHz)
 {
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= kBaseClockOffset)
-        m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -177,12 +177,7 @@ void QB5124::AimItems()
 
 void QB5124::SetBaseClock(int nMHz)
 {
-    // A clock below the items' offset has no value they can hold: not recorded.
-    if (nMHz >= kBaseClockOffset) {
-        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-        m_pSetupItems->WriteItem(152, nMHz - kBaseClockOffset, true);
-    }
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset, true);
 }
 
 float QB5124::GetMonitor5V()

@@ -95,13 +95,6 @@ void RsRdBoard::SetLevelItem(const LevelItem& level, int nIndex)
     SetSioLevel(level.channel, nIndex + level.offset);
 }
 
-void RsRdBoard::RecordBaseClock(int nMHz, int offset)
-{
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= offset) m_pSetupItems->WriteItem(224, nMHz - offset, true);
-    m_pClockGen->SetClock(nMHz);
-}
-
 int RsRdBoard::GetCpuPhaseCount()
 {
     if (m_rs.phaseCount == PhaseCountPin::ZeroWhenSet) return SioGetOutput(kPhaseCountPin) == 1 ? 0 : 1;
