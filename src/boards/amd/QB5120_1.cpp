@@ -77,9 +77,7 @@ AmdSpec Spec5120_1()
     });
     spec.items[3].readMap = {{0x40, 0x00}};
     spec.items[4] = SmbusItem(0x50, 1, [](AmdBoard&, OptionList& list) {
-        const int values[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
-                                184000, 192000, 200000, 209000, 216000, 226000, 242000};
-        for (int code = 0; code < 14; ++code) list.Add(static_cast<std::uint8_t>(code), values[code]);
+        AddDram14Runs(list, 1);
     });
     spec.items[4].wire = Wire::HighNibble;
     spec.items[4].defaultCode = 32;

@@ -48,8 +48,8 @@ amd_rs_rd::RsRdSpec Spec5124()
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
     spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
-    spec.items[4] = amd_rs_rd::DramLevels();
-    spec.items[6] = amd_rs_rd::HtLinkItem(12);
+    spec.items[4] = SioDramItem();
+    spec.items[6] = HtLinkSpeedItem();
     spec.items[7] = amd_rs_rd::ReferenceItem();
     spec.items[8] = amd_rs_rd::NorthBridgeItem8(0x24);
 
