@@ -387,7 +387,11 @@ float AmdBoard::GetMonitorVcore() { return Volts(m_spec.vcore); }
 float AmdBoard::GetMonitor3V3() { return Volts(m_spec.v3v3); }
 float AmdBoard::GetMonitor5V() { return Volts(m_spec.v5); }
 float AmdBoard::GetMonitor12V() { return Volts(m_spec.v12); }
-int AmdBoard::GetCpuTemperature() { return m_pSuperIO->ReadRegister(0x72) + m_spec.cpuTemperatureOffset; }
+int AmdBoard::GetCpuTemperature()
+{
+    const int t = m_pSuperIO->ReadRegister(0x72) + m_spec.cpuTemperatureOffset;
+    return m_spec.cpuTemperatureFloor && t < *m_spec.cpuTemperatureFloor ? *m_spec.cpuTemperatureFloor : t;
+}
 int AmdBoard::GetSystemTemperature() { return m_pSuperIO->ReadRegister(0x76); }
 
 int AmdBoard::FanSpeed(int fan)

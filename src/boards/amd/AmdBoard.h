@@ -131,6 +131,7 @@ struct AmdSpec {
     MonitorChannel v5{0x23};
     MonitorChannel v12{0x22};
     int cpuTemperatureOffset = 0;
+    std::optional<int> cpuTemperatureFloor;  // a lower reading shows as this
     std::array<FanSpec, 5> fans;  // CPU fan, system fans 1-4
     // A baseboard version text holding this swaps the speed inputs of system
     // fans 1 and 2 (their levels and duties stay); empty: never.

@@ -58,6 +58,7 @@ amd_rs_rd::RsRdSpec Spec5124()
     spec.biosValues = {{231, 1, 0xC0}, {238, 0, 0x40, true}};
 
     spec.v12 = {0x22, 1000.0, 220, 20};
+    spec.cpuTemperatureFloor = 20;
     UseThreeSuperIoFans(spec);
     spec.ddrLed = {7, 1};
     spec.ledOutputEnable = true;
@@ -185,12 +186,6 @@ float QB5124::GetMonitor5V()
     const int version = DetectBoardVersion();
     const bool low = version == 5 || version == 6 || version == 10 || version == kVersion19;
     return Volts({0x23, 1000.0, 247, low ? 42 : 47});
-}
-
-int QB5124::GetCpuTemperature()
-{
-    const int t = m_pSuperIO->ReadRegister(0x72);
-    return t < 20 ? 20 : t;
 }
 
 amd::GpioPin QB5124::CpuLedPin() { return {5, DetectBoardVersion() == 5 ? 0 : 6}; }
