@@ -307,6 +307,14 @@ protected:
     // generator.
     void RecordBaseClock(int nMHz, int offset, bool alsoItem152 = false);
 
+    // The Super I/O power meter's readings: CPU volts on monitor channel 0x21,
+    // input volts (x 11) on 0x24, the input current's sense on 0x26 and the
+    // CPU current's on 0x25, the last on the line of the active phase count.
+    double SioMeterCpuVoltage();
+    double SioMeterInputVoltage();
+    double SioMeterInputCurrent();
+    double SioMeterCpuCurrent();
+
     // D18F3 register 0xA0; false (and 0) when the read fails.
     bool ReadPsiRegister(std::uint32_t& value);
     void WritePsiRegister(std::uint32_t value);

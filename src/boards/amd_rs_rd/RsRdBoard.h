@@ -141,7 +141,6 @@ protected:
     static constexpr std::uint8_t kRailAdc = 0x5A;
     static constexpr std::uint8_t kSmbusPhaseController = 0x40;
     static constexpr std::uint8_t kSmbusPhaseRegister = 0x19;
-    double MonitorVolts(std::uint8_t reg);
 
     RsRdSpec m_rs;
 
