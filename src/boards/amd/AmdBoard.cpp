@@ -35,6 +35,18 @@ std::function<void(bool)>& WaitCursor()
 
 bool IsCopyOfItem7(int item) { return item == 9 || item == 10; }
 
+// The CPU current line by active phase count: volts at 0 A and volts per ampere.
+struct CurrentLine {
+    int phases;
+    double offset;
+    double slope;
+};
+
+constexpr CurrentLine kCurrentLines[] = {
+    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
+};
+constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
+
 }  // namespace
 
 const double kEfficiencyCurve[110] = {
@@ -69,6 +81,16 @@ std::uint32_t AmdBoard::MsrLow(std::uint32_t index) { return amd_cpu::ReadMsrLow
 float AmdBoard::GetCpuRatio() { return amd_cpu::CpuRatio(CofVidStatus()); }
 int AmdBoard::GetBaseClock() { return m_pClockGen->GetClock(); }
 void AmdBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
+
+void AmdBoard::RecordBaseClock(int nMHz, int offset, bool alsoItem152)
+{
+    // A clock below the offset has no value the items can hold: not recorded.
+    if (nMHz >= offset) {
+        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - offset, true);
+        if (alsoItem152) m_pSetupItems->WriteItem(152, nMHz - offset, true);
+    }
+    m_pClockGen->SetClock(nMHz);
+}
 
 bool AmdBoard::IsEngineeringSampleCpu() { return amd_cpu::IsEngineeringSampleCpu(); }
 
@@ -377,7 +399,32 @@ float AmdBoard::GetMonitorVcore() { return Volts(m_spec.vcore); }
 float AmdBoard::GetMonitor3V3() { return Volts(m_spec.v3v3); }
 float AmdBoard::GetMonitor5V() { return Volts(m_spec.v5); }
 float AmdBoard::GetMonitor12V() { return Volts(m_spec.v12); }
-int AmdBoard::GetCpuTemperature() { return m_pSuperIO->ReadRegister(0x72) + m_spec.cpuTemperatureOffset; }
+double AmdBoard::SioMeterCpuVoltage() { return m_pSuperIO->ReadVoltage(0x21) / 1000.0; }
+
+double AmdBoard::SioMeterInputVoltage() { return m_pSuperIO->ReadVoltage(0x24) / 1000.0 * 11; }
+
+double AmdBoard::SioMeterInputCurrent()
+{
+    const double v = m_pSuperIO->ReadVoltage(0x26) / 1000.0;
+    return (v - 0.053197) / (v * 0.0002 + 0.0105) * 0.1 + 0.304;
+}
+
+double AmdBoard::SioMeterCpuCurrent()
+{
+    const double v = m_pSuperIO->ReadVoltage(0x25) / 1000.0;
+    const int phases = GetCpuPhaseCount();
+    CurrentLine line = kOtherPhases;
+    for (const CurrentLine& candidate : kCurrentLines)
+        if (candidate.phases == phases) line = candidate;
+    const double amps = (v - line.offset) / line.slope;
+    return amps > 0 ? amps : 0.0;
+}
+
+int AmdBoard::GetCpuTemperature()
+{
+    const int t = m_pSuperIO->ReadRegister(0x72) + m_spec.cpuTemperatureOffset;
+    return m_spec.cpuTemperatureFloor && t < *m_spec.cpuTemperatureFloor ? *m_spec.cpuTemperatureFloor : t;
+}
 int AmdBoard::GetSystemTemperature() { return m_pSuperIO->ReadRegister(0x76); }
 
 int AmdBoard::FanSpeed(int fan)

@@ -131,6 +131,7 @@ struct AmdSpec {
     MonitorChannel v5{0x23};
     MonitorChannel v12{0x22};
     int cpuTemperatureOffset = 0;
+    std::optional<int> cpuTemperatureFloor;  // a lower reading shows as this
     std::array<FanSpec, 5> fans;  // CPU fan, system fans 1-4
     // A baseboard version text holding this swaps the speed inputs of system
     // fans 1 and 2 (their levels and duties stay); empty: never.
@@ -299,6 +300,20 @@ protected:
     // The bounds of an item whose window depends on the processor or the
     // board version; false when the board has none for it.
     virtual bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high);
+
+    // BIOS setup item 224 := nMHz - offset (while the BIOS's map was found), and
+    // item 152 too where the board keeps the clock there as well (written even
+    // without the map); a clock below the offset is not recorded. Then the clock
+    // generator.
+    void RecordBaseClock(int nMHz, int offset, bool alsoItem152 = false);
+
+    // The Super I/O power meter's readings: CPU volts on monitor channel 0x21,
+    // input volts (x 11) on 0x24, the input current's sense on 0x26 and the
+    // CPU current's on 0x25, the last on the line of the active phase count.
+    double SioMeterCpuVoltage();
+    double SioMeterInputVoltage();
+    double SioMeterInputCurrent();
+    double SioMeterCpuCurrent();
 
     // D18F3 register 0xA0; false (and 0) when the read fails.
     bool ReadPsiRegister(std::uint32_t& value);

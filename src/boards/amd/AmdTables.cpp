@@ -134,16 +134,23 @@ void AddNorthBridge5122Runs(OptionList& list)
     list.Add(15, 146800);
 }
 
-ItemSpec HtLinkSpeedItem()
+ItemSpec HtLinkSpeedItem(int options)
 {
     ItemSpec item;
     item.wire = Wire::HtLinkPci;
     item.mhz = true;
-    item.build = [](AmdBoard&, OptionList& list) {
+    item.build = [options](AmdBoard&, OptionList& list) {
         const std::uint8_t codes[12] = {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-        for (int k = 0; k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
+        for (int k = 0; k < options && k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
     };
     return item;
+}
+
+void AddDram14Runs(OptionList& list, int codeStep)
+{
+    const int values[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
+                            184000, 192000, 200000, 209000, 216000, 226000, 242000};
+    for (int k = 0; k < 14; ++k) list.Add(static_cast<std::uint8_t>(codeStep * k), values[k]);
 }
 
 AmdSpec VidBoardSpec(const char* northBridge, const char* southBridge)

@@ -51,8 +51,12 @@ AmdSpec Rs780lSpec(const char* superIo);
 ItemSpec SioDramItem();
 
 // The HT link speed as a read-only item: bits 8-15 of D18F0 register 0x88;
-// codes 0, 2, 4 at 200-600 MHz, codes 5-13 at 800-2400 MHz.
-ItemSpec HtLinkSpeedItem();
+// codes 0, 2, 4 at 200-600 MHz, codes 5-13 at 800-2400 MHz. The first
+// `options` speeds: twelve (to 2400 MHz) or ten (to 2000 MHz).
+ItemSpec HtLinkSpeedItem(int options = 12);
+
+// The 14-option DRAM list, 1.500-2.420 V, on codes 0, codeStep, 2 x codeStep ...
+void AddDram14Runs(OptionList& list, int codeStep);
 
 // Model 5122's north-bridge list: codes 0-14 from 1.103 V in 23 mV steps,
 // code 15 at 1.468 V.

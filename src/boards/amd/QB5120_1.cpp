@@ -22,16 +22,6 @@ struct Item1Set {
 };
 constexpr Item1Set kItem1Sets[3] = {{118900, 120500, 126400}, {124000, 127700, 134200}, {110000, 110200, 116700}};
 
-// CPU current sense lines by active phase count: (v - a) / b amperes.
-struct CurrentLine {
-    int phases;
-    double a;
-    double b;
-};
-constexpr CurrentLine kCurrentLines[] = {{2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188},
-                                         {5, 0.15, 0.018},  {6, 0.16, 0.0178}};
-constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
-
 AmdSpec Spec5120_1()
 {
     AmdSpec spec;
@@ -77,9 +67,7 @@ AmdSpec Spec5120_1()
     });
     spec.items[3].readMap = {{0x40, 0x00}};
     spec.items[4] = SmbusItem(0x50, 1, [](AmdBoard&, OptionList& list) {
-        const int values[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
-                                184000, 192000, 200000, 209000, 216000, 226000, 242000};
-        for (int code = 0; code < 14; ++code) list.Add(static_cast<std::uint8_t>(code), values[code]);
+        AddDram14Runs(list, 1);
     });
     spec.items[4].wire = Wire::HighNibble;
     spec.items[4].defaultCode = 32;
@@ -160,10 +148,7 @@ int QB5120_1::DetectBoardVersion()
 
 void QB5120_1::SetBaseClock(int nMHz)
 {
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= kBaseClockOffset)
-        m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }
@@ -190,29 +175,10 @@ bool QB5120_1::ComputedWindow(int item, std::optional<int>& low, std::optional<i
 
 // --- power meter ---
 
-double QB5120_1::MonitorVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
-
-double QB5120_1::GetCpuVoltage() { return m_nBoardVersion == 0 ? 0.0 : MonitorVolts(0x21); }
-double QB5120_1::GetInputVoltage() { return m_nBoardVersion == 0 ? 0.0 : MonitorVolts(0x24) * 11; }
-
-double QB5120_1::GetInputCurrent()
-{
-    if (m_nBoardVersion == 0) return 0.0;
-    const double v = MonitorVolts(0x26);
-    return 0.1 * (v - 0.053197) / (0.0002 * v + 0.0105) + 0.304;
-}
-
-double QB5120_1::GetCpuCurrent()
-{
-    if (m_nBoardVersion == 0) return 0.0;
-    const double v = MonitorVolts(0x25);
-    const int phases = GetCpuPhaseCount();
-    CurrentLine line = kOtherPhases;
-    for (const CurrentLine& candidate : kCurrentLines)
-        if (candidate.phases == phases) line = candidate;
-    const double amps = (v - line.a) / line.b;
-    return amps > 0 ? amps : 0.0;
-}
+double QB5120_1::GetCpuVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuVoltage(); }
+double QB5120_1::GetInputVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputVoltage(); }
+double QB5120_1::GetInputCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputCurrent(); }
+double QB5120_1::GetCpuCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuCurrent(); }
 
 double QB5120_1::GetEfficiency()
 {

@@ -41,7 +41,4 @@ public:
 
 protected:
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
-
-private:
-    double MonitorVolts(std::uint8_t reg);
 };

@@ -57,6 +57,7 @@ AmdSpec Spec5124_1()
     spec.biosValues = {{238, 0, 0x40, true}, {231, 1, 0xC0}};
 
     UsePhaseSwitches(spec);
+    spec.cpuTemperatureFloor = 20;
     spec.mapFound = MapFound::Flag;
     spec.wispButtonOff = true;
     return spec;
@@ -77,12 +78,7 @@ int QB5124_1::DetectBoardVersion()
 
 void QB5124_1::SetBaseClock(int nMHz)
 {
-    // A clock below the items' offset has no value they can hold: not recorded.
-    if (nMHz >= kBaseClockOffset) {
-        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-        m_pSetupItems->WriteItem(152, nMHz - kBaseClockOffset, true);
-    }
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset, true);
 }
 
 std::string QB5124_1::GetInfoString(int nIndex)
@@ -93,12 +89,6 @@ std::string QB5124_1::GetInfoString(int nIndex)
 
 float QB5124_1::GetMonitor5V() { return Volts({0x23, 1000.0, 247, DetectBoardVersion() == 1 ? 43 : 47}); }
 float QB5124_1::GetMonitor12V() { return Volts({0x22, 1000.0, DetectBoardVersion() == 1 ? 218 : 220, 20}); }
-
-int QB5124_1::GetCpuTemperature()
-{
-    const int t = m_pSuperIO->ReadRegister(0x72);
-    return t < 20 ? 20 : t;
-}
 
 bool QB5124_1::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {

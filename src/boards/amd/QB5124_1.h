@@ -16,7 +16,6 @@ public:
     std::string GetInfoString(int nIndex) override;
     float GetMonitor5V() override;
     float GetMonitor12V() override;
-    int GetCpuTemperature() override;  // not below 20
     std::string GetPowerSavingText() override { return "0 %"; }
 
 protected:

@@ -38,7 +38,7 @@ amd_rs_rd::RsRdSpec Spec5106()
     spec.items[1].minusOneFallback = true;
     // The whole byte: the DRAM code in the high half, the low half cleared.
     spec.items[4] = SmbusItem(0x50, 0x01, [](AmdBoard&, OptionList& list) {
-        for (int k = 0; k < 14; ++k) list.Add(static_cast<std::uint8_t>(0x10 * k), amd_rs_rd::kDram14[k]);
+        AddDram14Runs(list, 0x10);
     });
     spec.items[4].defaultCode.reset();
     spec.items[4].defaultValue = 150000;

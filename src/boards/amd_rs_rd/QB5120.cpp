@@ -64,7 +64,7 @@ amd_rs_rd::RsRdSpec Spec5120()
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
     spec.items[4] = SmbusItem(0x50, 0x01, [](AmdBoard&, OptionList& list) {
-        for (int k = 0; k < 14; ++k) list.Add(static_cast<std::uint8_t>(k), amd_rs_rd::kDram14[k]);
+        AddDram14Runs(list, 1);
     });
     spec.items[4].wire = Wire::HighNibble;
     spec.items[4].defaultCode = 0x20;
@@ -88,10 +88,7 @@ QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5120())
 
 void QB5120::SetBaseClock(int nMHz)
 {
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= kBaseClockOffset)
-        m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -48,8 +48,8 @@ amd_rs_rd::RsRdSpec Spec5124()
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
     spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
-    spec.items[4] = amd_rs_rd::DramLevels();
-    spec.items[6] = amd_rs_rd::HtLinkItem(12);
+    spec.items[4] = SioDramItem();
+    spec.items[6] = HtLinkSpeedItem();
     spec.items[7] = amd_rs_rd::ReferenceItem();
     spec.items[8] = amd_rs_rd::NorthBridgeItem8(0x24);
 
@@ -58,6 +58,7 @@ amd_rs_rd::RsRdSpec Spec5124()
     spec.biosValues = {{231, 1, 0xC0}, {238, 0, 0x40, true}};
 
     spec.v12 = {0x22, 1000.0, 220, 20};
+    spec.cpuTemperatureFloor = 20;
     UseThreeSuperIoFans(spec);
     spec.ddrLed = {7, 1};
     spec.ledOutputEnable = true;
@@ -177,12 +178,7 @@ void QB5124::AimItems()
 
 void QB5124::SetBaseClock(int nMHz)
 {
-    // A clock below the items' offset has no value they can hold: not recorded.
-    if (nMHz >= kBaseClockOffset) {
-        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - kBaseClockOffset, true);
-        m_pSetupItems->WriteItem(152, nMHz - kBaseClockOffset, true);
-    }
-    m_pClockGen->SetClock(nMHz);
+    RecordBaseClock(nMHz, kBaseClockOffset, true);
 }
 
 float QB5124::GetMonitor5V()
@@ -190,12 +186,6 @@ float QB5124::GetMonitor5V()
     const int version = DetectBoardVersion();
     const bool low = version == 5 || version == 6 || version == 10 || version == kVersion19;
     return Volts({0x23, 1000.0, 247, low ? 42 : 47});
-}
-
-int QB5124::GetCpuTemperature()
-{
-    const int t = m_pSuperIO->ReadRegister(0x72);
-    return t < 20 ? 20 : t;
 }
 
 amd::GpioPin QB5124::CpuLedPin() { return {5, DetectBoardVersion() == 5 ? 0 : 6}; }

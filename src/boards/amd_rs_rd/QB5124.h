@@ -16,7 +16,6 @@ public:
     // BIOS setup items 224 (while the map was found) and 152 hold the clock less 190 MHz.
     void SetBaseClock(int nMHz) override;
     float GetMonitor5V() override;
-    int GetCpuTemperature() override;  // not below 20
     void SetCpuPhaseLed(bool bOff) override;
     int GetCpuPhaseLed() override;
     bool FillProfileMask() override;

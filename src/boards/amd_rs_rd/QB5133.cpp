@@ -52,13 +52,13 @@ amd_rs_rd::RsRdSpec Spec5133()
         AddCodeRun(list, 0x4A, 0x41, 1, [](int code) { return 70000 + 5000 * (0x4A - code); });
         AddCodeRun(list, 0x00, 0x3F, 1, [](int code) { return 120000 + 1000 * code; });
     });
-    spec.items[4] = amd_rs_rd::DramLevels();
-    spec.items[6] = amd_rs_rd::HtLinkItem(12);
+    spec.items[4] = SioDramItem();
+    spec.items[6] = HtLinkSpeedItem();
     spec.items[7] = amd_rs_rd::ReferenceItem();
     // Item 8: version 1 the Super I/O's output 0, else 0x2A/3 (74 options).
     spec.items[8] = SmbusItem(0x2A, 0x03, [](AmdBoard& board, OptionList& list) {
         if (VersionOf(board) == 1) {
-            for (int k = 0; k < 508; ++k) list.values.push_back(109700 + 530 * (k - 200));
+            amd_rs_rd::AddNorthBridgeLevels(list);
             return;
         }
         AddCodeRun(list, 0x4A, 0x41, 1, [](int code) { return 70100 + (0x4A - code) * 35000 / 9; });

@@ -12,18 +12,6 @@ namespace amd_rs_rd {
 
 namespace {
 
-// The CPU current line by active phase count: volts at 0 A and volts per ampere.
-struct CurrentLine {
-    int phases;
-    double offset;
-    double slope;
-};
-
-constexpr CurrentLine kCurrentLines[] = {
-    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
-};
-constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
-
 constexpr amd::GpioPin kPhaseCountPin = {5, 7};
 
 }  // namespace
@@ -95,13 +83,6 @@ void RsRdBoard::SetLevelItem(const LevelItem& level, int nIndex)
     SetSioLevel(level.channel, nIndex + level.offset);
 }
 
-void RsRdBoard::RecordBaseClock(int nMHz, int offset)
-{
-    // A clock below the item's offset has no value it can hold: not recorded.
-    if (m_pSetupItems->IsLoaded() && nMHz >= offset) m_pSetupItems->WriteItem(224, nMHz - offset, true);
-    m_pClockGen->SetClock(nMHz);
-}
-
 int RsRdBoard::GetCpuPhaseCount()
 {
     if (m_rs.phaseCount == PhaseCountPin::ZeroWhenSet) return SioGetOutput(kPhaseCountPin) == 1 ? 0 : 1;
@@ -152,40 +133,29 @@ double RsRdBoard::ReadRailAdc(int nChannel)
 
 // --- the power meters ---
 
-double RsRdBoard::MonitorVolts(std::uint8_t reg) { return m_pSuperIO->ReadVoltage(reg) / 1000.0; }
-
 double RsRdBoard::GetCpuVoltage()
 {
     if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
-    return MeterOn() ? MonitorVolts(0x21) : 0.0;
+    return MeterOn() ? SioMeterCpuVoltage() : 0.0;
 }
 
 double RsRdBoard::GetInputVoltage()
 {
     if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
-    return MeterOn() ? MonitorVolts(0x24) * 11 : 0.0;
+    return MeterOn() ? SioMeterInputVoltage() : 0.0;
 }
 
 double RsRdBoard::GetInputCurrent()
 {
     if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
-    if (!MeterOn()) return 0.0;
-    const double v = MonitorVolts(0x26);
-    return (v - 0.053197) / (v * 0.0002 + 0.0105) * 0.1 + 0.304;
+    return MeterOn() ? SioMeterInputCurrent() : 0.0;
 }
 
 double RsRdBoard::GetCpuCurrent()
 {
     // The monitor's count less its offset, in whole counts: below 6 the current is negative.
     if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;
-    if (!MeterOn()) return 0.0;
-    const double v = MonitorVolts(0x25);
-    const int phases = GetCpuPhaseCount();
-    CurrentLine line = kOtherPhases;
-    for (const CurrentLine& candidate : kCurrentLines)
-        if (candidate.phases == phases) line = candidate;
-    const double amps = (v - line.offset) / line.slope;
-    return amps > 0 ? amps : 0.0;
+    return MeterOn() ? SioMeterCpuCurrent() : 0.0;
 }
 
 double RsRdBoard::GetEfficiency()

@@ -118,9 +118,6 @@ public:
     double GetEfficiency() override;
     double GetPowerSavingPercent() override;
 
-    // BIOS setup item 224 := nMHz - offset (while the BIOS's map was found), then the clock generator.
-    void RecordBaseClock(int nMHz, int offset);
-
     // The last in-range value that a level item's read found (0 before the first).
     int LastLevelValue(int item) const;
 
@@ -144,7 +141,6 @@ protected:
     static constexpr std::uint8_t kRailAdc = 0x5A;
     static constexpr std::uint8_t kSmbusPhaseController = 0x40;
     static constexpr std::uint8_t kSmbusPhaseRegister = 0x19;
-    double MonitorVolts(std::uint8_t reg);
 
     RsRdSpec m_rs;
 

@@ -24,18 +24,6 @@ ItemSpec ElevenStepItem2()
     });
 }
 
-ItemSpec HtLinkItem(int options)
-{
-    ItemSpec spec;
-    spec.wire = Wire::HtLinkPci;
-    spec.mhz = true;
-    spec.build = [options](AmdBoard&, OptionList& list) {
-        const std::uint8_t codes[12] = {0x00, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D};
-        for (int k = 0; k < options && k < 12; ++k) list.Add(codes[k], 200 * (k + 1));
-    };
-    return spec;
-}
-
 ItemSpec ReferenceItem()
 {
     ItemSpec spec = SmbusItem(0x22, 0x03, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
@@ -55,7 +43,7 @@ RsRdSpec Sb710MeterSpec()
     RsRdSpec rs;
     AmdSpec& spec = rs.amd;
     spec.items[2] = ElevenStepItem2();
-    spec.items[6] = HtLinkItem(10);
+    spec.items[6] = HtLinkSpeedItem(10);
     spec.items[7] = ReferenceItem();
     spec.items[8] = NorthBridgeItem8(0x50);
 
@@ -89,16 +77,13 @@ RsRdSpec Sb710MeterSpec()
     return rs;
 }
 
-const int kDram14[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
-                         184000, 192000, 200000, 209000, 216000, 226000, 242000};
-
 RsRdSpec Rs8xxSpec()
 {
     RsRdSpec rs;
     AmdSpec& spec = rs.amd;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
     spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
-    spec.items[6] = HtLinkItem(10);
+    spec.items[6] = HtLinkSpeedItem(10);
     spec.items[7] = ReferenceItem();
     spec.items[8] = NorthBridgeItem8(0x24);
     spec.windows = {{{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, 85000, 127000}, {{5}, 4, 149999, 176000},
@@ -139,16 +124,9 @@ ItemSpec VcoreAroundW(std::uint8_t address, std::uint8_t command)
     return spec;
 }
 
-ItemSpec DramLevels()
+void AddNorthBridgeLevels(OptionList& list)
 {
-    ItemSpec spec;
-    spec.wire = Wire::SioLevel;
-    spec.levelChannel = 2;
-    spec.defaultValue = 150000;
-    spec.build = [](AmdBoard&, OptionList& list) {
-        for (int k = 0; k < 508; ++k) list.values.push_back((2000 * k + 50000) / 3);
-    };
-    return spec;
+    for (int k = 0; k < 508; ++k) list.values.push_back(109700 + 530 * (k - 200));
 }
 
 RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
@@ -175,15 +153,13 @@ RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
     spec.items[3] = SmbusItem(0x24, 0x01, [](AmdBoard&, OptionList& list) { AddDdrPhyRuns(list); });
-    spec.items[4] = DramLevels();
-    spec.items[6] = HtLinkItem(12);
+    spec.items[4] = SioDramItem();
+    spec.items[6] = HtLinkSpeedItem();
     spec.items[7] = ReferenceItem();
     spec.items[8].wire = Wire::SioLevel;
     spec.items[8].levelChannel = 0;
     spec.items[8].defaultValue = 109700;
-    spec.items[8].build = [](AmdBoard&, OptionList& list) {
-        for (int k = 0; k < 508; ++k) list.values.push_back(109700 + 530 * (k - 200));
-    };
+    spec.items[8].build = [](AmdBoard&, OptionList& list) { AddNorthBridgeLevels(list); };
 
     spec.windows = {{{2, 13}, 1, 116000, 121500},  {{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, 85000, 127000},
                     {{5}, 4, 144300, 190500},      {{6, 16}, 7, 72000, 90000},   {{7, 17}, 8, 96500, 130900}};

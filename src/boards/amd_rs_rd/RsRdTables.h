@@ -12,8 +12,6 @@ void AddVcoreAround(amd::OptionList& list, int v);
 
 // Item 2 of QB5101 and QB5105: codes 0x00-0x0A from 1.204 V by 26 mV on 0x50/2.
 amd::ItemSpec ElevenStepItem2();
-// Item 6: the HT link speeds 200-2000 MHz (ten options) or 200-2400 MHz (twelve).
-amd::ItemSpec HtLinkItem(int options);
 // Item 7 on every board: the DRAM reference on 0x22/3, a byte of 0x40 read as code 0x00.
 amd::ItemSpec ReferenceItem();
 // Item 8's 80-option list (1.000-1.750 V, then 1.800-2.430 V) on address/register 2,
@@ -28,9 +26,6 @@ amd::ItemSpec NorthBridgeItem8(std::uint8_t address);
 // (profiles not supported); items 2, 6, 7 and 8.
 RsRdSpec Sb710MeterSpec();
 
-// The values of the 14-option DRAM list (QB5106, QB5120), 1.500-2.420 V.
-extern const int kDram14[14];
-
 // What QB5106 and QB5120 share: the 80-option PLL list on 0x20/3 (item 2),
 // the DDR-PHY list on 0x24/1 (item 3), item 8 on 0x24/2, the ten HT link
 // speeds, the DRAM reference, their windows, mask B (profiles not
@@ -41,9 +36,9 @@ RsRdSpec Rs8xxSpec();
 // codes 0x50-0x41 from W - 45 mV by 2.8 mV, then 0x00-0x3E by 0.5 mV a code; a byte of 0x40 is code 0x00.
 amd::ItemSpec VcoreAroundW(std::uint8_t address, std::uint8_t command);
 
-// The Super I/O's 508-level DRAM list (level = option index, (2000 x level +
-// 50000) / 3; default 1.500 V at level 200) on voltage output 2.
-amd::ItemSpec DramLevels();
+// The Super I/O's 508-level north-bridge list on voltage output 0: level = option
+// index, 1.097 V at level 200 and 5.3 mV a level.
+void AddNorthBridgeLevels(amd::OptionList& list);
 
 // The two RD890 boards (QB5129, QB5129_3): items 0 and 1 around the processor's
 // VIDs on 0x20, PLL and DDR-PHY on 0x20/3 and 0x24/1, DRAM and north-bridge

@@ -5,7 +5,7 @@ namespace intel_pch {
 namespace {
 
 template <typename T>
-void Append(std::vector<T>& list, const Run& run)
+void Append(std::vector<T>& list, const ValueRun& run)
 {
     if (run.step == 0) {
         list.push_back(static_cast<T>(run.first));
@@ -20,8 +20,8 @@ void Append(std::vector<T>& list, const Run& run)
 
 }  // namespace
 
-void AppendRun(std::vector<int>& list, const Run& run) { Append(list, run); }
-void AppendRun(std::vector<std::uint8_t>& list, const Run& run) { Append(list, run); }
+void AppendRun(std::vector<int>& list, const ValueRun& run) { Append(list, run); }
+void AppendRun(std::vector<std::uint8_t>& list, const ValueRun& run) { Append(list, run); }
 
 int OptionTable::IndexOfValue(int value) const
 {
@@ -37,21 +37,21 @@ int OptionTable::IndexOfCode(std::uint8_t code) const
     return 0;
 }
 
-OptionTable& OptionTable::Values(std::initializer_list<Run> runs)
+OptionTable& OptionTable::Values(std::initializer_list<ValueRun> runs)
 {
-    for (const Run& run : runs) AppendRun(values, run);
+    for (const ValueRun& run : runs) AppendRun(values, run);
     return *this;
 }
 
-OptionTable& OptionTable::Codes(std::initializer_list<Run> runs)
+OptionTable& OptionTable::Codes(std::initializer_list<ValueRun> runs)
 {
-    for (const Run& run : runs) AppendRun(codes, run);
+    for (const ValueRun& run : runs) AppendRun(codes, run);
     return *this;
 }
 
-OptionTable& OptionTable::Codes2(std::initializer_list<Run> runs)
+OptionTable& OptionTable::Codes2(std::initializer_list<ValueRun> runs)
 {
-    for (const Run& run : runs) AppendRun(codes2, run);
+    for (const ValueRun& run : runs) AppendRun(codes2, run);
     return *this;
 }
 

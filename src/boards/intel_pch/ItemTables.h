@@ -9,9 +9,9 @@
 // runs, and the table that says how each item reaches its hardware.
 namespace intel_pch {
 
-// One run of a list: first, first + step, ... up to bound (included or not);
+// One run of values or codes: first, first + step, ... up to bound (included or not);
 // the step may be negative.
-struct Run {
+struct ValueRun {
     int first;
     int step;
     int bound;
@@ -33,13 +33,13 @@ struct OptionTable {
     int IndexOfValue(int value) const;
     int IndexOfCode(std::uint8_t code) const;
 
-    OptionTable& Values(std::initializer_list<Run> runs);
-    OptionTable& Codes(std::initializer_list<Run> runs);
-    OptionTable& Codes2(std::initializer_list<Run> runs);
+    OptionTable& Values(std::initializer_list<ValueRun> runs);
+    OptionTable& Codes(std::initializer_list<ValueRun> runs);
+    OptionTable& Codes2(std::initializer_list<ValueRun> runs);
 };
 
-void AppendRun(std::vector<int>& list, const Run& run);
-void AppendRun(std::vector<std::uint8_t>& list, const Run& run);
+void AppendRun(std::vector<int>& list, const ValueRun& run);
+void AppendRun(std::vector<std::uint8_t>& list, const ValueRun& run);
 
 // Super I/O level lists: one option per level 0-507, level 200 standing for
 // 90000 and each level for step more. scaledByDouble: times 167/137 taken as

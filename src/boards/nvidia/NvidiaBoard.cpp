@@ -86,10 +86,10 @@ void NvidiaBoard::Append(int item, int code, int value)
 
 void NvidiaBoard::AppendValue(int item, int value) { m_lists[static_cast<std::size_t>(item)].values.push_back(value); }
 
-void NvidiaBoard::AppendRuns(int item, const std::vector<Run>& runs)
+void NvidiaBoard::AppendRuns(int item, const std::vector<OptionRun>& runs)
 {
-    for (const Run& run : runs) {
-        if (run.kind == Run::Kind::Pair) {
+    for (const OptionRun& run : runs) {
+        if (run.kind == OptionRun::Kind::Pair) {
             Append(item, run.codeFrom, run.valueFrom);
             continue;
         }
@@ -99,17 +99,17 @@ void NvidiaBoard::AppendRuns(int item, const std::vector<Run>& runs)
             const int k = std::abs((c - run.codeFrom) / run.codeStep);
             int value = run.valueFrom;
             switch (run.kind) {
-            case Run::Kind::Step:
+            case OptionRun::Kind::Step:
                 value = run.valueTo < run.valueFrom ? run.valueFrom - run.step * k : run.valueFrom + run.step * k;
                 break;
-            case Run::Kind::Interpolate:
+            case OptionRun::Kind::Interpolate:
                 value = run.valueFrom +
                         std::abs((c - run.codeFrom) * (run.valueTo - run.valueFrom) / (run.codeTo - run.codeFrom));
                 break;
-            case Run::Kind::Alternate:
+            case OptionRun::Kind::Alternate:
                 if (k > 0) value = List(item).values.back() + (k % 2 ? run.stepOdd : run.step);
                 break;
-            case Run::Kind::Pair: break;
+            case OptionRun::Kind::Pair: break;
             }
             Append(item, c, value);
         }

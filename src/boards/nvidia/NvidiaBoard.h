@@ -24,8 +24,8 @@ struct OptionList {
     std::vector<std::uint8_t> codes;   // the hardware code of each option; may be shorter or empty
 };
 
-// One run of options appended to a list.
-struct Run {
+// One run of options (code and value pairs) appended to a list.
+struct OptionRun {
     enum class Kind {
         Step,         // value = from ± step × |(c − codeFrom) / codeStep| (the sign from valueTo)
         Interpolate,  // value = from + |(c − codeFrom) × (to − from) / (codeTo − codeFrom)|
@@ -41,19 +41,19 @@ struct Run {
     int step = 0;
     int stepOdd = 0;
 };
-inline Run StepRun(int codeFrom, int codeTo, int codeStep, int valueFrom, int valueTo, int step)
+inline OptionRun StepRun(int codeFrom, int codeTo, int codeStep, int valueFrom, int valueTo, int step)
 {
-    return {Run::Kind::Step, codeFrom, codeTo, codeStep, valueFrom, valueTo, step};
+    return {OptionRun::Kind::Step, codeFrom, codeTo, codeStep, valueFrom, valueTo, step};
 }
-inline Run Interpolated(int codeFrom, int codeTo, int codeStep, int valueFrom, int valueTo)
+inline OptionRun Interpolated(int codeFrom, int codeTo, int codeStep, int valueFrom, int valueTo)
 {
-    return {Run::Kind::Interpolate, codeFrom, codeTo, codeStep, valueFrom, valueTo};
+    return {OptionRun::Kind::Interpolate, codeFrom, codeTo, codeStep, valueFrom, valueTo};
 }
-inline Run AlternatingRun(int codeFrom, int codeTo, int valueFrom, int stepEven, int stepOdd)
+inline OptionRun AlternatingRun(int codeFrom, int codeTo, int valueFrom, int stepEven, int stepOdd)
 {
-    return {Run::Kind::Alternate, codeFrom, codeTo, 1, valueFrom, valueFrom, stepEven, stepOdd};
+    return {OptionRun::Kind::Alternate, codeFrom, codeTo, 1, valueFrom, valueFrom, stepEven, stepOdd};
 }
-inline Run Pair(int code, int value) { return {Run::Kind::Pair, code, code, 1, value, value}; }
+inline OptionRun Pair(int code, int value) { return {OptionRun::Kind::Pair, code, code, 1, value, value}; }
 
 enum class ItemHw {
     None,       // no hardware: reads 0
@@ -129,7 +129,7 @@ using MaskRange = boards::MaskRun;
 
 struct NvidiaSpec {
     std::array<ItemSpec, 11> items;
-    std::array<std::vector<Run>, 11> runs;  // the fixed option runs of each item's own list
+    std::array<std::vector<OptionRun>, 11> runs;  // the fixed option runs of each item's own list
     std::vector<Window> windows;
     std::map<int, std::string> texts;
     Rail vcore{0x21};
@@ -263,7 +263,7 @@ protected:
     // Appends the item's option runs; classes override it for lists that
     // depend on the processor or the board version.
     virtual void BuildList(int item);
-    void AppendRuns(int item, const std::vector<Run>& runs);
+    void AppendRuns(int item, const std::vector<OptionRun>& runs);
     void Append(int item, int code, int value);
     void AppendValue(int item, int value);
 

@@ -10,13 +10,13 @@ namespace nvidia {
 namespace {
 
 // Items 3 and 4 of the whole family: 10 mV a code on both sides of a base.
-std::vector<Run> RaiseAndLowerRuns(int lowFirst, int base, int top)
+std::vector<OptionRun> RaiseAndLowerRuns(int lowFirst, int base, int top)
 {
     return {Interpolated(0x9F, 0x81, 1, lowFirst, base - 1000), Interpolated(0x00, 0x7F, 1, base, top)};
 }
 
 // Item 2 of the variants: the same pattern from 0.790 V to 2.900 V.
-std::vector<Run> VariantNbRuns() { return RaiseAndLowerRuns(79000, 120000, 290000); }
+std::vector<OptionRun> VariantNbRuns() { return RaiseAndLowerRuns(79000, 120000, 290000); }
 
 }  // namespace
 

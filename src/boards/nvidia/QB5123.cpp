@@ -34,7 +34,7 @@ CpuBounds BoundsFor(int vid)
 }
 
 // The list shared by items 5 and 8: 0.85 V to 1.83 V.
-std::vector<Run> LowRailRuns()
+std::vector<OptionRun> LowRailRuns()
 {
     return {StepRun(71, 65, 1, 85000, 115000, 5000), Pair(0, 120000), StepRun(1, 63, 1, 121000, 183000, 1000)};
 }
