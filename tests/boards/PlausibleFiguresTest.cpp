@@ -34,6 +34,8 @@ constexpr Band kMosfetTemperature{40, 75};
 constexpr Band kFanRpm{600, 4000};
 constexpr Band kItemVolts{0.50, 2.60};  // CPU, chipset, PLL and memory voltages, memory references
 constexpr Band kRailWatts{0.0, 150.0};
+constexpr Band kEfficiency{75.0, 95.0};
+constexpr Band kSaving{0.0, 15.0};
 
 bool Within(double value, Band band) { return value >= band.low && value <= band.high; }
 
@@ -160,7 +162,7 @@ void CheckMonitorPage(Mainboard& board)
         if (systemFans[fan] != 0) ExpectIn(systemFans[fan], kFanRpm, "system fan " + std::to_string(fan + 1));
 }
 
-void CheckPowerFigures(Mainboard& board)
+void CheckPowerFigures(Mainboard& board, const char* machine)
 {
     // The power pages read the phase count before the figures.
     board.GetCpuPhaseCount();
@@ -176,6 +178,21 @@ void CheckPowerFigures(Mainboard& board)
     // The regulator never puts out more than it takes in.
     if (cpuPower > 0.0 && inputPower > 0.0) {
         EXPECT_LT(cpuPower, inputPower);
+    }
+    // Efficiency is what the regulator delivers over what it draws: a
+    // working regulator under load is 75-95 % efficient. A board without a
+    // meter reads 0.
+    const double efficiency = board.GetEfficiency();
+    if (efficiency != 0.0 || (cpuPower > 0.0 && inputPower > 0.0)) ExpectIn(efficiency, kEfficiency, "efficiency");
+    // The saving is the efficiency gained over the board's reference curve,
+    // a few per cent at most, and never negative. QB5104, QB5129, QB5129_3
+    // and QB5134 keep no curve: they show the measured efficiency as the saving.
+    const double saving = board.GetPowerSavingPercent();
+    const std::string name = machine;
+    if (name == "QB5104" || name == "QB5134" || name.rfind("QB5129", 0) == 0) {
+        ExpectIn(saving, kEfficiency, "saving (the efficiency)");
+    } else {
+        ExpectIn(saving, kSaving, "power saving");
     }
 }
 
@@ -218,7 +235,7 @@ TEST_P(PlausibleFigures, EveryPageShowsHealthyFigures)
     }
     {
         SCOPED_TRACE("power figures");
-        CheckPowerFigures(board);
+        CheckPowerFigures(board, GetParam());
     }
     {
         SCOPED_TRACE("MOSFET page");
