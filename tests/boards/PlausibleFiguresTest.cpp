@@ -207,12 +207,18 @@ void CheckMosfetPage(Mainboard& board)
         ExpectIn(board.GetMosfetTemperature(chip), kMosfetTemperature, "MOSFET " + std::to_string(chip));
 }
 
-void CheckOverclockingVoltages(Mainboard& board)
+void CheckOverclockingVoltages(Mainboard& board, const char* machine)
 {
     // QB5139 reads none of its items back, so its rows show 0.000 V: still to mend.
     if (board.GetBoardId() == 5139) return;
-    // Items 0-6: the CPU, chipset, PLL and memory voltage rows of the over-clocking pages.
-    for (int item = 0; item < 7; ++item) {
+    // Items 0-8: the CPU, chipset, PLL and memory voltage rows of the
+    // over-clocking pages. QB5108, QB5120_1, QB5121 (and its variants) and
+    // QB5128 do not read items 7 and 8 back yet: still to mend.
+    const std::string name = machine;
+    bool readsItems7And8 = true;
+    for (const char* open : {"QB5108", "QB5120_1", "QB5121", "QB5128"})
+        if (name.rfind(open, 0) == 0) readsItems7And8 = false;
+    for (int item = 0; item < (readsItems7And8 ? 9 : 7); ++item) {
         const ItemOps& ops = kItems[item];
         const int max = (board.*ops.max)();
         if (max <= 0) continue;
@@ -243,7 +249,7 @@ TEST_P(PlausibleFigures, EveryPageShowsHealthyFigures)
     }
     {
         SCOPED_TRACE("over-clocking page");
-        CheckOverclockingVoltages(board);
+        CheckOverclockingVoltages(board, GetParam());
     }
 }
 
