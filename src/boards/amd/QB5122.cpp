@@ -205,9 +205,11 @@ AmdSpec Spec5122(Version version)
         spec.v12 = {0x22, 1000.0, 221, 20};
     }
     spec.items[7] = SmbusItem(0x62, 3, [](AmdBoard&, OptionList& list) { AddReferenceRuns(list); });
-    spec.items[7].writeOnly = true;
+    // Both read back what was last written, a converter at code 0 reading
+    // 0x40, so the page shows the voltage the board runs at, not 0.000 V.
+    spec.items[7].readMap = {{0x40, 0x00}};
     spec.items[8] = SmbusItem(0x50, 1, [](AmdBoard&, OptionList& list) { AddNorthBridge5122Runs(list); });
-    spec.items[8].writeOnly = true;
+    spec.items[8].readMap = {{0x40, 0x00}};
     spec.windows.push_back({{6, 16}, 7, 72000, 90000});
     spec.windows.push_back({{7, 17}, 8, {}, 208501});
 

@@ -38,7 +38,7 @@ std::vector<VoltageController> Rd890Controllers()
             {0x24, {{0x01, 0x00}}},
             {0x22, {{0x03, 0x00}}},
             {0x40, {{0x19, 0x40}}},
-            {0xB4, {{0x01, 22}, {0x02, 150}, {0x03, 250}, {0x04, 48}}},
+            {0xB4, {{0x01, 22}, {0x02, 150}, {0x03, 250}, {0x04, 12}}},
             {0x5A, {{0x20, 20}, {0x21, 30}, {0x22, 40}}}};
 }
 
@@ -46,12 +46,13 @@ const std::vector<RsRdRow>& Rows()
 {
     // QB5101: item 0 at 0x60/2, item 1 at 0x60/1, items 2 and 8 share 0x50/2,
     // item 7 at 0x22/3, all at their BIOS defaults; levels 200 (1.200 V and
-    // 1.800 V). The power meter's inputs: CPU current sense 280 mV, the input
-    // at 12 x 11 V (1096 mV), input current sense 800 mV.
+    // 1.800 V). The power meter's inputs: CPU current sense 696 mV (34 A
+    // at 1.2 V), the input at 12 / 11 V (1096 mV), input current sense
+    // 416 mV (3.73 A): 92 % efficient.
     static const std::vector<RsRdRow> rows = {
         {"QB5101", "1.0",
          {{0x60, {{0x01, 0x40}, {0x02, 0x00}}}, {0x50, {{0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
-         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 87}, {0x26, 52}}},
         // QB5105: items 3 and 4 share 0x50/1 (low and high half); the meter's
         // inputs are live but the board reads none of them.
         {"QB5105", "1.0",
@@ -81,8 +82,9 @@ const std::vector<RsRdRow>& Rows()
           {0x24, {{0x01, 0x00}, {0x02, 0x00}}},
           {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0x04, 0, 0}, {200, 0, 200}, {}},
-        // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 1.200 V,
-        // 12.000 V, 48 counts) and the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
+        // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 10.5 A
+        // at 1.200 V; 12.000 V in at 12 counts, 1.25 A: 84 % efficient) and
+        // the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
         // Their rails: 3.3 V halved on 0x20, 5 V through 47k/200k on 0x23, 12 V
         // through 20k/200k on 0x24.
         {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200},

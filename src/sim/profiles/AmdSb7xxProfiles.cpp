@@ -59,13 +59,13 @@ const std::vector<AmdBoardRow>& Rows()
          // 5 V through 43k/247k, 12 V through 20k/218k.
          0x80, false, "QB5124 Kelda-3C", kUsualStraps, {{0x22, 138}, {0x23, 109}}},
         // Board version 1: GPIO port 6 pin 1 and port 5 pin 5 high, port 5 pin 7 low. The
-        // power meter's inputs: CPU current sense 200 mV, 12 V input at 1088 mV, input
-        // current sense 800 mV.
+        // power meter's inputs: CPU current sense 696 mV (34 A at 1.2 V), 12 V input
+        // at 1088 mV, input current sense 416 mV (3.73 A): 92 % efficient.
         {"QB5120_1", Chipset::Amd785G, "1.0", "V1.0", false, false,
          {{0x20, {{3, 0x00}}}, {0x22, {{3, 0x40}}}, {0x50, {{1, 0x05}, {2, 0x00}}}, {0x60, {{1, 0x40}, {2, 0x00}}}},
          // Rails: 5 V through 44k/247k on 0x23, 12 V through 20k/220k on 0x22.
          0x80, false, nullptr, {0x01, 0, 0, 0, 0, 0x60, 0x02, 0},
-         {{0x22, 136}, {0x23, 111}, {0x24, 136}, {0x25, 25}, {0x26, 100}}},
+         {{0x22, 136}, {0x23, 111}, {0x24, 136}, {0x25, 87}, {0x26, 52}}},
     };
     return rows;
 }

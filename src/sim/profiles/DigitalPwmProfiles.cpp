@@ -101,12 +101,26 @@ std::uint16_t UpperSum(const CmosImage& image)
                                       CmosSum(image, kBiosPrivateLast + 1, 0xFF));
 }
 
-CmosImage InitialCmos()
+// The CPU VTT setting (1) as each BIOS leaves it: the option index of the
+// board's default VTT, or, where the BIOS counts from the default
+// (QB5109-QB5111), 0.
+int VttDefault(const std::string& boardClass)
+{
+    static const std::map<std::string, int> defaults = {
+        {"QB5136", 200}, {"QB5114", 200}, {"QB5116", 206}, {"QB5113", 8}, {"QB5112", 199},
+    };
+    auto found = defaults.find(boardClass);
+    return found == defaults.end() ? 0 : found->second;
+}
+
+CmosImage InitialCmos(const std::string& boardClass)
 {
     CmosImage image{};
+    std::map<int, int> values = DefaultSettings();
+    values[1] = VttDefault(boardClass);
     for (const PwmBiosField& field : DigitalPwmBiosFields()) {
-        auto value = DefaultSettings().find(field.setting);
-        if (value == DefaultSettings().end()) continue;
+        auto value = values.find(field.setting);
+        if (value == values.end()) continue;
         image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
     }
     SealStandardChecksum(image);
@@ -119,7 +133,7 @@ void MapProfiles(Machine& machine, const std::string& boardClass)
     std::vector<BiosProfileRecord> records;
     const char* names[2] = {"Daily", "Bench"};
     for (int k = 0; k < 2; ++k) {
-        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos(), boardClass));
+        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos(boardClass), boardClass));
         records.back().cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
     }
     MapProfileFlash(machine, records);
@@ -131,8 +145,10 @@ F71889Setup SuperIoSetup(const PwmBoardRow& row)
     for (std::size_t port = 0; port < 8; ++port) setup.straps[port] = row.straps[port];
     // Monitor readings, 8 mV a step: Vcore 1.2 V on both channels, 3.3 V (halved),
     // 5 V and 12 V through their dividers, the power-meter channels of the
-    // boards without a power monitor, 40 and 35 degrees.
-    setup.monitor = {{0x21, 150}, {0x23, 119}, {0x24, 136}, {0x25, 150}, {0x26, 125},
+    // boards without a power monitor (CPU current sense 1.2 V, about 57 A;
+    // input current sense 688 mV, 6.3-6.5 A from 12 V: 88-91 % efficient),
+    // 40 and 35 degrees.
+    setup.monitor = {{0x21, 150}, {0x23, 119}, {0x24, 136}, {0x25, 150}, {0x26, 86},
                      {0x27, 206}, {0x72, 40}, {0x74, 50}, {0x76, 35}};
     setup.voltageLevels = {200, 200, 200};
     return setup;
@@ -143,7 +159,7 @@ F71889Setup SuperIoSetup(const PwmBoardRow& row)
 const std::vector<PwmBiosField>& DigitalPwmBiosFields()
 {
     static const std::vector<PwmBiosField> fields = {
-        {0, 0x40, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
+        {0, 0x40, 0, 8},  {1, 0x4B, 0, 8},  {4, 0x41, 0, 8},  {5, 0x42, 0, 8},  {7, 0x43, 0, 8},  {8, 0x44, 0, 8},
         {9, 0x45, 0, 8},  {10, 0x46, 0, 8}, {11, 0x47, 0, 8}, {12, 0x48, 0, 8}, {39, 0x49, 0, 1},
         {41, 0x49, 1, 1},
         // DRAM timings in the BIOS's private bytes of the upper bank (ports
@@ -252,7 +268,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    built.cmos = AttachCmos(machine, InitialCmos());
+    built.cmos = AttachCmos(machine, InitialCmos(boardClass));
     if (row->flashProfiles) MapProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);

@@ -33,15 +33,17 @@ struct X58Row {
     std::vector<std::uint8_t> control;
     std::uint8_t phaseMode;                // register 0x17
     bool ledController;                    // the CPU phase LED's controller at 0x30
+    std::uint8_t inputVolts;               // power monitor register 3 (the input voltage)
+    std::uint8_t inputAmps;                // power monitor register 4 (the input current)
 };
 
 const std::vector<X58Row>& Rows()
 {
     static const std::vector<X58Row> rows = {
         {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
-         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false},
+         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false, 230, 53},
         {"QB5104", {{0x68, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
-         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true},
+         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true, 250, 38},
     };
     return rows;
 }
@@ -90,12 +92,15 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
         AttachVoltageDac(bus, built.dacs, 0x30);
     }
 
-    // 1.2 V at about 47 A for the CPU, about 12.2 V at 6 A in.
+    // The CPU at 1.2 V, the input at 12 V drawing what the CPU's regulator
+    // takes at about 85 % efficiency. The boards scale the monitor's counts
+    // differently: QB5134 reads 46.6 A (55.9 W) out of 12.17 V at 5.41 A
+    // (65.8 W); QB5104 reads 32 A (38.4 W) out of 12.0 V at 3.8 A (45.6 W).
     built.powerMonitor = std::make_shared<PowerMonitorDevice>();
     built.powerMonitor->Reg(0x01) = 60;
     built.powerMonitor->Reg(0x02) = 150;
-    built.powerMonitor->Reg(0x03) = 230;
-    built.powerMonitor->Reg(0x04) = 60;
+    built.powerMonitor->Reg(0x03) = row->inputVolts;
+    built.powerMonitor->Reg(0x04) = row->inputAmps;
     bus.Attach(0xB4, built.powerMonitor);
     built.railAdc = std::make_shared<RailAdcDevice>();
     built.railAdc->Reg(0x20) = 40;

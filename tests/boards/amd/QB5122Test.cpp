@@ -225,15 +225,21 @@ TEST(QB5122, ReadBackPerVersion)
         EXPECT_EQ(b.ReadItem1Value(), 120200);
         m.Reg(0x60, 2) = 0x40;
         EXPECT_EQ(b.GetItem1CurrentIndex(), 16);
-        // Items 7 and 8 are never read back.
+        // Items 7 and 8 read back their converters: 0x40 counts as code 0
+        // (0.750 V, 1.103 V), a code just written reads as written.
+        m.Reg(0x62, 3) = 0x40;
+        EXPECT_EQ(b.ReadItem7Value(), 75000);
+        EXPECT_EQ(b.GetItem7CurrentText(), "0.750 V");
         b.SetItem7(0);
         EXPECT_EQ(m.Reg(0x62, 3), 0x87);
-        EXPECT_EQ(b.ReadItem7Value(), 0);
-        EXPECT_EQ(b.GetItem7CurrentText(), "0.000 V");
+        EXPECT_EQ(b.ReadItem7Value(), 5000);
+        EXPECT_EQ(b.GetItem7CurrentIndex(), 0);
+        m.Reg(0x50, 1) = 0x40;
+        EXPECT_EQ(b.ReadItem8Value(), 110300);
         b.SetItem8(15);
         EXPECT_EQ(m.Reg(0x50, 1), 15);
-        EXPECT_EQ(b.ReadItem8Value(), 0);
-        EXPECT_EQ(b.GetItem8CurrentIndex(), 0);
+        EXPECT_EQ(b.ReadItem8Value(), 146800);
+        EXPECT_EQ(b.GetItem8CurrentIndex(), 15);
         // Item 6 is the HT link speed (code 0x0B), item 5 the memory clock (M 24, D 1).
         EXPECT_EQ(b.ReadItem6Value(), 2000);
         EXPECT_EQ(b.GetItem6CurrentText(), "2000 MHz");

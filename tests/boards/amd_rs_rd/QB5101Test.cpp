@@ -393,6 +393,8 @@ TEST(QB5101, PowerMeterAndSavingEstimate)
     RsRdMachine m("QB5101");
     Mainboard& b = m.Main();
     // CPU sense 280 mV on the one-phase line, 1.200 V; input 1096 mV x 11 and sense 800 mV.
+    m.SuperIo().Monitor(0x25) = 35;
+    m.SuperIo().Monitor(0x26) = 100;
     const double cpuAmps = (0.280 - 0.112) / 0.017;
     const double inputAmps = (0.8 - 0.053197) / (0.8 * 0.0002 + 0.0105) * 0.1 + 0.304;
     EXPECT_NEAR(b.GetCpuCurrent(), cpuAmps, 1e-9);

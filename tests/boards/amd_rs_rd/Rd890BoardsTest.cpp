@@ -200,6 +200,7 @@ TEST(Rd890Boards, PowerMonitorAndRailAdc)
     RsRdMachine m("QB5129");
     Mainboard& b = m.Main();
     // Registers 1-4: 22, 150, 250, 48.
+    m.Reg(0xB4, 0x04) = 48;
     const double cpuAmps = (22 * 8 - 48) * 0.2 * 4 / 12 / 0.81;
     const double inputAmps = 48 * 8 * 0.43 / 20 / 1.65;
     EXPECT_NEAR(b.GetCpuCurrent(), cpuAmps, 1e-9);
