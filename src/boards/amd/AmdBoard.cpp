@@ -9,6 +9,7 @@
 #include "board/SystemInfo.h"
 #include "boards/shared/AmdCpu.h"
 #include "boards/shared/RailTexts.h"
+#include "boards/shared/SioCpuCurrent.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -34,18 +35,6 @@ std::function<void(bool)>& WaitCursor()
 }
 
 bool IsCopyOfItem7(int item) { return item == 9 || item == 10; }
-
-// The CPU current line by active phase count: volts at 0 A and volts per ampere.
-struct CurrentLine {
-    int phases;
-    double offset;
-    double slope;
-};
-
-constexpr CurrentLine kCurrentLines[] = {
-    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
-};
-constexpr CurrentLine kOtherPhases = {0, 0.112, 0.017};
 
 }  // namespace
 
@@ -412,12 +401,7 @@ double AmdBoard::SioMeterInputCurrent()
 double AmdBoard::SioMeterCpuCurrent()
 {
     const double v = m_pSuperIO->ReadVoltage(0x25) / 1000.0;
-    const int phases = GetCpuPhaseCount();
-    CurrentLine line = kOtherPhases;
-    for (const CurrentLine& candidate : kCurrentLines)
-        if (candidate.phases == phases) line = candidate;
-    const double amps = (v - line.offset) / line.slope;
-    return amps > 0 ? amps : 0.0;
+    return boards::SioCpuCurrent(v, GetCpuPhaseCount());
 }
 
 int AmdBoard::GetCpuTemperature()

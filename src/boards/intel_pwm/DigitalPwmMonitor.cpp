@@ -2,6 +2,7 @@
 
 #include "board/BoardText.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
+#include "boards/shared/SioCpuCurrent.h"
 #include "boards/shared/RailTexts.h"
 #include "hw/fan/SmbusFanController.h"
 #include "hw/smbus/SMBus.h"
@@ -21,16 +22,6 @@ constexpr Band kBands[8] = {
     {1, 93.5, 3, 89.5}, {1.4, 93.3, 3, 90}, {1.4, 93.3, 2, 91}, {2, 93, 2, 91.5},
     {2.4, 92.8, 2, 91.5}, {0.6, 94.7, 1, 92.5}, {0.6, 94.7, 1.4, 92.8}, {1, 94.5, 1, 93.5},
 };
-
-// CPU current of the Super I/O power meters: (v - a) / b by phase count.
-struct CurrentLine {
-    int phases;
-    double a, b;
-};
-constexpr CurrentLine kCurrentLines[] = {
-    {2, 0.118, 0.018}, {3, 0.12, 0.0185}, {4, 0.135, 0.0188}, {5, 0.15, 0.018}, {6, 0.16, 0.0178},
-};
-constexpr CurrentLine kOtherCountLine = {0, 0.112, 0.017};
 
 // a b^2 + b b + c of the MOSFET temperature byte b, below 128 and from 128 up.
 struct Quadratic {
@@ -124,13 +115,7 @@ double DigitalPwmBoard::GetCpuCurrent()
 {
     if (MeterOff()) return 0.0;
     if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x01) << 3) * 0.2 * 8 / 30 / 0.8;
-    const double volts = SioVolts(0x25);
-    const int phases = GetCpuPhaseCount();
-    CurrentLine line = kOtherCountLine;
-    for (const CurrentLine& candidate : kCurrentLines)
-        if (candidate.phases == phases) line = candidate;
-    const double current = (volts - line.a) / line.b;
-    return current > 0 ? current : 0.0;
+    return boards::SioCpuCurrent(SioVolts(0x25), GetCpuPhaseCount());
 }
 
 double DigitalPwmBoard::GetCpuVoltage()
