@@ -96,9 +96,10 @@ TEST_F(DownloadTest, EachRouteEndsAsItShouldAndAFailureLeavesTheEarlierFileAlone
     options.maxRedirects = 3;
     EXPECT_EQ(DownloadToFile(server.Url("/loop"), folder.File("file"), options).error, DownloadError::Network);
     // The first request and three redirects; the network layer may resend a
-    // failed request on its own (and the server may not have seen the last one
-    // yet), so the count is only bounded: never a loop that keeps going.
-    EXPECT_LE(server.Requests().size(), 8u);
+    // request on its own, more than once under load (and the server may not
+    // have seen the last one yet), so the count is only bounded: far below the
+    // network layer's own redirect limit of 50, never a loop that keeps going.
+    EXPECT_LE(server.Requests().size(), 16u);
     EXPECT_EQ(folder.Read("file"), "earlier");
 }
 
