@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "board/BoardFactory.h"
 #include "board/Mainboard.h"
@@ -186,10 +188,12 @@ void CheckPowerFigures(Mainboard& board, const char* machine)
     if (efficiency != 0.0 || (cpuPower > 0.0 && inputPower > 0.0)) ExpectIn(efficiency, kEfficiency, "efficiency");
     // The saving is the efficiency gained over the board's reference curve,
     // a few per cent at most, and never negative. QB5104, QB5129, QB5129_3
-    // and QB5134 keep no curve: they show the measured efficiency as the saving.
+    // and QB5134 keep no curve: their saving is the measured efficiency
+    // itself, so the two figures read alike.
     const double saving = board.GetPowerSavingPercent();
     const std::string name = machine;
-    if (name == "QB5104" || name == "QB5134" || name.rfind("QB5129", 0) == 0) {
+    if (name == "QB5104" || name == "QB5134" || name == "QB5129" || name == "QB5129_3") {
+        EXPECT_DOUBLE_EQ(saving, board.GetEfficiency()) << "saving is the efficiency";
         ExpectIn(saving, kEfficiency, "saving (the efficiency)");
     } else {
         ExpectIn(saving, kSaving, "power saving");
@@ -207,22 +211,51 @@ void CheckMosfetPage(Mainboard& board)
         ExpectIn(board.GetMosfetTemperature(chip), kMosfetTemperature, "MOSFET " + std::to_string(chip));
 }
 
+// The item rows (of items 0-8) that the over-clocking page leaves off: items
+// these boards only write (their reading is 0) and whose row has no board text. Every
+// other row with options is on the page and reads a healthy figure.
+struct HiddenRows {
+    const char* board;  // a board class; its versions share its rows
+    std::vector<int> items;
+};
+const HiddenRows kHiddenRows[] = {
+    {"QB5108", {7, 8}},
+    {"QB5120_1", {7, 8}},
+    {"QB5121", {7, 8}},  // also QB5121_1 and QB5121_2
+    {"QB5128", {7, 8}},
+    {"QB5139", {0, 1, 2, 3, 4, 7, 8}},
+};
+
+// The board text that names an item's row: items 0-4 texts 9-13, items 5
+// and 6 texts 15 and 16, items 7-10 texts 17-20.
+int RowText(int item) { return item <= 4 ? 9 + item : 10 + item; }
+
+std::vector<int> HiddenItems(const std::string& machine)
+{
+    for (const HiddenRows& rows : kHiddenRows)
+        if (machine.rfind(rows.board, 0) == 0) return rows.items;
+    return {};
+}
+
 void CheckOverclockingVoltages(Mainboard& board, const char* machine)
 {
-    // QB5139 reads none of its items back, so its rows show 0.000 V: still to mend.
-    if (board.GetBoardId() == 5139) return;
+    const std::vector<int> hidden = HiddenItems(machine);
+    // Both pages hide a row by its empty board text, except on the fixed
+    // layouts of the boards whose vendor text is exactly "Intel".
+    if (!hidden.empty()) {
+        EXPECT_NE(board.GetInfoString(0), "Intel");
+    }
     // Items 0-8: the CPU, chipset, PLL and memory voltage rows of the
-    // over-clocking pages. QB5108, QB5120_1, QB5121 (and its variants) and
-    // QB5128 do not read items 7 and 8 back yet: still to mend.
-    const std::string name = machine;
-    bool readsItems7And8 = true;
-    for (const char* open : {"QB5108", "QB5120_1", "QB5121", "QB5128"})
-        if (name.rfind(open, 0) == 0) readsItems7And8 = false;
-    for (int item = 0; item < (readsItems7And8 ? 9 : 7); ++item) {
+    // over-clocking pages.
+    for (int item = 0; item < 9; ++item) {
         const ItemOps& ops = kItems[item];
+        const std::string what = "item " + std::to_string(item);
+        if (std::find(hidden.begin(), hidden.end(), item) != hidden.end()) {
+            EXPECT_EQ(board.GetInfoString(RowText(item)), "") << what << " has a row on the page";
+            continue;
+        }
         const int max = (board.*ops.max)();
         if (max <= 0) continue;
-        const std::string what = "item " + std::to_string(item);
         const int current = (board.*ops.current)();
         EXPECT_GE(current, 0) << what;
         EXPECT_LE(current, max) << what;

@@ -100,7 +100,10 @@ std::pair<std::uint8_t, std::uint8_t> StrapBytes(Straps straps, const std::strin
 
 CmosImage InitialCmos(const PchRow& row)
 {
-    const std::map<int, int> values = {{4, row.item4Setting}, {5, 33},  {7, 200},
+    // The CPU VTT setting (1) stays at the BIOS default, option 200 of the
+    // board's list (1.097 V), as do the other voltages.
+    const std::map<int, int> values = {{1, 200},
+                                       {4, row.item4Setting}, {5, 33},  {7, 200},
                                        {8, 16},               {9, row.vrefSetting},
                                        {10, row.vrefSetting}, {11, row.vrefSetting},
                                        {12, row.vrefSetting}};
