@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "../info/InfoFixture.h"
 #include "frame/Workers.h"
 #include "pages/power/DrMOSTempDlg.h"
+#include "pages/overclock/TierdeckAMDDlg.h"
+#include "pages/overclock/TierdeckDlg.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/timing_profile/OCProfileDlg.h"
 #include "pages/timing_profile/ProfileFixture.h"
@@ -116,6 +119,46 @@ TEST(HealthyMachinePages, ProfilePageShowsTheDefaultVtt)
         EXPECT_EQ(shown, row->second);
         delete page;
     }
+}
+
+// Items these boards only write read 0: the over-clocking page leaves their
+// rows off (no board text names them), so no 0.000 V reaches the user. A
+// row that reads back shows its voltage (QB5122's NB Voltage, item 8).
+TEST(HealthyMachinePages, OverclockingPageLeavesOffItemsReadAsZero)
+{
+    struct Case {
+        const char* boardClass;
+        std::vector<int> hiddenValues;  // value labels of the rows left off
+    };
+    const Case cases[] = {
+        {"QB5108", {1078, 1079}},
+        {"QB5120_1", {1078, 1079}},
+        {"QB5121", {1078, 1079}},
+        {"QB5121_1", {1078, 1079}},
+        {"QB5121_2", {1078, 1079}},
+        {"QB5128", {1078, 1079}},
+        {"QB5139", {1074, 1075, 1076, 1077, 1082, 1078, 1079}},
+    };
+    CTierdeckPage::SetRefreshPeriod(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boardClass);
+        profile_test::PageHarness harness;
+        auto m = PageMachine::Profile(c.boardClass);
+        CTierdeckPage* page = g_pBoard->GetInfoString(0) == "AMD"
+                                  ? static_cast<CTierdeckPage*>(harness.Open<CTierdeckAMDDlg>())
+                                  : static_cast<CTierdeckPage*>(harness.Open<CTierdeckDlg>());
+        for (int value : c.hiddenValues) EXPECT_TRUE(page->Label(value)->isHidden()) << value;
+        delete page;
+    }
+    {
+        profile_test::PageHarness harness;
+        auto m = PageMachine::Profile("QB5122");
+        auto* page = harness.Open<CTierdeckAMDDlg>();
+        EXPECT_FALSE(page->Label(1079)->isHidden());
+        EXPECT_EQ(page->Label(1079)->text().toStdString(), "1.103 V");
+        delete page;
+    }
+    CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
 }
 
 }  // namespace
