@@ -13,6 +13,8 @@
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
 #include "machine/MachineSelection.h"
+#include "platform/time/Clock.h"
+#include "sim/VirtualClock.h"
 
 // Every simulated machine reads like a healthy board of its kind: each figure
 // the monitor, power-saving, MOSFET and over-clocking pages show lies in the
@@ -135,6 +137,9 @@ protected:
     }
     Mainboard& Board() { return *m_holder.m_pBoard; }
 
+    // The drivers' polls and pauses pass on the virtual clock, at no real cost.
+    sim::VirtualClock m_clock;
+    platform::ScopedClock m_clockScope{m_clock};
     char m_folder[32] = "/tmp/tw-plausible-XXXXXX";
     std::unique_ptr<machine::MachineSelection> m_selection;
     board::BoardHolder m_holder;
