@@ -51,31 +51,34 @@ struct FamilyCase {
     std::function<void(Mainboard&)> write;
     std::function<void(sim::Machine&)> dropItem;  // the machine's table without the item(s) the write records
     std::vector<int> unrecorded;                  // then reported, in this order
-    bool ownTableHoldsThem;                       // the machine's own table holds them: nothing reported there
+    std::vector<int> unrecordedOnOwnTable;        // reported with the machine's own table
 };
 
 void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.family << " " << c.variable; }
 
 // The records, as each family's boards make them: base clock MHz - 200 as item
-// 224 (QB5120_1); MHz - offset as items 224 and 152 (QB5124); the DRAM level as
-// item 4 (QB5123 version 2); DDR_VREF_CA_A as item 9 (QB5115); Vcore as item 0
-// (QB5103, QB5134); MHz - 100 as item 5 (QB5136).
+// 224 (QB5120_1), MHz - 190 as item 224 (QB5129), MHz - offset as items 224
+// and 152 (QB5124_1); the DRAM level as item 4 (QB5123 version 2);
+// DDR_VREF_CA_A as item 9 (QB5115); Vcore as item 0 (QB5103, QB5134); MHz -
+// 100 as item 5 (QB5136).
 const FamilyCase kCases[] = {
     {"AMD", "QB5120_1", [](Mainboard& b) { b.SetBaseClock(210); },
-     [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224}, true},
-    // The RS/RD machines have no table of their own: the AMD one without item
-    // 224 (its layout has no place for item 152 either).
-    {"RS/RD", "QB5124", [](Mainboard& b) { b.SetBaseClock(210); },
-     [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224, 152}, false},
-    {"NVIDIA", "QB5123_2", [](Mainboard& b) { b.SetItem4(b.GetItem4CurrentIndex()); }, MapEmptyIntelTable, {4}, true},
+     [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224}, {}},
+    // The simulated AMD BIOS's one section (layout 0x30, settings 224 on) has
+    // no place for item 152: that record fails on the machine's own table too.
+    {"AMD", "QB5124_1", [](Mainboard& b) { b.SetBaseClock(210); },
+     [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224, 152}, {152}},
+    {"RS/RD", "QB5129", [](Mainboard& b) { b.SetBaseClock(210); },
+     [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224}, {}},
+    {"NVIDIA", "QB5123_2", [](Mainboard& b) { b.SetItem4(b.GetItem4CurrentIndex()); }, MapEmptyIntelTable, {4}, {}},
     {"Intel PCH", "QB5115", [](Mainboard& b) { b.SetItem7(b.GetItem7CurrentIndex()); },
-     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 9); }, {9}, true},
+     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 9); }, {9}, {}},
     {"Core 2", "QB5103", [](Mainboard& b) { b.SetItem0(b.GetItem0CurrentIndex()); },
-     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, true},
+     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, {}},
     {"X58", "QB5134", [](Mainboard& b) { b.SetItem0(b.GetItem0CurrentIndex()); },
-     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, true},
+     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, {}},
     {"digital PWM", "QB5136", [](Mainboard& b) { b.SetBaseClock(140); },
-     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 5); }, {5}, true},
+     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 5); }, {5}, {}},
 };
 
 // Builds the board of c on its machine (after prepare, when given), makes the
@@ -122,9 +125,7 @@ TEST_P(UnrecordedBiosItems, AFailedRecordIsReportedOnce)
 {
     const FamilyCase& c = GetParam();
     EXPECT_EQ(UnrecordedAfterWrite(c, c.dropItem), c.unrecorded);
-    if (c.ownTableHoldsThem) {
-        EXPECT_EQ(UnrecordedAfterWrite(c, {}), std::vector<int>{});
-    }
+    EXPECT_EQ(UnrecordedAfterWrite(c, {}), c.unrecordedOnOwnTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, UnrecordedBiosItems, ::testing::ValuesIn(kCases),
