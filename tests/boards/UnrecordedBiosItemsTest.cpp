@@ -14,6 +14,8 @@
 #include "boards/BoardRegistry.h"
 #include "machine/MachineSelection.h"
 #include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -85,11 +87,12 @@ const FamilyCase kCases[] = {
 // write and returns what the board could not record.
 std::vector<int> UnrecordedAfterWrite(const FamilyCase& c, const std::function<void(sim::Machine&)>& prepare)
 {
-    std::string error;
-    auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
-    EXPECT_TRUE(selection) << error;
-    if (!selection) return {-1};
-    if (prepare) prepare(*selection->SimulatedMachine());
+    // The machine on the virtual clock: the board's start-up waits cost nothing.
+    const machine::SelectionRequest request = machine::ParseMachineVariable(c.variable);
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    EXPECT_TRUE(sim::BuildProfile(request.boardClass, request.versionText, system.GetMachine()));
+    if (prepare) prepare(system.GetMachine());
     board::BoardHolder holder;
     SystemInfo info;
     EXPECT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
