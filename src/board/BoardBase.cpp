@@ -266,3 +266,9 @@ int BoardBase::WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, boo
     if (!maskFilled) return 0;
     return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data()) ? 1 : 0;
 }
+
+void BoardBase::RecordBiosItem(int nItem, int nValue)
+{
+    if (nItem < 0 || !m_pSetupItems || !m_pSetupItems->IsLoaded()) return;
+    if (!m_pSetupItems->WriteItem(nItem, nValue, true)) NoteUnrecordedBiosItem(nItem);
+}

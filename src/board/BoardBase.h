@@ -286,6 +286,12 @@ protected:
     int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
     int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);
 
+    // The one way a setter records an option as BIOS setup item nItem (with
+    // the CMOS checksum moved): only where the BIOS table was found, and
+    // nothing for a negative item. A record that does not land is noted for
+    // TakeUnrecordedBiosItems.
+    void RecordBiosItem(int nItem, int nValue);
+
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
     FintekF71889* m_pSuperIO = nullptr;            // owned

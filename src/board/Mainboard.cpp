@@ -1,6 +1,8 @@
 #include "board/Mainboard.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "hw/ChipFatal.h"
 #include "hw/smbus/SMBus.h"
@@ -26,4 +28,17 @@ DDRSPD* Mainboard::CreateSpdReader()
     }
     hw::ReportFatal("Unknown DDR!");
     return nullptr;
+}
+
+std::vector<int> Mainboard::TakeUnrecordedBiosItems()
+{
+    std::lock_guard lock(m_unrecordedMutex);
+    return std::exchange(m_unrecordedBiosItems, {});
+}
+
+void Mainboard::NoteUnrecordedBiosItem(int nItem)
+{
+    std::lock_guard lock(m_unrecordedMutex);
+    if (std::find(m_unrecordedBiosItems.begin(), m_unrecordedBiosItems.end(), nItem) == m_unrecordedBiosItems.end())
+        m_unrecordedBiosItems.push_back(nItem);
 }

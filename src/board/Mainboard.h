@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class SMBus;
 class DDRSPD;
@@ -293,8 +295,24 @@ public:
     // fatal handler returns, as in tests). The caller owns the reader.
     virtual DDRSPD* CreateSpdReader() final;
 
+    // The BIOS setup items that the item and base-clock setters could not
+    // record since the last call (an item the BIOS table lacks, CMOS out of
+    // reach), each once, in the order they failed; the list is emptied. The
+    // setters' chip writes go ahead all the same, so a caller asks right after
+    // its writes, in the same hardware turn, and tells the user the setting
+    // will not survive a restart.
+    std::vector<int> TakeUnrecordedBiosItems();
+
     SMBus* m_pSMBus = nullptr;  // the board's SMBus host controller (owned by the board)
     DDRSPD* m_pSPD = nullptr;   // the SPD reader from CreateSpdReader (owned by the board)
+
+protected:
+    // A setter's record of BIOS setup item nItem did not land.
+    void NoteUnrecordedBiosItem(int nItem);
+
+private:
+    std::mutex m_unrecordedMutex;
+    std::vector<int> m_unrecordedBiosItems;
 };
 
 // The current board, set by the board factory and read by every page and worker.

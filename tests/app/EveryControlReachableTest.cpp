@@ -1,9 +1,11 @@
-// Every board as a user meets it: the program runs on the board's simulated
-// machine, every page its menu offers is opened from the menu, and on each
-// one every visible control must take a click at its centre and lie inside
-// the page area, and no two visible texts may be drawn over each other.
-// Every board class, and the versions that change the pages, in a few groups
-// that run side by side.
+// Every board as a user meets it: the whole program (application object,
+// board, main window) runs on the board's simulated machine, every page its
+// menu offers is opened from the menu, and on each one every visible control
+// must take a click at its centre and lie inside the page area, and no two
+// visible texts may be drawn over each other. Each page stays up while its
+// workers make several passes; after the exit the machine must have recorded
+// no protocol violation on the way. Every board class, and the versions that
+// change the pages, in a few groups that run side by side.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,8 +18,11 @@
 #include "app/PageIds.h"
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
+#include "frame/Workers.h"
 #include "machine/MachineSelection.h"
 #include "platform/ui/Ui.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
 #include "support/PagePicture.h"
 #include "support/ScreenCheck.h"
 #include "support/TempFolder.h"
@@ -61,9 +66,15 @@ const PagePicture kPictures[] = {
     {"QB5103", IDD_SPD_PAGE, "memory-page-ddr2.png"},
 };
 
+// How long each page is shown, and the longest pause of any worker meanwhile,
+// so every page's worker makes several passes while it is up.
+constexpr int kPageShownMs = 100;
+constexpr std::uint32_t kWorkerPauseMs = 25;
+
 struct Outcome {
     std::string boardClass;
     std::set<unsigned> pages;  // pages checked
+    std::set<int> entries;     // menu entries opened
     std::vector<std::string> covered;
     std::vector<std::string> overlapping;
 };
@@ -91,12 +102,20 @@ void CheckShownPage(CTunewrightDlg& window, Outcome& outcome)
             SavePagePicture(active->GetPage()->grab().toImage(), QString::fromLatin1(picture.fileName));
 }
 
+// Checks the page just shown, then leaves it up while its workers run.
+void CheckAndStay(CTunewrightDlg& window, Outcome& outcome)
+{
+    CheckShownPage(window, outcome);
+    QTest::qWait(kPageShownMs);
+}
+
 // Opens every page the menu offers and checks each one as shown.
 void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
 {
     CheckShownPage(window, outcome);
-    // Open the over-clocking and power-saving groups and the advanced entries.
-    for (const auto& [header, first] : {std::pair{IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
+    // Open the groups (each header with the entry it shows) and the advanced entries.
+    for (const auto& [header, first] : {std::pair{IDC_MENU_SYSTEM_INFO, IDC_MENU_MAINBOARD},
+                                        {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
                                         {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
                                         {IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD}})
         if (Usable(window, header) && !window.MenuButton(first)->isVisibleTo(&window))
@@ -104,26 +123,33 @@ void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
     for (int id : kPageEntries) {
         if (!Usable(window, id)) continue;
         QTest::mouseClick(window.MenuButton(id), Qt::LeftButton);
-        CheckShownPage(window, outcome);
+        outcome.entries.insert(id);
+        CheckAndStay(window, outcome);
     }
     // The LED page where its menu entry is off: a chip picked on the MOSFET page shows it.
     if (window.FindPage(IDD_LED_PAGE) && !outcome.pages.count(IDD_LED_PAGE)) {
         window.SendCommand(ID_MOSFET_SELECTED_FIRST);
-        CheckShownPage(window, outcome);
+        CheckAndStay(window, outcome);
     }
     // The switch page where the entry opens the settings page: the settings
     // page's switch leads there.
     if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && !outcome.pages.count(IDD_OC_WISP_DISABLE_PAGE) &&
         Usable(window, IDC_MENU_OC_WISP)) {
         window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
-        CheckShownPage(window, outcome);
+        CheckAndStay(window, outcome);
     }
     // The one-button settings page, where the board has it, from its menu entry.
     if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && Usable(window, IDC_MENU_OC_WISP)) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
-        CheckShownPage(window, outcome);
+        CheckAndStay(window, outcome);
     }
 }
+
+// Caps every worker's pause while it lives.
+struct WorkerPauses {
+    explicit WorkerPauses(std::uint32_t ms) { frame::WorkerThread::SetLongestSleep(ms); }
+    ~WorkerPauses() { frame::WorkerThread::SetLongestSleep(0); }
+};
 
 // The boards in a few groups, one test each: CTest runs the groups side by
 // side, and each program start is shared by the boards of its group.
@@ -131,27 +157,41 @@ constexpr int kGroups = 8;
 
 class EveryControlReachable : public ::testing::TestWithParam<int> {};
 
+
 void CheckBoard(const BoardCase& board)
 {
     SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version);
     TempFolder home(true);
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost scope(host);
-    std::string error;
-    const auto machine = machine::SelectMachine({board.boardClass, board.version, false}, error);
-    ASSERT_NE(machine, nullptr) << error;
+    // The machine on the virtual clock, its request trace off.
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    sim::Machine& machine = system.GetMachine();
+    ASSERT_TRUE(sim::BuildProfile(board.boardClass, board.version, machine));
+    machine.GetTrace().SetRecording(false);
+    WorkerPauses pauses(kWorkerPauseMs);
     Outcome outcome;
     outcome.boardClass = board.version[0] ? "" : board.boardClass;
     CTunewrightApp::Services services;
     services.lockPath = home.File("Tunewright.lock");
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         WalkTheMenu(window, outcome);
-        window.SendCommand(IDC_BN_EXIT);
+        QTest::mouseClick(window.MenuButton(IDC_BN_EXIT), Qt::LeftButton);
     };
-    CTunewrightApp app(services);
-    app.InitInstance();
+    {
+        CTunewrightApp app(services);
+        EXPECT_FALSE(app.InitInstance());
+        // The exit has stopped every worker.
+        EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
+    }
 
-    EXPECT_GE(outcome.pages.size(), 5u);  // system, CPU, memory, over-clocking, monitor at least
+    // Every board offers the system pages, the over-clocking page and the monitor.
+    EXPECT_GE(outcome.pages.size(), 5u);
+    for (int id : {IDC_MENU_MAINBOARD, IDC_MENU_CPU, IDC_MENU_MEMORY, IDC_MENU_OC_BASIC, IDC_MENU_LW_BASIC})
+        EXPECT_TRUE(outcome.entries.count(id)) << id;
+    // No protocol violation from start-up to the end of the program.
+    EXPECT_EQ(machine.GetViolations().List(), std::vector<std::string>{});
     std::string pages;
     for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
     std::fprintf(stderr, "%s@%s pages checked:%s\n", board.boardClass, board.version, pages.c_str());
@@ -159,7 +199,7 @@ void CheckBoard(const BoardCase& board)
     for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
 }
 
-TEST_P(EveryControlReachable, OnEveryPageTheMenuOffers)
+TEST_P(EveryControlReachable, OnEveryPageTheMenuOffersWithoutAProtocolViolation)
 {
     const int group = GetParam();
     for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) CheckBoard(kBoards[i]);

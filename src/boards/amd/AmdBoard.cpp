@@ -75,8 +75,8 @@ void AmdBoard::RecordBaseClock(int nMHz, int offset, bool alsoItem152)
 {
     // A clock below the offset has no value the items can hold: not recorded.
     if (nMHz >= offset) {
-        if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(224, nMHz - offset, true);
-        if (alsoItem152) m_pSetupItems->WriteItem(152, nMHz - offset, true);
+        RecordBiosItem(224, nMHz - offset);
+        if (alsoItem152) RecordBiosItem(152, nMHz - offset);
     }
     m_pClockGen->SetClock(nMHz);
 }

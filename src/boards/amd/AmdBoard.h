@@ -301,10 +301,10 @@ protected:
     // board version; false when the board has none for it.
     virtual bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high);
 
-    // BIOS setup item 224 := nMHz - offset (while the BIOS's map was found), and
-    // item 152 too where the board keeps the clock there as well (written even
-    // without the map); a clock below the offset is not recorded. Then the clock
-    // generator.
+    // BIOS setup item 224 := nMHz - offset, and item 152 too where the board
+    // keeps the clock there as well (without the BIOS's map neither is written:
+    // every item is absent then); a clock below the offset is not recorded.
+    // Then the clock generator.
     void RecordBaseClock(int nMHz, int offset, bool alsoItem152 = false);
 
     // The Super I/O power meter's readings: CPU volts on monitor channel 0x21,

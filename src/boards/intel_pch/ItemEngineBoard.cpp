@@ -3,7 +3,6 @@
 #include "board/BoardClasses.h"
 #include "board/BoardText.h"
 #include "hw/HardwareIo.h"
-#include "hw/bios/BiosSetupItems.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/superio/SuperIO.h"
 
@@ -78,11 +77,6 @@ int ItemEngineBoard::ItemCurrentIndex(int item)
 }
 
 std::uint8_t ItemEngineBoard::ItemAddress(int item) { return Item(item).address; }
-
-void ItemEngineBoard::RecordBiosItem(int nItem, int nValue)
-{
-    if (nItem >= 0 && m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(nItem, nValue, true);
-}
 
 void ItemEngineBoard::SetItem(int item, int nIndex)
 {

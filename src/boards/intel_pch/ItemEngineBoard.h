@@ -72,9 +72,6 @@ protected:
     // item 1 found a level of its list.
     void ConstructBoard(const char* className);
 
-    // Records a BIOS setup item when the BIOS's item table was found.
-    void RecordBiosItem(int nItem, int nValue);
-
     // --- hooks ---
     // The SMBus device of an item's Code or Index scheme (the table's by default).
     virtual std::uint8_t ItemAddress(int item);

@@ -101,11 +101,6 @@ int DigitalPwmBoard::GetBiosItemInfo(int nItem, std::uint8_t* pInfo)
 
 bool DigitalPwmBoard::IsBiosSetupMapFound() { return m_pSetupItems->IsLoaded(); }
 
-void DigitalPwmBoard::RecordBiosItem(int nItem, int nValue)
-{
-    if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(nItem, nValue, true);
-}
-
 bool DigitalPwmBoard::FillProfileMask()
 {
     if (m_spec.profileMask.empty()) return false;

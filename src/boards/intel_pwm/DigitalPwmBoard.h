@@ -199,9 +199,6 @@ protected:
     const DigitalPwmSpec& Spec() const { return m_spec; }
     int CurrentVersion();  // a fresh DetectBoardVersion()
 
-    // Records a BIOS setup item when the BIOS's item table was found.
-    void RecordBiosItem(int nItem, int nValue);
-
     // Chip helpers.
     std::uint8_t PwmRead(std::uint8_t reg);
     void PwmWrite(std::uint8_t reg, std::uint8_t value);

@@ -303,11 +303,6 @@ bool NvidiaBoard::IsNotRecommended(int nIndex, int nKind)
     return false;
 }
 
-void NvidiaBoard::RecordBiosItem(int nItem, int nValue)
-{
-    if (m_pSetupItems->IsLoaded()) m_pSetupItems->WriteItem(nItem, nValue, true);
-}
-
 // --- clock and ratio ---
 
 std::uint32_t NvidiaBoard::CofvidLow() { return amd_cpu::ReadCofvidLow(*m_pHardwareIo); }

@@ -273,7 +273,6 @@ protected:
 
     ItemSpec& Item(int item) { return m_spec.items[static_cast<std::size_t>(item)]; }
     NvidiaSpec& Spec() { return m_spec; }
-    void RecordBiosItem(int nItem, int nValue);
     // Value of option n of the item's list; false outside the list.
     bool OptionValue(int item, int nIndex, int& value);
     std::uint32_t CofvidLow();

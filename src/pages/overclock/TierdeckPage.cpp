@@ -578,14 +578,26 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
 {
     Mainboard& board = Board();
     Outcome outcome;
+    // The board's BIOS records that failed are asked for after each write of
+    // this turn; none from before it counts here.
+    board.TakeUnrecordedBiosItems();
+    auto recorded = [&board] { return board.TakeUnrecordedBiosItems().empty(); };
     for (const Step& step : job.steps) {
         if (stop()) return outcome;
         switch (step.op) {
-        case Step::BaseClock: board.SetBaseClock(step.value); break;
-        case Step::Item:
-            if (!overclock::SetItemChecked(board, step.number, step.value))
+        case Step::BaseClock:
+            board.SetBaseClock(step.value);
+            if (!recorded()) outcome.clockUnrecorded = true;
+            break;
+        case Step::Item: {
+            // A chip write that landed without its BIOS record lasts only
+            // until the next restart: the row is named like one that did not
+            // take, and shows the value the board holds.
+            const bool took = overclock::SetItemChecked(board, step.number, step.value);
+            if (!recorded() || !took)
                 outcome.failed.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
             break;
+        }
         case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
         case Step::Restore: outcome.restored.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number)); break;
         }
@@ -619,6 +631,8 @@ void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
     for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
     // A row whose write did not take shows what the board holds, and is named.
     frame::FailedWrites failed;
+    if (outcome.clockUnrecorded)
+        if (const OcRow* row = RowOfSlider(2200)) failed.Add(Label(row->caption)->text().toStdString());
     for (const auto& [item, index] : outcome.failed) {
         RestoreRow(item, index);
         if (const OcRow* row = ItemRow(item)) failed.Add(Label(row->caption)->text().toStdString());

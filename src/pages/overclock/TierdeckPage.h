@@ -217,7 +217,9 @@ private:
     };
     struct Outcome {
         std::vector<std::pair<int, int>> restored;  // item, current index
-        std::vector<std::pair<int, int>> failed;    // item whose write did not take, index read back
+        // Item whose write did not take, or whose BIOS record did not land, and its index read back.
+        std::vector<std::pair<int, int>> failed;
+        bool clockUnrecorded = false;  // the base clock is set but its BIOS record did not land
         float ratio = 0.0f;
         CurrentValues current;
         int version = 0;

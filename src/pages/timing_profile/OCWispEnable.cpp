@@ -431,9 +431,13 @@ bool COCWispEnable::Write(const RowWrite& write)
     if (write.row == kAutoCheckRow) return g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true) != 0;
     const WispRow& data = RowData(write.row);
     switch (data.kind) {
-    case Kind::Clock: g_pBoard->SetBaseClock(write.value); break;
+    // The clock and the voltages land on the chips; they fail here when the
+    // board could not record them in the BIOS as well.
+    case Kind::Clock: g_pBoard->SetBaseClock(write.value); return g_pBoard->TakeUnrecordedBiosItems().empty();
     case Kind::Display:
-    case Kind::Voltage: overclock::SetItem(*g_pBoard, data.target, write.value); break;
+    case Kind::Voltage:
+        overclock::SetItem(*g_pBoard, data.target, write.value);
+        return g_pBoard->TakeUnrecordedBiosItems().empty();
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
     // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
     case Kind::Timing: return g_pBoard->SetBiosItem(data.target, write.value, false) != 0;
@@ -450,6 +454,7 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
         {
             frame::HardwareTurn turn(waitMs, &worker);
             if (!turn) return;
+            g_pBoard->TakeUnrecordedBiosItems();  // only this pass's records count
             for (const RowWrite& write : writes)
                 if (!Write(write)) failedRows.push_back(write.row);
         }

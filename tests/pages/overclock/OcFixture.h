@@ -51,6 +51,9 @@ public:
     std::map<int, int> biosItems;
     int ocMode = 1;
     std::map<int, Item> items;
+    // Whose BIOS record fails while the chip write lands: these items' and the base clock's.
+    std::set<int> unrecordedItems;
+    bool clockUnrecorded = false;
     // The live text of item n (default "cur n"); workers read it meanwhile.
     void SetCurrentText(int item, const std::string& text)
     {
@@ -99,6 +102,7 @@ public:
     {
         Write(board::Format("SetBaseClock %d", mhz));
         baseClock = mhz;
+        if (clockUnrecorded) NoteUnrecordedBiosItem(5);
     }
     void SetFanAlarmLimit(int fan, int rpm) override
     {
@@ -167,6 +171,7 @@ private:
     {
         Write(board::Format("SetItem%d %d", item, index));
         if (!items[item].stuck) items[item].current = index;
+        if (unrecordedItems.count(item)) NoteUnrecordedBiosItem(100 + item);
     }
     void Write(const std::string& call)
     {

@@ -32,11 +32,13 @@ protected:
         CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
     }
 
-    // The one-button switch on: the presets are not locked.
-    CTierdeckDlg& Open(const std::string& boardClass)
+    // The one-button switch on: the presets are not locked. missingSetting:
+    // a BIOS setting the machine's setup table lacks.
+    CTierdeckDlg& Open(const std::string& boardClass, int missingSetting = -1)
     {
-        m = PageMachine::Factory(boardClass, [](sim::Machine& machine) {
+        m = PageMachine::Factory(boardClass, [missingSetting](sim::Machine& machine) {
             machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));
+            if (missingSetting >= 0) sim::MapDigitalPwmSetupTable(machine, missingSetting);
         });
         page = m->Open<CTierdeckDlg>();
         page->setEnabled(true);
@@ -96,10 +98,33 @@ TEST_F(TierdeckBoardTest, ApplyWritesTheVoltageChipTheBiosSettingAndTheFanLimit)
         EXPECT_TRUE(CmosValid());
         EXPECT_EQ(Board().GetFanAlarmLimit(0), 1100);
         EXPECT_EQ(page->ChangedRows(), 0u);
+        EXPECT_TRUE(ui.Messages().empty());
         delete page;
         page = nullptr;
         m.reset();
     }
+}
+
+// The BIOS's table lacks setting 8, where QB5136 records item 2: the chip
+// takes the new code, CMOS stays as it was, and the page names the row, which
+// shows the value the chip now holds.
+TEST_F(TierdeckBoardTest, ARowTheBiosTableCannotRecordIsNamed)
+{
+    Open("QB5136", 8);
+    const int before = page->Slider(2203)->GetPos();
+    const std::uint8_t code = Reg(0x20, 1);
+    const sim::CmosImage cmos = m->parts.cmos->Bytes();
+    page->SendCommand(3204);  // item 2 "+"
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "These settings could not be written: CPU PLL Voltage (V).");
+    EXPECT_NE(Reg(0x20, 1), code);
+    EXPECT_EQ(page->Slider(2203)->GetPos(), before + 1);
+    EXPECT_EQ(m->parts.cmos->Bytes(), cmos);
+    frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
+    EXPECT_EQ(Board().GetItem2CurrentIndex(), before + 1);
+    EXPECT_EQ(page->Label(1076)->text().toStdString(), Board().GetItem2OptionText(before + 1));
 }
 
 TEST_F(TierdeckBoardTest, APresetLoadsDefaultOcShiftedOnQB5136)

@@ -358,6 +358,37 @@ TEST_F(TierdeckTest, ApplyAsksOnTheGuiThreadFirstAndWritesInOrder)
     EXPECT_TRUE(page->ShowsLiveValues());
 }
 
+// A write that lands on the chip while its BIOS record does not lasts only
+// until the next restart: its row is named, and shows what the board holds
+// (the value set). Once the records land, nothing is said.
+TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
+{
+    board.baseClock = 50;  // no live texts over the rows looked at (the slider shows 133)
+    board.clockUnrecorded = true;
+    board.unrecordedItems = {2};
+    Open();
+    board.ClearWrites();
+    page->SendCommand(3201);  // base clock 133 -> 134
+    page->SendCommand(3204);  // item 2 -> 6
+    page->SendCommand(3207);  // item 7 -> 6, recorded
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 134", "SetItem2 6", "SetItem7 6"}));
+    EXPECT_EQ(Questions(), std::vector<std::string>{"These settings could not be written: Base Clock, CPU PLL Voltage (V)."});
+    EXPECT_EQ(board.items[2].current, 6);
+    EXPECT_EQ(Pos(2203), 6);
+    EXPECT_EQ(Text(1076), "i2 o6");
+    EXPECT_EQ(Pos(1017), 6);
+
+    board.clockUnrecorded = false;
+    board.unrecordedItems.clear();
+    page->SendCommand(3204);  // item 2 -> 7
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Pos(2203), 7);
+}
+
 TEST_F(TierdeckTest, ApplyNamesTheRowByTheBoardTextOffIntelAndNeverWritesHiddenRows)
 {
     board.texts = {{0, "INTEL"}, {8, "BCLK"}, {9, "Core Voltage"}, {21, "CPU Fan"}};

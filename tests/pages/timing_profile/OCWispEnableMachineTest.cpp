@@ -81,6 +81,26 @@ TEST_F(WispOnSimulatedBoard, ApplyReachesTheDacsAndTheBiosItems)
     EXPECT_FALSE(frame::HardwareBusy().IsBusy());
 }
 
+// The BIOS's table lacks setting 5, where the board records its base clock:
+// the clock generator takes the new clock, CMOS stays as it was, and the page
+// names the row.
+TEST_F(WispOnSimulatedBoard, AClockTheBiosTableCannotRecordIsNamed)
+{
+    pwm_test::PwmMachine m("QB5136", "", [](sim::Machine& machine, sim::DigitalPwmMachine&) {
+        sim::MapDigitalPwmSetupTable(machine, 5);
+    });
+    auto* page = Open<COCWispEnable>(m.Board());
+    page->ClockWorker().StopAndJoin();
+    const int clock = m.Board().GetBaseClock();
+    const sim::CmosImage cmos = m.parts.cmos->Bytes();
+    page->SendCommand(3201);  // base clock + 1 MHz
+    page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
+    Finish(page);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"These settings could not be written: Base Clock."});
+    EXPECT_EQ(m.Board().GetBaseClock(), clock + 1);
+    EXPECT_EQ(m.parts.cmos->Bytes(), cmos);
+}
+
 // A settings file loaded on the machine: the DRAM rows become BIOS items at
 // once, with the checksums right.
 TEST_F(WispOnSimulatedBoard, LoadedTimingsLandInCmos)
