@@ -241,6 +241,32 @@ double BoardBase::GetCpuPower()
     return amps * GetCpuVoltage();
 }
 
+void BoardBase::BeginMonitorPass()
+{
+    m_passThread = std::this_thread::get_id();
+    ForgetPassReadings();
+}
+
+void BoardBase::EndMonitorPass()
+{
+    if (m_passThread.load() != std::this_thread::get_id()) return;
+    ForgetPassReadings();
+    m_passThread = std::thread::id();
+}
+
+void BoardBase::ForgetPassReadings()
+{
+    if (m_passThread.load() == std::this_thread::get_id()) m_passReadings = {};
+}
+
+double BoardBase::PassReading(MeterReading which, const std::function<double()>& read)
+{
+    if (m_passThread.load() != std::this_thread::get_id()) return read();
+    std::optional<double>& kept = m_passReadings[static_cast<std::size_t>(which)];
+    if (!kept) kept = read();
+    return *kept;
+}
+
 double BoardBase::GetEfficiency()
 {
     const double input = GetInputPower();

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/BoardClasses.h"
@@ -56,6 +59,9 @@ public:
     double GetInputPower() override;
     double GetCpuPower() override;
     double GetEfficiency() override;
+    // The pass's meter readings are kept for the thread that opened it, until it ends.
+    void BeginMonitorPass() override;
+    void EndMonitorPass() override;
     void SetBoardId(int nBoardId) override;
     int GetBoardId() override;
     // Energy totals in Wh. AddPowerSaving and AddPowerConsumption take the
@@ -286,6 +292,14 @@ protected:
     int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
     int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);
 
+    // The power meter's four readings. A family's meter operations return
+    // PassReading(which, read): within a monitor pass of the calling thread the
+    // first reading of the pass, else read() itself. A board operation that
+    // writes what the meter measures calls ForgetPassReadings.
+    enum class MeterReading { CpuCurrent, CpuVoltage, InputVoltage, InputCurrent };
+    double PassReading(MeterReading which, const std::function<double()>& read);
+    void ForgetPassReadings();
+
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
     FintekF71889* m_pSuperIO = nullptr;            // owned
@@ -327,6 +341,8 @@ private:
 
     const board::BoardClassInfo* m_pClassInfo = nullptr;
     board::Random15 m_random;
+    std::atomic<std::thread::id> m_passThread{};  // the open pass's thread; none outside a pass
+    std::array<std::optional<double>, 4> m_passReadings;  // touched by that thread only
     mutable std::mutex m_energyMutex;
     std::function<std::uint64_t()> m_energyClock;
     EnergySample m_savingSample;

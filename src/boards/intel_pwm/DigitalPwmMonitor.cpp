@@ -113,31 +113,39 @@ bool DigitalPwmBoard::MeterOff() const { return m_spec.meterOffOnVersion0 && m_n
 
 double DigitalPwmBoard::GetCpuCurrent()
 {
-    if (MeterOff()) return 0.0;
-    if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x01) << 3) * 0.2 * 8 / 30 / 0.8;
-    return boards::SioCpuCurrent(SioVolts(0x25), GetCpuPhaseCount());
+    return PassReading(MeterReading::CpuCurrent, [this] {
+        if (MeterOff()) return 0.0;
+        if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x01) << 3) * 0.2 * 8 / 30 / 0.8;
+        return boards::SioCpuCurrent(SioVolts(0x25), GetCpuPhaseCount());
+    });
 }
 
 double DigitalPwmBoard::GetCpuVoltage()
 {
-    if (MeterOff()) return 0.0;
-    if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x02) * 0.008;
-    return SioVolts(0x21);
+    return PassReading(MeterReading::CpuVoltage, [this] {
+        if (MeterOff()) return 0.0;
+        if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x02) * 0.008;
+        return SioVolts(0x21);
+    });
 }
 
 double DigitalPwmBoard::GetInputVoltage()
 {
-    if (MeterOff()) return 0.0;
-    if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x03) * 0.008 * 6;
-    return m_pSuperIO->ReadVoltage(0x24) * 11 / 1000.0;
+    return PassReading(MeterReading::InputVoltage, [this] {
+        if (MeterOff()) return 0.0;
+        if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x03) * 0.008 * 6;
+        return m_pSuperIO->ReadVoltage(0x24) * 11 / 1000.0;
+    });
 }
 
 double DigitalPwmBoard::GetInputCurrent()
 {
-    if (MeterOff()) return 0.0;
-    if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x04) << 3) * 0.43 / 20 / 1.72;
-    const double x = SioVolts(0x26);
-    return (x - m_spec.inputCurrentOffset) / (x * 0.0002 + 0.0105) * 0.1 + m_spec.inputCurrentBase;
+    return PassReading(MeterReading::InputCurrent, [this] {
+        if (MeterOff()) return 0.0;
+        if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x04) << 3) * 0.43 / 20 / 1.72;
+        const double x = SioVolts(0x26);
+        return (x - m_spec.inputCurrentOffset) / (x * 0.0002 + 0.0105) * 0.1 + m_spec.inputCurrentBase;
+    });
 }
 
 double DigitalPwmBoard::GetEfficiency()
