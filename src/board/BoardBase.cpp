@@ -259,8 +259,17 @@ void BoardBase::ForgetPassReadings()
     if (m_passThread.load() == std::this_thread::get_id()) m_passReadings = {};
 }
 
-double BoardBase::PassReading(MeterReading which, const std::function<double()>& read)
+double BoardBase::PassReading(MeterReading which)
 {
+    auto read = [this, which] {
+        switch (which) {
+        case MeterReading::CpuCurrent: return ReadCpuCurrent();
+        case MeterReading::CpuVoltage: return ReadCpuVoltage();
+        case MeterReading::InputVoltage: return ReadInputVoltage();
+        case MeterReading::InputCurrent: break;
+        }
+        return ReadInputCurrent();
+    };
     if (m_passThread.load() != std::this_thread::get_id()) return read();
     std::optional<double>& kept = m_passReadings[static_cast<std::size_t>(which)];
     if (!kept) kept = read();

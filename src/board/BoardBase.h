@@ -230,10 +230,12 @@ public:
     int ReadItem8Value() override { return 0; }
     int ReadItem9Value() override { return 0; }
     int ReadItem10Value() override { return 0; }
-    double GetCpuCurrent() override { return 0.0; }
-    double GetCpuVoltage() override { return 0.0; }
-    double GetInputVoltage() override { return 0.0; }
-    double GetInputCurrent() override { return 0.0; }
+    // The power meter's readings: the family's Read operations below, read
+    // once a monitor pass for the pass's thread (every time outside a pass).
+    double GetCpuCurrent() override { return PassReading(MeterReading::CpuCurrent); }
+    double GetCpuVoltage() override { return PassReading(MeterReading::CpuVoltage); }
+    double GetInputVoltage() override { return PassReading(MeterReading::InputVoltage); }
+    double GetInputCurrent() override { return PassReading(MeterReading::InputCurrent); }
     int GetVcoreDisplayOffset() override { return 0; }
     void BuildEfficiencyCurve() override {}
     double GetPowerSavingPercent() override { return 0.0; }
@@ -292,13 +294,11 @@ protected:
     int ReadStoredProfile(int nProfile, std::uint8_t* pRecord);
     int WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, bool maskFilled);
 
-    // The power meter's four readings. A family's meter operations return
-    // PassReading(which, read): within a monitor pass of the calling thread the
-    // first reading of the pass, else read() itself. A board operation that
-    // writes what the meter measures calls ForgetPassReadings.
-    enum class MeterReading { CpuCurrent, CpuVoltage, InputVoltage, InputCurrent };
-    double PassReading(MeterReading which, const std::function<double()>& read);
-    void ForgetPassReadings();
+    // The power meter's chip readings (0.0 where the board has no meter).
+    virtual double ReadCpuCurrent() { return 0.0; }
+    virtual double ReadCpuVoltage() { return 0.0; }
+    virtual double ReadInputVoltage() { return 0.0; }
+    virtual double ReadInputCurrent() { return 0.0; }
 
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
@@ -341,6 +341,11 @@ private:
 
     const board::BoardClassInfo* m_pClassInfo = nullptr;
     board::Random15 m_random;
+    enum class MeterReading { CpuCurrent, CpuVoltage, InputVoltage, InputCurrent };
+    // Within a monitor pass of the calling thread the pass's first reading, else a fresh one.
+    double PassReading(MeterReading which);
+    void ForgetPassReadings();
+
     std::atomic<std::thread::id> m_passThread{};  // the open pass's thread; none outside a pass
     std::array<std::optional<double>, 4> m_passReadings;  // touched by that thread only
     mutable std::mutex m_energyMutex;

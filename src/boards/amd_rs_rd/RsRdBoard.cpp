@@ -59,37 +59,29 @@ double RsRdBoard::ReadRailAdc(int nChannel)
 
 // --- the power meters ---
 
-double RsRdBoard::GetCpuVoltage()
+double RsRdBoard::ReadCpuVoltage()
 {
-    return PassReading(MeterReading::CpuVoltage, [this] {
-        if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
-        return MeterOn() ? SioMeterCpuVoltage() : 0.0;
-    });
+    if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
+    return MeterOn() ? SioMeterCpuVoltage() : 0.0;
 }
 
-double RsRdBoard::GetInputVoltage()
+double RsRdBoard::ReadInputVoltage()
 {
-    return PassReading(MeterReading::InputVoltage, [this] {
-        if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
-        return MeterOn() ? SioMeterInputVoltage() : 0.0;
-    });
+    if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
+    return MeterOn() ? SioMeterInputVoltage() : 0.0;
 }
 
-double RsRdBoard::GetInputCurrent()
+double RsRdBoard::ReadInputCurrent()
 {
-    return PassReading(MeterReading::InputCurrent, [this] {
-        if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
-        return MeterOn() ? SioMeterInputCurrent() : 0.0;
-    });
+    if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
+    return MeterOn() ? SioMeterInputCurrent() : 0.0;
 }
 
-double RsRdBoard::GetCpuCurrent()
+double RsRdBoard::ReadCpuCurrent()
 {
-    return PassReading(MeterReading::CpuCurrent, [this] {
-        // The monitor's count less its offset, in whole counts: below 6 the current is negative.
-        if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;
-        return MeterOn() ? SioMeterCpuCurrent() : 0.0;
-    });
+    // The monitor's count less its offset, in whole counts: below 6 the current is negative.
+    if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;
+    return MeterOn() ? SioMeterCpuCurrent() : 0.0;
 }
 
 double RsRdBoard::GetEfficiency()

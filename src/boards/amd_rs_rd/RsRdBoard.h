@@ -47,10 +47,10 @@ public:
     std::string GetCpuPowerText() override;
     double ReadRailAdc(int nChannel) override;
 
-    double GetCpuCurrent() override;
-    double GetCpuVoltage() override;
-    double GetInputVoltage() override;
-    double GetInputCurrent() override;
+    double ReadCpuCurrent() override;
+    double ReadCpuVoltage() override;
+    double ReadInputVoltage() override;
+    double ReadInputCurrent() override;
     double GetEfficiency() override;
     double GetPowerSavingPercent() override;
 
