@@ -59,7 +59,7 @@ struct ItemSpec {
     std::function<void(AmdBoard&, OptionList&)> build;
 };
 
-// Where an item is read and written at the moment of a call: the item spec's
+// Where an item is read and written at the moment of a call: its ItemSpec's
 // wire, register and level unless the board chooses them by its version.
 struct ItemRegister {
     Wire wire = Wire::None;
@@ -124,7 +124,7 @@ struct GpioPin {
 //   B: Disable clears bit 7, Auto sets it; the count is 1 while bit 7 is set
 //      and the CPU runs at 809 MHz or less, else 4.
 // Controller: register 0x19 of the phase controller at SMBus 0x40 instead;
-//      Disable writes 0, Auto the spec's phaseControllerAuto byte; the mode
+//      Disable writes 0, Auto the byte AmdSpec::phaseControllerAuto; the mode
 //      reads Auto while the register is not 0 (no count from it).
 enum class PhaseForm { None, A, B, Controller };
 // Text form 1: "Disable" / "Auto"; form 2: "%d Phase" / "Auto (%d Phase)".
@@ -318,7 +318,7 @@ public:
 protected:
     AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec);
 
-    // Where item 0-8 is read and written now; the spec's place unless the
+    // Where item 0-8 is read and written now; its ItemSpec's place unless the
     // board chooses the register by its version. Asked once per read or write.
     virtual ItemRegister ItemRegisterOf(int item);
 
