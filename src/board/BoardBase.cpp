@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
@@ -271,6 +272,12 @@ double BoardBase::PassReading(MeterReading which)
         return ReadInputCurrent();
     };
     if (m_passThread.load() != std::this_thread::get_id()) return read();
+    // A chip written since the kept readings were taken: they are read again.
+    const std::uint64_t writes = hw::ChipWrites();
+    if (writes != m_passChipWrites) {
+        m_passReadings = {};
+        m_passChipWrites = writes;
+    }
     std::optional<double>& kept = m_passReadings[static_cast<std::size_t>(which)];
     if (!kept) kept = read();
     return *kept;

@@ -59,7 +59,8 @@ public:
     double GetInputPower() override;
     double GetCpuPower() override;
     double GetEfficiency() override;
-    // The pass's meter readings are kept for the thread that opened it, until it ends.
+    // The pass's meter readings are kept for the thread that opened it, until
+    // it ends or a chip write (of any thread) makes them old.
     void BeginMonitorPass() override;
     void EndMonitorPass() override;
     void SetBoardId(int nBoardId) override;
@@ -348,6 +349,7 @@ private:
 
     std::atomic<std::thread::id> m_passThread{};  // the open pass's thread; none outside a pass
     std::array<std::optional<double>, 4> m_passReadings;  // touched by that thread only
+    std::uint64_t m_passChipWrites = 0;  // hw::ChipWrites() when the kept readings were taken
     mutable std::mutex m_energyMutex;
     std::function<std::uint64_t()> m_energyClock;
     EnergySample m_savingSample;

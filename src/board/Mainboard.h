@@ -251,8 +251,8 @@ public:
     // A monitor pass: the monitor and power-saving pages' workers open one
     // around each pass's readings while they hold the hardware (MonitorPass
     // below). Within it the board may read its power meter once and answer
-    // the pass's further meter readings from that; outside one every reading
-    // goes to the chips. No board needs it: the defaults do nothing.
+    // the pass's further meter readings from that until a chip is written;
+    // outside one every reading goes to the chips. The defaults do nothing.
     virtual void BeginMonitorPass() {}
     virtual void EndMonitorPass() {}
 

@@ -16,7 +16,8 @@
 
 // Within a monitor pass a board reads its power meter once: the pass's later
 // readings make no requests and show the same figures as fresh reads. Outside
-// its pass (before, after, in another thread) every reading goes to the chips.
+// its pass (before, after, in another thread) and after a chip write every
+// reading goes to the chips.
 namespace {
 
 class MonitorPassMeter : public ::testing::TestWithParam<const char*> {
@@ -113,6 +114,18 @@ TEST_P(MonitorPassMeter, NoReadingOutlivesItsPassOrCrossesThreads)
         const MonitorPass pass(b);
         EXPECT_EQ(b.GetInputVoltage(), reading);
     }
+}
+
+TEST_P(MonitorPassMeter, AChipWriteWithinThePassMakesItReadTheMeterAgain)
+{
+    Mainboard& b = Board();
+    const MonitorPass pass(b);
+    EXPECT_GT(RequestsOf([&] { b.GetCpuPower(); }), 0u);
+    EXPECT_EQ(RequestsOf([&] { b.GetCpuPower(); }), 0u);
+    // The CPU voltage set again to the option in effect.
+    b.SetItem0(b.GetItem0CurrentIndex());
+    EXPECT_GT(RequestsOf([&] { b.GetCpuPower(); }), 0u);
+    EXPECT_EQ(RequestsOf([&] { b.GetCpuPower(); }), 0u);
 }
 
 // One machine of each power meter: the digital-PWM power monitor and Super I/O
