@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "board/SystemInfo.h"
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
@@ -239,6 +240,47 @@ double BoardBase::GetCpuPower()
 {
     const double amps = GetCpuCurrent();
     return amps * GetCpuVoltage();
+}
+
+void BoardBase::BeginMonitorPass()
+{
+    m_passThread = std::this_thread::get_id();
+    ForgetPassReadings();
+}
+
+void BoardBase::EndMonitorPass()
+{
+    if (m_passThread.load() != std::this_thread::get_id()) return;
+    ForgetPassReadings();
+    m_passThread = std::thread::id();
+}
+
+void BoardBase::ForgetPassReadings()
+{
+    if (m_passThread.load() == std::this_thread::get_id()) m_passReadings = {};
+}
+
+double BoardBase::PassReading(MeterReading which)
+{
+    auto read = [this, which] {
+        switch (which) {
+        case MeterReading::CpuCurrent: return ReadCpuCurrent();
+        case MeterReading::CpuVoltage: return ReadCpuVoltage();
+        case MeterReading::InputVoltage: return ReadInputVoltage();
+        case MeterReading::InputCurrent: break;
+        }
+        return ReadInputCurrent();
+    };
+    if (m_passThread.load() != std::this_thread::get_id()) return read();
+    // A chip written since the kept readings were taken: they are read again.
+    const std::uint64_t writes = hw::ChipWrites();
+    if (writes != m_passChipWrites) {
+        m_passReadings = {};
+        m_passChipWrites = writes;
+    }
+    std::optional<double>& kept = m_passReadings[static_cast<std::size_t>(which)];
+    if (!kept) kept = read();
+    return *kept;
 }
 
 double BoardBase::GetEfficiency()

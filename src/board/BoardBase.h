@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/BoardClasses.h"
@@ -56,6 +59,10 @@ public:
     double GetInputPower() override;
     double GetCpuPower() override;
     double GetEfficiency() override;
+    // The pass's meter readings are kept for the thread that opened it, until
+    // it ends or a chip write (of any thread) makes them old.
+    void BeginMonitorPass() override;
+    void EndMonitorPass() override;
     void SetBoardId(int nBoardId) override;
     int GetBoardId() override;
     // Energy totals in Wh. AddPowerSaving and AddPowerConsumption take the
@@ -224,10 +231,12 @@ public:
     int ReadItem8Value() override { return 0; }
     int ReadItem9Value() override { return 0; }
     int ReadItem10Value() override { return 0; }
-    double GetCpuCurrent() override { return 0.0; }
-    double GetCpuVoltage() override { return 0.0; }
-    double GetInputVoltage() override { return 0.0; }
-    double GetInputCurrent() override { return 0.0; }
+    // The power meter's readings: the family's Read operations below, read
+    // once a monitor pass for the pass's thread (every time outside a pass).
+    double GetCpuCurrent() override { return PassReading(MeterReading::CpuCurrent); }
+    double GetCpuVoltage() override { return PassReading(MeterReading::CpuVoltage); }
+    double GetInputVoltage() override { return PassReading(MeterReading::InputVoltage); }
+    double GetInputCurrent() override { return PassReading(MeterReading::InputCurrent); }
     int GetVcoreDisplayOffset() override { return 0; }
     void BuildEfficiencyCurve() override {}
     double GetPowerSavingPercent() override { return 0.0; }
@@ -292,6 +301,12 @@ protected:
     // TakeUnrecordedBiosItems.
     void RecordBiosItem(int nItem, int nValue);
 
+    // The power meter's chip readings (0.0 where the board has no meter).
+    virtual double ReadCpuCurrent() { return 0.0; }
+    virtual double ReadCpuVoltage() { return 0.0; }
+    virtual double ReadInputVoltage() { return 0.0; }
+    virtual double ReadInputCurrent() { return 0.0; }
+
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
     FintekF71889* m_pSuperIO = nullptr;            // owned
@@ -333,6 +348,14 @@ private:
 
     const board::BoardClassInfo* m_pClassInfo = nullptr;
     board::Random15 m_random;
+    enum class MeterReading { CpuCurrent, CpuVoltage, InputVoltage, InputCurrent };
+    // Within a monitor pass of the calling thread the pass's first reading, else a fresh one.
+    double PassReading(MeterReading which);
+    void ForgetPassReadings();
+
+    std::atomic<std::thread::id> m_passThread{};  // the open pass's thread; none outside a pass
+    std::array<std::optional<double>, 4> m_passReadings;  // touched by that thread only
+    std::uint64_t m_passChipWrites = 0;  // hw::ChipWrites() when the kept readings were taken
     mutable std::mutex m_energyMutex;
     std::function<std::uint64_t()> m_energyClock;
     EnergySample m_savingSample;

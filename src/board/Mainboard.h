@@ -250,6 +250,13 @@ public:
     virtual int GetVcoreDisplayOffset() = 0;
     virtual void BuildEfficiencyCurve() = 0;
     virtual double GetPowerSavingPercent() = 0;
+    // A monitor pass: the monitor and power-saving pages' workers open one
+    // around each pass's readings while they hold the hardware (MonitorPass
+    // below). Within it the board may read its power meter once and answer
+    // the pass's further meter readings from that until a chip is written;
+    // outside one every reading goes to the chips. The defaults do nothing.
+    virtual void BeginMonitorPass() {}
+    virtual void EndMonitorPass() {}
 
     // --- BIOS services ---
     virtual std::uint8_t GetBiosItem(int nItem) = 0;
@@ -313,6 +320,18 @@ protected:
 private:
     std::mutex m_unrecordedMutex;
     std::vector<int> m_unrecordedBiosItems;
+};
+
+// Opens a monitor pass on a board for the guard's lifetime.
+class MonitorPass {
+public:
+    explicit MonitorPass(Mainboard& board) : m_board(board) { m_board.BeginMonitorPass(); }
+    ~MonitorPass() { m_board.EndMonitorPass(); }
+    MonitorPass(const MonitorPass&) = delete;
+    MonitorPass& operator=(const MonitorPass&) = delete;
+
+private:
+    Mainboard& m_board;
 };
 
 // The current board, set by the board factory and read by every page and worker.

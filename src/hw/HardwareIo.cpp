@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hw/HardwareLock.h"
 #include "platform/driver/ControlCodes.h"
 
 using namespace platform::driver;
@@ -80,6 +81,7 @@ void HardwareIo::WritePciConfig(std::uint32_t pciAddress, std::uint32_t reg, con
                                 std::uint32_t /*reserved*/)
 {
     if (!PciAccessAllowed(reg, data, size)) return;
+    hw::CountChipWrite();
     std::uint8_t in[kWritePciInput] = {};
     StoreLe32(in, pciAddress);
     StoreLe32(in + 4, reg);
@@ -113,6 +115,7 @@ bool HardwareIo::WritePhysicalMemory(std::uint32_t address, const std::uint8_t* 
     const std::uint64_t total = static_cast<std::uint64_t>(unitCount) * unitSize;
     // The request carries at most four data bytes; a larger write cannot be expressed.
     if (total == 0 || total > 4) return false;
+    hw::CountChipWrite();
     std::uint8_t in[kWriteMemoryInput] = {};
     StoreLe64(in, address);
     StoreLe32(in + 8, unitSize);
@@ -142,6 +145,7 @@ bool HardwareIo::ReadMsr(std::uint32_t index, std::uint32_t* low, std::uint32_t*
 bool HardwareIo::WriteMsr(std::uint32_t index, std::uint32_t low, std::uint32_t high)
 {
     if (m_hDevice == kInvalidHandle) return false;
+    hw::CountChipWrite();
     std::uint8_t in[kWriteMsrInput];
     StoreLe32(in, index);
     StoreLe32(in + 4, low);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 // One process-wide recursive lock for chip transactions. Every sequence of
@@ -27,5 +28,12 @@ decltype(auto) AsTransaction(Fn&& fn)
     HardwareTransaction transaction;
     return fn();
 }
+
+// A process-wide count of the driver calls that change chip state: SMBus
+// writes, Super I/O settings (GPIO bits, voltage levels, fan duties), PCI,
+// physical-memory and MSR writes. A reading kept for later is good only while
+// the count stands still.
+std::uint64_t ChipWrites();
+void CountChipWrite();
 
 }  // namespace hw

@@ -25,6 +25,8 @@ namespace {
 
 constexpr std::uint8_t kPsiEnable = 0x80;
 constexpr int kLowClockPhaseLimit = 809;  // MHz at or below which PSI runs one phase
+constexpr std::uint8_t kPhaseController = 0x40;
+constexpr std::uint8_t kPhaseControllerRegister = 0x19;
 
 const OptionList kNoOptions;
 
@@ -147,14 +149,24 @@ std::uint8_t AmdBoard::SmbusRead(std::uint8_t address, std::uint8_t command)
     return m_pSMBus->ReadByte(address, command);
 }
 
-int AmdBoard::ReadCode(int item)
+ItemRegister AmdBoard::ItemRegisterOf(int item)
 {
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
+    return {spec.wire, spec.address, spec.command, spec.levelChannel, spec.levelOffset};
+}
+
+int AmdBoard::LastLevelValue(int item) const
+{
+    return item >= 0 && item <= 8 ? m_lastLevelValue[static_cast<std::size_t>(item)] : 0;
+}
+
+int AmdBoard::ReadCode(const ItemRegister& place)
+{
     int raw = 0;
-    switch (spec.wire) {
-    case Wire::Smbus: raw = SmbusRead(spec.address, spec.command); break;
-    case Wire::HighNibble: raw = SmbusRead(spec.address, spec.command) >> 4; break;
-    case Wire::LowNibble: raw = SmbusRead(spec.address, spec.command) & 0x0F; break;
+    switch (place.wire) {
+    case Wire::Smbus: raw = SmbusRead(place.address, place.command); break;
+    case Wire::HighNibble: raw = SmbusRead(place.address, place.command) >> 4; break;
+    case Wire::LowNibble: raw = SmbusRead(place.address, place.command) & 0x0F; break;
     case Wire::HtLinkPci: {
         std::uint32_t value = 0;
         if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value)) value = 0;
@@ -171,15 +183,18 @@ int AmdBoard::ReadCode(int item)
 int AmdBoard::ReadItemValue(int item)
 {
     if (item < 0 || item > 8) return 0;
+    const ItemRegister place = ItemRegisterOf(item);
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
     const OptionList& list = ItemList(item);
-    if (spec.wire == Wire::None || spec.writeOnly) return 0;
-    if (spec.wire == Wire::SioLevel) {
-        const int level = SioLevel(spec.levelChannel);
-        if (list.Has(level)) m_nItem4Value = list.values[static_cast<std::size_t>(level)];
-        return m_nItem4Value;
+    if (place.wire == Wire::None || spec.writeOnly) return 0;
+    if (place.wire == Wire::SioLevel) {
+        const int index = SioLevel(place.levelChannel) - place.levelOffset;
+        int& last = m_lastLevelValue[static_cast<std::size_t>(item)];
+        // A level beyond the list keeps the last value found inside it.
+        if (list.Has(index)) last = list.values[static_cast<std::size_t>(index)];
+        return last;
     }
-    const int raw = ReadCode(item);
+    const int raw = ReadCode(place);
     int code = raw;
     bool rawIsCode = false;
     if (spec.mapOnlyWhenAbsent) list.IndexOfCode(raw, &rawIsCode);
@@ -235,26 +250,26 @@ void AmdBoard::SetItem(int item, int nIndex)
     const OptionList& list = ItemList(item);
     // Only options of the list reach the hardware.
     if (!list.Has(nIndex)) return;
-    const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
-    if (spec.readOnly) return;
+    if (m_spec.items[static_cast<std::size_t>(item)].readOnly) return;
+    const ItemRegister place = ItemRegisterOf(item);
     const std::size_t n = static_cast<std::size_t>(nIndex);
-    switch (spec.wire) {
+    switch (place.wire) {
     case Wire::Smbus:
-        if (list.HasCode(nIndex)) m_pSMBus->WriteByte(spec.address, spec.command, list.codes[n]);
+        if (list.HasCode(nIndex)) m_pSMBus->WriteByte(place.address, place.command, list.codes[n]);
         break;
-    case Wire::SioLevel: SetSioLevel(spec.levelChannel, nIndex); break;
+    case Wire::SioLevel: SetSioLevel(place.levelChannel, nIndex + place.levelOffset); break;
     case Wire::HighNibble:
     case Wire::LowNibble: {
         if (!list.HasCode(nIndex)) return;
         hw::HardwareTransaction transaction;
         std::uint8_t current = 0;
         // The other half belongs to another item: without it, write nothing.
-        if (!m_pSMBus->TryReadByte(spec.address, spec.command, current)) return;
+        if (!m_pSMBus->TryReadByte(place.address, place.command, current)) return;
         const std::uint8_t code = list.codes[n];
-        const std::uint8_t value = spec.wire == Wire::HighNibble
+        const std::uint8_t value = place.wire == Wire::HighNibble
                                        ? static_cast<std::uint8_t>((current & 0x0F) | (code << 4))
                                        : static_cast<std::uint8_t>((current & 0xF0) | (code & 0x0F));
-        m_pSMBus->WriteByte(spec.address, spec.command, value);
+        m_pSMBus->WriteByte(place.address, place.command, value);
         break;
     }
     case Wire::HtLinkPci:
@@ -301,7 +316,8 @@ int AmdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
 {
     for (const BiosValueMap& map : m_spec.biosValues) {
         if (map.biosItem != nBiosItem) continue;
-        const int code = map.special >= 0 && nValue == map.special ? 0 : nValue;
+        int code = map.special >= 0 && nValue == map.special ? 0 : nValue;
+        if (map.zeroAs >= 0 && nValue == 0) code = map.zeroAs;
         bool found = false;
         const int index = ItemList(map.item).IndexOfCode(code, &found);
         if (!found && map.minusOneFallback) return ItemList(map.item).IndexOfCode(nValue - 1);
@@ -495,9 +511,17 @@ void AmdBoard::WritePsiRegister(std::uint32_t value)
     amd_cpu::WriteNorthbridge(*m_pHardwareIo, 3, amd_cpu::kPowerControlRegister, value);
 }
 
+int AmdBoard::PhaseControllerMode() { return SmbusRead(kPhaseController, kPhaseControllerRegister) == 0 ? 1 : 0; }
+
+void AmdBoard::SetPhaseControllerMode(int nMode, std::uint8_t autoByte)
+{
+    m_pSMBus->WriteByte(kPhaseController, kPhaseControllerRegister, nMode != 0 ? 0x00 : autoByte);
+}
+
 void AmdBoard::SetCpuPhaseMode(int nMode)
 {
     if (m_spec.phase == PhaseForm::None) return;
+    if (m_spec.phase == PhaseForm::Controller) return SetPhaseControllerMode(nMode, m_spec.phaseControllerAuto);
     hw::HardwareTransaction transaction;
     std::uint32_t value = 0;
     // A register that could not be read is not written back.
@@ -516,6 +540,7 @@ int AmdBoard::GetCpuPhaseMode()
     switch (m_spec.phase) {
     case PhaseForm::A: ReadPsiRegister(value); return (value & 0xFF) == 0 ? 1 : 0;
     case PhaseForm::B: ReadPsiRegister(value); return (value & kPsiEnable) == 0 ? 1 : 0;
+    case PhaseForm::Controller: return PhaseControllerMode();
     case PhaseForm::None: break;
     }
     return 0;
@@ -530,6 +555,7 @@ int AmdBoard::GetCpuPhaseCount()
     case PhaseForm::B:
         ReadPsiRegister(value);
         return (value & kPsiEnable) != 0 && GetCpuClock() <= kLowClockPhaseLimit ? 1 : 4;
+    case PhaseForm::Controller:
     case PhaseForm::None: break;
     }
     return 0;
@@ -548,8 +574,13 @@ std::string AmdBoard::GetDdrPhaseModeText(int nMode)
     return nMode != 0 ? "Disable" : "Auto";
 }
 
-int AmdBoard::GetDdrPhaseMode() { return SioGetOutput(m_spec.ddrPhasePin); }
-void AmdBoard::SetDdrPhaseMode(int nMode) { SioSetOutput(m_spec.ddrPhasePin, nMode != 0); }
+int AmdBoard::GetDdrPhaseMode()
+{
+    const int output = SioGetOutput(m_spec.ddrPhasePin);
+    return m_spec.ddrPhaseInverted && m_spec.ddrPhasePin.Valid() ? 1 - output : output;
+}
+
+void AmdBoard::SetDdrPhaseMode(int nMode) { SioSetOutput(m_spec.ddrPhasePin, (nMode != 0) != m_spec.ddrPhaseInverted); }
 
 void AmdBoard::ApplyPowerSavingMode()
 {

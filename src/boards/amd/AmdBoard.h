@@ -44,6 +44,7 @@ struct ItemSpec {
     std::uint8_t address = 0;  // SMBus device (8-bit form)
     std::uint8_t command = 0;  // its register
     int levelChannel = 0;      // SioLevel: Super I/O level 0-2
+    int levelOffset = 0;       // SioLevel: the level of option 0
     std::vector<ReadMapping> readMap;
     bool mapOnlyWhenAbsent = false;  // readMap applies only to a raw byte that is no code of the list
     bool minusOneFallback = false;  // a raw byte in no option is looked up again as raw - 1
@@ -58,6 +59,16 @@ struct ItemSpec {
     std::function<void(AmdBoard&, OptionList&)> build;
 };
 
+// Where an item is read and written at the moment of a call: its ItemSpec's
+// wire, register and level unless the board chooses them by its version.
+struct ItemRegister {
+    Wire wire = Wire::None;
+    std::uint8_t address = 0;
+    std::uint8_t command = 0;
+    int levelChannel = 0;
+    int levelOffset = 0;
+};
+
 // A recommended window: option values v with v <= low or v >= high are not
 // recommended (a missing bound never matches). computedWindow: the bounds come
 // from the board's ComputedWindow for the item, found afresh at each call.
@@ -70,12 +81,14 @@ struct Window {
 };
 
 // GetIndexOfBiosValue: a BIOS setup item's stored code looked up in an item's
-// code list; special (when set) counts as code 0.
+// code list; special (when set) counts as code 0, and a stored 0 counts as
+// zeroAs (when set).
 struct BiosValueMap {
     int biosItem;
     int item;
     int special = -1;
     bool minusOneFallback = false;  // a byte in no option is looked up again as byte - 1
+    int zeroAs = -1;
 };
 
 // A monitored voltage: ReadVoltage(reg) mV / divisor x num / den volts.
@@ -110,7 +123,10 @@ struct GpioPin {
 //      is 1 when the low byte is 0, else 0.
 //   B: Disable clears bit 7, Auto sets it; the count is 1 while bit 7 is set
 //      and the CPU runs at 809 MHz or less, else 4.
-enum class PhaseForm { None, A, B };
+// Controller: register 0x19 of the phase controller at SMBus 0x40 instead;
+//      Disable writes 0, Auto the byte AmdSpec::phaseControllerAuto; the mode
+//      reads Auto while the register is not 0 (no count from it).
+enum class PhaseForm { None, A, B, Controller };
 // Text form 1: "Disable" / "Auto"; form 2: "%d Phase" / "Auto (%d Phase)".
 enum class PhaseText { Form1, Form2 };
 
@@ -139,10 +155,12 @@ struct AmdSpec {
     GpioPin cpuLed;
     PhaseForm phase = PhaseForm::None;
     std::uint8_t psiByte = 0xA4;
+    std::uint8_t phaseControllerAuto = 0x40;
     PhaseText phaseText = PhaseText::Form1;
     GpioPin phaseModePin;   // GetCpuPhaseMode reads this output instead of the register
     GpioPin phaseCountPin;  // GetCpuPhaseCount: 4 phases while this output reads 1, else 1
     GpioPin ddrPhasePin;    // the DDR phase switch (output 1 = Disable), text form 1
+    bool ddrPhaseInverted = false;  // the DDR switch's output reads 1 for "Auto" instead
     GpioPin ddrLed;
     bool ledOutputEnable = false;  // the LED getters enable the pin's output before reading it
     // ApplyPowerSavingMode: mode 0 all phases (CPU and DDR switches Disable),
@@ -153,6 +171,7 @@ struct AmdSpec {
     std::vector<MaskRange> profileMask;  // empty: the board has no BIOS profiles
     bool profilesSupported = true;       // false: the mask is filled but no profile is written
     bool wispSwitch = false;  // HasOCWispSwitch and IsOCWispSwitchReady
+    bool wispSwitchReady = true;  // false: a board with the switch that never reports it ready
     bool wispButtonOff = false;
 };
 
@@ -281,7 +300,7 @@ public:
     bool IsBiosSetupMapFound() override;
     bool FillProfileMask() override;
     bool HasOCWispSwitch() override { return m_spec.wispSwitch; }
-    bool IsOCWispSwitchReady() override { return m_spec.wispSwitch; }
+    bool IsOCWispSwitchReady() override { return m_spec.wispSwitch && m_spec.wispSwitchReady; }
     bool IsOCWispButtonOff() override { return m_spec.wispButtonOff; }
 
     // Identification.
@@ -292,10 +311,21 @@ public:
     const AmdSpec& Spec() const { return m_spec; }
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int Item1Step() const { return m_nItem1Step; }
-    int Item4Value() const { return m_nItem4Value; }
+    int Item4Value() const { return LastLevelValue(4); }
+    // The last in-range value that a Super I/O level item's read found (0 before the first).
+    int LastLevelValue(int item) const;
 
 protected:
     AmdBoard(HardwareIo* pHardwareIo, AmdSpec spec);
+
+    // Where item 0-8 is read and written now; its ItemSpec's place unless the
+    // board chooses the register by its version. Asked once per read or write.
+    virtual ItemRegister ItemRegisterOf(int item);
+
+    // The phase controller's mode (register 0x19 of SMBus 0x40: 1 while it reads 0)
+    // and its setting (Disable writes 0, Auto the given byte).
+    int PhaseControllerMode();
+    void SetPhaseControllerMode(int nMode, std::uint8_t autoByte);
 
     // The bounds of an item whose window depends on the processor or the
     // board version; false when the board has none for it.
@@ -335,12 +365,13 @@ protected:
 
     AmdSpec m_spec;
     std::array<OptionList, 9> m_options;  // items 0-8
-    int m_nItem4Value = 0;                // the last item-4 value read within the list
 
 private:
     void BuildList(int item);
-    int ReadCode(int item);  // the item's code as read back and mapped
+    int ReadCode(const ItemRegister& place);  // the raw byte behind an item
     int ReadValueOp(int item);
+
+    std::array<int, 9> m_lastLevelValue{};  // one per level item: no item reads another's
 };
 
 }  // namespace amd

@@ -2,25 +2,6 @@
 
 namespace amd {
 
-int OptionList::IndexOfValue(int value) const
-{
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] == value) return static_cast<int>(i);
-    return 0;
-}
-
-int OptionList::IndexOfCode(int code, bool* found) const
-{
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (codes[i] == code) {
-            if (found) *found = true;
-            return static_cast<int>(i);
-        }
-    }
-    if (found) *found = false;
-    return 0;
-}
-
 bool AddOptionRange(OptionList& list, int codeFrom, int codeTo, int codeStep, int valueFrom, int valueTo,
                     int valueStep)
 {

@@ -1,31 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
-// Option lists of the AMD boards: values (10 uV, or MHz) paired index for
-// index with the code byte the voltage device or register holds for them.
+#include "boards/shared/OptionList.h"
+
+// Option lists of the AMD boards and their builders.
 namespace amd {
 
-struct OptionList {
-    std::vector<int> values;
-    std::vector<std::uint8_t> codes;
-
-    int Count() const { return static_cast<int>(values.size()); }
-    bool Has(int index) const { return index >= 0 && index < Count(); }
-    bool HasCode(int index) const { return index >= 0 && index < static_cast<int>(codes.size()); }
-    int Value(int index) const { return Has(index) ? values[static_cast<std::size_t>(index)] : 0; }
-    // First index whose value equals value; 0 when none does.
-    int IndexOfValue(int value) const;
-    // First index whose code equals code; 0 when none does. found tells whether one did.
-    int IndexOfCode(int code, bool* found = nullptr) const;
-    void Add(std::uint8_t code, int value)
-    {
-        codes.push_back(code);
-        values.push_back(value);
-    }
-};
+using OptionList = boards::OptionList;
 
 // A run of codes codeFrom, codeFrom -+ codeStep ... up to codeTo (downwards
 // when codeTo < codeFrom) with values valueFrom +- valueStep x |(code -

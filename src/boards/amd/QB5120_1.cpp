@@ -175,10 +175,10 @@ bool QB5120_1::ComputedWindow(int item, std::optional<int>& low, std::optional<i
 
 // --- power meter ---
 
-double QB5120_1::GetCpuVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuVoltage(); }
-double QB5120_1::GetInputVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputVoltage(); }
-double QB5120_1::GetInputCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputCurrent(); }
-double QB5120_1::GetCpuCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuCurrent(); }
+double QB5120_1::ReadCpuVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuVoltage(); }
+double QB5120_1::ReadInputVoltage() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputVoltage(); }
+double QB5120_1::ReadInputCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterInputCurrent(); }
+double QB5120_1::ReadCpuCurrent() { return m_nBoardVersion == 0 ? 0.0 : SioMeterCpuCurrent(); }
 
 double QB5120_1::GetEfficiency()
 {

@@ -32,10 +32,10 @@ public:
     float GetMonitorVcore() override;
 
     // The power meter (0.0 on board version 0, without touching the hardware).
-    double GetCpuCurrent() override;
-    double GetCpuVoltage() override;
-    double GetInputVoltage() override;
-    double GetInputCurrent() override;
+    double ReadCpuCurrent() override;
+    double ReadCpuVoltage() override;
+    double ReadInputVoltage() override;
+    double ReadInputCurrent() override;
     double GetEfficiency() override;
     double GetPowerSavingPercent() override;
 

@@ -71,6 +71,7 @@ ItemSpec LevelList(int channel, int valuePerLevel)
     ItemSpec spec;
     spec.wire = Wire::SioLevel;
     spec.levelChannel = channel;
+    spec.levelOffset = kLevelOffset;
     spec.build = [valuePerLevel](AmdBoard&, OptionList& list) {
         for (int k = 0; k < kLevelOptions; ++k) list.values.push_back(valuePerLevel * (k + kLevelOffset));
     };
@@ -100,7 +101,6 @@ amd_rs_rd::RsRdSpec Spec5101()
     spec.biosValues = {{234, 3}, {235, 4, 0x40}, {236, 8, 0x40}, {238, 0, 0x40, true}};
 
     rs.boardVersion = -1;
-    rs.levels = {{3, 0, kLevelOffset}, {4, 2, kLevelOffset}};
     return rs;
 }
 

@@ -58,7 +58,6 @@ amd_rs_rd::RsRdSpec Spec5105()
     spec.wispSwitch = true;
 
     rs.boardVersion = 0;
-    rs.wispSwitchReady = true;
     return rs;
 }
 

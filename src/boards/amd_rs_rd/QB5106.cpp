@@ -49,7 +49,7 @@ amd_rs_rd::RsRdSpec Spec5106()
     spec.fans[1] = {SuperIo, 0xC0, SuperIo, 0xB3, SuperIo, 0xB3};
     spec.fans[2] = {SuperIo, 0xB0, SuperIo, 0xC3, SuperIo, 0xC3};
     spec.mapFound = MapFound::No;
-    rs.wispSwitchReady = false;
+    spec.wispSwitchReady = false;
     return rs;
 }
 

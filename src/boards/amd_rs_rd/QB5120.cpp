@@ -75,7 +75,6 @@ amd_rs_rd::RsRdSpec Spec5120()
     spec.phaseText = PhaseText::Form1;
     spec.phaseCountPin = {5, 7};
     spec.mapFound = MapFound::Flag;
-    rs.wispSwitchReady = true;
     return rs;
 }
 

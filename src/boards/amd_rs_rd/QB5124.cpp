@@ -71,8 +71,6 @@ amd_rs_rd::RsRdSpec Spec5124()
     spec.mapFound = MapFound::Flag;
     spec.wispSwitch = true;
     spec.wispButtonOff = true;
-    rs.wispSwitchReady = true;
-    rs.levels = {{4, 2, 0}};
     return rs;
 }
 
@@ -167,13 +165,14 @@ std::string QB5124::GetInfoString(int nIndex)
     }
 }
 
-void QB5124::AimItems()
+amd::ItemRegister QB5124::ItemRegisterOf(int item)
 {
+    amd::ItemRegister place = RsRdBoard::ItemRegisterOf(item);
+    if (item != 0 && item != 1) return place;
+    // The controller is chosen afresh at each call.
     const int version = DetectBoardVersion();
-    const std::uint8_t address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
-    // The controller is chosen afresh at each call: the item table's address follows it.
-    m_spec.items[0].address = address;
-    m_spec.items[1].address = address;
+    place.address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
+    return place;
 }
 
 void QB5124::SetBaseClock(int nMHz)

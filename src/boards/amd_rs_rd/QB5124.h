@@ -23,7 +23,7 @@ public:
 
 protected:
     // Items 0 and 1 on the controller of the version found now.
-    void AimItems() override;
+    amd::ItemRegister ItemRegisterOf(int item) override;
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
 
 private:

@@ -25,7 +25,7 @@ amd_rs_rd::RsRdSpec Spec5129()
                   {34, "CPU"},         {35, "System"}};
     spec.ddrLed = {7, 1};
     spec.ddrPhasePin = {0, 2};
-    rs.ddrPhaseInverted = true;
+    spec.ddrPhaseInverted = true;
     return rs;
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 using namespace amd;
 
-constexpr amd_rs_rd::LevelItem kNorthBridgeLevel = {8, 0, 0};  // version 1: Super I/O output 0
 constexpr amd::GpioPin kSlotLed = {7, 2};
+constexpr std::uint8_t kPhaseControllerAuto = 0x44;  // version 1's "Auto" byte
 
 int VersionOf(AmdBoard& board) { return board.DetectBoardVersion(); }
 
@@ -68,8 +68,7 @@ amd_rs_rd::RsRdSpec Spec5133()
 
     spec.windows = {{{2, 13}, 1, {}, {}, true},    {{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, {}, {}, true},
                     {{5}, 4, 143500, 190500},      {{6, 16}, 7, 72000, 90000},   {{7, 17}, 8, {}, {}, true}};
-    spec.biosValues = {{231, 1, 0x40, true}, {232, 2}, {234, 3}};
-    rs.biosZeroAs40 = {{238, 0}};
+    spec.biosValues = {{231, 1, 0x40, true}, {232, 2}, {234, 3}, {.biosItem = 238, .item = 0, .zeroAs = 0x40}};
 
     spec.v5 = {0x23, 1000.0, 247, 47};
     UseThreeSuperIoFans(spec);
@@ -82,9 +81,7 @@ amd_rs_rd::RsRdSpec Spec5133()
     spec.powerSavingPhases = true;
     spec.mapFound = MapFound::Flag;
     spec.wispSwitch = true;
-    rs.wispSwitchReady = true;
     rs.powerTextShowsInput = true;
-    rs.levels = {{4, 2, 0}};
     return rs;
 }
 
@@ -141,17 +138,25 @@ bool QB5133::IsOCWispButtonOff()
     return DetectBoardVersion() == 1 ? SioPinState({5, 5}) == 1 : SioPinState({3, 2}) == 1;
 }
 
-int QB5133::Aim()
+amd::ItemRegister QB5133::ItemRegisterOf(int item)
 {
-    const int version = DetectBoardVersion();
-    const bool v1 = version == 1;
-    // The registers are chosen afresh at each call: the item table's follow them.
-    m_spec.items[0].command = v1 ? 0x01 : 0x02;
-    m_spec.items[1].command = v1 ? 0x02 : 0x01;
-    m_spec.items[3].address = v1 ? 0x24 : 0x20;
-    m_spec.items[3].command = v1 ? 0x01 : 0x03;
-    m_rs.phaseRegisterAuto = v1 ? 0x44 : 0x00;
-    return version;
+    amd::ItemRegister place = RsRdBoard::ItemRegisterOf(item);
+    if (item != 0 && item != 1 && item != 3 && item != 8) return place;
+    // The registers are chosen afresh at each call.
+    const bool v1 = DetectBoardVersion() == 1;
+    switch (item) {
+    case 0: place.command = v1 ? 0x01 : 0x02; break;
+    case 1: place.command = v1 ? 0x02 : 0x01; break;
+    case 3:
+        place.address = v1 ? 0x24 : 0x20;
+        place.command = v1 ? 0x01 : 0x03;
+        break;
+    default:
+        // Version 1: the Super I/O's output 0 (its list has no codes).
+        if (v1) place = {Wire::SioLevel, 0, 0, 0, 0};
+        break;
+    }
+    return place;
 }
 
 int QB5133::GetItem1DefaultIndex() { return ItemList(1).IndexOfCode(DetectBoardVersion() == 1 ? 0x80 : 0xC0); }
@@ -167,16 +172,6 @@ void QB5133::SetItem6(int nIndex)
     value = (value & 0xFFFF00FFu) | static_cast<std::uint32_t>(list.codes[static_cast<std::size_t>(nIndex)]) << 8;
     amd_cpu::WriteNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value);
 }
-
-void QB5133::SetItem8(int nIndex)
-{
-    if (Aim() == 1)
-        SetLevelItem(kNorthBridgeLevel, nIndex);
-    else
-        SetItem(8, nIndex);
-}
-
-int QB5133::ReadItem8Value() { return Aim() == 1 ? ReadLevelItem(kNorthBridgeLevel) : ReadItemValue(8); }
 
 int QB5133::GetDefaultIndexByLabel(int nLabel)
 {
@@ -194,16 +189,18 @@ float QB5133::GetMonitor12V()
     }
 }
 
+// Version 1 sets its phases on the phase controller, the others in the PSI register.
 int QB5133::GetCpuPhaseMode()
 {
-    Aim();
-    return RsRdBoard::GetCpuPhaseMode();
+    return DetectBoardVersion() == 1 ? PhaseControllerMode() : RsRdBoard::GetCpuPhaseMode();
 }
 
 void QB5133::SetCpuPhaseMode(int nMode)
 {
-    Aim();
-    RsRdBoard::SetCpuPhaseMode(nMode);
+    if (DetectBoardVersion() == 1)
+        SetPhaseControllerMode(nMode, kPhaseControllerAuto);
+    else
+        RsRdBoard::SetCpuPhaseMode(nMode);
 }
 
 void QB5133::SetCpuPhaseLed(bool bOff) { SioSetOutput({5, DetectBoardVersion() == 1 ? 7 : 6}, bOff); }

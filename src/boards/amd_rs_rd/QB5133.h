@@ -18,8 +18,6 @@ public:
 
     int GetItem1DefaultIndex() override;
     void SetItem6(int nIndex) override;
-    void SetItem8(int nIndex) override;
-    int ReadItem8Value() override;
     int GetDefaultIndexByLabel(int nLabel) override;
 
     void SetBaseClock(int nMHz) override { RecordBaseClock(nMHz, 190); }
@@ -33,10 +31,7 @@ public:
     bool FillProfileMask() override;
 
 protected:
-    void AimItems() override { Aim(); }
+    // Items 0, 1, 3 and 8 on the registers of the version found now.
+    amd::ItemRegister ItemRegisterOf(int item) override;
     bool ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high) override;
-
-private:
-    // Points items 0, 1, 3 and 8 and the phase control at the version found now; returns it.
-    int Aim();
 };

@@ -39,84 +39,10 @@ RsRdBoard::RsRdBoard(HardwareIo* pHardwareIo, RsRdSpec spec)
 {
 }
 
-const LevelItem* RsRdBoard::LevelOf(int item) const
-{
-    for (const LevelItem& level : m_rs.levels)
-        if (level.item == item) return &level;
-    return nullptr;
-}
-
-int RsRdBoard::LastLevelValue(int item) const
-{
-    return item >= 0 && item <= 8 ? m_lastLevelValue[static_cast<std::size_t>(item)] : 0;
-}
-
-int RsRdBoard::ReadOf(int item)
-{
-    const LevelItem* level = LevelOf(item);
-    return level ? ReadLevelItem(*level) : ReadItemValue(item);
-}
-
-void RsRdBoard::SetOf(int item, int nIndex)
-{
-    const LevelItem* level = LevelOf(item);
-    if (level)
-        SetLevelItem(*level, nIndex);
-    else
-        SetItem(item, nIndex);
-}
-
-int RsRdBoard::ReadLevelItem(const LevelItem& level)
-{
-    const amd::OptionList& list = ItemList(level.item);
-    const int index = SioLevel(level.channel) - level.offset;
-    int& last = m_lastLevelValue[static_cast<std::size_t>(level.item)];
-    // A level beyond the list keeps the last value found inside it.
-    if (list.Has(index)) last = list.values[static_cast<std::size_t>(index)];
-    return last;
-}
-
-void RsRdBoard::SetLevelItem(const LevelItem& level, int nIndex)
-{
-    // Only options of the list become levels.
-    if (!ItemList(level.item).Has(nIndex)) return;
-    SetSioLevel(level.channel, nIndex + level.offset);
-}
-
 int RsRdBoard::GetCpuPhaseCount()
 {
     if (m_rs.phaseCount == PhaseCountPin::ZeroWhenSet) return SioGetOutput(kPhaseCountPin) == 1 ? 0 : 1;
     return AmdBoard::GetCpuPhaseCount();
-}
-
-int RsRdBoard::GetCpuPhaseMode()
-{
-    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::GetCpuPhaseMode();
-    return SmbusRead(kSmbusPhaseController, kSmbusPhaseRegister) == 0 ? 1 : 0;
-}
-
-void RsRdBoard::SetCpuPhaseMode(int nMode)
-{
-    if (m_rs.phaseRegisterAuto == 0) return AmdBoard::SetCpuPhaseMode(nMode);
-    m_pSMBus->WriteByte(kSmbusPhaseController, kSmbusPhaseRegister, nMode != 0 ? 0x00 : m_rs.phaseRegisterAuto);
-}
-
-int RsRdBoard::GetDdrPhaseMode()
-{
-    const int output = AmdBoard::GetDdrPhaseMode();
-    return m_rs.ddrPhaseInverted && m_spec.ddrPhasePin.Valid() ? 1 - output : output;
-}
-
-void RsRdBoard::SetDdrPhaseMode(int nMode)
-{
-    AmdBoard::SetDdrPhaseMode(m_rs.ddrPhaseInverted ? (nMode == 0 ? 1 : 0) : nMode);
-}
-
-int RsRdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)
-{
-    for (const ZeroAs40& map : m_rs.biosZeroAs40)
-        if (map.biosItem == nBiosItem) return ItemList(map.item).IndexOfCode(nValue == 0 ? 0x40 : nValue);
-    return AmdBoard::GetIndexOfBiosValue(nBiosItem, nValue);
 }
 
 std::string RsRdBoard::GetCpuPowerText()
@@ -133,25 +59,25 @@ double RsRdBoard::ReadRailAdc(int nChannel)
 
 // --- the power meters ---
 
-double RsRdBoard::GetCpuVoltage()
+double RsRdBoard::ReadCpuVoltage()
 {
     if (MonitorOn()) return PowerMonitorByte(0x02) * 8 / 1000.0;
     return MeterOn() ? SioMeterCpuVoltage() : 0.0;
 }
 
-double RsRdBoard::GetInputVoltage()
+double RsRdBoard::ReadInputVoltage()
 {
     if (MonitorOn()) return PowerMonitorByte(0x03) * 48 / 1000.0;
     return MeterOn() ? SioMeterInputVoltage() : 0.0;
 }
 
-double RsRdBoard::GetInputCurrent()
+double RsRdBoard::ReadInputCurrent()
 {
     if (MonitorOn()) return PowerMonitorByte(0x04) * 8 * 0.43 / 20 / 1.65;
     return MeterOn() ? SioMeterInputCurrent() : 0.0;
 }
 
-double RsRdBoard::GetCpuCurrent()
+double RsRdBoard::ReadCpuCurrent()
 {
     // The monitor's count less its offset, in whole counts: below 6 the current is negative.
     if (MonitorOn()) return (PowerMonitorByte(0x01) * 8 - 48) * 0.2 * 4 / 12 / 0.81;

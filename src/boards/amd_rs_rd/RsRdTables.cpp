@@ -163,8 +163,8 @@ RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
 
     spec.windows = {{{2, 13}, 1, 116000, 121500},  {{3, 14}, 2, 220200, 256200}, {{4, 15}, 3, 85000, 127000},
                     {{5}, 4, 144300, 190500},      {{6, 16}, 7, 72000, 90000},   {{7, 17}, 8, 96500, 130900}};
-    spec.biosValues = {{231, 1, 0x40, true}, {232, 2}, {233, 7, 0x40}, {234, 3}, {236, 8, 0x40}};
-    rs.biosZeroAs40 = {{238, 0}};
+    spec.biosValues = {{231, 1, 0x40, true}, {232, 2}, {233, 7, 0x40}, {234, 3}, {236, 8, 0x40},
+                       {.biosItem = 238, .item = 0, .zeroAs = 0x40}};
 
     spec.v3v3 = {0x20, 1000.0, 2, 1};
     spec.v5 = {0x23, 1000.0, 247, 47};
@@ -173,6 +173,8 @@ RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
     spec.cpuLed = {5, 7};
     spec.ledOutputEnable = true;
     spec.phaseCountPin = {5, 7};
+    spec.phase = PhaseForm::Controller;
+    spec.phaseControllerAuto = 0x40;
     spec.powerSavingPhases = true;
     spec.mapFound = MapFound::Flag;
     spec.profileMask = CommonProfileMask();
@@ -181,12 +183,9 @@ RsRdSpec Rd890Spec(std::vector<MaskRange> mask)
     spec.wispButtonOff = true;
 
     rs.boardVersion = 1;
-    rs.levels = {{4, 2, 0}, {8, 0, 0}};
     rs.meter = Meter::PowerMonitor;
-    rs.wispSwitchReady = true;
     rs.efficiencyCap = 90;
     rs.powerTextShowsInput = true;
-    rs.phaseRegisterAuto = 0x40;
     return rs;
 }
 

@@ -281,16 +281,16 @@ int X58Board::GetDdrPhaseLed() { return GetLed(kDdrLedBit); }
 
 double X58Board::PowerMonitorRead(std::uint8_t reg) { return m_pSMBus->ReadByte(kPowerMonitor, reg); }
 
-double X58Board::GetCpuCurrent()
+double X58Board::ReadCpuCurrent()
 {
     const PowerMonitorScale& k = m_x58.power;
     return (PowerMonitorRead(0x01) * 8 - k.cpuOffset) * 0.2 * k.cpuScale[0] / k.cpuScale[1] / k.cpuScale[2];
 }
 
-double X58Board::GetCpuVoltage() { return PowerMonitorRead(0x02) * 0.008; }
-double X58Board::GetInputVoltage() { return PowerMonitorRead(0x03) * 0.008 * m_x58.power.inputVoltageScale; }
+double X58Board::ReadCpuVoltage() { return PowerMonitorRead(0x02) * 0.008; }
+double X58Board::ReadInputVoltage() { return PowerMonitorRead(0x03) * 0.008 * m_x58.power.inputVoltageScale; }
 
-double X58Board::GetInputCurrent()
+double X58Board::ReadInputCurrent()
 {
     return (PowerMonitorRead(0x04) * 8 + m_x58.power.inputOffset) * 0.43 / 20 / m_x58.power.inputDivisor;
 }

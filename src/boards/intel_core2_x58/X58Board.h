@@ -136,10 +136,10 @@ public:
     int GetDdrPhaseLed() override;
 
     // Power monitor and rails.
-    double GetCpuCurrent() override;
-    double GetCpuVoltage() override;
-    double GetInputVoltage() override;
-    double GetInputCurrent() override;
+    double ReadCpuCurrent() override;
+    double ReadCpuVoltage() override;
+    double ReadInputVoltage() override;
+    double ReadInputCurrent() override;
     double GetEfficiency() override;
     double GetPowerSavingPercent() override { return GetEfficiency(); }
     std::string GetCpuPowerText() override;

@@ -141,10 +141,10 @@ public:
     int GetVcoreOffset() override;
 
     // Power meter.
-    double GetCpuCurrent() override;
-    double GetCpuVoltage() override;
-    double GetInputVoltage() override;
-    double GetInputCurrent() override;
+    double ReadCpuCurrent() override;
+    double ReadCpuVoltage() override;
+    double ReadInputVoltage() override;
+    double ReadInputCurrent() override;
     double GetEfficiency() override;
     int GetVcoreDisplayOffset() override;
     void BuildEfficiencyCurve() override;

@@ -111,28 +111,28 @@ std::string DigitalPwmBoard::GetTotalRailPowerText() { return boards::TotalRailP
 
 bool DigitalPwmBoard::MeterOff() const { return m_spec.meterOffOnVersion0 && m_nBoardVersion == 0; }
 
-double DigitalPwmBoard::GetCpuCurrent()
+double DigitalPwmBoard::ReadCpuCurrent()
 {
     if (MeterOff()) return 0.0;
     if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x01) << 3) * 0.2 * 8 / 30 / 0.8;
     return boards::SioCpuCurrent(SioVolts(0x25), GetCpuPhaseCount());
 }
 
-double DigitalPwmBoard::GetCpuVoltage()
+double DigitalPwmBoard::ReadCpuVoltage()
 {
     if (MeterOff()) return 0.0;
     if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x02) * 0.008;
     return SioVolts(0x21);
 }
 
-double DigitalPwmBoard::GetInputVoltage()
+double DigitalPwmBoard::ReadInputVoltage()
 {
     if (MeterOff()) return 0.0;
     if (m_spec.meter == PowerMeterKind::PowerMonitor) return PowerMonitorRead(0x03) * 0.008 * 6;
     return m_pSuperIO->ReadVoltage(0x24) * 11 / 1000.0;
 }
 
-double DigitalPwmBoard::GetInputCurrent()
+double DigitalPwmBoard::ReadInputCurrent()
 {
     if (MeterOff()) return 0.0;
     if (m_spec.meter == PowerMeterKind::PowerMonitor) return (PowerMonitorRead(0x04) << 3) * 0.43 / 20 / 1.72;

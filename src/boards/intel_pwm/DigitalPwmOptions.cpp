@@ -2,20 +2,6 @@
 
 namespace intel_pwm {
 
-int OptionList::IndexOfValue(int value) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (values[static_cast<std::size_t>(i)] == value) return i;
-    return 0;
-}
-
-int OptionList::IndexOfCode(std::uint8_t code) const
-{
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == code) return static_cast<int>(i);
-    return 0;
-}
-
 OptionList Ramp(int first, int step, int count)
 {
     OptionList list;

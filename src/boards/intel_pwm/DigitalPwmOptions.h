@@ -1,25 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "boards/shared/OptionList.h"
 
 // Option lists of the digital-PWM boards, generated from their rules. Values
 // are in 10 uV; codes, where an item has them, pair with the values index for
 // index.
 namespace intel_pwm {
 
-struct OptionList {
-    std::vector<int> values;
-    std::vector<std::uint8_t> codes;
-
-    int Count() const { return static_cast<int>(values.size()); }
-    bool Has(int index) const { return index >= 0 && index < Count(); }
-    bool HasCode(int index) const { return index >= 0 && index < static_cast<int>(codes.size()); }
-    // First index whose value equals value; 0 when none does.
-    int IndexOfValue(int value) const;
-    // First index whose code equals code; 0 when none does.
-    int IndexOfCode(std::uint8_t code) const;
-};
+using OptionList = boards::OptionList;
 
 // count values first, first + step, ...
 OptionList Ramp(int first, int step, int count);

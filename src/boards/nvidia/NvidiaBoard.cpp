@@ -79,9 +79,7 @@ void NvidiaBoard::BuildList(int item) { AppendRuns(item, m_spec.runs[static_cast
 
 void NvidiaBoard::Append(int item, int code, int value)
 {
-    OptionList& list = m_lists[static_cast<std::size_t>(item)];
-    list.codes.push_back(static_cast<std::uint8_t>(code));
-    list.values.push_back(value);
+    m_lists[static_cast<std::size_t>(item)].Add(static_cast<std::uint8_t>(code), value);
 }
 
 void NvidiaBoard::AppendValue(int item, int value) { m_lists[static_cast<std::size_t>(item)].values.push_back(value); }
@@ -128,18 +126,16 @@ int NvidiaBoard::ListOf(int item) { return Resolved(item).list; }
 
 int NvidiaBoard::CodeIndex(int listItem, int code) const
 {
-    const auto& codes = List(listItem).codes;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == code) return static_cast<int>(i);
-    return -1;
+    bool found = false;
+    const int index = List(listItem).IndexOfCode(code, &found);
+    return found ? index : -1;
 }
 
 int NvidiaBoard::ValueIndex(int listItem, int value) const
 {
-    const auto& values = List(listItem).values;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] == value) return static_cast<int>(i);
-    return -1;
+    bool found = false;
+    const int index = List(listItem).IndexOfValue(value, &found);
+    return found ? index : -1;
 }
 
 bool NvidiaBoard::OptionValue(int item, int nIndex, int& value)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BoardBase.h"
+#include "boards/shared/OptionList.h"
 #include "boards/shared/ProfileMask.h"
 
 // Family base of the boards on NVIDIA MCP61/MCP68/MCP72 chipsets with AMD
@@ -19,10 +20,7 @@
 // windows, version-dependent texts).
 namespace nvidia {
 
-struct OptionList {
-    std::vector<int> values;           // 10 uV units (MHz for a link speed)
-    std::vector<std::uint8_t> codes;   // the hardware code of each option; may be shorter or empty
-};
+using OptionList = boards::OptionList;
 
 // One run of options (code and value pairs) appended to a list.
 struct OptionRun {

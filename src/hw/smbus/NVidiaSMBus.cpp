@@ -91,6 +91,7 @@ bool NVidiaSMBus::WriteByte(std::uint8_t address, std::uint8_t command, std::uin
 {
     if (!m_pHardwareIo) return false;
     hw::HardwareTransaction transaction;
+    hw::CountChipWrite();
     return WriteOn(m_controller1, address, command, value) || WriteOn(m_controller2, address, command, value);
 }
 

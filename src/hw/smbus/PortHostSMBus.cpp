@@ -63,6 +63,7 @@ bool PortHostSMBus::Write(std::uint8_t address, std::uint8_t command, std::uint8
                           std::uint8_t dataRegister, std::uint8_t value)
 {
     hw::HardwareTransaction transaction;
+    hw::CountChipWrite();
     ClearStatus();
     Out(kAddress, address);
     Out(kCommand, command);

@@ -94,6 +94,7 @@ bool FintekF71889::IsFanFullDuty(std::uint8_t reg) { return ReadRegister(reg) ==
 void FintekF71889::SetFanDutyLevel(std::uint8_t reg, int level)
 {
     if (level < 0 || static_cast<std::size_t>(level) >= m_vecDutyLevels.size()) return;
+    hw::CountChipWrite();
     WriteMonitor(reg, m_vecDutyLevels[static_cast<std::size_t>(level)]);
 }
 
@@ -113,6 +114,7 @@ void FintekF71889::SetGpioBit(int port, GpioRegister reg, int bit, bool on, bool
 {
     if (!ValidBit(bit)) return;
     hw::HardwareTransaction transaction;
+    hw::CountChipWrite();
     if (enterConfig) EnterConfig();
     SelectLogicalDevice(kGpioDevice);
     const auto address = static_cast<std::uint8_t>(0x80 + 16 * port + static_cast<int>(reg));
@@ -157,6 +159,7 @@ void FintekF71889::SetVoltageLevel(int n, int level)
 {
     if (level < 0 || level > 511) return;
     hw::HardwareTransaction transaction;
+    hw::CountChipWrite();
     SelectLogicalDevice(kLevelDevice);
     std::uint8_t lowBits = ReadConfig(0xF3);
     lowBits = static_cast<std::uint8_t>((level & 1) ? lowBits | 1 << n : lowBits & ~(1 << n));

@@ -228,6 +228,7 @@ CHWMointorDlg::FanColors CHWMointorDlg::JudgeFans(const Reading& reading, std::a
 CHWMointorDlg::Reading CHWMointorDlg::ReadBoard()
 {
     Mainboard* board = g_pBoard;
+    const MonitorPass pass(*board);
     Reading r;
     r.temperatures = {board->GetCpuTemperature(), board->GetSystemTemperature(), board->GetTemperature3()};
     r.fanSpeeds = {board->GetCpuFanSpeed(), board->GetSystemFan1Speed(), board->GetSystemFan2Speed(),

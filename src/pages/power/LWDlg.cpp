@@ -471,6 +471,7 @@ void CLWDlg::StartRefreshThread()
         if (!lw_page::ClaimHardware(kRefreshWaitMs, worker, g_bStopLWThreads)) return;
         Mainboard& board = *g_pBoard;
         RefreshReading r;
+        std::optional<MonitorPass> pass(std::in_place, board);
         if (g_bLWFollowBoard) {
             r.followed = true;
             r.cpuPhase = board.GetCpuPhaseMode();
@@ -496,6 +497,7 @@ void CLWDlg::StartRefreshThread()
         const int limit = vendor == "Intel" ? kIntelModeLimitMHz : kOtherModeLimitMHz;
         const int id = board.GetBoardId();
         r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
+        pass.reset();
         frame::HardwareBusy().Release();
         // Posted before it is counted, so whoever waits for the count finds the pass queued.
         QMetaObject::invokeMethod(this, [this, r] { ShowRefresh(r); }, Qt::QueuedConnection);

@@ -94,6 +94,26 @@ TEST(QB5124, ControllerOfItems0And1FollowsTheVersion)
     }
 }
 
+// Items 0 and 1 ask the version (Super I/O straps at 0x4E/0x4F) at each call;
+// item 3 has one register on every version and asks nothing.
+TEST(QB5124, OnlyItems0And1ReadTheStrapsAtEachCall)
+{
+    RsRdMachine m("QB5124");
+    auto strapRequests = [&m](auto call) {
+        m.Machine().GetTrace().Clear();
+        call();
+        int n = 0;
+        for (const auto& r : m.Machine().GetTrace().Requests())
+            if (r.address == 0x4E || r.address == 0x4F) ++n;
+        return n;
+    };
+    EXPECT_GT(strapRequests([&] { m.Main().ReadItem0Value(); }), 0);
+    EXPECT_GT(strapRequests([&] { m.Main().SetItem1(3); }), 0);
+    EXPECT_EQ(strapRequests([&] { m.Main().ReadItem3Value(); }), 0);
+    EXPECT_EQ(strapRequests([&] { m.Main().SetItem3(3); }), 0);
+    EXPECT_EQ(m.Main().GetItem3CurrentIndex(), 3);
+}
+
 TEST(QB5124, Item1ListsByStoredVersion)
 {
     {
