@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../ItemRows.h"
+#include "AmdFixture.h"
+#include "sim/identity/SimIdentity.h"
+
+// Every option list of the SB7xx boards, whole, through the operations the
+// pages use: the option texts, and for every option the code that reaches the
+// item's register (and the value read back). A list that several boards share
+// is one case over all of them, each board with its own register.
+using amd_test::AmdMachine;
+using boards_test::ExpectItemRows;
+using boards_test::ExpectRowsAgree;
+using boards_test::ItemCheck;
+using boards_test::Row;
+using boards_test::Rows;
+
+namespace {
+
+// Where the item's code ends up.
+enum class Hold {
+    Byte,    // an SMBus register byte
+    High,    // the high half of an SMBus register byte
+    Level2,  // the Super I/O's voltage level 2 (the option index is the level)
+    None,    // nowhere this check can see (a read-only item): texts only
+};
+
+struct Where {
+    Hold hold = Hold::Byte;
+    std::uint8_t address = 0;
+    std::uint8_t reg = 0;
+};
+Where At(std::uint8_t address, std::uint8_t reg) { return {Hold::Byte, address, reg}; }
+Where HighHalf(std::uint8_t address, std::uint8_t reg) { return {Hold::High, address, reg}; }
+const Where kLevel2{Hold::Level2};
+const Where kReadOnly{Hold::None};
+
+// The processor and board version a list is built for.
+struct Cpu {
+    int vid = 32;
+    int nbVid = 40;
+    const char* brand = "";
+    int pstate0Vid = -1;  // P-state 0's VID (MSR 0xC0010064), where the list reads it
+};
+const Cpu kEngineeringSample{30, 40, "AMD Engineering Sample"};
+
+struct OnBoard {
+    const char* boardClass;
+    Where where;
+    const char* productText = nullptr;  // the baseboard product, where a board version needs another
+    bool readBack = true;               // false: the item's read gives no value back (written only, or its code)
+    bool mhz = false;
+};
+
+struct ListCase {
+    const char* name;
+    int item;
+    Cpu cpu;
+    Rows rows;
+    int count;
+    std::vector<Row> literals;  // typed as the description gives them
+    std::vector<OnBoard> boards;
+    std::map<int, int> writesCodeOf = {};  // option -> the option whose code its set writes
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+AmdMachine::Prepare Prepare(const Cpu& cpu, const char* productText)
+{
+    return [cpu, productText](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
+        amd_test::WithCpu(cpu.vid, cpu.brand, cpu.nbVid)(machine, parts);
+        if (cpu.pstate0Vid >= 0)
+            machine.SetMsr(0xC0010064, sim::AmdPstate(14, 0, cpu.pstate0Vid, 32) | 0x8000000000000000ull, false);
+        if (productText)
+            machine.SetProperty(sim::SimWmiProvider::PropertyKey("Win32_BaseBoard", 0, "Product"), productText);
+    };
+}
+
+// --- the lists, as the boards' descriptions give them ---
+
+// Two runs: codes 80 down to 65 from coarse in 50 mV steps, codes 0-63 from fine in 10 mV steps.
+Rows TwoRuns(int coarse, int fine)
+{
+    return Rows()
+        .Run(80, 65, 1, [coarse](int, int code) { return coarse + 5000 * (80 - code); })
+        .Run(0, 63, 1, [fine](int, int code) { return fine + 1000 * code; });
+}
+
+// Item 7, the memory reference: 5000-35000 on codes 135-132, 75000 - 500 x code on codes 60-0,
+// 77500 + 2500 x (code - 65) on codes 65-80.
+Rows ReferenceRows()
+{
+    return Rows()
+        .Run(135, 132, 1, [](int, int code) { return 5000 + 10000 * (135 - code); })
+        .Run(60, 0, 1, [](int, int code) { return 75000 - 500 * code; })
+        .Run(65, 80, 1, [](int, int code) { return 77500 + 2500 * (code - 65); });
+}
+
+// The DRAM voltage as Super I/O level n = 0-507: (2000 x n + 50000) / 3.
+Rows DramLevelRows()
+{
+    return Rows().Run(0, 507, 1, [](int, int n) { return (2000 * n + 50000) / 3; });
+}
+
+// Item 0 around the core VID's voltage B: codes 80-64 from B - 6928 by 4.33 mV, odd codes 1-63
+// at B + 100 + 6100 x (code - 1) / 62.
+Rows VidRows(int b)
+{
+    return Rows()
+        .Run(80, 64, 1, [b](int, int code) { return b - 6928 + 433 * (80 - code); })
+        .Run(1, 63, 2, [b](int, int code) { return b + 100 + 6100 * (code - 1) / 62; });
+}
+
+// Item 0 of the processor-group boards: codes 0xD0-0xC1 from x by 20 mV, 0x80 at y + 2000,
+// 0x81-0xBF from y + 3000 by 10 mV.
+Rows GroupRows(int x, int y)
+{
+    return Rows()
+        .Run(0xD0, 0xC1, 1, [x](int, int code) { return x + 2000 * (0xD0 - code); })
+        .Pair(0x80, y + 2000)
+        .Run(0x81, 0xBF, 1, [y](int, int code) { return y + 3000 + 1000 * (code - 0x81); });
+}
+
+// QB5120_1's item 1 sets A-C: the pair code 64 / pair, codes 65-80 from b by 3 mV, 195-208 from c by 22 mV.
+Rows Item1Set(int pair, int b, int c)
+{
+    return Rows()
+        .Pair(64, pair)
+        .Run(65, 80, 1, [b](int, int code) { return b + 300 * (code - 65); })
+        .Run(195, 208, 1, [c](int, int code) { return c + 2200 * (code - 195); });
+}
+
+// QB5120_1's item 0 around V0.
+Rows NominalRows(int v0)
+{
+    const int alternating[16] = {-4000, -3800, -3500, -3300, -3000, -2800, -2500, -2300,
+                                 -2000, -1800, -1500, -1300, -1000, -800,  -500,  -300};
+    return Rows()
+        .Run(208, 195, 1, [v0](int, int code) { return v0 - 32000 + 2000 * (208 - code); })
+        .Run(80, 65, 1, [v0, &alternating](int k, int) { return v0 + alternating[k]; })
+        .Pair(0, v0)
+        .Run(2, 62, 2, [v0](int, int code) { return v0 + 100 + 50 * (code - 2); })
+        .Run(132, 191, 1, [v0](int, int code) { return v0 + 4000 + 1000 * (code - 132); });
+}
+
+const char* const kQB5124_1Version0 = "QB5124";  // a product text without "Kelda-3C"
+
+std::vector<ListCase> Cases()
+{
+    const Cpu cpu;  // core VID 32 (1.150 V), north-bridge VID 40 (1.050 V)
+    std::vector<ListCase> cases = {
+        {"Vid32Item0", 0, cpu, VidRows(115000), 49, {{0, 80, 108072}, {16, 64, 115000}, {17, 1, 115100}, {-1, 63, 121200}},
+         {{"QB5130_3", At(0x20, 2)}, {"QB5130_4", At(0x20, 2)}, {"QB5137", At(0x20, 2)}, {"QB5130", At(0x20, 2)},
+          {"QB5131", At(0x20, 2)}}},
+        {"Vid16Item0", 0, {16, 24}, VidRows(135000), 49, {{0, 80, 128072}, {16, 64, 135000}, {-1, 63, 141200}},
+         {{"QB5131", At(0x20, 2)}}},
+        {"NorthBridgeVidItem1", 1, cpu, Rows().Run(65, 95, 1, [](int, int code) { return 105000 + 250 * (code - 65); }),
+         31, {{0, 65, 105000}, {-1, 95, 112500}},
+         {{"QB5130_3", At(0x20, 1)}, {"QB5130_4", At(0x20, 1)}, {"QB5137", At(0x20, 1)}, {"QB5130", At(0x20, 1)},
+          {"QB5131", At(0x20, 1)}}},
+        {"CpuPllItem2", 2, cpu, TwoRuns(170200, 250200), 80,
+         {{0, 80, 170200}, {15, 65, 245200}, {16, 0, 250200}, {-1, 63, 313200}},
+         {{"QB5130_3", At(0x60, 3)}, {"QB5130_4", At(0x60, 3)}, {"QB5137", At(0x60, 3)}, {"QB5130", At(0x60, 3)},
+          {"QB5131", At(0x60, 3)}, {"QB5124_1", At(0x20, 3)}, {"QB5138_1", At(0x2A, 3)}, {"QB5138", At(0x2A, 3)}}},
+        {"CpuPllItem8", 8, cpu, TwoRuns(170200, 250200), 80,
+         {{0, 80, 170200}, {15, 65, 245200}, {16, 0, 250200}, {-1, 63, 313200}},
+         {{"QB5120_1", At(0x20, 3), nullptr, false}}},
+        {"DdrPhyItem3", 3, cpu, TwoRuns(40000, 120000), 80,
+         {{0, 80, 40000}, {15, 65, 115000}, {16, 0, 120000}, {-1, 63, 183000}},
+         {{"QB5130_3", At(0x64, 1)}, {"QB5130_4", At(0x64, 1)}, {"QB5137", At(0x64, 1)}, {"QB5130", At(0x64, 1)},
+          {"QB5131", At(0x64, 1)}, {"QB5124_1", At(0x24, 1)}, {"QB5138_1", At(0x20, 3)}, {"QB5138", At(0x20, 3)}}},
+        {"ChipsetItem8", 8, cpu, TwoRuns(100000, 180000), 80,
+         {{0, 80, 100000}, {15, 65, 175000}, {16, 0, 180000}, {-1, 63, 243000}},
+         {{"QB5130_3", At(0x64, 2)}, {"QB5130_4", At(0x64, 2)}, {"QB5137", At(0x64, 2)}, {"QB5130", At(0x64, 2)},
+          {"QB5131", At(0x64, 2)}, {"QB5124_1", At(0x24, 2)}, {"QB5138_1", At(0x50, 1)}, {"QB5138", At(0x50, 1)}}},
+        {"SmbusDramItem4", 4, cpu,
+         Rows()
+             .Run(143, 129, 1, [](int, int code) { return 135000 + 1000 * (143 - code); })
+             .Run(0, 90, 1, [](int, int code) { return 150000 + 1000 * code; }),
+         106, {{0, 143, 135000}, {14, 129, 149000}, {15, 0, 150000}, {-1, 90, 240000}},
+         {{"QB5130_3", At(0x50, 1)}, {"QB5130_4", At(0x50, 1)}, {"QB5137", At(0x50, 1)}}},
+        {"SuperIoDramItem4", 4, cpu, DramLevelRows(), 508, {{0, 0, 16666}, {1, 1, 17333}, {200, 200, 150000}, {-1, 507, 354666}},
+         {{"QB5130", kLevel2}, {"QB5131", kLevel2}, {"QB5124_1", kLevel2}, {"QB5138_1", kLevel2}, {"QB5138", kLevel2}}},
+        {"ReferenceItem7", 7, cpu, ReferenceRows(), 81,
+         {{0, 135, 5000}, {3, 132, 35000}, {4, 60, 45000}, {63, 1, 74500}, {64, 0, 75000}, {65, 65, 77500},
+          {-1, 80, 115000}},
+         {{"QB5130_3", At(0x62, 3)}, {"QB5130_4", At(0x62, 3)}, {"QB5137", At(0x62, 3)}, {"QB5130", At(0x62, 3)},
+          {"QB5131", At(0x62, 3)}, {"QB5124_1", At(0x22, 3)}, {"QB5138_1", At(0x62, 3)}, {"QB5138", At(0x62, 3)},
+          {"QB5120_1", At(0x22, 3), nullptr, false}}},
+        {"HtLinkSpeedItem6", 6, cpu,
+         Rows().Codes({0, 2, 4}, [](int k, int) { return 200 * (k + 1); }).Run(5, 13, 1, [](int, int code) {
+             return 800 + 200 * (code - 5);
+         }),
+         12, {{0, 0, 200}, {3, 5, 800}, {-1, 13, 2400}}, {{"QB5124_1", kReadOnly, nullptr, true, true}}},
+
+        // QB5124_1: version 1 ("Kelda-3C" in the product text) and version 0.
+        {"QB5124_1Version1Item0", 0, cpu,
+         Rows()
+             .Run(80, 65, 1, [](int, int code) { return 123600 + 275 * (80 - code); })
+             .Run(0, 63, 1, [](int, int code) { return 128000 + 100 * (55 * code / 100); })
+             .Run(132, 191, 1, [](int, int code) { return 132400 + 1100 * (code - 132); }),
+         140, {{0, 80, 123600}, {15, 65, 127725}, {16, 0, 128000}, {79, 63, 131400}, {80, 132, 132400}, {-1, 191, 197300}},
+         {{"QB5124_1", At(0x60, 2)}}},
+        {"QB5124_1Version0Item0", 0, cpu,
+         Rows()
+             .Run(80, 65, 1, [](int, int code) { return 126000 + 280 * (80 - code); })
+             .Run(0, 62, 2, [](int, int code) { return 130500 + 50 * code; }),
+         48, {{0, 80, 126000}, {15, 65, 130200}, {16, 0, 130500}, {-1, 62, 133600}},
+         {{"QB5124_1", At(0x60, 2), kQB5124_1Version0}}},
+        {"QB5124_1Version1Item1", 1, cpu,
+         Rows()
+             .Run(64, 80, 1, [](int, int code) { return 113300 + 250 * (code - 64); })
+             .Run(195, 203, 1, [](int, int code) { return 119400 + 16100 * (code - 195) / 8; }),
+         26,
+         {{0, 64, 113300}, {16, 80, 117300}, {17, 195, 119400}, {18, 196, 121412}, {19, 197, 123425},
+          {20, 198, 125437}, {21, 199, 127450}, {22, 200, 129462}, {23, 201, 131475}, {24, 202, 133487},
+          {25, 203, 135500}},
+         {{"QB5124_1", At(0x60, 1)}}},
+        {"QB5124_1Version0Item1", 1, cpu, Rows().Run(64, 88, 1, [](int, int code) { return 110800 + 22400 * (code - 64) / 24; }),
+         25, {{0, 64, 110800}, {1, 65, 111733}, {-1, 88, 133200}}, {{"QB5124_1", At(0x60, 1), kQB5124_1Version0}}},
+
+        // QB5120_1: item 0 around V0 = 155000 - 1250 x VID0 + 2000 (P-state 0's VID 18: 134500).
+        {"QB5120_1Item0", 0, {32, 40, "", 18}, NominalRows(134500), 122,
+         {{0, 208, 102500}, {13, 195, 128500}, {14, 80, 130500}, {29, 65, 134200}, {30, 0, 134500}, {31, 2, 134600},
+          {61, 62, 137600}, {62, 132, 138500}, {-1, 191, 197500}},
+         {{"QB5120_1", At(0x60, 2)}},
+         {{63, 62}}},
+        {"QB5120_1Item1SetA", 1, {13, 40}, Item1Set(118900, 120500, 126400), 31,
+         {{0, 64, 118900}, {1, 65, 120500}, {16, 80, 125000}, {17, 195, 126400}, {-1, 208, 155000}},
+         {{"QB5120_1", At(0x60, 1)}}},
+        {"QB5120_1Item1SetB", 1, {24, 40}, Item1Set(124000, 127700, 134200), 31,
+         {{0, 64, 124000}, {16, 80, 132200}, {17, 195, 134200}, {-1, 208, 162800}}, {{"QB5120_1", At(0x60, 1)}}},
+        {"QB5120_1Item1SetBEngineeringSample", 1, kEngineeringSample, Item1Set(124000, 127700, 134200), 31,
+         {{0, 64, 124000}, {-1, 208, 162800}}, {{"QB5120_1", At(0x60, 1)}}},
+        {"QB5120_1Item1SetC", 1, {33, 40}, Item1Set(110000, 110200, 116700), 31,
+         {{0, 64, 110000}, {16, 80, 114700}, {17, 195, 116700}, {-1, 208, 145300}}, {{"QB5120_1", At(0x60, 1)}}},
+        {"QB5120_1Item1SetD", 1, {30, 40},
+         Rows()
+             .Run(64, 80, 1, [](int, int code) { return 110000 + 275 * (code - 64); })
+             .Run(195, 208, 1, [](int, int code) { return 116700 + 2235 * (code - 195); }),
+         31, {{0, 64, 110000}, {16, 80, 114400}, {17, 195, 116700}, {-1, 208, 145755}}, {{"QB5120_1", At(0x60, 1)}}},
+        {"QB5120_1Item2", 2, cpu, Rows().Run(0, 10, 1, [](int, int code) { return 110800 + 2300 * code; }), 11,
+         {{0, 0, 110800}, {-1, 10, 133800}}, {{"QB5120_1", At(0x50, 2)}}},
+        {"QB5120_1Item3", 3, cpu, Rows().Run(0, 10, 1, [](int, int code) { return 120200 + 2520 * code; }), 11,
+         {{0, 0, 120200}, {-1, 10, 145400}}, {{"QB5120_1", At(0x50, 2)}}},
+        {"QB5120_1Item4", 4, cpu,
+         Rows().Codes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, [](int k, int) {
+             const int values[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
+                                     184000, 192000, 200000, 209000, 216000, 226000, 242000};
+             return values[k];
+         }),
+         14, {{0, 0, 150000}, {-1, 13, 242000}}, {{"QB5120_1", HighHalf(0x50, 1)}}},
+        {"QB5138Item1", 1, cpu, Rows().Run(0xC0, 0xD0, 1, [](int, int code) { return 123500 + 56300 * (code - 0xC0) / 16; }),
+         17,
+         {{0, 0xC0, 123500}, {1, 0xC1, 127018}, {2, 0xC2, 130537}, {3, 0xC3, 134056}, {4, 0xC4, 137575},
+          {5, 0xC5, 141093}, {6, 0xC6, 144612}, {7, 0xC7, 148131}, {8, 0xC8, 151650}, {9, 0xC9, 155168},
+          {10, 0xCA, 158687}, {11, 0xCB, 162206}, {12, 0xCC, 165725}, {13, 0xCD, 169243}, {14, 0xCE, 172762},
+          {15, 0xCF, 176281}, {16, 0xD0, 179800}},
+         {{"QB5138_1", At(0x20, 1)}, {"QB5138", At(0x20, 1)}}},
+    };
+
+    // QB5138_1 and QB5138: item 0 by the processor's group (X, Y).
+    struct Group {
+        const char* name;
+        Cpu cpu;
+        int x;
+        int y;
+    };
+    const Group groups[] = {
+        {"QB5138GroupEngineeringSample", kEngineeringSample, 74800, 104800},
+        {"QB5138GroupVid13", {13, 40}, 87000, 117300},
+        {"QB5138GroupVid18", {18, 40}, 82300, 112300},
+        {"QB5138GroupVid24", {24, 40}, 74800, 104800},
+        {"QB5138GroupOtherVid", {32, 40}, 81300, 111300},
+    };
+    for (const Group& g : groups)
+        cases.push_back({g.name, 0, g.cpu, GroupRows(g.x, g.y), 80,
+                         {{0, 0xD0, g.x}, {15, 0xC1, g.x + 30000}, {16, 0x80, g.y + 2000}, {17, 0x81, g.y + 3000},
+                          {-1, 0xBF, g.y + 65000}},
+                         {{"QB5138_1", At(0x20, 2)}, {"QB5138", At(0x20, 2)}}});
+    return cases;
+}
+
+class AmdItemRows : public testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(AmdItemRows, WholeListOnEveryBoard)
+{
+    const ListCase& c = GetParam();
+    ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
+    for (const OnBoard& on : c.boards) {
+        SCOPED_TRACE(on.boardClass);
+        AmdMachine m(on.boardClass, Prepare(c.cpu, on.productText));
+        ItemCheck check;
+        check.readBack = on.readBack;
+        if (on.mhz) check.text = [](int value) { return board::Format("%2.0f MHz", static_cast<double>(value)); };
+        const Where w = on.where;
+        switch (w.hold) {
+        case Hold::Byte: check.chipCode = [&m, w] { return int{m.Reg(w.address, w.reg)}; }; break;
+        case Hold::High: check.chipCode = [&m, w] { return m.Reg(w.address, w.reg) >> 4; }; break;
+        case Hold::Level2: check.chipCode = [&m] { return m.parts.superIo->VoltageLevel(2); }; break;
+        case Hold::None: break;
+        }
+        Rows written = c.rows;
+        for (const auto& [option, codeOf] : c.writesCodeOf)
+            written.codes[static_cast<std::size_t>(option)] = c.rows.codes[static_cast<std::size_t>(codeOf)];
+        ExpectItemRows(m.Main(), c.item, written, check, on.boardClass);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AmdItemRows, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
