@@ -100,11 +100,15 @@ inline std::string Volts3(int value) { return board::Format("%2.3f V", value / 1
 // What an item is checked against: its option texts, and the code the chip
 // holds after each option is set (chipCode; empty: the item writes nothing
 // this check can see). readBack: the item's read operation gives the value of
-// the option the chip's code stands for.
+// the option the chip's code stands for. A read-only item is checked the other
+// way round: placeCode puts each option's code into its register, and the read
+// value and the current text must then be that option's.
 struct ItemCheck {
     std::function<std::string(int value)> text = Volts3;
     std::function<int()> chipCode;
     bool readBack = true;
+    std::function<void(int code)> placeCode;
+    bool optionTexts = true;  // false: the option texts do not follow the index
 };
 
 // The item's whole list through the pages' operations: the option count, every
@@ -115,13 +119,24 @@ inline void ExpectItemRows(Mainboard& board, int item, const Rows& rows, const I
     const ItemOps& ops = kItemOps[item];
     const std::string where = what + " item " + std::to_string(item) + " option ";
     ASSERT_EQ((board.*ops.maxIndex)(), rows.Count() - 1) << where;
-    for (int i = 0; i < rows.Count(); ++i)
-        EXPECT_EQ((board.*ops.optionText)(i), check.text(rows.values[static_cast<std::size_t>(i)])) << where << i;
-    EXPECT_EQ((board.*ops.optionText)(rows.Count()), "") << where << rows.Count();
-    if (!check.chipCode) return;
+    if (check.optionTexts) {
+        for (int i = 0; i < rows.Count(); ++i)
+            EXPECT_EQ((board.*ops.optionText)(i), check.text(rows.values[static_cast<std::size_t>(i)])) << where << i;
+        EXPECT_EQ((board.*ops.optionText)(rows.Count()), "") << where << rows.Count();
+    }
     for (int i = 0; i < rows.Count(); ++i) {
-        (board.*ops.set)(i);
         const int code = rows.codes[static_cast<std::size_t>(i)];
+        if (check.placeCode) {
+            check.placeCode(code);
+            EXPECT_EQ((board.*ops.read)(), rows.ValueOfCode(code)) << where << i;
+            EXPECT_EQ((board.*ops.currentText)(), check.text(rows.ValueOfCode(code))) << where << i;
+            if (!check.optionTexts) {
+                EXPECT_EQ((board.*ops.optionText)(0), check.text(rows.ValueOfCode(code))) << where << i;
+            }
+            continue;
+        }
+        if (!check.chipCode) return;
+        (board.*ops.set)(i);
         EXPECT_EQ(check.chipCode(), code) << where << i;
         if (check.readBack) {
             EXPECT_EQ((board.*ops.read)(), rows.ValueOfCode(code)) << where << i;

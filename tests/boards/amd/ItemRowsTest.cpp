@@ -25,8 +25,11 @@ namespace {
 enum class Hold {
     Byte,    // an SMBus register byte
     High,    // the high half of an SMBus register byte
+    Low,     // the low half of an SMBus register byte
     Level2,  // the Super I/O's voltage level 2 (the option index is the level)
-    None,    // nowhere this check can see (a read-only item): texts only
+    Placed,  // read only: an SMBus register byte the item reads, never writes
+    Link,    // read only: the HT link speed, bits 8-15 of D18F0 register 0x88
+    None,    // nowhere this check can see: texts only
 };
 
 struct Where {
@@ -36,8 +39,11 @@ struct Where {
 };
 Where At(std::uint8_t address, std::uint8_t reg) { return {Hold::Byte, address, reg}; }
 Where HighHalf(std::uint8_t address, std::uint8_t reg) { return {Hold::High, address, reg}; }
+Where LowHalf(std::uint8_t address, std::uint8_t reg) { return {Hold::Low, address, reg}; }
+Where ReadFrom(std::uint8_t address, std::uint8_t reg) { return {Hold::Placed, address, reg}; }
 const Where kLevel2{Hold::Level2};
-const Where kReadOnly{Hold::None};
+const Where kLink{Hold::Link};
+const Where kTextsOnly{Hold::None};
 
 // The processor and board version a list is built for.
 struct Cpu {
@@ -51,13 +57,15 @@ const Cpu kEngineeringSample{30, 40, "AMD Engineering Sample"};
 struct OnBoard {
     const char* boardClass;
     Where where;
+    const char* versionText = "";       // the baseboard version ("": the machine's own)
     const char* productText = nullptr;  // the baseboard product, where a board version needs another
     bool readBack = true;               // false: the item's read gives no value back (written only, or its code)
-    bool mhz = false;
+    int item = -1;                      // the board's item for the list (-1: the case's)
+    bool optionTexts = true;            // false: every option text is the current option's
 };
 
 struct ListCase {
-    const char* name;
+    std::string name;
     int item;
     Cpu cpu;
     Rows rows;
@@ -65,6 +73,7 @@ struct ListCase {
     std::vector<Row> literals;  // typed as the description gives them
     std::vector<OnBoard> boards;
     std::map<int, int> writesCodeOf = {};  // option -> the option whose code its set writes
+    bool mhz = false;
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
@@ -165,14 +174,16 @@ std::vector<ListCase> Cases()
         {"CpuPllItem2", 2, cpu, TwoRuns(170200, 250200), 80,
          {{0, 80, 170200}, {15, 65, 245200}, {16, 0, 250200}, {-1, 63, 313200}},
          {{"QB5130_3", At(0x60, 3)}, {"QB5130_4", At(0x60, 3)}, {"QB5137", At(0x60, 3)}, {"QB5130", At(0x60, 3)},
-          {"QB5131", At(0x60, 3)}, {"QB5124_1", At(0x20, 3)}, {"QB5138_1", At(0x2A, 3)}, {"QB5138", At(0x2A, 3)}}},
+          {"QB5131", At(0x60, 3)}, {"QB5124_1", At(0x20, 3)}, {"QB5138_1", At(0x2A, 3)}, {"QB5138", At(0x2A, 3)},
+          {"QB5122", At(0x60, 3)}, {"QB5122", At(0x60, 3), "1.0"}}},
         {"CpuPllItem8", 8, cpu, TwoRuns(170200, 250200), 80,
          {{0, 80, 170200}, {15, 65, 245200}, {16, 0, 250200}, {-1, 63, 313200}},
-         {{"QB5120_1", At(0x20, 3), nullptr, false}}},
+         {{"QB5120_1", At(0x20, 3), "", nullptr, false}}},
         {"DdrPhyItem3", 3, cpu, TwoRuns(40000, 120000), 80,
          {{0, 80, 40000}, {15, 65, 115000}, {16, 0, 120000}, {-1, 63, 183000}},
          {{"QB5130_3", At(0x64, 1)}, {"QB5130_4", At(0x64, 1)}, {"QB5137", At(0x64, 1)}, {"QB5130", At(0x64, 1)},
-          {"QB5131", At(0x64, 1)}, {"QB5124_1", At(0x24, 1)}, {"QB5138_1", At(0x20, 3)}, {"QB5138", At(0x20, 3)}}},
+          {"QB5131", At(0x64, 1)}, {"QB5124_1", At(0x24, 1)}, {"QB5138_1", At(0x20, 3)}, {"QB5138", At(0x20, 3)},
+          {"QB5122", At(0x64, 1)}, {"QB5122", At(0x64, 1), "1.0"}}},
         {"ChipsetItem8", 8, cpu, TwoRuns(100000, 180000), 80,
          {{0, 80, 100000}, {15, 65, 175000}, {16, 0, 180000}, {-1, 63, 243000}},
          {{"QB5130_3", At(0x64, 2)}, {"QB5130_4", At(0x64, 2)}, {"QB5137", At(0x64, 2)}, {"QB5130", At(0x64, 2)},
@@ -184,18 +195,22 @@ std::vector<ListCase> Cases()
          106, {{0, 143, 135000}, {14, 129, 149000}, {15, 0, 150000}, {-1, 90, 240000}},
          {{"QB5130_3", At(0x50, 1)}, {"QB5130_4", At(0x50, 1)}, {"QB5137", At(0x50, 1)}}},
         {"SuperIoDramItem4", 4, cpu, DramLevelRows(), 508, {{0, 0, 16666}, {1, 1, 17333}, {200, 200, 150000}, {-1, 507, 354666}},
-         {{"QB5130", kLevel2}, {"QB5131", kLevel2}, {"QB5124_1", kLevel2}, {"QB5138_1", kLevel2}, {"QB5138", kLevel2}}},
+         {{"QB5130", kLevel2}, {"QB5131", kLevel2}, {"QB5124_1", kLevel2}, {"QB5138_1", kLevel2}, {"QB5138", kLevel2},
+          {"QB5122", kLevel2, "5.0"}}},
         {"ReferenceItem7", 7, cpu, ReferenceRows(), 81,
          {{0, 135, 5000}, {3, 132, 35000}, {4, 60, 45000}, {63, 1, 74500}, {64, 0, 75000}, {65, 65, 77500},
           {-1, 80, 115000}},
          {{"QB5130_3", At(0x62, 3)}, {"QB5130_4", At(0x62, 3)}, {"QB5137", At(0x62, 3)}, {"QB5130", At(0x62, 3)},
           {"QB5131", At(0x62, 3)}, {"QB5124_1", At(0x22, 3)}, {"QB5138_1", At(0x62, 3)}, {"QB5138", At(0x62, 3)},
-          {"QB5120_1", At(0x22, 3), nullptr, false}}},
+          {"QB5120_1", At(0x22, 3), "", nullptr, false}, {"QB5122_2", At(0x62, 3)},
+          {"QB5122", At(0x62, 3), "5.0", nullptr, false}, {"QB5122", At(0x62, 3), "3.0", nullptr, false},
+          {"QB5122", At(0x62, 3), "", nullptr, false}}},
         {"HtLinkSpeedItem6", 6, cpu,
          Rows().Codes({0, 2, 4}, [](int k, int) { return 200 * (k + 1); }).Run(5, 13, 1, [](int, int code) {
              return 800 + 200 * (code - 5);
          }),
-         12, {{0, 0, 200}, {3, 5, 800}, {-1, 13, 2400}}, {{"QB5124_1", kReadOnly, nullptr, true, true}}},
+         12, {{0, 0, 200}, {2, 4, 600}, {3, 5, 800}, {-1, 13, 2400}},
+         {{"QB5124_1", kLink}, {"QB5122_2", kLink}, {"QB5122", kLink, "1.0"}, {"QB5122", kLink}}, {}, true},
 
         // QB5124_1: version 1 ("Kelda-3C" in the product text) and version 0.
         {"QB5124_1Version1Item0", 0, cpu,
@@ -210,7 +225,7 @@ std::vector<ListCase> Cases()
              .Run(80, 65, 1, [](int, int code) { return 126000 + 280 * (80 - code); })
              .Run(0, 62, 2, [](int, int code) { return 130500 + 50 * code; }),
          48, {{0, 80, 126000}, {15, 65, 130200}, {16, 0, 130500}, {-1, 62, 133600}},
-         {{"QB5124_1", At(0x60, 2), kQB5124_1Version0}}},
+         {{"QB5124_1", At(0x60, 2), "", kQB5124_1Version0}}},
         {"QB5124_1Version1Item1", 1, cpu,
          Rows()
              .Run(64, 80, 1, [](int, int code) { return 113300 + 250 * (code - 64); })
@@ -221,7 +236,7 @@ std::vector<ListCase> Cases()
           {25, 203, 135500}},
          {{"QB5124_1", At(0x60, 1)}}},
         {"QB5124_1Version0Item1", 1, cpu, Rows().Run(64, 88, 1, [](int, int code) { return 110800 + 22400 * (code - 64) / 24; }),
-         25, {{0, 64, 110800}, {1, 65, 111733}, {-1, 88, 133200}}, {{"QB5124_1", At(0x60, 1), kQB5124_1Version0}}},
+         25, {{0, 64, 110800}, {1, 65, 111733}, {-1, 88, 133200}}, {{"QB5124_1", At(0x60, 1), "", kQB5124_1Version0}}},
 
         // QB5120_1: item 0 around V0 = 155000 - 1250 x VID0 + 2000 (P-state 0's VID 18: 134500).
         {"QB5120_1Item0", 0, {32, 40, "", 18}, NominalRows(134500), 122,
@@ -282,6 +297,182 @@ std::vector<ListCase> Cases()
                          {{0, 0xD0, g.x}, {15, 0xC1, g.x + 30000}, {16, 0x80, g.y + 2000}, {17, 0x81, g.y + 3000},
                           {-1, 0xBF, g.y + 65000}},
                          {{"QB5138_1", At(0x20, 2)}, {"QB5138", At(0x20, 2)}}});
+
+    // QB5122_2, and the north-bridge list it shares with QB5122's item 8.
+    cases.push_back({"NorthBridge16", 2, cpu,
+                     Rows().Run(0, 14, 1, [](int, int code) { return 110300 + 2300 * code; }).Pair(15, 146800), 16,
+                     {{0, 0, 110300}, {14, 14, 142500}, {15, 15, 146800}},
+                     {{"QB5122_2", At(0x50, 2)},
+                      {"QB5122_2", At(0x50, 1), "", nullptr, true, 8},
+                      {"QB5122", At(0x50, 1), "5.0", nullptr, false, 8},
+                      {"QB5122", At(0x50, 1), "3.0", nullptr, false, 8},
+                      {"QB5122", At(0x50, 1), "", nullptr, false, 8}}});
+    cases.push_back({"QB5122_2Item0", 0, cpu,
+                     Rows()
+                         .Run(0xD0, 0xC3, 1, [](int, int code) { return 98800 + 2200 * (0xD0 - code); })
+                         .Run(0x50, 0x41, 1, [](int, int code) { return 129600 + 275 * (0x50 - code); })
+                         .Pair(0x00, 134000)
+                         .Run(0x02, 0x3F, 1, [](int, int code) { return 134000 + 100 * (11 * code / 20); })
+                         .Run(0x84, 0xBF, 1, [](int, int code) { return 138400 + (code - 0x84) * 64600 / 59; }),
+                     153,
+                     {{0, 0xD0, 98800}, {13, 0xC3, 127400}, {14, 0x50, 129600}, {29, 0x41, 133725}, {30, 0x00, 134000},
+                      {31, 0x02, 134100}, {32, 0x03, 134100}, {39, 0x0A, 134500}, {-61, 0x3F, 137400},
+                      {-60, 0x84, 138400}, {-1, 0xBF, 203000}},
+                     {{"QB5122_2", At(0x60, 2)}}});
+    cases.push_back({"QB5122_2Item1", 1, cpu,
+                     Rows()
+                         .Run(0x45, 0x50, 1, [](int, int code) { return 126100 + (code - 0x45) * 4500 / 11; })
+                         .Run(0xC3, 0xCB, 1, [](int, int code) { return 134200 + 3400 * (code - 0xC3); }),
+                     21, {{0, 0x45, 126100}, {11, 0x50, 130600}, {12, 0xC3, 134200}, {-1, 0xCB, 161400}},
+                     {{"QB5122_2", At(0x60, 1)}}});
+    cases.push_back({"QB5122_2Item3", 3, cpu,
+                     Rows().Run(0, 14, 1, [](int, int code) { return 119600 + 2500 * code; }).Pair(15, 159300), 16,
+                     {{0, 0, 119600}, {14, 14, 154600}, {15, 15, 159300}}, {{"QB5122_2", LowHalf(0x50, 1)}}});
+    cases.push_back({"QB5122_2Item4", 4, cpu,
+                     Rows()
+                         .Pair(0, 150000)
+                         .Run(1, 6, 1, [](int, int code) { return 155000 + 4000 * (code - 1); })
+                         .Run(7, 12, 1, [](int, int code) { return 184000 + 8800 * (code - 7); })
+                         .Pair(13, 242000),
+                     14, {{0, 0, 150000}, {1, 1, 155000}, {6, 6, 175000}, {7, 7, 184000}, {12, 12, 228000}, {13, 13, 242000}},
+                     {{"QB5122_2", HighHalf(0x50, 1)}}});
+    cases.push_back({"QB5122_2Item5", 5, cpu,
+                     Rows()
+                         .Run(0, 9, 1, [](int, int code) { return 121400 + 2500 * code; })
+                         .Pair(10, 146900)
+                         .Run(11, 14, 1, [](int, int code) { return 148900 + 2500 * (code - 11); })
+                         .Pair(15, 161700),
+                     16, {{0, 0, 121400}, {9, 9, 143900}, {10, 10, 146900}, {11, 11, 148900}, {14, 14, 156400}, {15, 15, 161700}},
+                     {{"QB5122_2", ReadFrom(0x50, 2), "", nullptr, true, -1, false}}});
+
+    // QB5122 version 5: items 0 and 1 by the processor's set.
+    struct Set5 {
+        const char* name;
+        Cpu cpu;
+        int a;
+        int p;
+        int f;
+        int y;
+    };
+    const Set5 sets5[] = {
+        {"QB5122Version5SetAVid24", {24, 40}, 74800, 106800, 107800, 131000},
+        {"QB5122Version5SetAEngineeringSample", kEngineeringSample, 74800, 106800, 107800, 131000},
+        {"QB5122Version5SetBVid33", {33, 40}, 81300, 113300, 114300, 113500},
+        {"QB5122Version5SetBOtherVid", {28, 40}, 81300, 113300, 114300, 113500},
+        {"QB5122Version5SetCVid13", {13, 40}, 87000, 119300, 120300, 121000},
+    };
+    for (const Set5& set : sets5) {
+        cases.push_back({set.name, 0, set.cpu,
+                         Rows()
+                             .Run(0xD0, 0xC1, 1, [&set](int k, int) { return set.a + 2000 * k; })
+                             .Pair(0x80, set.p)
+                             .Run(0x81, 0xBF, 1, [&set](int k, int) { return set.f + 1000 * k; }),
+                         80, {{0, 0xD0, set.a}, {15, 0xC1, set.a + 30000}, {16, 0x80, set.p}, {-1, 0xBF, set.f + 62000}},
+                         {{"QB5122", At(0x20, 2), "5.0"}}});
+        cases.push_back({std::string(set.name) + "Item1", 1, set.cpu,
+                         Rows().Pair(0xC0, set.y).Run(0xC1, 0xCF, 1, [&set](int k, int) { return set.y + 3500 + 3500 * k; }),
+                         16, {{0, 0xC0, set.y}, {-1, 0xCF, set.y + 52500}}, {{"QB5122", At(0x20, 1), "5.0"}}});
+    }
+    // Three runs: codes top down to 0x41 from coarse by 50 mV, code 0 at nominal, 0x01-0x3F from nominal + 10 mV.
+    auto threeRuns = [](int top, int coarse, int nominal) {
+        return Rows()
+            .Run(top, 0x41, 1, [coarse](int k, int) { return coarse + 5000 * k; })
+            .Pair(0x00, nominal)
+            .Run(0x01, 0x3F, 1, [nominal](int k, int) { return nominal + 1000 + 1000 * k; });
+    };
+    cases.push_back({"QB5122Version5Item2", 2, cpu, threeRuns(0x48, 70100, 110100), 72,
+                     {{0, 0x48, 70100}, {7, 0x41, 105100}, {8, 0x00, 110100}, {-1, 0x3F, 173100}},
+                     {{"QB5122", At(0x2A, 3), "5.0"}}});
+    cases.push_back({"QB5122Version5Item3", 3, cpu, threeRuns(0x46, 79600, 119600), 70,
+                     {{0, 0x46, 79600}, {5, 0x41, 104600}, {6, 0x00, 119600}, {-1, 0x3F, 182600}},
+                     {{"QB5122", At(0x20, 3), "5.0"}}});
+    cases.push_back({"QB5122Version5Item5", 5, cpu, threeRuns(0x48, 82800, 122800), 72,
+                     {{0, 0x48, 82800}, {8, 0x00, 122800}, {-1, 0x3F, 185800}}, {{"QB5122", At(0x2A, 2), "5.0"}}});
+    cases.push_back({"QB5122Version5Item6", 6, cpu, threeRuns(0x46, 93000, 123000), 70,
+                     {{0, 0x46, 93000}, {5, 0x41, 118000}, {6, 0x00, 123000}, {-1, 0x3F, 186000}},
+                     {{"QB5122", At(0x2A, 1), "5.0", nullptr, false}}});
+
+    // QB5122 version 3, around B3 = 137600 - 1250 x P-state 0's VID (24 on its machine: 107600).
+    const int b3 = 107600;
+    const std::vector<std::pair<int, std::vector<int>>> fixed = {
+        {122600, {0}},      {122700, {2, 3}},   {122800, {4, 5}},   {122900, {6, 7}},   {123000, {8, 9}},
+        {123100, {10, 11}}, {123200, {12, 13}}, {123300, {14, 15}}, {123400, {16, 17}}, {123500, {18}},
+        {123600, {19, 20}}, {123700, {21, 22}}, {123800, {23, 24}}, {123900, {25}},     {124000, {26, 27}},
+        {124100, {28, 29}}, {124200, {30}},     {124300, {31, 32}}, {124400, {33, 34}}, {124500, {35, 36}},
+        {124600, {37, 38}}, {124700, {39, 40}}, {124800, {41, 42}}, {124900, {43, 44}}, {125000, {45}},
+        {125100, {46, 47}}, {125200, {48, 49}}, {125300, {50}},     {125400, {51, 52}}, {125500, {53, 54}},
+        {125600, {55, 56}}, {125700, {57, 58}}, {125800, {59}},     {125900, {60, 61}}, {126000, {62, 63}}};
+    Rows v30 = Rows()
+                   .Run(0xD0, 0xC3, 1, [b3](int k, int) { return b3 - 35200 + 2200 * k; })
+                   .Run(0x4F, 0x41, 1, [b3](int k, int) { return b3 - 4400 + 4100 * k / 14; });
+    for (const auto& [value, codes] : fixed)
+        for (int code : codes) v30.Pair(code, value);
+    v30.Run(0x84, 0xBF, 1, [b3](int k, int) { return b3 + 4400 + 1100 * k; });
+    cases.push_back({"QB5122Version3Item0", 0, cpu, v30, 152,
+                     {{0, 0xD0, 72400}, {13, 0xC3, 101000}, {14, 0x4F, 103200}, {15, 0x4E, 103492}, {28, 0x41, 107300},
+                      {29, 0x00, 122600}, {30, 0x02, 122700}, {31, 0x03, 122700}, {91, 0x3F, 126000},
+                      {92, 0x84, 112000}, {-1, 0xBF, 176900}},
+                     {{"QB5122", At(0x20, 2), "3.0"}}});
+    const int coarse1[7] = {99100, 100900, 102600, 104300, 106000, 107700, 109400};
+    cases.push_back({"QB5122Version3Item1", 1, cpu,
+                     Rows()
+                         .Run(0x8A, 0x84, 1, [&coarse1](int k, int) { return coarse1[k]; })
+                         .Run(0x36, 0x00, 1, [](int k, int) { return 110800 + 100 * k; })
+                         .Run(0x41, 0x52, 1, [](int k, int) { return 116200 + 400 * k; })
+                         .Run(0xC3, 0xD0, 1, [](int k, int) { return 126400 + 3400 * k; }),
+                     94,
+                     {{0, 0x8A, 99100}, {6, 0x84, 109400}, {7, 0x36, 110800}, {61, 0x00, 116200}, {62, 0x41, 116200},
+                      {79, 0x52, 123000}, {80, 0xC3, 126400}, {-1, 0xD0, 170600}},
+                     {{"QB5122", At(0x20, 1), "3.0"}}});
+    cases.push_back({"QB5122Version3Item2", 2, cpu, Rows().Run(0, 15, 1, [](int, int code) { return 109400 + 31900 * code / 15; }),
+                     16, {{0, 0, 109400}, {1, 1, 111526}, {7, 7, 124286}, {-1, 15, 141300}},
+                     {{"QB5122", At(0x50, 2), "3.0"}}});
+    const int v33[16] = {109500, 111500, 113800, 116000, 118300, 120500, 122600, 125000,
+                         127000, 129300, 131400, 133700, 136000, 138300, 140400, 142500};
+    cases.push_back({"QB5122Version3Item3", 3, cpu, Rows().Run(0, 15, 1, [&v33](int k, int) { return v33[k]; }), 16,
+                     {{0, 0, 109500}, {-1, 15, 142500}}, {{"QB5122", LowHalf(0x50, 1), "3.0"}}});
+    cases.push_back({"QB5122Version3Item4", 4, cpu,
+                     Rows()
+                         .Run(0x44, 0x41, 1, [](int k, int) { return 84300 + 47200 * k / 3; })
+                         .Pair(0x00, 147300)
+                         .Run(0x01, 0x23, 1, [](int k, int) { return 150400 + 107100 * k / 34; }),
+                     40,
+                     {{0, 0x44, 84300}, {1, 0x43, 100033}, {2, 0x42, 115766}, {3, 0x41, 131500}, {4, 0x00, 147300},
+                      {5, 0x01, 150400}, {6, 0x02, 153550}, {-1, 0x23, 257500}},
+                     {{"QB5122", At(0x20, 3), "3.0"}}});
+    cases.push_back({"QB5122Version3Item6", 6, cpu, Rows().Run(0, 15, 1, [](int, int code) { return 118600 + 37400 * code / 15; }),
+                     16, {{0, 0, 118600}, {1, 1, 121093}, {-1, 15, 156000}},
+                     {{"QB5122", At(0x50, 2), "3.0", nullptr, false}}});
+    // F-5 (versions 3, 1 and other), MHz: 100 x M / (3 x 2^D) to the nearest MHz; the rows' codes are M.
+    auto mhz = [](int m, int d) { return (200 * m / (3 << d) + 1) / 2; };
+    Rows f5 = Rows().Pair(32, mhz(32, 3));
+    f5.Run(20, 36, 4, [&mhz](int, int m) { return mhz(m, 2); });
+    f5.Run(20, 36, 2, [&mhz](int, int m) { return mhz(m, 1); });
+    f5.Run(19, 40, 1, [&mhz](int, int m) { return mhz(m, 0); });
+    cases.push_back({"QB5122FrequencyItem5", 5, cpu, f5, 37,
+                     {{0, 32, 133}, {1, 20, 167}, {5, 36, 300}, {6, 20, 333}, {14, 36, 600}, {15, 19, 633}, {-1, 40, 1333}},
+                     {{"QB5122", kTextsOnly, "3.0"}, {"QB5122", kTextsOnly}}, {}, true});
+
+    // QB5122 version 1 and other, around B1 = 155000 - 1250 x the core VID (32: 115000).
+    cases.push_back({"QB5122OtherItem0", 0, cpu,
+                     Rows()
+                         .Run(0x50, 0x40, 1, [](int k, int) { return 115000 - 7200 + 450 * k; })
+                         .Run(0x02, 0x3F, 1, [](int k, int) { return 115000 + 100 + 6000 * k / 61; }),
+                     79, {{0, 0x50, 107800}, {16, 0x40, 115000}, {17, 0x02, 115100}, {18, 0x03, 115198}, {-1, 0x3F, 121100}},
+                     {{"QB5122", At(0x20, 2)}, {"QB5122", At(0x20, 2), "1.0"}}});
+    cases.push_back({"QB5122OtherItem1", 1, cpu,
+                     Rows()
+                         .Run(0x50, 0x41, 1, [](int k, int) { return 116000 + 3700 * k / 15; })
+                         .Run(0x00, 0x3E, 2, [](int k, int) { return 120000 + 100 * k; })
+                         .Run(0x84, 0xBF, 1, [](int k, int) { return 124000 + 1000 * k; }),
+                     108,
+                     {{0, 0x50, 116000}, {1, 0x4F, 116246}, {15, 0x41, 119700}, {16, 0x00, 120000}, {17, 0x02, 120100},
+                      {47, 0x3E, 123100}, {48, 0x84, 124000}, {-1, 0xBF, 183000}},
+                     {{"QB5122", At(0x60, 2)}, {"QB5122", At(0x60, 2), "1.0"}}});
+    cases.push_back({"QB5122OtherItem4", 4, cpu,
+                     Rows().Run(1, 34, 1, [](int, int code) { return 150200 + 100300 * (code - 1) / 33; }), 34,
+                     {{0, 1, 150200}, {1, 2, 153239}, {-1, 34, 250500}},
+                     {{"QB5122", At(0x20, 3)}, {"QB5122", At(0x20, 3), "1.0"}}});
     return cases;
 }
 
@@ -294,24 +485,36 @@ TEST_P(AmdItemRows, WholeListOnEveryBoard)
     const ListCase& c = GetParam();
     ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
     for (const OnBoard& on : c.boards) {
-        SCOPED_TRACE(on.boardClass);
-        AmdMachine m(on.boardClass, Prepare(c.cpu, on.productText));
+        const std::string what = std::string(on.boardClass) + "@" + on.versionText;
+        SCOPED_TRACE(what);
+        AmdMachine m(on.boardClass, Prepare(c.cpu, on.productText), on.versionText);
         ItemCheck check;
         check.readBack = on.readBack;
-        if (on.mhz) check.text = [](int value) { return board::Format("%2.0f MHz", static_cast<double>(value)); };
+        check.optionTexts = on.optionTexts;
+        if (c.mhz) check.text = [](int value) { return board::Format("%2.0f MHz", static_cast<double>(value)); };
         const Where w = on.where;
         switch (w.hold) {
         case Hold::Byte: check.chipCode = [&m, w] { return int{m.Reg(w.address, w.reg)}; }; break;
         case Hold::High: check.chipCode = [&m, w] { return m.Reg(w.address, w.reg) >> 4; }; break;
+        case Hold::Low: check.chipCode = [&m, w] { return m.Reg(w.address, w.reg) & 0x0F; }; break;
         case Hold::Level2: check.chipCode = [&m] { return m.parts.superIo->VoltageLevel(2); }; break;
+        case Hold::Placed:
+            check.placeCode = [&m, w](int code) { m.Reg(w.address, w.reg) = static_cast<std::uint8_t>(code); };
+            break;
+        case Hold::Link:
+            check.placeCode = [&m](int code) {
+                const std::uint32_t link = m.parts.d18f0->Dword(0x88);
+                m.parts.d18f0->SetDword(0x88, (link & ~0xFF00u) | static_cast<std::uint32_t>(code) << 8);
+            };
+            break;
         case Hold::None: break;
         }
         Rows written = c.rows;
         for (const auto& [option, codeOf] : c.writesCodeOf)
             written.codes[static_cast<std::size_t>(option)] = c.rows.codes[static_cast<std::size_t>(codeOf)];
-        ExpectItemRows(m.Main(), c.item, written, check, on.boardClass);
+        ExpectItemRows(m.Main(), on.item < 0 ? c.item : on.item, written, check, what);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, AmdItemRows, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
