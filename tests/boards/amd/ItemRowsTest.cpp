@@ -52,7 +52,7 @@ struct Cpu {
     const char* brand = "";
     int pstate0Vid = -1;  // P-state 0's VID (MSR 0xC0010064), where the list reads it
 };
-const Cpu kEngineeringSample{30, 40, "AMD Engineering Sample"};
+const Cpu kEngineeringSample{13, 40, "AMD Engineering Sample"};  // the brand wins over VID 13
 
 struct OnBoard {
     const char* boardClass;
