@@ -8,7 +8,8 @@
 #include "AmdFixture.h"
 #include "sim/identity/SimIdentity.h"
 
-// Every option list of the SB7xx boards, whole, through the operations the
+// Every option list of the AMD boards (SB7xx and 8xx; items 0 and 1 of the
+// RS/RD boards, whose lists follow the processor and the board version), whole, through the operations the
 // pages use: the option texts, and for every option the code that reaches the
 // item's register (and the value read back). A list that several boards share
 // is one case over all of them, each board with its own register.
@@ -62,6 +63,7 @@ struct OnBoard {
     bool readBack = true;               // false: the item's read gives no value back (written only, or its code)
     int item = -1;                      // the board's item for the list (-1: the case's)
     bool optionTexts = true;            // false: every option text is the current option's
+    AmdMachine::Prepare variant = {};   // what else the board version needs (straps)
 };
 
 struct ListCase {
@@ -78,14 +80,15 @@ struct ListCase {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
-AmdMachine::Prepare Prepare(const Cpu& cpu, const char* productText)
+AmdMachine::Prepare Prepare(const Cpu& cpu, const char* productText, const AmdMachine::Prepare& variant)
 {
-    return [cpu, productText](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
+    return [cpu, productText, variant](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
         amd_test::WithCpu(cpu.vid, cpu.brand, cpu.nbVid)(machine, parts);
         if (cpu.pstate0Vid >= 0)
             machine.SetMsr(0xC0010064, sim::AmdPstate(14, 0, cpu.pstate0Vid, 32) | 0x8000000000000000ull, false);
         if (productText)
             machine.SetProperty(sim::SimWmiProvider::PropertyKey("Win32_BaseBoard", 0, "Product"), productText);
+        if (variant) variant(machine, parts);
     };
 }
 
@@ -154,6 +157,269 @@ Rows NominalRows(int v0)
         .Pair(0, v0)
         .Run(2, 62, 2, [v0](int, int code) { return v0 + 100 + 50 * (code - 2); })
         .Run(132, 191, 1, [v0](int, int code) { return v0 + 4000 + 1000 * (code - 132); });
+}
+
+// --- RS/RD boards ---
+
+// A run that goes alternately +a and +b from first (a for its second code, b for its third ...).
+template <typename Codes>
+Rows& Alternating(Rows& rows, Codes codes, int first, int a, int b)
+{
+    int value = first;
+    int k = 0;
+    for (int code : codes) {
+        if (k > 0) value += k % 2 == 1 ? a : b;
+        rows.Pair(code, value);
+        ++k;
+    }
+    return rows;
+}
+std::vector<int> Down(int from, int to)
+{
+    std::vector<int> codes;
+    for (int c = from; c >= to; --c) codes.push_back(c);
+    return codes;
+}
+
+// QB5101 and QB5105: the 109-option item-0 list relative to V.
+Rows RelativeToV(int v)
+{
+    Rows rows = Rows().Run(0xD0, 0xC3, 1, [v](int k, int) { return v - 19100 + 1200 * k; });
+    Alternating(rows, Down(0x50, 0x41), v - 2300, 100, 200);
+    return rows.Pair(0x00, v)
+        .Codes({0x06, 0x07, 0x0D, 0x10, 0x13, 0x17, 0x1A, 0x1D, 0x21, 0x22, 0x27, 0x2B, 0x2E, 0x31, 0x35, 0x38, 0x3B, 0x3F},
+               [v](int k, int) { return v + 200 + 100 * k; })
+        .Run(0x84, 0xBF, 1, [v](int k, int) { return v + 2500 + 600 * k; });
+}
+
+// QB5101's fixed item-0 lists (VID 10 and 24): the 16 alternating codes from a, code 0 at zero, the five
+// codes 0x03-0x0B from five, 0x0D-0x3F in twos from odd, 0x84 at top, then seven runs of 1000 per code.
+Rows Qb5101Fixed(int a, int zero, int five, int odd, int top, const int (&runs)[7])
+{
+    Rows rows;
+    Alternating(rows, Down(0x50, 0x41), a, 200, 300);
+    rows.Pair(0x00, zero)
+        .Codes({0x03, 0x05, 0x07, 0x08, 0x0B}, [five](int k, int) { return five + 100 * k; })
+        .Run(0x0D, 0x3F, 2, [odd](int k, int) { return odd + 100 * k; })
+        .Pair(0x84, top);
+    const int firstCodes[7] = {0x85, 0x8A, 0x8F, 0x94, 0x99, 0x9E, 0xA3};
+    for (int r = 0; r < 7; ++r) {
+        const int first = runs[r];
+        rows.Run(firstCodes[r], r < 6 ? firstCodes[r] + 4 : 0xBF, 1, [first](int k, int) { return first + 1000 * k; });
+    }
+    return rows;
+}
+
+// QB5120's item 0: five runs from A, B, C, D, E.
+Rows Qb5120Item0(int a, int b, int c, int d, int e)
+{
+    Rows rows = Rows().Run(0xD0, 0xC3, 1, [a](int k, int) { return a + 2000 * k; });
+    Alternating(rows, Down(0x50, 0x41), b, 200, 300);
+    return rows.Pair(0x00, c)
+        .Run(0x02, 0x3E, 2, [d](int k, int) { return d + 100 * k; })
+        .Run(0x84, 0xBF, 1, [e](int k, int) { return e + 1000 * k; });
+}
+
+// QB5106 and QB5124: 48 options around W.
+Rows EvenCodes(int w)
+{
+    return Rows()
+        .Run(0x50, 0x41, 1, [w](int k, int) { return w - 4500 + 280 * k; })
+        .Run(0x00, 0x3E, 2, [w](int, int code) { return w + 50 * code; });
+}
+
+// QB5133: 80 options around W.
+Rows Qb5133Item0(int w)
+{
+    return Rows()
+        .Run(0xD0, 0xC1, 1, [w](int k, int) { return w - 30000 + k * 28000 / 15; })
+        .Pair(0x80, 137800)
+        .Run(0x81, 0xBF, 1, [w](int, int code) { return w + 1000 + (code - 0x81) * 61000 / 62; });
+}
+
+// QB5101 and QB5120's 17-option item-1 lists: 0x40 at first, 0x41-0x50 from second by step.
+Rows Item1Of17(int first, int second, int step)
+{
+    return Rows().Pair(0x40, first).Run(0x41, 0x50, 1, [second, step](int k, int) { return second + step * k; });
+}
+
+// QB5124's versions: the version text and the straps (port 6 bits 0-1, port 5 bits 2-5 and 7) that give each.
+struct Qb5124Version {
+    int version;
+    const char* text;
+    std::uint8_t port6;
+    std::uint8_t port5;
+};
+const Qb5124Version kQb5124Versions[] = {
+    {0, "2.0", 0x01, 0x10}, {1, "2.0", 0x00, 0x14}, {2, "2.0", 0x00, 0x08}, {3, "2.0", 0x00, 0x18},
+    {4, "2.0", 0x00, 0x0C}, {5, "2.0", 0x00, 0x04}, {6, "2.0", 0x00, 0x00}, {7, "3.0", 0x00, 0x00},
+    {8, "3.0", 0x00, 0x20}, {9, "3.0", 0x00, 0x80}, {10, "4.0", 0x02, 0x20}, {19, "5.0", 0x00, 0x04},
+};
+AmdMachine::Prepare Qb5124At(const Qb5124Version& v)
+{
+    return [v](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
+        machine.SetProperty(sim::SimWmiProvider::PropertyKey("Win32_BaseBoard", 0, "Version"), v.text);
+        parts.superIo->SetStrap(6, v.port6);
+        parts.superIo->SetStrap(5, v.port5);
+    };
+}
+// Items 0 and 1 of QB5124 use the controller at 0x20 in versions 6, 10 and 19, else 0x60.
+std::uint8_t Qb5124Controller(int version) { return version == 6 || version == 10 || version == 19 ? 0x20 : 0x60; }
+
+void AddRsRdCases(std::vector<ListCase>& cases)
+{
+    const Cpu vid20{20, 28};  // V = 130000; north-bridge B = 120000
+    const Cpu esVid20{20, 28, "AMD Engineering Sample"};
+    const Cpu vid16{16, 28};  // V = 135000: W = 138000 (QB5106, QB5124), 137800 (QB5133)
+
+    cases.push_back({"QB5101RelativeToV", 0, vid20, RelativeToV(130000), 109,
+                     {{0, 0xD0, 110900}, {13, 0xC3, 126500}, {14, 0x50, 127700}, {15, 0x4F, 127800}, {16, 0x4E, 128000},
+                      {29, 0x41, 129900}, {30, 0x00, 130000}, {31, 0x06, 130200}, {48, 0x3F, 131900}, {49, 0x84, 132500},
+                      {-1, 0xBF, 167900}},
+                     {{"QB5101", At(0x60, 0x02)}, {"QB5105", At(0x60, 0x02)}}});
+    cases.push_back({"QB5101EngineeringSample", 0, esVid20, Rows().Pair(0x00, 127000), 1, {{0, 0x00, 127000}},
+                     {{"QB5101", At(0x60, 0x02)}, {"QB5105", At(0x60, 0x02)}}});
+    const int runs10[7] = {150600, 155700, 160800, 165900, 171000, 176100, 181200};
+    cases.push_back({"QB5101Vid10", 0, {10, 28}, Qb5101Fixed(141400, 145500, 145600, 146100, 149500, runs10), 108,
+                     {{0, 0x50, 141400}, {15, 0x41, 145100}, {16, 0x00, 145500}, {17, 0x03, 145600}, {21, 0x0B, 146000},
+                      {22, 0x0D, 146100}, {47, 0x3F, 148600}, {48, 0x84, 149500}, {49, 0x85, 150600}, {-1, 0xBF, 209200}},
+                     {{"QB5101", At(0x60, 0x02)}}});
+    const int runs24[7] = {133100, 138200, 143300, 148400, 153500, 158600, 163700};
+    cases.push_back({"QB5101Vid24", 0, {24, 28}, Qb5101Fixed(123500, 127700, 128000, 128500, 132000, runs24), 108,
+                     {{0, 0x50, 123500}, {15, 0x41, 127200}, {16, 0x00, 127700}, {47, 0x3F, 131000}, {48, 0x84, 132000},
+                      {-1, 0xBF, 191700}},
+                     {{"QB5101", At(0x60, 0x02)}}});
+    {
+        Rows rows = Rows().Run(0xD0, 0xC3, 1, [](int k, int) { return 126300 + 1200 * k; });
+        Alternating(rows, Down(0x50, 0x41), 143100, 100, 200);
+        rows.Pair(0x00, 145400)
+            .Codes({0x06, 0x07, 0x0D, 0x10, 0x13, 0x17, 0x1A, 0x1D, 0x21, 0x22, 0x27, 0x2B, 0x2E, 0x31, 0x35, 0x38, 0x3B, 0x3F},
+                   [](int k, int) { return 145600 + 100 * k; })
+            .Run(0x84, 0xBF, 1, [](int k, int) { return 147900 + 600 * k; });
+        cases.push_back({"QB5105Vid10", 0, {10, 28}, rows, 109,
+                         {{0, 0xD0, 126300}, {13, 0xC3, 141900}, {14, 0x50, 143100}, {29, 0x41, 145300}, {30, 0x00, 145400},
+                          {48, 0x3F, 147300}, {-1, 0xBF, 183300}},
+                         {{"QB5105", At(0x60, 0x02)}}});
+    }
+    struct Qb5120Set {
+        const char* name;
+        Cpu cpu;
+        int a, b, c, d, e;
+    };
+    const Qb5120Set sets[] = {
+        {"QB5120EngineeringSample", {13, 28, "AMD Engineering Sample"}, 92000, 120000, 124000, 124100, 128000},
+        {"QB5120Vid13", {13, 28}, 107000, 135000, 139000, 139100, 143000},
+        {"QB5120Vid24", {24, 28}, 95000, 123000, 127000, 127100, 131000},
+        {"QB5120OtherVid", {20, 28}, 85000, 110500, 114400, 114600, 119500},
+    };
+    for (const Qb5120Set& q : sets)
+        cases.push_back({q.name, 0, q.cpu, Qb5120Item0(q.a, q.b, q.c, q.d, q.e), 122,
+                         {{0, 0xD0, q.a}, {13, 0xC3, q.a + 26000}, {14, 0x50, q.b}, {29, 0x41, q.b + 3700}, {30, 0x00, q.c},
+                          {31, 0x02, q.d}, {61, 0x3E, q.d + 3000}, {62, 0x84, q.e}, {-1, 0xBF, q.e + 59000}},
+                         {{"QB5120", At(0x60, 0x02)}},
+                         {{63, 62}}});
+    cases.push_back({"QB5129Item0", 0, vid20,
+                     Rows()
+                         .Run(0x50, 0x40, 1, [](int k, int) { return 130000 - 6928 + 433 * k; })
+                         .Run(0x02, 0x3F, 1, [](int, int code) { return 130000 + 100 + (code - 0x02) * 6000 / 61; }),
+                     79, {{0, 0x50, 123072}, {16, 0x40, 130000}, {17, 0x02, 130100}, {18, 0x03, 130198}, {19, 0x04, 130296},
+                          {-1, 0x3F, 136100}},
+                     {{"QB5129", At(0x20, 0x01)}, {"QB5129_3", At(0x20, 0x01)}}});
+    cases.push_back({"QB5106Item0", 0, vid20, EvenCodes(130000), 48,
+                     {{0, 0x50, 125500}, {15, 0x41, 129700}, {16, 0x00, 130000}, {-1, 0x3E, 133100}},
+                     {{"QB5106", At(0x60, 0x01)}}});
+    cases.push_back({"QB5106Item0Vid16", 0, vid16, EvenCodes(138000), 48, {{0, 0x50, 133500}, {16, 0x00, 138000}},
+                     {{"QB5106", At(0x60, 0x01)}}});
+    cases.push_back({"QB5133Item0", 0, vid20, Qb5133Item0(130000), 80,
+                     {{0, 0xD0, 100000}, {1, 0xCF, 101866}, {15, 0xC1, 128000}, {16, 0x80, 137800}, {17, 0x81, 131000},
+                      {-1, 0xBF, 192000}},
+                     {{"QB5133", At(0x20, 0x01), "1.0"}, {"QB5133", At(0x20, 0x02), "2.0"}, {"QB5133", At(0x20, 0x02), "3.0"}}});
+    cases.push_back({"QB5133Item0Vid16", 0, vid16, Qb5133Item0(137800), 80, {{0, 0xD0, 107800}, {17, 0x81, 138800}},
+                     {{"QB5133", At(0x20, 0x01), "1.0"}}});
+
+    // Item 1.
+    cases.push_back({"QB5101Item1EngineeringSample", 1, esVid20, Item1Of17(124000, 127700, 300), 17,
+                     {{0, 0x40, 124000}, {1, 0x41, 127700}, {-1, 0x50, 132200}}, {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5101Item1Vid10", 1, {10, 28}, Item1Of17(119300, 119500, 200), 17,
+                     {{0, 0x40, 119300}, {-1, 0x50, 122500}}, {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5101Item1Vid13", 1, {13, 28}, Item1Of17(118900, 120500, 300), 17,
+                     {{0, 0x40, 118900}, {-1, 0x50, 125000}}, {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5101Item1Vid24", 1, {24, 28}, Item1Of17(126900, 127100, 200), 17,
+                     {{0, 0x40, 126900}, {-1, 0x50, 130100}}, {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5101Item1Vid30", 1, {30, 28},
+                     Rows()
+                         .Run(0x40, 0x4F, 1, [](int, int code) { return 116700 + 200 * (code - 0x40); })
+                         .Run(0x50, 0x59, 1, [](int, int code) { return 119800 + 1515 * (code - 0x50); }),
+                     26, {{0, 0x40, 116700}, {15, 0x4F, 119700}, {16, 0x50, 119800}, {-1, 0x59, 133435}},
+                     {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5101Item1OtherVid", 1, vid20, Item1Of17(110000, 110200, 300), 17,
+                     {{0, 0x40, 110000}, {-1, 0x50, 114700}}, {{"QB5101", At(0x60, 0x01)}}});
+    cases.push_back({"QB5105Item1", 1, vid20, Rows().Run(0x41, 0x5F, 1, [](int, int code) { return 120000 + 250 * (code - 0x41); }),
+                     31, {{0, 0x41, 120000}, {-1, 0x5F, 127500}}, {{"QB5105", At(0x60, 0x01)}}});
+    cases.push_back({"QB5106Item1", 1, vid20,
+                     Rows()
+                         .Run(0x50, 0x41, 1, [](int, int code) { return 95000 + 2500 * (0x50 - code); })
+                         .Pair(0x00, 132800)
+                         .Pair(0x03, 132900)
+                         .Pair(0x04, 133000)
+                         .Pair(0x06, 134000)
+                         .Run(0x07, 0x3F, 2, [](int, int code) { return 132800 + 74300 * (code - 0x07) / 56; }),
+                     49, {{0, 0x50, 95000}, {15, 0x41, 132500}, {16, 0x00, 132800}, {20, 0x07, 132800}, {21, 0x09, 135453},
+                          {-1, 0x3F, 207100}},
+                     {{"QB5106", At(0x60, 0x02)}}});
+    cases.push_back({"QB5120Item1SetB", 1, {24, 28}, Item1Of17(124000, 127700, 300), 17,
+                     {{0, 0x40, 124000}, {-1, 0x50, 132200}}, {{"QB5120", At(0x60, 0x01)}}});
+    cases.push_back({"QB5120Item1EngineeringSample", 1, {13, 28, "AMD Engineering Sample"}, Item1Of17(124000, 127700, 300), 17,
+                     {{0, 0x40, 124000}, {-1, 0x50, 132200}}, {{"QB5120", At(0x60, 0x01)}}});
+    cases.push_back({"QB5120Item1Vid13", 1, {13, 28}, Item1Of17(118900, 120500, 300), 17,
+                     {{0, 0x40, 118900}, {-1, 0x50, 125000}}, {{"QB5120", At(0x60, 0x01)}}});
+    cases.push_back({"QB5120Item1OtherVid", 1, vid20, Item1Of17(110000, 110200, 300), 17,
+                     {{0, 0x40, 110000}, {-1, 0x50, 114700}}, {{"QB5120", At(0x60, 0x01)}}});
+    cases.push_back({"QB5129Item1", 1, vid20,
+                     Rows()
+                         .Run(0x50, 0x41, 1, [](int, int code) { return 120000 - 433 * (code - 0x41); })
+                         .Run(0x00, 0x3E, 2, [](int, int code) { return 120000 + 100 + 3000 * code / 62; })
+                         .Run(0x84, 0xBF, 1, [](int, int code) { return 124000 + 1000 * (code - 0x84); }),
+                     108, {{0, 0x50, 113505}, {15, 0x41, 120000}, {16, 0x00, 120100}, {17, 0x02, 120196}, {47, 0x3E, 123100},
+                           {48, 0x84, 124000}, {-1, 0xBF, 183000}},
+                     {{"QB5129", At(0x20, 0x02)}, {"QB5129_3", At(0x20, 0x02)}}});
+    cases.push_back({"QB5133Item1Version1", 1, vid20,
+                     Rows()
+                         .Run(0xD0, 0xC1, 1, [](int, int code) { return 82300 + 32000 * (0xD0 - code) / 15; })
+                         .Run(0x80, 0xBF, 1, [](int, int code) { return 114300 + 1000 * (code - 0x80); }),
+                     80, {{0, 0xD0, 82300}, {1, 0xCF, 84433}, {15, 0xC1, 114300}, {16, 0x80, 114300}, {-1, 0xBF, 177300}},
+                     {{"QB5133", At(0x20, 0x02), "1.0"}}});
+    cases.push_back({"QB5133Item1OtherVersions", 1, vid20,
+                     Rows().Run(0xC0, 0xCF, 1, [](int, int code) { return 113500 + 56300 * (code - 0xC0) / 15; }), 16,
+                     {{0, 0xC0, 113500}, {-1, 0xCF, 169800}},
+                     {{"QB5133", At(0x20, 0x01), "2.0"}, {"QB5133", At(0x20, 0x01), "3.0"}}});
+
+    // QB5124: item 0's one list and item 1's two, on the controller of every version.
+    const Cpu qb5124Cpu{24, 28};  // V = 125000, B = 120000
+    ListCase item0{"QB5124Item0EveryVersion", 0, qb5124Cpu, EvenCodes(125000), 48,
+                   {{0, 0x50, 120500}, {15, 0x41, 124700}, {16, 0x00, 125000}, {-1, 0x3E, 128100}}, {}};
+    ListCase item1{"QB5124Item1EveryVersionBut19", 1, qb5124Cpu,
+                   Rows().Run(0x40, 0x58, 1, [](int, int code) { return 110800 + 22400 * (code - 0x40) / 24; }), 25,
+                   {{0, 0x40, 110800}, {1, 0x41, 111733}, {-1, 0x58, 133200}}, {}};
+    ListCase item1At19{"QB5124Item1Version19", 1, qb5124Cpu,
+                       Rows()
+                           .Run(0xBF, 0x84, 1, [](int, int code) { return 44400 + 66100 * (0xBF - code) / 59; })
+                           .Run(0x24, 0x00, 1, [](int, int code) { return 120000 - 100 * code; })
+                           .Run(0x41, 0x50, 1, [](int, int code) { return 120000 + 280 + 3920 * (code - 0x41) / 15; })
+                           .Run(0x80, 0x8D, 1, [](int, int code) { return 121700 + 29100 * (code - 0x80) / 13; }),
+                       127,
+                       {{0, 0xBF, 44400}, {59, 0x84, 110500}, {60, 0x24, 116400}, {96, 0x00, 120000}, {97, 0x41, 120280},
+                        {112, 0x50, 124200}, {113, 0x80, 121700}, {-1, 0x8D, 150800}},
+                       {}};
+    for (const Qb5124Version& v : kQb5124Versions) {
+        const std::uint8_t controller = Qb5124Controller(v.version);
+        const AmdMachine::Prepare at = Qb5124At(v);
+        item0.boards.push_back({"QB5124", At(controller, 0x02), "", nullptr, true, -1, true, at});
+        (v.version == 19 ? item1At19 : item1).boards.push_back({"QB5124", At(controller, 0x01), "", nullptr, true, -1, true, at});
+    }
+    cases.push_back(item0);
+    cases.push_back(item1);
+    cases.push_back(item1At19);
 }
 
 const char* const kQB5124_1Version0 = "QB5124";  // a product text without "Kelda-3C"
@@ -473,6 +739,7 @@ std::vector<ListCase> Cases()
                      Rows().Run(1, 34, 1, [](int, int code) { return 150200 + 100300 * (code - 1) / 33; }), 34,
                      {{0, 1, 150200}, {1, 2, 153239}, {-1, 34, 250500}},
                      {{"QB5122", At(0x20, 3)}, {"QB5122", At(0x20, 3), "1.0"}}});
+    AddRsRdCases(cases);
     return cases;
 }
 
@@ -487,7 +754,7 @@ TEST_P(AmdItemRows, WholeListOnEveryBoard)
     for (const OnBoard& on : c.boards) {
         const std::string what = std::string(on.boardClass) + "@" + on.versionText;
         SCOPED_TRACE(what);
-        AmdMachine m(on.boardClass, Prepare(c.cpu, on.productText), on.versionText);
+        AmdMachine m(on.boardClass, Prepare(c.cpu, on.productText, on.variant), on.versionText);
         ItemCheck check;
         check.readBack = on.readBack;
         check.optionTexts = on.optionTexts;
