@@ -136,6 +136,7 @@ inline void ExpectItemRows(Mainboard& board, int item, const Rows& rows, const I
             continue;
         }
         if (!check.chipCode) return;
+        if (code < 0) continue;  // an option without a code: its set writes nothing to compare
         (board.*ops.set)(i);
         EXPECT_EQ(check.chipCode(), code) << where << i;
         if (check.readBack) {
