@@ -78,8 +78,6 @@ struct ListCase {
     bool mhz = false;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
-
 AmdMachine::Prepare Prepare(const Cpu& cpu, const char* productText, const AmdMachine::Prepare& variant)
 {
     return [cpu, productText, variant](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
@@ -743,13 +741,29 @@ std::vector<ListCase> Cases()
     return cases;
 }
 
-class AmdItemRows : public testing::TestWithParam<ListCase> {};
+// The cases run in a few shards: each shard is one test process, so the
+// whole stays cheap to start while CTest still spreads it over the cores.
+constexpr int kShards = 8;
+class AmdItemRows : public testing::TestWithParam<int> {};
+
+void ExpectListCase(const ListCase& c);
 
 }  // namespace
 
 TEST_P(AmdItemRows, WholeListOnEveryBoard)
 {
-    const ListCase& c = GetParam();
+    const std::vector<ListCase> cases = Cases();
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < cases.size(); n += kShards) {
+        const ListCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        ExpectListCase(c);
+    }
+}
+
+namespace {
+
+void ExpectListCase(const ListCase& c)
+{
     ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
     for (const OnBoard& on : c.boards) {
         const std::string what = std::string(on.boardClass) + "@" + on.versionText;
@@ -783,5 +797,6 @@ TEST_P(AmdItemRows, WholeListOnEveryBoard)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, AmdItemRows, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Shards, AmdItemRows, testing::Range(0, kShards));

@@ -57,8 +57,6 @@ struct ListCase {
     std::vector<OnBoard> boards;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
-
 // Items 1, 3 and 4 of QB5109-QB5111 and QB5113/QB5114: codes 0x48-0x41 from b by 75 mV, codes 0x00-0x3C
 // from b + 0.6 V by 15 mV (69 options).
 Rows SixtyNine(int b)
@@ -165,13 +163,29 @@ std::vector<ListCase> Cases()
     return cases;
 }
 
-class PwmItemRows : public testing::TestWithParam<ListCase> {};
+// The cases run in a few shards: each shard is one test process, so the
+// whole stays cheap to start while CTest still spreads it over the cores.
+constexpr int kShards = 3;
+class PwmItemRows : public testing::TestWithParam<int> {};
+
+void ExpectListCase(const ListCase& c);
 
 }  // namespace
 
 TEST_P(PwmItemRows, WholeListOnEveryBoard)
 {
-    const ListCase& c = GetParam();
+    const std::vector<ListCase> cases = Cases();
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < cases.size(); n += kShards) {
+        const ListCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        ExpectListCase(c);
+    }
+}
+
+namespace {
+
+void ExpectListCase(const ListCase& c)
+{
     ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
     for (const OnBoard& on : c.boards) {
         const int item = on.item < 0 ? c.item : on.item;
@@ -195,5 +209,6 @@ TEST_P(PwmItemRows, WholeListOnEveryBoard)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, PwmItemRows, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Shards, PwmItemRows, testing::Range(0, kShards));
