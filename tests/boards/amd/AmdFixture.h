@@ -17,11 +17,12 @@
 #include "sim/chips/F71889.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/profiles/Amd8xxProfiles.h"
+#include "sim/profiles/AmdRsRdProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 
 namespace amd_test {
 
-// An AMD board built by the factory on its simulated machine.
+// An AMD board (SB7xx, 8xx or RS/RD family) built by the factory on its simulated machine.
 class AmdMachine {
 public:
     using Prepare = std::function<void(sim::Machine&, sim::AmdSb7xxMachine&)>;
@@ -30,7 +31,8 @@ public:
     explicit AmdMachine(const std::string& boardClass, const Prepare& prepare = {}, const std::string& versionText = "")
     {
         EXPECT_TRUE(sim::BuildAmdSb7xxMachine(Machine(), boardClass, versionText, &parts) ||
-                    sim::BuildAmd8xxMachine(Machine(), boardClass, versionText, &parts));
+                    sim::BuildAmd8xxMachine(Machine(), boardClass, versionText, &parts) ||
+                    sim::BuildAmdRsRdMachine(Machine(), boardClass, versionText, &parts));
         if (prepare) prepare(Machine(), parts);
         SystemInfo info;
         const std::string product = info.GetBaseboardProduct();

@@ -9,7 +9,6 @@
 #include "sim/Trace.h"
 
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 
 namespace {
 
@@ -41,20 +40,7 @@ TEST(QB5120_1, Item0AroundTheNominalVoltage)
     AmdMachine m("QB5120_1", Vid0At18);
     amd::AmdBoard& b = m.Board();
     EXPECT_EQ(static_cast<QB5120_1&>(b).NominalVcore(), 134500);
-    const amd::OptionList& list = b.ItemList(0);
-    ASSERT_EQ(list.Count(), 122);
-    const std::pair<int, std::pair<int, int>> options[] = {
-        {0, {208, 102500}},  {13, {195, 128500}}, {14, {80, 130500}}, {15, {79, 130700}}, {16, {78, 131000}},
-        {17, {77, 131200}},  {28, {66, 134000}},  {29, {65, 134200}}, {30, {0, 134500}},  {31, {2, 134600}},
-        {61, {62, 137600}},  {62, {132, 138500}}, {121, {191, 197500}}};
-    for (const auto& [index, option] : options) {
-        EXPECT_EQ(list.codes[static_cast<std::size_t>(index)], option.first) << index;
-        EXPECT_EQ(list.values[static_cast<std::size_t>(index)], option.second) << index;
-    }
-    // The alternating run relative to V0.
-    const int steps[16] = {-4000, -3800, -3500, -3300, -3000, -2800, -2500, -2300,
-                           -2000, -1800, -1500, -1300, -1000, -800,  -500,  -300};
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(list.values[static_cast<std::size_t>(14 + k)], 134500 + steps[k]) << k;
+    // The list itself: ItemRowsTest.
     EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
 
     // Option 63 writes option 62's code.
@@ -75,31 +61,9 @@ TEST(QB5120_1, Item0AroundTheNominalVoltage)
     }
 }
 
-TEST(QB5120_1, Item1SetsByProcessor)
+TEST(QB5120_1, Item1ReadBack)
 {
-    struct Case {
-        int vid;
-        const char* brand;
-        std::vector<int> head;  // first three values
-        int last;
-    };
-    const Case cases[] = {
-        {13, "", {118900, 120500, 120800}, 155000},
-        {24, "", {124000, 127700, 128000}, 162800},
-        {30, "AMD Engineering Sample", {124000, 127700, 128000}, 162800},
-        {33, "", {110000, 110200, 110500}, 145300},
-        {30, "", {110000, 110275, 110550}, 145755},
-    };
-    for (const Case& c : cases) {
-        AmdMachine m("QB5120_1", amd_test::WithCpu(c.vid, c.brand));
-        const amd::OptionList& list = m.Board().ItemList(1);
-        ASSERT_EQ(list.Count(), 31) << c.vid;
-        EXPECT_EQ(std::vector<int>(list.values.begin(), list.values.begin() + 3), c.head) << c.vid;
-        EXPECT_EQ(list.values.back(), c.last) << c.vid;
-        EXPECT_EQ(list.codes[0], 64);
-        EXPECT_EQ(list.codes[17], 195);
-        EXPECT_EQ(m.Main().GetItem1DefaultIndex(), 0);
-    }
+    // The sets themselves: ItemRowsTest. Set D reads back past its own codes.
     AmdMachine m("QB5120_1", amd_test::WithCpu(30));
     m.Reg(0x60, 1) = 0x40;
     EXPECT_EQ(m.Main().ReadItem1Value(), 110000);
@@ -111,16 +75,11 @@ TEST(QB5120_1, SharedRegistersAndNibbleItem)
 {
     AmdMachine m("QB5120_1");
     Mainboard& b = m.Main();
-    ExpectList(m.Board(), 2, {{0, 10, 110800, 2300}});
-    ExpectList(m.Board(), 3, {{0, 10, 120200, 2520}});
     b.SetItem2(5);
     EXPECT_EQ(b.ReadItem3Value(), 132800);
     EXPECT_EQ(b.ReadItem2Value(), 122300);
     EXPECT_EQ(b.GetItem2DefaultIndex(), 0);
 
-    const std::vector<int> dram = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
-                                   184000, 192000, 200000, 209000, 216000, 226000, 242000};
-    EXPECT_EQ(m.Board().ItemList(4).values, dram);
     EXPECT_EQ(b.GetItem4DefaultIndex(), 0);
     m.Reg(0x50, 1) = 0x35;
     b.SetItem4(2);
@@ -142,11 +101,6 @@ TEST(QB5120_1, WriteOnlyItems7And8)
 {
     AmdMachine m("QB5120_1");
     Mainboard& b = m.Main();
-    ExpectList(m.Board(), 8, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-    b.SetItem7(0);
-    EXPECT_EQ(m.Reg(0x22, 3), 135);
-    b.SetItem8(16);
-    EXPECT_EQ(m.Reg(0x20, 3), 0);
     const std::uint64_t reads = m.Machine().GetTrace().Count(sim::RequestKind::PortRead);
     EXPECT_EQ(b.ReadItem7Value(), 0);
     EXPECT_EQ(b.ReadItem8Value(), 0);

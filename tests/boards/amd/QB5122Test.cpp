@@ -12,7 +12,6 @@
 // QB5122: one class for the model's versions, told apart by the baseboard
 // version text ("5.0", "3.0", "1.0" and any other, "4.0" on its machine).
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 using amd_test::WithCpu;
 
 namespace {
@@ -54,159 +53,27 @@ void ForCasesByVersion(const Case (&cases)[N], Check check)
     }
 }
 
-void ExpectSharedLists(amd::AmdBoard& board)
-{
-    ExpectList(board, 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-    ExpectList(board, 8, {{0, 14, 110300, 2300}, {15, 15, 146800, 0}});
-}
-
 }  // namespace
 
-TEST(QB5122, Version5ListsByProcessor)
+// The lists themselves, every version: ItemRowsTest.
+TEST(QB5122, DefaultsPerVersion)
 {
     struct Case {
-        const char* name;
-        int vid;
-        const char* brand;
-        int first;
-        int nominal;
-        int fine;
-        int item1Base;
+        const char* version;
+        int boardVersion;
+        std::initializer_list<std::pair<int, int>> defaults;
     };
     const Case cases[] = {
-        {"VID 24", 24, "", 74800, 106800, 107800, 131000},
-        {"engineering sample", 13, "AMD Engineering Sample", 74800, 106800, 107800, 131000},
-        {"VID 13", 13, "", 87000, 119300, 120300, 121000},
-        {"VID 32", 32, "", 81300, 113300, 114300, 113500},
-        {"VID 18", 18, "", 81300, 113300, 114300, 113500},
+        {"5.0", 5, {{0, 16}, {1, 0}, {2, 8}, {3, 6}, {4, 200}, {5, 8}, {6, 6}, {17, 64}, {18, 0}}},
+        {"3.0", 1, {{0, 29}, {1, 61}, {2, 0}, {3, 0}, {4, 5}, {5, 0}, {6, 0}, {17, 64}, {18, 0}}},
+        {"", 1, {{0, 0}, {1, 16}, {2, 16}, {3, 16}, {4, 0}, {5, 0}, {6, 0}, {17, 64}, {18, 0}}},
+        {"1.0", 1, {{0, 0}, {1, 16}, {2, 16}, {3, 16}, {4, 0}, {5, 0}, {6, 0}, {17, 64}, {18, 0}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AmdMachine m("QB5122", WithCpu(c.vid, c.brand), "5.0");
-        ExpectList(m.Board(), 0, {amd_test::Run{0xD0, 0xC1, c.first, 2000}, amd_test::Run{0x80, 0x80, c.nominal, 0},
-                                  amd_test::Run{0x81, 0xBF, c.fine, 1000}});
-        ExpectList(m.Board(), 1, {{0xC0, 0xCF, c.item1Base, 3500}});
-    }
-    AmdMachine m("QB5122", {}, "5.0");
-    amd::AmdBoard& board = m.Board();
-    ExpectList(board, 2, {{0x48, 0x41, 70100, 5000}, {0, 0, 110100, 0}, {1, 0x3F, 111100, 1000}});
-    ExpectList(board, 3, {{0x46, 0x41, 79600, 5000}, {0, 0, 119600, 0}, {1, 0x3F, 120600, 1000}});
-    ExpectList(board, 5, {{0x48, 0x41, 82800, 5000}, {0, 0, 122800, 0}, {1, 0x3F, 123800, 1000}});
-    ExpectList(board, 6, {{0x46, 0x41, 93000, 5000}, {0, 0, 123000, 0}, {1, 0x3F, 124000, 1000}});
-    ExpectSharedLists(board);
-    const amd::OptionList& dram = board.ItemList(4);
-    ASSERT_EQ(dram.Count(), 508);
-    EXPECT_EQ(dram.values[0], 16666);
-    EXPECT_EQ(dram.values[200], 150000);
-    EXPECT_EQ(dram.values[507], 354666);
-    ExpectDefaults(m.Main(), {{0, 16}, {1, 0}, {2, 8}, {3, 6}, {4, 200}, {5, 8}, {6, 6}, {17, 64}, {18, 0}});
-    EXPECT_EQ(m.Main().GetBoardVersion(), 5);
-}
-
-TEST(QB5122, Version3Lists)
-{
-    // P-state 0 at VID 24: B3 = 1.076 V.
-    AmdMachine m("QB5122", {}, "3.0");
-    amd::AmdBoard& board = m.Board();
-    const amd::OptionList& item0 = board.ItemList(0);
-    ASSERT_EQ(item0.Count(), 152);
-    for (int k = 0; k < 14; ++k) {
-        EXPECT_EQ(item0.codes[static_cast<std::size_t>(k)], 0xD0 - k);
-        EXPECT_EQ(item0.values[static_cast<std::size_t>(k)], 72400 + 2200 * k);
-    }
-    const std::tuple<int, int, int> item0Options[] = {
-        {14, 0x4F, 103200}, {15, 0x4E, 103492}, {28, 0x41, 107300}, {29, 0x00, 122600}, {30, 0x02, 122700},
-        {31, 0x03, 122700}, {46, 0x12, 123500}, {59, 0x1F, 124300}, {90, 0x3E, 126000}, {91, 0x3F, 126000},
-        {92, 0x84, 112000}, {151, 0xBF, 176900},
-    };
-    for (const auto& [index, code, value] : item0Options) {
-        EXPECT_EQ(item0.codes[static_cast<std::size_t>(index)], code) << index;
-        EXPECT_EQ(item0.values[static_cast<std::size_t>(index)], value) << index;
-    }
-    const amd::OptionList& item1 = board.ItemList(1);
-    ASSERT_EQ(item1.Count(), 94);
-    const int coarse[7] = {99100, 100900, 102600, 104300, 106000, 107700, 109400};
-    for (int k = 0; k < 7; ++k) {
-        EXPECT_EQ(item1.codes[static_cast<std::size_t>(k)], 0x8A - k);
-        EXPECT_EQ(item1.values[static_cast<std::size_t>(k)], coarse[k]);
-    }
-    const std::tuple<int, int, int> item1Options[] = {
-        {7, 0x36, 110800}, {61, 0x00, 116200}, {62, 0x41, 116200}, {79, 0x52, 123000}, {80, 0xC3, 126400},
-        {93, 0xD0, 170600},
-    };
-    for (const auto& [index, code, value] : item1Options) {
-        EXPECT_EQ(item1.codes[static_cast<std::size_t>(index)], code) << index;
-        EXPECT_EQ(item1.values[static_cast<std::size_t>(index)], value) << index;
-    }
-    const std::pair<int, int> item2[] = {{0, 109400}, {1, 111526}, {7, 124286}, {15, 141300}};
-    for (const auto& [code, value] : item2) EXPECT_EQ(board.ItemList(2).values[static_cast<std::size_t>(code)], value);
-    const int item3[16] = {109500, 111500, 113800, 116000, 118300, 120500, 122600, 125000,
-                           127000, 129300, 131400, 133700, 136000, 138300, 140400, 142500};
-    ASSERT_EQ(board.ItemList(3).Count(), 16);
-    for (int code = 0; code < 16; ++code) {
-        EXPECT_EQ(board.ItemList(3).codes[static_cast<std::size_t>(code)], code);
-        EXPECT_EQ(board.ItemList(3).values[static_cast<std::size_t>(code)], item3[code]);
-    }
-    const amd::OptionList& item4 = board.ItemList(4);
-    ASSERT_EQ(item4.Count(), 40);
-    const std::tuple<int, int, int> item4Options[] = {{0, 0x44, 84300}, {1, 0x43, 100033}, {2, 0x42, 115766},
-                                                      {3, 0x41, 131500}, {4, 0x00, 147300}, {5, 0x01, 150400},
-                                                      {6, 0x02, 153550}, {39, 0x23, 257500}};
-    for (const auto& [index, code, value] : item4Options) {
-        EXPECT_EQ(item4.codes[static_cast<std::size_t>(index)], code) << index;
-        EXPECT_EQ(item4.values[static_cast<std::size_t>(index)], value) << index;
-    }
-    const int frequencies[37] = {133, 167, 200, 233, 267, 300, 333, 367, 400, 433, 467, 500, 533,
-                                 567, 600, 633, 667, 700, 733, 767, 800, 833, 867, 900, 933, 967,
-                                 1000, 1033, 1067, 1100, 1133, 1167, 1200, 1233, 1267, 1300, 1333};
-    ASSERT_EQ(board.ItemList(5).Count(), 37);
-    for (int k = 0; k < 37; ++k) EXPECT_EQ(board.ItemList(5).values[static_cast<std::size_t>(k)], frequencies[k]) << k;
-    const std::pair<int, int> item6[] = {{0, 118600}, {1, 121093}, {15, 156000}};
-    for (const auto& [code, value] : item6) EXPECT_EQ(board.ItemList(6).values[static_cast<std::size_t>(code)], value);
-    ExpectSharedLists(board);
-    ExpectDefaults(m.Main(), {{0, 29}, {1, 61}, {2, 0}, {3, 0}, {4, 5}, {5, 0}, {6, 0}, {17, 64}, {18, 0}});
-    EXPECT_EQ(m.Main().GetBoardVersion(), 1);
-}
-
-TEST(QB5122, OtherVersionLists)
-{
-    // Core VID 24: B1 = 1.250 V.
-    for (const char* version : {"", "1.0"}) {
-        SCOPED_TRACE(version);
-        AmdMachine m("QB5122", {}, version);
-        amd::AmdBoard& board = m.Board();
-        const amd::OptionList& item0 = board.ItemList(0);
-        ASSERT_EQ(item0.Count(), 79);
-        for (int k = 0; k < 17; ++k) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(k)], 0x50 - k);
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(k)], 117800 + 450 * k);
-        }
-        const std::tuple<int, int, int> item0Options[] = {{17, 0x02, 125100}, {18, 0x03, 125198}, {78, 0x3F, 131100}};
-        for (const auto& [index, code, value] : item0Options) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(index)], code) << index;
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(index)], value) << index;
-        }
-        const amd::OptionList& item1 = board.ItemList(1);
-        ASSERT_EQ(item1.Count(), 108);
-        const std::tuple<int, int, int> item1Options[] = {{0, 0x50, 116000}, {1, 0x4F, 116246}, {15, 0x41, 119700},
-                                                          {16, 0x00, 120000}, {17, 0x02, 120100}, {47, 0x3E, 123100},
-                                                          {48, 0x84, 124000}, {107, 0xBF, 183000}};
-        for (const auto& [index, code, value] : item1Options) {
-            EXPECT_EQ(item1.codes[static_cast<std::size_t>(index)], code) << index;
-            EXPECT_EQ(item1.values[static_cast<std::size_t>(index)], value) << index;
-        }
-        ExpectList(board, 2, {{0x50, 0x41, 170200, 5000}, {0, 0x3F, 250200, 1000}});
-        ExpectList(board, 3, {{0x50, 0x41, 40000, 5000}, {0, 0x3F, 120000, 1000}});
-        const amd::OptionList& item4 = board.ItemList(4);
-        ASSERT_EQ(item4.Count(), 34);
-        EXPECT_EQ(item4.values[0], 150200);
-        EXPECT_EQ(item4.values[1], 153239);
-        EXPECT_EQ(item4.values[33], 250500);
-        EXPECT_EQ(item4.codes[33], 34);
-        EXPECT_EQ(board.ItemList(5).Count(), 37);
-        ExpectList(board, 6, {{0, 0, 200, 0}, {2, 2, 400, 0}, {4, 4, 600, 0}, {5, 13, 800, 200}});
-        ExpectSharedLists(board);
-        ExpectDefaults(m.Main(), {{0, 0}, {1, 16}, {2, 16}, {3, 16}, {4, 0}, {5, 0}, {6, 0}, {17, 64}, {18, 0}});
+        SCOPED_TRACE(c.version);
+        AmdMachine m("QB5122", {}, c.version);
+        ExpectDefaults(m.Main(), c.defaults);
+        EXPECT_EQ(m.Main().GetBoardVersion(), c.boardVersion);
     }
 }
 

@@ -7,45 +7,11 @@
 
 // QB5122_2: model 5122's variant 2, with nibble items on device 0x50.
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 
-TEST(QB5122_2, Lists)
+TEST(QB5122_2, Defaults)
 {
     AmdMachine m("QB5122_2");
-    const amd::OptionList& item0 = m.Board().ItemList(0);
-    ASSERT_EQ(item0.Count(), 153);
-    struct Option {
-        int index;
-        int code;
-        int value;
-    };
-    const Option item0Options[] = {
-        {0, 0xD0, 98800},   {13, 0xC3, 127400}, {14, 0x50, 129600}, {29, 0x41, 133725}, {30, 0x00, 134000},
-        {31, 0x02, 134100}, {32, 0x03, 134100}, {39, 0x0A, 134500}, {91, 0x3E, 137400}, {92, 0x3F, 137400},
-        {93, 0x84, 138400}, {94, 0x85, 139494}, {152, 0xBF, 203000},
-    };
-    for (const Option& o : item0Options) {
-        EXPECT_EQ(item0.codes[static_cast<std::size_t>(o.index)], o.code) << o.index;
-        EXPECT_EQ(item0.values[static_cast<std::size_t>(o.index)], o.value) << o.index;
-    }
-    for (int k = 0; k < 14; ++k) EXPECT_EQ(item0.values[static_cast<std::size_t>(k)], 98800 + 2200 * k) << k;
-
-    const int item1[21] = {126100, 126509, 126918, 127327, 127736, 128145, 128554, 128963, 129372, 129781, 130190,
-                           130600, 134200, 137600, 141000, 144400, 147800, 151200, 154600, 158000, 161400};
-    const amd::OptionList& list1 = m.Board().ItemList(1);
-    ASSERT_EQ(list1.Count(), 21);
-    for (int k = 0; k < 21; ++k) {
-        EXPECT_EQ(list1.values[static_cast<std::size_t>(k)], item1[k]) << k;
-        EXPECT_EQ(list1.codes[static_cast<std::size_t>(k)], k < 12 ? 0x45 + k : 0xC3 + k - 12) << k;
-    }
-    ExpectList(m.Board(), 2, {{0, 14, 110300, 2300}, {15, 15, 146800, 0}});
-    ExpectList(m.Board(), 3, {{0, 14, 119600, 2500}, {15, 15, 159300, 0}});
-    ExpectList(m.Board(), 4, {{0, 0, 150000, 0}, {1, 6, 155000, 4000}, {7, 12, 184000, 8800}, {13, 13, 242000, 0}});
-    ExpectList(m.Board(), 5, {{0, 9, 121400, 2500}, {10, 10, 146900, 0}, {11, 14, 148900, 2500}, {15, 15, 161700, 0}});
-    ExpectList(m.Board(), 6, {{0, 0, 200, 0}, {2, 2, 400, 0}, {4, 4, 600, 0}, {5, 13, 800, 200}});
-    ExpectList(m.Board(), 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-    ExpectList(m.Board(), 8, {{0, 14, 110300, 2300}, {15, 15, 146800, 0}});
-
+    // The lists themselves: ItemRowsTest.
     Mainboard& b = m.Main();
     const std::pair<int, int> defaults[] = {{0, 30}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 0}, {6, 0}};
     for (const auto& [item, index] : defaults) {

@@ -8,7 +8,6 @@
 #include "sim/identity/SimIdentity.h"
 
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 
 namespace {
 
@@ -20,37 +19,12 @@ void Version0(sim::Machine& machine, sim::AmdSb7xxMachine&)
 
 }  // namespace
 
-TEST(QB5124_1, ListsOfBothVersions)
+TEST(QB5124_1, DefaultsOfBothVersions)
 {
     {
         AmdMachine m("QB5124_1");
         EXPECT_EQ(m.Main().GetBoardVersion(), 1);
-        const amd::OptionList& item0 = m.Board().ItemList(0);
-        ASSERT_EQ(item0.Count(), 140);
-        // Codes 80-65 from 1.236 V by 2.75 mV; codes 0-63 at 1.280 V + 1 mV per 55/100 code; 132-191 by 11 mV.
-        const std::vector<std::pair<int, std::pair<int, int>>> options = {
-            {0, {80, 123600}},   {15, {65, 127725}},  {16, {0, 128000}},  {17, {1, 128000}}, {18, {2, 128100}},
-            {20, {4, 128200}},   {79, {63, 131400}},  {80, {132, 132400}}, {139, {191, 197300}}};
-        for (const auto& [index, option] : options) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(index)], option.first) << index;
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(index)], option.second) << index;
-        }
-        const std::vector<int> item1 = {113300, 113550, 113800, 114050, 114300, 114550, 114800, 115050, 115300,
-                                        115550, 115800, 116050, 116300, 116550, 116800, 117050, 117300, 119400,
-                                        121412, 123425, 125437, 127450, 129462, 131475, 133487, 135500};
-        EXPECT_EQ(m.Board().ItemList(1).values, item1);
-        EXPECT_EQ(m.Board().ItemList(1).codes[17], 195);
-        ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-        ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
-        ExpectList(m.Board(), 6, {{0, 0, 200, 0}, {2, 2, 400, 0}, {4, 13, 600, 200}});
-        ExpectList(m.Board(), 7, {{135, 132, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-        ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
-        const amd::OptionList& dram = m.Board().ItemList(4);
-        ASSERT_EQ(dram.Count(), 508);
-        EXPECT_EQ(dram.values[0], 16666);
-        EXPECT_EQ(dram.values[1], 17333);
-        EXPECT_EQ(dram.values[200], 150000);
-        EXPECT_EQ(dram.values[507], 354666);
+        // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
         EXPECT_EQ(b.GetItem0DefaultIndex(), 16);
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
@@ -65,11 +39,6 @@ TEST(QB5124_1, ListsOfBothVersions)
     }
     AmdMachine m("QB5124_1", Version0);
     EXPECT_EQ(m.Main().GetBoardVersion(), 0);
-    ExpectList(m.Board(), 0, {{80, 65, 126000, 280}, {0, 62, 130500, 100, 2}});
-    const std::vector<int> item1 = {110800, 111733, 112666, 113600, 114533, 115466, 116400, 117333, 118266,
-                                    119200, 120133, 121066, 122000, 122933, 123866, 124800, 125733, 126666,
-                                    127600, 128533, 129466, 130400, 131333, 132266, 133200};
-    EXPECT_EQ(m.Board().ItemList(1).values, item1);
     EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
 }
 

@@ -9,7 +9,6 @@
 // QB5130 and QB5131: the 880G/890GX boards whose items 0 and 1 follow the
 // processor's VIDs and whose DRAM voltage is the Super I/O's level 2.
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 using amd_test::WithCpu;
 
 namespace {
@@ -18,39 +17,13 @@ const char* const kVidBoards[] = {"QB5130", "QB5131"};
 
 }  // namespace
 
-TEST(QB5130, ListsAroundTheProcessorsVids)
+TEST(QB5130, DefaultsAndAbsentItems)
 {
     for (const char* boardClass : kVidBoards) {
         SCOPED_TRACE(boardClass);
         // Core VID 32 (1.150 V), north-bridge VID 24 (1.250 V).
         AmdMachine m(boardClass, WithCpu(32, "", 24));
-        const amd::OptionList& item0 = m.Board().ItemList(0);
-        ASSERT_EQ(item0.Count(), 49);
-        // Codes 80 down to 64 in 4.33 mV steps from 1.08072 V up to 1.150 V.
-        for (int k = 0; k <= 16; ++k) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(k)], 80 - k) << k;
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(k)], 108072 + 433 * k) << k;
-        }
-        // The odd codes 1-63 from 1.151 V to 1.212 V.
-        const std::pair<int, std::pair<int, int>> item0Options[] = {
-            {17, {1, 115100}}, {18, {3, 115296}}, {19, {5, 115493}}, {47, {61, 121003}}, {48, {63, 121200}}};
-        for (const auto& [index, option] : item0Options) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(index)], option.first) << index;
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(index)], option.second) << index;
-        }
-        ExpectList(m.Board(), 1, {{65, 95, 125000, 250}});
-        ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-        ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
-        ExpectList(m.Board(), 7, {{135, 132, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-        ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
-
-        const amd::OptionList& item4 = m.Board().ItemList(4);
-        ASSERT_EQ(item4.Count(), 508);
-        EXPECT_TRUE(item4.codes.empty());
-        const std::pair<int, int> item4Options[] = {{0, 16666}, {1, 17333}, {191, 144000}, {192, 144666},
-                                                    {200, 150000}, {260, 190000}, {261, 190666}, {507, 354666}};
-        for (const auto& [index, value] : item4Options) EXPECT_EQ(item4.values[static_cast<std::size_t>(index)], value);
-
+        // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
         EXPECT_EQ(b.GetItem0DefaultIndex(), 0);
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
@@ -72,21 +45,6 @@ TEST(QB5130, ListsAroundTheProcessorsVids)
         EXPECT_EQ(b.GetItem10CurrentText(), "0.000 V");
         EXPECT_EQ(b.GetItem10CurrentIndex(), 0);
     }
-}
-
-TEST(QB5130, Qb5131ListsAtVid16)
-{
-    // Core VID 16 (1.350 V), north-bridge VID 24 (1.250 V).
-    AmdMachine m("QB5131", WithCpu(16, "", 24));
-    const amd::OptionList& item0 = m.Board().ItemList(0);
-    ASSERT_EQ(item0.Count(), 49);
-    EXPECT_EQ(item0.values[0], 128072);
-    EXPECT_EQ(item0.values[16], 135000);
-    EXPECT_EQ(item0.codes[16], 64);
-    EXPECT_EQ(item0.values[17], 135100);
-    EXPECT_EQ(item0.values[48], 141200);
-    EXPECT_EQ(item0.codes[48], 63);
-    ExpectList(m.Board(), 1, {{65, 95, 125000, 250}});
 }
 
 TEST(QB5130, FailedVidReadBuildsAroundVid0)

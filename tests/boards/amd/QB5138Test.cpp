@@ -8,7 +8,6 @@
 
 // QB5138: the 870 board whose item 0 follows the processor's group.
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 using amd_test::WithCpu;
 
 // Item 0's lists and windows by processor group: QB5138_1Test.cpp serves both classes.

@@ -8,7 +8,6 @@
 #include "sim/identity/SimIdentity.h"
 
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 using amd_test::WithCpu;
 
 namespace {
@@ -50,8 +49,8 @@ TEST(QB5138_1, Item0ListAndWindowByProcessorGroup)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(boardClass) + " " + c.name);
             AmdMachine m(boardClass, WithCpu(c.vid, c.brand));
-            ExpectList(m.Board(), 0, {amd_test::Run{0xD0, 0xC1, c.first, 2000}, amd_test::Run{0x80, 0x80, c.base + 2000, 0},
-                                      amd_test::Run{0x81, 0xBF, c.base + 3000, 1000}});
+            // The list itself: ItemRowsTest; its first value tells the group.
+            EXPECT_EQ(m.Board().ItemList(0).values.front(), c.first);
             EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
             const amd::OptionList& list = m.Board().ItemList(0);
             for (int n = 0; n < list.Count(); ++n) {
@@ -62,32 +61,13 @@ TEST(QB5138_1, Item0ListAndWindowByProcessorGroup)
     }
 }
 
-TEST(QB5138_1, FixedLists)
+TEST(QB5138_1, DefaultsAndTexts)
 {
     // QB5138 builds the same lists.
     for (const char* boardClass : {"QB5138_1", "QB5138"}) {
         SCOPED_TRACE(boardClass);
         AmdMachine m(boardClass);
-        const int item1[17] = {123500, 127018, 130537, 134056, 137575, 141093, 144612, 148131, 151650,
-                               155168, 158687, 162206, 165725, 169243, 172762, 176281, 179800};
-        const amd::OptionList& list1 = m.Board().ItemList(1);
-        ASSERT_EQ(list1.Count(), 17);
-        for (int k = 0; k < 17; ++k) {
-            EXPECT_EQ(list1.values[static_cast<std::size_t>(k)], item1[k]);
-            EXPECT_EQ(list1.codes[static_cast<std::size_t>(k)], 0xC0 + k);
-        }
-        ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-        ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
-        ExpectList(m.Board(), 7, {{0x87, 0x84, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-        ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
-        const amd::OptionList& dram = m.Board().ItemList(4);
-        ASSERT_EQ(dram.Count(), 508);
-        EXPECT_TRUE(dram.codes.empty());
-        EXPECT_EQ(dram.values[0], 16666);
-        EXPECT_EQ(dram.values[1], 17333);
-        EXPECT_EQ(dram.values[200], 150000);
-        EXPECT_EQ(dram.values[507], 354666);
-
+        // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
         EXPECT_EQ(b.GetItem1OptionText(0), "1.235 V");

@@ -10,7 +10,6 @@
 // QB5130_3, QB5130_4 and QB5137: the RS780L boards' shared items, monitor,
 // fans and PSI switch, and what each class does apart.
 using amd_test::AmdMachine;
-using amd_test::ExpectList;
 using amd_test::WithCpu;
 
 namespace {
@@ -34,29 +33,14 @@ const ClassCase kClasses[] = {
 
 }  // namespace
 
-TEST(Rs780lBoards, ListsAroundTheProcessorsVids)
+TEST(Rs780lBoards, DefaultsAndAbsentItems)
 {
     for (const ClassCase& c : kClasses) {
         SCOPED_TRACE(c.boardClass);
         // Core VID 32 (1.150 V), north-bridge VID 40 (1.050 V).
         AmdMachine m(c.boardClass, WithCpu(32, "", 40));
         EXPECT_EQ(m.Main().GetBoardId(), c.boardId);
-        const amd::OptionList& item0 = m.Board().ItemList(0);
-        ASSERT_EQ(item0.Count(), 49);
-        const std::pair<int, std::pair<int, int>> item0Options[] = {
-            {0, {80, 108072}}, {1, {79, 108505}}, {16, {64, 115000}}, {17, {1, 115100}},
-            {18, {3, 115296}}, {19, {5, 115493}}, {47, {61, 121003}}, {48, {63, 121200}}};
-        for (const auto& [index, option] : item0Options) {
-            EXPECT_EQ(item0.codes[static_cast<std::size_t>(index)], option.first) << index;
-            EXPECT_EQ(item0.values[static_cast<std::size_t>(index)], option.second) << index;
-        }
-        ExpectList(m.Board(), 1, {{65, 95, 105000, 250}});
-        ExpectList(m.Board(), 2, {{80, 65, 170200, 5000}, {0, 63, 250200, 1000}});
-        ExpectList(m.Board(), 3, {{80, 65, 40000, 5000}, {0, 63, 120000, 1000}});
-        ExpectList(m.Board(), 4, {{143, 129, 135000, 1000}, {0, 90, 150000, 1000}});
-        ExpectList(m.Board(), 7, {{135, 132, 5000, 10000}, {60, 0, 45000, 500}, {65, 80, 77500, 2500}});
-        ExpectList(m.Board(), 8, {{80, 65, 100000, 5000}, {0, 63, 180000, 1000}});
-
+        // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
         EXPECT_EQ(b.GetItem0DefaultIndex(), 0);
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
@@ -121,20 +105,10 @@ TEST(Rs780lBoards, ReadBackMapsItsCodes)
     }
 }
 
-TEST(Rs780lBoards, SetItemsWriteCodes)
+TEST(Rs780lBoards, AbsentItemsAndIndicesOutsideTheListWriteNothing)
 {
     AmdMachine m("QB5130_3", WithCpu(32, "", 40));
     Mainboard& b = m.Main();
-    b.SetItem0(17);
-    EXPECT_EQ(m.Reg(0x20, 2), 1);
-    b.SetItem1(30);
-    EXPECT_EQ(m.Reg(0x20, 1), 95);
-    b.SetItem4(0);
-    EXPECT_EQ(m.Reg(0x50, 1), 143);
-    b.SetItem7(0);
-    EXPECT_EQ(m.Reg(0x62, 3), 135);
-    b.SetItem8(79);
-    EXPECT_EQ(m.Reg(0x64, 2), 63);
     const std::uint64_t requests = m.Machine().GetTrace().Total();
     b.SetItem5(0);
     b.SetItem6(0);

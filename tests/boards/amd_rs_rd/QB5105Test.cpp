@@ -52,19 +52,7 @@ TEST(QB5105, Item0Lists)
     {
         // VID 10: the list around 1.454 V.
         RsRdMachine m("QB5105", WithCpu(10));
-        const amd::OptionList& list = m.Board().ItemList(0);
-        ASSERT_EQ(list.Count(), 109);
-        const struct {
-            int index;
-            int code;
-            int value;
-        } points[] = {{0, 0xD0, 126300}, {13, 0xC3, 141900}, {14, 0x50, 143100}, {15, 0x4F, 143200},
-                      {16, 0x4E, 143400}, {29, 0x41, 145300}, {30, 0x00, 145400}, {31, 0x06, 145600},
-                      {47, 0x3B, 147200}, {48, 0x3F, 147300}, {49, 0x84, 147900}, {108, 0xBF, 183300}};
-        for (const auto& p : points) {
-            EXPECT_EQ(list.codes[static_cast<std::size_t>(p.index)], p.code) << p.index;
-            EXPECT_EQ(list.values[static_cast<std::size_t>(p.index)], p.value) << p.index;
-        }
+        // The list itself: ItemRowsTest.
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
     }
     {

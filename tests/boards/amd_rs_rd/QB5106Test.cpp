@@ -33,13 +33,13 @@ TEST(QB5106, IdentityAndFlags)
     EXPECT_EQ(board::Format("%1.3f", b.GetMonitor3V3()), "3.301");
 }
 
-TEST(QB5106, Items0And1)
+TEST(QB5106, Item0ReadBack)
 {
     {
         // VID 24: W = 1.250 V.
         RsRdMachine m("QB5106");
         Mainboard& b = m.Main();
-        ExpectList(m.Board(), 0, {amd_test::Run{0x50, 0x41, 120500, 280}, amd_test::Run{0x00, 0x3E, 125000, 100, 2}});
+        // The lists themselves: ItemRowsTest.
         EXPECT_EQ(b.GetItem0DefaultIndex(), 16);
         b.SetItem0(47);
         EXPECT_EQ(m.Reg(0x60, 0x01), 0x3E);
@@ -47,32 +47,14 @@ TEST(QB5106, Items0And1)
         EXPECT_EQ(b.GetItem0CurrentIndex(), 47);
         m.Reg(0x60, 0x01) = 0x40;  // read as 0x00
         EXPECT_EQ(b.GetItem0CurrentIndex(), 16);
-
-    }
-    {
-        // VID 16: V = 1.350 V is taken as 1.380 V.
-        RsRdMachine m("QB5106", WithCpu(16));
-        EXPECT_EQ(m.Board().ItemList(0).values[0], 133500);
-        EXPECT_EQ(m.Board().ItemList(0).values[16], 138000);
     }
 }
 
-TEST(QB5106, Item1List)
+TEST(QB5106, Item1ReadBack)
 {
     RsRdMachine m("QB5106");
     Mainboard& b = m.Main();
-    const amd::OptionList& list = m.Board().ItemList(1);
-    const struct {
-        int index;
-        int code;
-        int value;
-    } points[] = {{0, 0x50, 95000},  {15, 0x41, 132500}, {16, 0x00, 132800}, {17, 0x03, 132900}, {18, 0x04, 133000},
-                  {19, 0x06, 134000}, {20, 0x07, 132800}, {21, 0x09, 135453}, {48, 0x3F, 207100}};
-    ASSERT_EQ(list.Count(), 49);
-    for (const auto& p : points) {
-        EXPECT_EQ(list.codes[static_cast<std::size_t>(p.index)], p.code) << p.index;
-        EXPECT_EQ(list.values[static_cast<std::size_t>(p.index)], p.value) << p.index;
-    }
+    // The list itself: ItemRowsTest.
     EXPECT_EQ(b.GetItem1DefaultIndex(), 16);
     const struct {
         int byte;

@@ -31,32 +31,24 @@ TEST(QB5120, IdentityAndFlags)
     EXPECT_FALSE(b.FillProfileMask());
 }
 
-TEST(QB5120, Item0ListsByProcessor)
+TEST(QB5120, Item0GroupByProcessor)
 {
+    // A (option 0) and C (option 30, code 0x00) of each processor's list.
     const struct {
         int vid;
         const char* brand;
-        int a, b, c, d, e;
-    } cases[] = {{20, "", 85000, 110500, 114400, 114600, 119500},
-                 {24, "", 95000, 123000, 127000, 127100, 131000},
-                 {12, "", 107000, 135000, 139000, 139100, 143000},
-                 {14, "", 107000, 135000, 139000, 139100, 143000},
-                 {20, "Engineering Sample", 92000, 120000, 124000, 124100, 128000}};
+        int a, c;
+    } cases[] = {{20, "", 85000, 114400},
+                 {24, "", 95000, 127000},
+                 {12, "", 107000, 139000},
+                 {14, "", 107000, 139000},
+                 {20, "Engineering Sample", 92000, 124000}};
     for (const auto& c : cases) {
         RsRdMachine m("QB5120", WithCpu(c.vid, c.brand));
+        // The group's lists themselves: ItemRowsTest; here the group each processor picks.
         const amd::OptionList& list = m.Board().ItemList(0);
-        ASSERT_EQ(list.Count(), 122) << c.vid;
-        const struct {
-            int index;
-            int code;
-            int value;
-        } points[] = {{0, 0xD0, c.a},          {13, 0xC3, c.a + 26000}, {14, 0x50, c.b},          {15, 0x4F, c.b + 200},
-                      {16, 0x4E, c.b + 500},   {29, 0x41, c.b + 3700},  {30, 0x00, c.c},          {31, 0x02, c.d},
-                      {61, 0x3E, c.d + 3000},  {62, 0x84, c.e},         {121, 0xBF, c.e + 59000}};
-        for (const auto& p : points) {
-            EXPECT_EQ(list.codes[static_cast<std::size_t>(p.index)], p.code) << c.vid << " " << p.index;
-            EXPECT_EQ(list.values[static_cast<std::size_t>(p.index)], p.value) << c.vid << " " << p.index;
-        }
+        EXPECT_EQ(list.values.front(), c.a) << c.vid;
+        EXPECT_EQ(list.values[30], c.c) << c.vid;
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
     }
 }

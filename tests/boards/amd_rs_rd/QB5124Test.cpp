@@ -160,26 +160,35 @@ TEST(QB5124, Item1ListsByStoredVersion)
 
 TEST(QB5124, MonitorLedsAndProfilesByVersion)
 {
+    // Every version: the 5 V divider (versions 5, 6, 10 and 19 apart from the rest), the CPU LED bit
+    // (bit 0 in version 5, else bit 6) and the profile mask (none in versions 0 to 4).
     const struct {
         const char* text;
         Straps straps;
+        int version;
         const char* fiveVolts;
         int ledBit;
         bool mask;
-    } cases[] = {{"2.0", {.c = 1}, "5.646", 0, true}, {"2.0", {}, "5.646", 6, true},
-                 {"3.0", {}, "5.045", 6, true},       {"3.0", {.g = 1}, "5.045", 6, true},
-                 {"4.0", {}, "5.646", 6, true},       {"5.0", {}, "5.646", 6, true},
-                 {"2.0", {.d = 1}, "5.045", 6, false}};
+    } cases[] = {
+        {"2.0", {.a = 1, .e = 1}, 0, "5.045", 6, false}, {"2.0", {.c = 1, .e = 1}, 1, "5.045", 6, false},
+        {"2.0", {.d = 1}, 2, "5.045", 6, false},         {"2.0", {.d = 1, .e = 1}, 3, "5.045", 6, false},
+        {"2.0", {.c = 1, .d = 1}, 4, "5.045", 6, false}, {"2.0", {.c = 1}, 5, "5.646", 0, true},
+        {"2.0", {}, 6, "5.646", 6, true},                {"3.0", {}, 7, "5.045", 6, true},
+        {"3.0", {.f = 1}, 8, "5.045", 6, true},          {"3.0", {.g = 1}, 9, "5.045", 6, true},
+        {"4.0", {.b = 1, .f = 1}, 10, "5.646", 6, true}, {"5.0", {.c = 1}, 19, "5.646", 6, true},
+    };
     for (const auto& c : cases) {
         RsRdMachine m("QB5124", Variant(c.text, c.straps));
         Mainboard& b = m.Main();
-        const int version = b.GetBoardVersion();
+        ASSERT_EQ(b.GetBoardVersion(), c.version);
         m.SuperIo().Monitor(0x23) = 120;
-        EXPECT_EQ(board::Format("%1.3f", b.GetMonitor5V()), c.fiveVolts) << version;
+        EXPECT_EQ(board::Format("%1.3f", b.GetMonitor5V()), c.fiveVolts) << c.version;
         b.SetCpuPhaseLed(true);
-        EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 1 << c.ledBit) << version;
-        EXPECT_EQ(b.GetCpuPhaseLed(), 1) << version;
-        EXPECT_EQ(b.FillProfileMask(), c.mask) << version;
+        EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 1 << c.ledBit) << c.version;
+        EXPECT_EQ(b.GetCpuPhaseLed(), 1) << c.version;
+        b.SetCpuPhaseLed(false);
+        EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xD1), 0) << c.version;
+        EXPECT_EQ(b.FillProfileMask(), c.mask) << c.version;
         if (!c.mask) {
             EXPECT_FALSE(b.WriteBiosProfile(6, nullptr));
         }

@@ -59,18 +59,7 @@ TEST(QB5133, VersionsTextsAndSwitch)
 TEST(QB5133, Items0And1ByVersion)
 {
     RsRdMachine v1("QB5133", Version("1.0"));
-    const amd::OptionList& item0 = v1.Board().ItemList(0);
-    ASSERT_EQ(item0.Count(), 80);
-    const struct {
-        int index;
-        int code;
-        int value;
-    } points0[] = {{0, 0xD0, 100000}, {1, 0xCF, 101866}, {15, 0xC1, 128000}, {16, 0x80, 137800},
-                   {17, 0x81, 131000}, {79, 0xBF, 192000}};
-    for (const auto& p : points0) {
-        EXPECT_EQ(item0.codes[static_cast<std::size_t>(p.index)], p.code) << p.index;
-        EXPECT_EQ(item0.values[static_cast<std::size_t>(p.index)], p.value) << p.index;
-    }
+    // The lists themselves, on every version: ItemRowsTest.
     Mainboard& b1 = v1.Main();
     EXPECT_EQ(b1.GetItem0DefaultIndex(), 16);
     EXPECT_EQ(b1.GetItem0CurrentIndex(), 16);
@@ -79,13 +68,6 @@ TEST(QB5133, Items0And1ByVersion)
     v1.Reg(0x20, 0x01) = 0x00;  // read as 0x40: no such code, option 0
     EXPECT_EQ(b1.GetItem0CurrentIndex(), 0);
 
-    const amd::OptionList& item1 = v1.Board().ItemList(1);
-    ASSERT_EQ(item1.Count(), 80);
-    EXPECT_EQ(item1.values[0], 82300);
-    EXPECT_EQ(item1.values[1], 84433);
-    EXPECT_EQ(item1.values[15], 114300);
-    EXPECT_EQ(item1.values[16], 114300);
-    EXPECT_EQ(item1.values[79], 177300);
     EXPECT_EQ(b1.GetItem1DefaultIndex(), 16);
     b1.SetItem1(79);
     EXPECT_EQ(v1.Reg(0x20, 0x02), 0xBF);
@@ -96,11 +78,6 @@ TEST(QB5133, Items0And1ByVersion)
 
     RsRdMachine v2("QB5133", Version("2.0"));
     Mainboard& b2 = v2.Main();
-    const amd::OptionList& short1 = v2.Board().ItemList(1);
-    ASSERT_EQ(short1.Count(), 16);
-    EXPECT_EQ(short1.values[0], 113500);
-    EXPECT_EQ(short1.values[1], 117253);
-    EXPECT_EQ(short1.values[15], 169800);
     EXPECT_EQ(b2.GetItem1DefaultIndex(), 0);
     b2.SetItem0(16);
     b2.SetItem1(15);

@@ -57,18 +57,7 @@ TEST(Rd890Boards, Items0And1AroundTheVids)
 {
     RsRdMachine m("QB5129", WithVids(20, 28));
     Mainboard& b = m.Main();
-    const amd::OptionList& item0 = m.Board().ItemList(0);
-    ASSERT_EQ(item0.Count(), 79);
-    const struct {
-        int index;
-        int code;
-        int value;
-    } points0[] = {{0, 0x50, 123072}, {1, 0x4F, 123505}, {16, 0x40, 130000}, {17, 0x02, 130100},
-                   {18, 0x03, 130198}, {19, 0x04, 130296}, {78, 0x3F, 136100}};
-    for (const auto& p : points0) {
-        EXPECT_EQ(item0.codes[static_cast<std::size_t>(p.index)], p.code) << p.index;
-        EXPECT_EQ(item0.values[static_cast<std::size_t>(p.index)], p.value) << p.index;
-    }
+    // The lists themselves: ItemRowsTest.
     // The option of code 0x40 (V) is the default; a byte of 0 reads as it.
     EXPECT_EQ(b.GetItem0DefaultIndex(), 16);
     m.Reg(0x20, 0x01) = 0x00;
@@ -76,18 +65,6 @@ TEST(Rd890Boards, Items0And1AroundTheVids)
     b.SetItem0(78);
     EXPECT_EQ(m.Reg(0x20, 0x01), 0x3F);
 
-    const amd::OptionList& item1 = m.Board().ItemList(1);
-    ASSERT_EQ(item1.Count(), 108);
-    const struct {
-        int index;
-        int code;
-        int value;
-    } points1[] = {{0, 0x50, 113505}, {15, 0x41, 120000}, {16, 0x00, 120100}, {17, 0x02, 120196},
-                   {47, 0x3E, 123100}, {48, 0x84, 124000}, {107, 0xBF, 183000}};
-    for (const auto& p : points1) {
-        EXPECT_EQ(item1.codes[static_cast<std::size_t>(p.index)], p.code) << p.index;
-        EXPECT_EQ(item1.values[static_cast<std::size_t>(p.index)], p.value) << p.index;
-    }
     EXPECT_EQ(b.GetItem1DefaultIndex(), 16);
     const struct {
         int byte;

@@ -26,49 +26,27 @@ int DefaultIndex(intel_pwm::DigitalPwmBoard& board, int item)
 
 }  // namespace
 
-TEST(DigitalPwmItems, OptionListsEndsAndDefaults)
+TEST(DigitalPwmItems, DefaultsAndAbsentItems)
 {
-    struct Shape {
+    // The lists themselves: ItemRowsTest.
+    struct Default {
         const char* cls;
         int item;
-        int count;
-        int first;
-        int last;
         int defaultIndex;
-        const char* firstText;
     };
     // Item 0's default follows the live Vcore: VID 1.2000 V, offset 0.
-    const std::vector<Shape> shapes = {
-        {"QB5136", 0, 193, 89375, 209375, 49, "0.89375 V"}, {"QB5136", 1, 508, 12189, 259398, 200, "0.122 V"},
-        {"QB5136", 2, 79, 20000, 240000, 18, "0.200 V"},    {"QB5136", 3, 508, 11666, 248266, 200, "0.117 V"},
-        {"QB5136", 4, 508, 16666, 354666, 200, "0.167 V"},  {"QB5136", 7, 81, 5000, 115000, 64, "0.050 V"},
-        {"QB5116", 0, 193, 90000, 210000, 48, "0.90000 V"}, {"QB5116", 1, 508, 12189, 259398, 206, "0.122 V"},
-        {"QB5116", 2, 80, 100000, 243000, 16, "1.000 V"},   {"QB5116", 7, 81, 5000, 115000, 64, "0.050 V"},
-        {"QB5114", 1, 508, 12189, 259398, 200, "0.122 V"},  {"QB5114", 2, 79, 20000, 240000, 18, "0.200 V"},
-        {"QB5114", 4, 69, 90000, 240000, 8, "0.900 V"},     {"QB5113", 1, 69, 55000, 205000, 8, "0.550 V"},
-        {"QB5113", 2, 79, 20000, 240000, 18, "0.200 V"},    {"QB5113", 3, 69, 45000, 195000, 8, "0.450 V"},
-        {"QB5113", 4, 69, 90000, 240000, 8, "0.900 V"},     {"QB5112", 1, 508, 12189, 259398, 199, "0.122 V"},
-        {"QB5112", 2, 80, 100000, 243000, 16, "1.000 V"},   {"QB5112", 4, 508, 16666, 354666, 200, "0.167 V"},
+    const std::vector<Default> defaults = {
+        {"QB5136", 0, 49}, {"QB5136", 1, 200}, {"QB5136", 2, 18}, {"QB5136", 3, 200}, {"QB5136", 4, 200},
+        {"QB5136", 7, 64}, {"QB5116", 0, 48},  {"QB5116", 1, 206}, {"QB5116", 2, 16}, {"QB5116", 7, 64},
+        {"QB5114", 1, 200}, {"QB5114", 2, 18}, {"QB5114", 4, 8},   {"QB5113", 1, 8},  {"QB5113", 2, 18},
+        {"QB5113", 3, 8},  {"QB5113", 4, 8},   {"QB5112", 1, 199}, {"QB5112", 2, 16}, {"QB5112", 4, 200},
     };
-    for (const Shape& s : shapes) {
-        PwmMachine m(s.cls);
-        const intel_pwm::OptionList& list = m.Board().ItemList(s.item);
-        ASSERT_EQ(list.Count(), s.count) << s.cls << " item " << s.item;
-        EXPECT_EQ(m.Board().ItemMaxIndex(s.item), s.count - 1);
-        EXPECT_EQ(list.values.front(), s.first) << s.cls << " item " << s.item;
-        EXPECT_EQ(list.values.back(), s.last) << s.cls << " item " << s.item;
-        EXPECT_EQ(DefaultIndex(m.Board(), s.item), s.defaultIndex) << s.cls << " item " << s.item;
-        EXPECT_EQ(m.Board().ItemOptionText(s.item, 0), s.firstText) << s.cls << " item " << s.item;
-        EXPECT_EQ(m.Board().ItemOptionText(s.item, s.count), "");
-        EXPECT_EQ(m.Board().ItemOptionText(s.item, -1), "");
-        if (!list.codes.empty()) {
-            EXPECT_EQ(list.codes.size(), list.values.size()) << s.cls << " item " << s.item;
-        }
+    for (const Default& d : defaults) {
+        PwmMachine m(d.cls);
+        EXPECT_EQ(DefaultIndex(m.Board(), d.item), d.defaultIndex) << d.cls << " item " << d.item;
+        EXPECT_EQ(m.Board().ItemOptionText(d.item, -1), "") << d.cls << " item " << d.item;
     }
     PwmMachine m("QB5136");
-    EXPECT_EQ(m.Board().ItemList(1).values[200], 109708);
-    EXPECT_EQ(m.Board().ItemList(3).values[200], 105000);
-    EXPECT_EQ(m.Board().ItemList(4).values[200], 150000);
     EXPECT_EQ(m.Board().GetDefaultIndexByLabel(0), 64);
     for (int item : {5, 6}) {
         EXPECT_EQ(m.Board().ItemMaxIndex(item), 0);

@@ -1,31 +1,12 @@
+#include "../ItemRows.h"
 #include "VoltageChipFixture.h"
 
 using chip_test::PwmMachine;
 
 namespace {
 
-// The Mainboard operations of one adjustable item. The tables are applied to a
-// Mainboard& (the class the pointers name), never straight to m.Board(): GCC 12
-// at -O0 with -fsanitize=bounds,signed-integer-overflow miscompiles
-// (derived.*table[i].member)() for a variable i (the bounds check's copy of i is
-// set only on the non-virtual path, so a virtual call indexes with garbage).
-struct ItemOps {
-    int (Mainboard::*maxIndex)();
-    std::string (Mainboard::*optionText)(int);
-    std::string (Mainboard::*currentText)();
-    int (Mainboard::*currentIndex)();
-    void (Mainboard::*set)(int);
-    int (Mainboard::*read)();
-};
-
-#define TW_ITEM_OPS(N)                                                                                   \
-    ItemOps{&Mainboard::GetItem##N##MaxIndex, &Mainboard::GetItem##N##OptionText,                       \
-            &Mainboard::GetItem##N##CurrentText, &Mainboard::GetItem##N##CurrentIndex, &Mainboard::SetItem##N, \
-            &Mainboard::ReadItem##N##Value}
-const ItemOps kOps[11] = {TW_ITEM_OPS(0), TW_ITEM_OPS(1), TW_ITEM_OPS(2), TW_ITEM_OPS(3),
-                          TW_ITEM_OPS(4), TW_ITEM_OPS(5), TW_ITEM_OPS(6), TW_ITEM_OPS(7),
-                          TW_ITEM_OPS(8), TW_ITEM_OPS(9), TW_ITEM_OPS(10)};
-#undef TW_ITEM_OPS
+using boards_test::ItemOps;
+const auto& kOps = boards_test::kItemOps;
 
 // Items 0-6 have default-index operations; items 7-10 take theirs by label (17-20).
 int DefaultIndex(Mainboard& board, int item)

@@ -12,6 +12,7 @@
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
 #include "boards/DeafDevice.h"
+#include "boards/ItemRows.h"
 #include "boards/nvidia/NvidiaBoard.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
@@ -80,27 +81,7 @@ inline sim::NvidiaMachineOptions WithVid(int vid, std::uint32_t fidDid = 0x10)
 using DeafDevice = boards_test::DeafDevice;
 
 // A list expected by the runs that a board's description gives.
-struct Expected {
-    std::vector<int> values;
-    std::vector<int> codes;
-    // Codes from..to by step (falling when from > to); value(k) for the k-th.
-    template <typename F>
-    Expected& Run(int from, int to, int step, F value)
-    {
-        int k = 0;
-        for (int c = from; from > to ? c >= to : c <= to; c += from > to ? -step : step, ++k) {
-            codes.push_back(c);
-            values.push_back(value(k, c));
-        }
-        return *this;
-    }
-    Expected& Pair(int code, int value)
-    {
-        codes.push_back(code);
-        values.push_back(value);
-        return *this;
-    }
-};
+using Expected = boards_test::Rows;
 
 inline void ExpectList(const nvidia::OptionList& list, const Expected& expected)
 {
