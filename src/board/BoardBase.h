@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -291,6 +292,11 @@ protected:
     // nothing for a negative item. A record that does not land is noted for
     // TakeUnrecordedBiosItems.
     void RecordBiosItem(int nItem, int nValue);
+    // The same value recorded as each of several items, for a setting that
+    // BIOSes of one board keep under different numbers by the layout of their
+    // table (which holds one layout's items only): the record counts as made
+    // when any of them lands, and all are noted only when none does.
+    void RecordBiosItem(std::initializer_list<int> items, int nValue);
 
     HardwareIo* m_pHardwareIo;                     // not owned
     ClockGen* m_pClockGen = nullptr;               // owned
