@@ -122,7 +122,10 @@ std::vector<int> UnrecordedAfterWrite(const FamilyCase& c, const std::function<v
     return unrecorded;
 }
 
-class UnrecordedBiosItems : public ::testing::TestWithParam<FamilyCase> {
+// The simulated CMOS persists under the program's folder: each case keeps it
+// in a scratch one.
+template <class Case>
+class ScratchHomeTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
@@ -138,6 +141,8 @@ protected:
 private:
     char m_folder[32] = "/tmp/tw-unrecorded-XXXXXX";
 };
+
+class UnrecordedBiosItems : public ScratchHomeTest<FamilyCase> {};
 
 TEST_P(UnrecordedBiosItems, AFailedRecordIsReportedOnce)
 {
@@ -239,22 +244,7 @@ std::vector<std::uint8_t> AllCmos(sim::Machine& machine)
     return bytes;
 }
 
-class EveryOptionRecords : public ::testing::TestWithParam<RecordSweep> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(mkdtemp(m_folder), nullptr);
-        setenv("TUNEWRIGHT_HOME", m_folder, 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("TUNEWRIGHT_HOME");
-        std::filesystem::remove_all(m_folder);
-    }
-
-private:
-    char m_folder[32] = "/tmp/tw-records-XXXXXX";
-};
+class EveryOptionRecords : public ScratchHomeTest<RecordSweep> {};
 
 TEST_P(EveryOptionRecords, ValuesUpTo255LandLargerOnesAreReported)
 {
