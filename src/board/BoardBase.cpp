@@ -309,8 +309,19 @@ int BoardBase::WriteStoredProfile(int nProfile, const std::uint8_t* pRecord, boo
     return m_pProfiles->WriteProfileToCmos(nProfile, pRecord, m_profileMask.data()) ? 1 : 0;
 }
 
-void BoardBase::RecordBiosItem(int nItem, int nValue)
+void BoardBase::RecordBiosItem(int nItem, int nValue) { RecordBiosItem({nItem}, nValue); }
+
+void BoardBase::RecordBiosItem(std::initializer_list<int> items, int nValue)
 {
-    if (nItem < 0 || !m_pSetupItems || !m_pSetupItems->IsLoaded()) return;
-    if (!m_pSetupItems->WriteItem(nItem, nValue, true)) NoteUnrecordedBiosItem(nItem);
+    if (!m_pSetupItems || !m_pSetupItems->IsLoaded()) return;
+    bool tried = false;
+    bool landed = false;
+    for (int nItem : items) {
+        if (nItem < 0) continue;
+        tried = true;
+        if (m_pSetupItems->WriteItem(nItem, nValue, true)) landed = true;
+    }
+    if (!tried || landed) return;
+    for (int nItem : items)
+        if (nItem >= 0) NoteUnrecordedBiosItem(nItem);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -300,6 +301,11 @@ protected:
     // nothing for a negative item. A record that does not land is noted for
     // TakeUnrecordedBiosItems.
     void RecordBiosItem(int nItem, int nValue);
+    // The same value recorded as each of several items, for a setting that
+    // BIOSes of one board keep under different numbers by the layout of their
+    // table (which holds one layout's items only): the record counts as made
+    // when any of them lands, and all are noted only when none does.
+    void RecordBiosItem(std::initializer_list<int> items, int nValue);
 
     // The power meter's chip readings (0.0 where the board has no meter).
     virtual double ReadCpuCurrent() { return 0.0; }

@@ -76,9 +76,14 @@ void AmdBoard::SetBaseClock(int nMHz) { m_pClockGen->SetClock(nMHz); }
 void AmdBoard::RecordBaseClock(int nMHz, int offset, bool alsoItem152)
 {
     // A clock below the offset has no value the items can hold: not recorded.
+    // Boards that also write item 152 have BIOSes that keep the base clock
+    // there instead (a table of the layout of items 152-223, which has no
+    // item 224): whichever the BIOS's table holds records it.
     if (nMHz >= offset) {
-        RecordBiosItem(224, nMHz - offset);
-        if (alsoItem152) RecordBiosItem(152, nMHz - offset);
+        if (alsoItem152)
+            RecordBiosItem({224, 152}, nMHz - offset);
+        else
+            RecordBiosItem(224, nMHz - offset);
     }
     m_pClockGen->SetClock(nMHz);
 }
