@@ -145,4 +145,16 @@ inline void ExpectItemRows(Mainboard& board, int item, const Rows& rows, const I
     }
 }
 
+// Runs one shard of a long table of cases (case n belongs to shard n % shards):
+// each shard is one test process, so the whole stays cheap to start while
+// CTest still spreads it over the cores.
+template <class Case, class Check>
+void RunShard(const std::vector<Case>& cases, int shard, int shards, Check check)
+{
+    for (std::size_t n = static_cast<std::size_t>(shard); n < cases.size(); n += static_cast<std::size_t>(shards)) {
+        SCOPED_TRACE(cases[n].name);
+        check(cases[n]);
+    }
+}
+
 }  // namespace boards_test

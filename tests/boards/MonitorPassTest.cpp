@@ -7,11 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/BoardFactory.h"
-#include "board/Mainboard.h"
-#include "board/SystemInfo.h"
-#include "boards/BoardRegistry.h"
-#include "machine/MachineSelection.h"
+#include "SelectedMachines.h"
 #include "sim/Machine.h"
 
 // Within a monitor pass a board reads its power meter once: the pass's later
@@ -20,30 +16,15 @@
 // reading goes to the chips.
 namespace {
 
-class MonitorPassMeter : public ::testing::TestWithParam<const char*> {
+class MonitorPassMeter : public boards_test::OnSelectedMachine {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(mkdtemp(m_folder), nullptr);
-        setenv("TUNEWRIGHT_HOME", m_folder, 1);
-        std::string error;
-        m_selection = machine::SelectMachine(machine::ParseMachineVariable(GetParam()), error);
-        ASSERT_TRUE(m_selection) << error;
+        OnSelectedMachine::SetUp();
+        if (HasFatalFailure()) return;
         m_machine = m_selection->SimulatedMachine();
         ASSERT_NE(m_machine, nullptr);
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(m_holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()));
     }
-    void TearDown() override
-    {
-        m_holder.Release();
-        m_selection.reset();
-        unsetenv("TUNEWRIGHT_HOME");
-        std::filesystem::remove_all(m_folder);
-    }
-
-    Mainboard& Board() { return *m_holder.m_pBoard; }
 
     // The power figures a monitor or power-saving pass shows.
     std::vector<double> Figures()
@@ -61,10 +42,7 @@ protected:
         return m_machine->GetTrace().Requests().size();
     }
 
-    char m_folder[32] = "/tmp/tw-pass-XXXXXX";
-    std::unique_ptr<machine::MachineSelection> m_selection;
     sim::Machine* m_machine = nullptr;
-    board::BoardHolder m_holder;
 };
 
 TEST_P(MonitorPassMeter, OneMeterReadingServesThePassWithTheSameFigures)

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardFactory.h"
-#include "board/Mainboard.h"
-#include "board/SystemInfo.h"
-#include "boards/BoardRegistry.h"
-#include "machine/MachineSelection.h"
+#include "SelectedMachines.h"
 #include "platform/time/Clock.h"
 #include "sim/VirtualClock.h"
 
@@ -113,36 +109,13 @@ const char* const kMachines[] = {
     "QB5138@2.0", "QB5138_1", "QB5139",
 };
 
-class PlausibleFigures : public ::testing::TestWithParam<const char*> {
+class PlausibleFigures : public boards_test::OnSelectedMachine {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(mkdtemp(m_folder), nullptr);
-        setenv("TUNEWRIGHT_HOME", m_folder, 1);
-        std::string error;
-        machine::SelectionRequest request = machine::ParseMachineVariable(GetParam());
-        request.keepRequestTrace = false;
-        m_selection = machine::SelectMachine(request, error);
-        ASSERT_TRUE(m_selection) << error;
-        SystemInfo info;
-        ASSERT_TRUE(board::CreateMainboard(m_holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                           boards::RegisteredBoards()));
-    }
-    void TearDown() override
-    {
-        m_holder.Release();
-        m_selection.reset();
-        unsetenv("TUNEWRIGHT_HOME");
-        std::filesystem::remove_all(m_folder);
-    }
-    Mainboard& Board() { return *m_holder.m_pBoard; }
+    PlausibleFigures() : OnSelectedMachine(/*keepRequestTrace=*/false) {}
 
     // The drivers' polls and pauses pass on the virtual clock, at no real cost.
     sim::VirtualClock m_clock;
     platform::ScopedClock m_clockScope{m_clock};
-    char m_folder[32] = "/tmp/tw-plausible-XXXXXX";
-    std::unique_ptr<machine::MachineSelection> m_selection;
-    board::BoardHolder m_holder;
 };
 
 void CheckMonitorPage(Mainboard& board)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "board/BoardFactory.h"
@@ -41,5 +42,41 @@ void ForEachSelectedMachine(const Case (&cases)[N], Check check)
     unsetenv("TUNEWRIGHT_HOME");
     std::filesystem::remove_all(folder);
 }
+
+// A test per machine: SetUp selects the simulated machine its parameter
+// ("<class>[@version]") names and builds the board through the factory, with
+// the simulated CMOS in a scratch folder; TearDown releases both.
+class OnSelectedMachine : public ::testing::TestWithParam<const char*> {
+protected:
+    explicit OnSelectedMachine(bool keepRequestTrace = true) : m_keepRequestTrace(keepRequestTrace) {}
+
+    void SetUp() override
+    {
+        ASSERT_NE(mkdtemp(m_folder), nullptr);
+        setenv("TUNEWRIGHT_HOME", m_folder, 1);
+        std::string error;
+        machine::SelectionRequest request = machine::ParseMachineVariable(GetParam());
+        request.keepRequestTrace = m_keepRequestTrace;
+        m_selection = machine::SelectMachine(request, error);
+        ASSERT_TRUE(m_selection) << error;
+        SystemInfo info;
+        ASSERT_TRUE(board::CreateMainboard(m_holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
+                                           boards::RegisteredBoards()));
+    }
+    void TearDown() override
+    {
+        m_holder.Release();
+        m_selection.reset();
+        unsetenv("TUNEWRIGHT_HOME");
+        std::filesystem::remove_all(m_folder);
+    }
+
+    Mainboard& Board() { return *m_holder.m_pBoard; }
+
+    bool m_keepRequestTrace;
+    char m_folder[32] = "/tmp/tw-machine-XXXXXX";
+    std::unique_ptr<machine::MachineSelection> m_selection;
+    board::BoardHolder m_holder;
+};
 
 }  // namespace boards_test

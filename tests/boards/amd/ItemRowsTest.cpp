@@ -19,6 +19,7 @@ using boards_test::ExpectRowsAgree;
 using boards_test::ItemCheck;
 using boards_test::Row;
 using boards_test::Rows;
+using boards_test::RunShard;
 
 namespace {
 
@@ -741,27 +742,6 @@ std::vector<ListCase> Cases()
     return cases;
 }
 
-// The cases run in a few shards: each shard is one test process, so the
-// whole stays cheap to start while CTest still spreads it over the cores.
-constexpr int kShards = 8;
-class AmdItemRows : public testing::TestWithParam<int> {};
-
-void ExpectListCase(const ListCase& c);
-
-}  // namespace
-
-TEST_P(AmdItemRows, WholeListOnEveryBoard)
-{
-    const std::vector<ListCase> cases = Cases();
-    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < cases.size(); n += kShards) {
-        const ListCase& c = cases[n];
-        SCOPED_TRACE(c.name);
-        ExpectListCase(c);
-    }
-}
-
-namespace {
-
 void ExpectListCase(const ListCase& c)
 {
     ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
@@ -797,6 +777,14 @@ void ExpectListCase(const ListCase& c)
     }
 }
 
+constexpr int kShards = 8;
+class AmdItemRows : public testing::TestWithParam<int> {};
+
 }  // namespace
+
+TEST_P(AmdItemRows, WholeListOnEveryBoard)
+{
+    RunShard(Cases(), GetParam(), kShards, ExpectListCase);
+}
 
 INSTANTIATE_TEST_SUITE_P(Shards, AmdItemRows, testing::Range(0, kShards));

@@ -16,6 +16,7 @@ using boards_test::ExpectRowsAgree;
 using boards_test::ItemCheck;
 using boards_test::Row;
 using boards_test::Rows;
+using boards_test::RunShard;
 using pwm_test::PwmMachine;
 
 namespace {
@@ -163,27 +164,6 @@ std::vector<ListCase> Cases()
     return cases;
 }
 
-// The cases run in a few shards: each shard is one test process, so the
-// whole stays cheap to start while CTest still spreads it over the cores.
-constexpr int kShards = 3;
-class PwmItemRows : public testing::TestWithParam<int> {};
-
-void ExpectListCase(const ListCase& c);
-
-}  // namespace
-
-TEST_P(PwmItemRows, WholeListOnEveryBoard)
-{
-    const std::vector<ListCase> cases = Cases();
-    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < cases.size(); n += kShards) {
-        const ListCase& c = cases[n];
-        SCOPED_TRACE(c.name);
-        ExpectListCase(c);
-    }
-}
-
-namespace {
-
 void ExpectListCase(const ListCase& c)
 {
     ExpectRowsAgree(c.rows, c.count, c.literals, c.name);
@@ -209,6 +189,14 @@ void ExpectListCase(const ListCase& c)
     }
 }
 
+constexpr int kShards = 3;
+class PwmItemRows : public testing::TestWithParam<int> {};
+
 }  // namespace
+
+TEST_P(PwmItemRows, WholeListOnEveryBoard)
+{
+    RunShard(Cases(), GetParam(), kShards, ExpectListCase);
+}
 
 INSTANTIATE_TEST_SUITE_P(Shards, PwmItemRows, testing::Range(0, kShards));
