@@ -366,6 +366,9 @@ TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
     board.baseClock = 50;  // no live texts over the rows looked at (the slider shows 133)
     board.clockUnrecorded = true;
     board.unrecordedItems = {2};
+    // The clock set lands inside the live window, so a refresh pass may redraw
+    // item 2's row after the Apply: its live text is then what the chip holds.
+    board.SetCurrentText(2, "i2 o6");
     Open();
     board.ClearWrites();
     page->SendCommand(3201);  // base clock 133 -> 134
