@@ -95,12 +95,13 @@ CmosImage InitialCmos()
     return image;
 }
 
-void MapSetupTable(Machine& machine)
+// A table of whole-byte settings under the upper checksum at 0x3E.
+void MapSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>& fields)
 {
     SetupItemTable table;
-    table.tag = kSetupLayoutAmd;
+    table.tag = tag;
     table.checksumIndex = 0x3E;
-    for (const auto& [setting, cmosIndex] : AmdBiosFields()) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
+    for (const auto& [setting, cmosIndex] : fields) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
@@ -163,14 +164,7 @@ const std::map<int, int>& Amd7sBiosFields()
     return fields;
 }
 
-void MapAmd7sSetupTable(Machine& machine)
-{
-    SetupItemTable table;
-    table.tag = kSetupLayoutP;
-    table.checksumIndex = 0x3E;
-    for (const auto& [setting, cmosIndex] : Amd7sBiosFields()) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
-    MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
-}
+void MapAmd7sSetupTable(Machine& machine) { MapSetupTable(machine, kSetupLayoutP, Amd7sBiosFields()); }
 
 std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid)
 {
@@ -255,7 +249,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
     AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
-    MapSetupTable(machine);
+    MapSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
     built.cmos = AttachCmos(machine, InitialCmos());
     if (row->flashProfiles) MapProfiles(machine, row->boardClass);
 
