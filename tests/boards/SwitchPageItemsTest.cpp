@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,6 @@ const SwitchCase kCases[] = {
     {"QB5125", Family::Intel},     {"QB5127", Family::Intel},      {"QB5136", Family::Intel},
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.variable; }
-
 std::uint8_t CmosByte(sim::Machine& machine, int index)
 {
     std::uint8_t value = 0;
@@ -87,26 +86,8 @@ std::vector<std::uint8_t> AllCmos(sim::Machine& machine)
     return bytes;
 }
 
-class SwitchPageItems : public ::testing::TestWithParam<SwitchCase> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(mkdtemp(m_folder), nullptr);
-        setenv("TUNEWRIGHT_HOME", m_folder, 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("TUNEWRIGHT_HOME");
-        std::filesystem::remove_all(m_folder);
-    }
-
-private:
-    char m_folder[32] = "/tmp/tw-switch-XXXXXX";
-};
-
-TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
+void CheckMachine(const SwitchCase& c)
 {
-    const SwitchCase& c = GetParam();
     const machine::SelectionRequest request = machine::ParseMachineVariable(c.variable);
     sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
                                 sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
@@ -158,12 +139,28 @@ TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
     holder.Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(SwitchMachines, SwitchPageItems, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
-                             std::string name = info.param.variable;
-                             for (char& ch : name)
-                                 if (ch == '@' || ch == '.') ch = '_';
-                             return name;
-                         });
+// A few shards, each one test process: a process per machine would cost more
+// to start than its check takes.
+constexpr std::size_t kShards = 3;
+
+class SwitchPageItems : public ::testing::TestWithParam<int> {};
+
+TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
+{
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < std::size(kCases); n += kShards) {
+        const SwitchCase& c = kCases[n];
+        SCOPED_TRACE(c.variable);
+        // A scratch home each: the simulated CMOS persists there.
+        char folder[] = "/tmp/tw-switch-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        setenv("TUNEWRIGHT_HOME", folder, 1);
+        CheckMachine(c);
+        unsetenv("TUNEWRIGHT_HOME");
+        std::filesystem::remove_all(folder);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SwitchPageItems, ::testing::Range(0, static_cast<int>(kShards)));
 
 }  // namespace
