@@ -200,9 +200,11 @@ const RecordSweep kSweeps[] = {
     // PCH 1.05 V, item 3, as setting 7.
     {"QB5114", 3, 7, 0, 0, -1}, {"QB5116", 3, 7, 0, 0, -1}, {"QB5126", 3, 7, 0, 0, -1},
     {"QB5136", 3, 7, 0, 0, -1},
-    // The base clock as setting 224 (or 152, which these BIOSes do not have).
+    // The base clock as setting 224 (or 152, which these BIOSes do not have);
+    // as setting 152 on the "AMD7s" BIOS of QB5124 version 10, which numbers
+    // its settings 152-223 and has no 224.
     {"QB5124", kBaseClock, 224, 190, kAmdClockLow, kAmdClockHigh},
-    {"QB5124@4.0", kBaseClock, 224, 190, kAmdClockLow, kAmdClockHigh},
+    {"QB5124@4.0", kBaseClock, 152, 190, kAmdClockLow, kAmdClockHigh},
     {"QB5124_1", kBaseClock, 224, 190, kAmdClockLow, kAmdClockHigh},
 };
 

@@ -64,6 +64,10 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
         // text) and through 10k/57k on the others.
         if (boardClass == "QB5122") board.monitor[0x23] = versionText.rfind("5.", 0) == 0 ? 119 : 110;
         BuildAmdBoardMachine(machine, board, versionText, parts);
+        // QB5122 version 2 (a "2." text, the QB5122_2 board) is an "AMD7s" board.
+        const std::string version = versionText.empty() ? row.version : versionText;
+        if (boardClass == "QB5122_2" || (boardClass == "QB5122" && version.rfind("2.", 0) == 0))
+            MapAmd7sSetupTable(machine);
         if (boardClass == "QB5122") {
             // A 400 MHz memory clock: multiplier 24, divider exponent 1.
             std::vector<std::uint8_t> registers(16, 0);

@@ -163,6 +163,11 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
     superIo.SetConfigRegister(0x0B, 0xF3, lowBits);
 
     built.d18f3->SetDword(0xA0, 0x2F010080u);  // PSI enabled (phase control "Auto")
+    // QB5124 version 10 (a "4." text) and QB5133 version 2 are "AMD7s" boards.
+    const std::string version = versionText.empty() ? row->version : versionText;
+    if ((boardClass == "QB5124" && version.rfind("4.", 0) == 0) ||
+        (boardClass == "QB5133" && version.rfind("2.", 0) == 0))
+        MapAmd7sSetupTable(machine);
 
     if (parts) *parts = std::move(built);
     return true;

@@ -87,17 +87,21 @@ CmosImage InitialCmos()
     constexpr int kAutoTimings[18] = {2, 15, 15, 15, 31, 7, 0, 7, 7, 7, 31, 7, 7, 7, 31, 15, 15, 15};
     for (int k = 0; k < 18; ++k)
         image[static_cast<std::size_t>(AmdBiosFields().at(242 + k))] = static_cast<std::uint8_t>(kAutoTimings[k]);
+    // The switch off (278 and 289-291 clear), 287 and 288 at their defaults.
+    image[static_cast<std::size_t>(AmdBiosFields().at(287))] = 2;
+    image[static_cast<std::size_t>(AmdBiosFields().at(288))] = 1;
     SealStandardChecksum(image);
     StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
     return image;
 }
 
-void MapSetupTable(Machine& machine)
+// A table of whole-byte settings under the upper checksum at 0x3E.
+void MapSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>& fields)
 {
     SetupItemTable table;
-    table.tag = kSetupLayoutAmd;
+    table.tag = tag;
     table.checksumIndex = 0x3E;
-    for (const auto& [setting, cmosIndex] : AmdBiosFields()) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
+    for (const auto& [setting, cmosIndex] : fields) table.items[setting] = SetupItemWord(8, cmosIndex, 0);
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
@@ -143,10 +147,24 @@ const std::map<int, int>& AmdBiosFields()
         // The DRAM timing settings: 241 the Auto/Manual switch, 242-259 the
         // timings, a byte each from 0x69 on.
         for (int setting = 241; setting <= 259; ++setting) places[setting] = 0x69 + (setting - 241);
+        // The one-button over-clocking switch (278) and the settings its page
+        // writes with it (287-291), a byte each after the timings.
+        places[278] = 0x7C;
+        for (int setting = 287; setting <= 291; ++setting) places[setting] = 0x7D + (setting - 287);
         return places;
     }();
     return fields;
 }
+
+const std::map<int, int>& Amd7sBiosFields()
+{
+    static const std::map<int, int> fields = {{152, AmdBiosFields().at(224)},
+                                              {206, AmdBiosFields().at(278)},
+                                              {221, AmdBiosFields().at(291)}};
+    return fields;
+}
+
+void MapAmd7sSetupTable(Machine& machine) { MapSetupTable(machine, kSetupLayoutP, Amd7sBiosFields()); }
 
 std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid)
 {
@@ -231,7 +249,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
     AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
-    MapSetupTable(machine);
+    MapSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
     built.cmos = AttachCmos(machine, InitialCmos());
     if (row->flashProfiles) MapProfiles(machine, row->boardClass);
 
@@ -266,6 +284,7 @@ void BuildQB5130_4Machine(Machine& machine, const std::string& versionText)
 void BuildQB5137Machine(Machine& machine, const std::string& versionText)
 {
     BuildAmdSb7xxMachine(machine, "QB5137", versionText);
+    MapAmd7sSetupTable(machine);
 }
 
 void BuildQB5138_1Machine(Machine& machine, const std::string& versionText)

@@ -31,6 +31,14 @@ inline constexpr std::uint64_t kAmdTscMHz = 3000;
 // Where these BIOSes keep the settings (setup-item number -> CMOS byte, whole byte).
 const std::map<int, int>& AmdBiosFields();
 
+// The "AMD7s" BIOSes (QB5122 version 2, QB5122_2, QB5124 version 10, QB5133
+// version 2, QB5137) number their settings in the layout of items 152-223:
+// the base clock as item 152 and the one-button switch as item 206, in the
+// bytes the other AMD BIOSes give items 224 and 278, and item 221 where they
+// keep 291. MapAmd7sSetupTable maps that table in place of the usual one.
+const std::map<int, int>& Amd7sBiosFields();
+void MapAmd7sSetupTable(Machine& machine);
+
 // The devices of a built machine, for tests to set values and look at.
 struct AmdSb7xxMachine {
     std::map<std::uint8_t, std::shared_ptr<RegisterFileDevice>> devices;  // voltage devices by address
