@@ -16,11 +16,16 @@
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "sim/VirtualClock.h"
+#include "BoardOnMachine.h"
 
 // Every machine that offers the one-button switch page holds, in its BIOS's
 // setup-item table, each item the page writes when the switch goes on and
 // off: the write lands, the item's CMOS bits read the value, and nothing but
 // the field and its checksum moves.
+using boards_test::AllCmos;
+using boards_test::BoardOnMachine;
+using boards_test::CmosByte;
+
 namespace {
 
 struct ItemWrite {
@@ -71,34 +76,13 @@ const SwitchCase kCases[] = {
     {"QB5125", Family::Intel},     {"QB5127", Family::Intel},      {"QB5136", Family::Intel},
 };
 
-std::uint8_t CmosByte(sim::Machine& machine, int index)
-{
-    std::uint8_t value = 0;
-    EXPECT_TRUE(machine.WritePort(0x72, static_cast<std::uint8_t>(index)));
-    EXPECT_TRUE(machine.ReadPort(0x73, value));
-    return value;
-}
-
-std::vector<std::uint8_t> AllCmos(sim::Machine& machine)
-{
-    std::vector<std::uint8_t> bytes;
-    for (int index = 0; index < 256; ++index) bytes.push_back(CmosByte(machine, index));
-    return bytes;
-}
-
 void CheckMachine(const SwitchCase& c)
 {
-    const machine::SelectionRequest request = machine::ParseMachineVariable(c.variable);
-    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
-                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
-    sim::Machine& machine = system.GetMachine();
-    ASSERT_TRUE(sim::BuildProfile(request.boardClass, request.versionText, machine));
-    machine.GetTrace().SetRecording(false);
-    board::BoardHolder holder;
-    SystemInfo info;
-    ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                       boards::RegisteredBoards()));
-    Mainboard& board = *holder.m_pBoard;
+    BoardOnMachine built;
+    built.Build(c.variable);
+    if (::testing::Test::HasFatalFailure()) return;
+    sim::Machine& machine = built.Machine();
+    Mainboard& board = built.Board();
     // The page is offered, and the board is of the family whose sets it writes.
     ASSERT_TRUE(board.HasOCWispSwitch() && board.IsOCWispSwitchReady());
     const bool amd = board.GetInfoString(0) == "AMD";
@@ -136,7 +120,7 @@ void CheckMachine(const SwitchCase& c)
         const int expected = set->front().value;
         EXPECT_EQ(board.GetBiosItem(switchItem) & 0xFF, expected);
     }
-    holder.Release();
+    built.holder.Release();
 }
 
 // A few shards, each one test process: a process per machine would cost more

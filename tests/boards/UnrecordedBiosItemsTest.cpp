@@ -17,6 +17,7 @@
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "sim/VirtualClock.h"
+#include "BoardOnMachine.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -25,6 +26,10 @@
 // item missing from the BIOS's table) says so through TakeUnrecordedBiosItems,
 // in every family; with the machine's own table the record lands and nothing
 // is reported.
+using boards_test::AllCmos;
+using boards_test::BoardOnMachine;
+using boards_test::CmosByte;
+
 namespace {
 
 // The AMD BIOS's table (layout 0x30) without the settings left out.
@@ -221,16 +226,6 @@ constexpr ItemMax kMaxima[11] = {&Mainboard::GetItem0MaxIndex, &Mainboard::GetIt
                                  &Mainboard::GetItem8MaxIndex, &Mainboard::GetItem9MaxIndex,
                                  &Mainboard::GetItem10MaxIndex};
 
-// A CMOS byte as the hardware holds it, read through the upper index/data pair
-// (which selects all 256 bytes).
-std::uint8_t CmosByte(sim::Machine& machine, int index)
-{
-    std::uint8_t value = 0;
-    EXPECT_TRUE(machine.WritePort(0x72, static_cast<std::uint8_t>(index)));
-    EXPECT_TRUE(machine.ReadPort(0x73, value));
-    return value;
-}
-
 // The simulated BIOSes keep the upper checksum at 0x3E/0x3F, the standard one
 // at 0x2E/0x2F for bytes up to 0x2D.
 std::uint16_t Checksum(sim::Machine& machine, int fieldIndex)
@@ -239,29 +234,16 @@ std::uint16_t Checksum(sim::Machine& machine, int fieldIndex)
     return static_cast<std::uint16_t>(CmosByte(machine, high) << 8 | CmosByte(machine, high + 1));
 }
 
-std::vector<std::uint8_t> AllCmos(sim::Machine& machine)
-{
-    std::vector<std::uint8_t> bytes;
-    for (int index = 0; index < 256; ++index) bytes.push_back(CmosByte(machine, index));
-    return bytes;
-}
-
 class EveryOptionRecords : public ScratchHomeTest<RecordSweep> {};
 
 TEST_P(EveryOptionRecords, ValuesUpTo255LandLargerOnesAreReported)
 {
     const RecordSweep& c = GetParam();
-    const machine::SelectionRequest request = machine::ParseMachineVariable(c.variable);
-    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
-                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
-    sim::Machine& machine = system.GetMachine();
-    ASSERT_TRUE(sim::BuildProfile(request.boardClass, request.versionText, machine));
-    machine.GetTrace().SetRecording(false);
-    board::BoardHolder holder;
-    SystemInfo info;
-    ASSERT_TRUE(board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
-                                       boards::RegisteredBoards()));
-    Mainboard& board = *holder.m_pBoard;
+    BoardOnMachine on;
+    on.Build(c.variable);
+    if (::testing::Test::HasFatalFailure()) return;
+    sim::Machine& machine = on.Machine();
+    Mainboard& board = on.Board();
     ASSERT_TRUE(board.IsBiosSetupMapFound());
     std::uint8_t where[4] = {};
     board.GetBiosItemInfo(c.biosItem, where);
@@ -307,7 +289,7 @@ TEST_P(EveryOptionRecords, ValuesUpTo255LandLargerOnesAreReported)
             EXPECT_EQ(end[static_cast<std::size_t>(index)], start[static_cast<std::size_t>(index)]) << "CMOS " << index;
         }
     }
-    holder.Release();
+    on.holder.Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(AffectedMachines, EveryOptionRecords, ::testing::ValuesIn(kSweeps),
