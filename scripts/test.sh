@@ -8,4 +8,6 @@ tw_install_deps
 jobs="$(nproc)"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+# Many tests spend part of their time waiting (worker periods, timeouts,
+# process start-up), so twice as many run at once as there are cores.
+ctest --preset sanitize -j "$((jobs * 2))"
