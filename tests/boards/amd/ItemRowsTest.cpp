@@ -9,7 +9,8 @@
 #include "sim/identity/SimIdentity.h"
 
 // Every option list of the AMD boards (SB7xx and 8xx; items 0 and 1 of the
-// RS/RD boards, whose lists follow the processor and the board version), whole, through the operations the
+// RS/RD boards, whose lists follow the processor and the board version, and their items 2-8 at each board's
+// register), whole, through the operations the
 // pages use: the option texts, and for every option the code that reaches the
 // item's register (and the value read back). A list that several boards share
 // is one case over all of them, each board with its own register.
@@ -28,7 +29,8 @@ enum class Hold {
     Byte,    // an SMBus register byte
     High,    // the high half of an SMBus register byte
     Low,     // the low half of an SMBus register byte
-    Level2,  // the Super I/O's voltage level 2 (the option index is the level)
+    Level0,  // the Super I/O's voltage level 0 (the rows' codes are the levels)
+    Level2,  // the Super I/O's voltage level 2 (the rows' codes are the levels)
     Placed,  // read only: an SMBus register byte the item reads, never writes
     Link,    // read only: the HT link speed, bits 8-15 of D18F0 register 0x88
     None,    // nowhere this check can see: texts only
@@ -43,6 +45,7 @@ Where At(std::uint8_t address, std::uint8_t reg) { return {Hold::Byte, address, 
 Where HighHalf(std::uint8_t address, std::uint8_t reg) { return {Hold::High, address, reg}; }
 Where LowHalf(std::uint8_t address, std::uint8_t reg) { return {Hold::Low, address, reg}; }
 Where ReadFrom(std::uint8_t address, std::uint8_t reg) { return {Hold::Placed, address, reg}; }
+const Where kLevel0{Hold::Level0};
 const Where kLevel2{Hold::Level2};
 const Where kLink{Hold::Link};
 const Where kTextsOnly{Hold::None};
@@ -419,6 +422,87 @@ void AddRsRdCases(std::vector<ListCase>& cases)
     cases.push_back(item0);
     cases.push_back(item1);
     cases.push_back(item1At19);
+
+    // Items 2-8: fixed lists (neither processor nor version, but QB5133's registers), each board at its register.
+    const Cpu cpu;
+    cases.push_back({"RsRdItem2Of11", 2, cpu, Rows().Run(0x00, 0x0A, 1, [](int k, int) { return 120400 + 2600 * k; }), 11,
+                     {{0, 0x00, 120400}, {5, 0x05, 133400}, {-1, 0x0A, 146400}},
+                     {{"QB5101", At(0x50, 0x02)}, {"QB5105", At(0x50, 0x02)}}});
+    cases.push_back({"RsRdItem2Of80", 2, cpu, TwoRuns(170200, 250200), 80,
+                     {{0, 0x50, 170200}, {11, 0x45, 225200}, {15, 0x41, 245200}, {16, 0x00, 250200}, {-1, 0x3F, 313200}},
+                     {{"QB5106", At(0x20, 0x03)}, {"QB5120", At(0x20, 0x03)}, {"QB5124", At(0x20, 0x03)},
+                      {"QB5129", At(0x20, 0x03)}, {"QB5129_3", At(0x20, 0x03)}}});
+    cases.push_back({"QB5133Item2", 2, cpu, TwoRuns(172000, 252000), 80,
+                     {{0, 0x50, 172000}, {15, 0x41, 247000}, {16, 0x00, 252000}, {-1, 0x3F, 315000}},
+                     {{"QB5133", At(0x22, 0x03), "1.0"}, {"QB5133", At(0x22, 0x03), "2.0"}}});
+
+    cases.push_back({"QB5101Item3", 3, cpu, Rows().Run(200, 507, 1, [](int, int level) { return 600 * level; }), 308,
+                     {{0, 200, 120000}, {200, 400, 240000}, {-1, 507, 304200}}, {{"QB5101", kLevel0}}});
+    cases.push_back({"QB5105Item3", 3, cpu, Rows().Run(0x00, 0x0B, 1, [](int k, int) { return 110900 + 2300 * k; }), 12,
+                     {{0, 0x00, 110900}, {7, 0x07, 127000}, {-1, 0x0B, 136200}}, {{"QB5105", LowHalf(0x50, 0x01)}}});
+    cases.push_back({"RsRdItem3Of80", 3, cpu, TwoRuns(40000, 120000), 80,
+                     {{0, 0x50, 40000}, {15, 0x41, 115000}, {16, 0x00, 120000}, {-1, 0x3F, 183000}},
+                     {{"QB5106", At(0x24, 0x01)}, {"QB5120", At(0x24, 0x01)}, {"QB5124", At(0x24, 0x01)},
+                      {"QB5129", At(0x24, 0x01)}, {"QB5129_3", At(0x24, 0x01)}}});
+    cases.push_back({"QB5133Item3", 3, cpu,
+                     Rows()
+                         .Run(0x4A, 0x41, 1, [](int k, int) { return 70000 + 5000 * k; })
+                         .Run(0x00, 0x3F, 1, [](int k, int) { return 120000 + 1000 * k; }),
+                     74, {{0, 0x4A, 70000}, {9, 0x41, 115000}, {10, 0x00, 120000}, {-1, 0x3F, 183000}},
+                     {{"QB5133", At(0x24, 0x01), "1.0"}, {"QB5133", At(0x20, 0x03), "2.0"}, {"QB5133", At(0x20, 0x03), "3.0"}}});
+
+    cases.push_back({"QB5101Item4", 4, cpu, Rows().Run(200, 507, 1, [](int, int level) { return 900 * level; }), 308,
+                     {{0, 200, 180000}, {5, 205, 184500}, {200, 400, 360000}, {-1, 507, 456300}}, {{"QB5101", kLevel2}}});
+    cases.push_back({"QB5105Item4", 4, cpu,
+                     Rows().Run(0x00, 0x0B, 1, [](int k, int) { return 180000 + 5000 * k; }).Pair(0x0C, 240000), 13,
+                     {{0, 0x00, 180000}, {11, 0x0B, 235000}, {-1, 0x0C, 240000}}, {{"QB5105", HighHalf(0x50, 0x01)}}});
+    const int dram14[14] = {150000, 155000, 160000, 163000, 167000, 171000, 176000,
+                            184000, 192000, 200000, 209000, 216000, 226000, 242000};
+    cases.push_back({"QB5120Item4", 4, cpu, Rows().Run(0x00, 0x0D, 1, [&dram14](int k, int) { return dram14[k]; }), 14,
+                     {{0, 0x00, 150000}, {10, 0x0A, 209000}, {-1, 0x0D, 242000}}, {{"QB5120", HighHalf(0x50, 0x01)}}});
+    cases.push_back({"QB5106Item4", 4, cpu, Rows().Run(0x00, 0xD0, 0x10, [&dram14](int k, int) { return dram14[k]; }), 14,
+                     {{0, 0x00, 150000}, {2, 0x20, 160000}, {-1, 0xD0, 242000}}, {{"QB5106", At(0x50, 0x01)}}});
+    cases.push_back({"RsRdSuperIoDramItem4", 4, cpu, DramLevelRows(), 508,
+                     {{0, 0, 16666}, {200, 200, 150000}, {201, 201, 150666}, {-1, 507, 354666}},
+                     {{"QB5124", kLevel2}, {"QB5129", kLevel2}, {"QB5129_3", kLevel2}, {"QB5133", kLevel2}}});
+
+    // Item 6, read from the link register: the ten-option list and the twelve-option one. QB5120 shows its
+    // current speed in "Mhz", so only its option texts are compared here.
+    auto linkRows = [](int last) {
+        return Rows().Codes({0x00, 0x02, 0x04}, [](int k, int) { return 200 * (k + 1); }).Run(0x05, last, 1, [](int, int code) {
+            return 200 * (code - 1);
+        });
+    };
+    cases.push_back({"RsRdLinkItem6Of10", 6, cpu, linkRows(0x0B), 10,
+                     {{0, 0x00, 200}, {1, 0x02, 400}, {2, 0x04, 600}, {3, 0x05, 800}, {-1, 0x0B, 2000}},
+                     {{"QB5101", kLink}, {"QB5105", kLink}, {"QB5106", kLink}, {"QB5120", kTextsOnly}}, {}, true});
+    cases.push_back({"RsRdLinkItem6Of12", 6, cpu, linkRows(0x0D), 12,
+                     {{0, 0x00, 200}, {3, 0x05, 800}, {9, 0x0B, 2000}, {-1, 0x0D, 2400}},
+                     {{"QB5124", kLink}, {"QB5129", kLink}, {"QB5129_3", kLink}, {"QB5133", kLink}}, {}, true});
+
+    cases.push_back({"RsRdReferenceItem7", 7, cpu, ReferenceRows(), 81,
+                     {{0, 0x87, 5000}, {3, 0x84, 35000}, {4, 0x3C, 45000}, {64, 0x00, 75000}, {65, 0x41, 77500},
+                      {-1, 0x50, 115000}},
+                     {{"QB5101", At(0x22, 0x03)}, {"QB5105", At(0x22, 0x03)}, {"QB5106", At(0x22, 0x03)},
+                      {"QB5120", At(0x22, 0x03)}, {"QB5124", At(0x22, 0x03)}, {"QB5129", At(0x22, 0x03)},
+                      {"QB5129_3", At(0x22, 0x03)}, {"QB5133", At(0x22, 0x03)}}});
+
+    cases.push_back({"RsRdItem8Of80", 8, cpu, TwoRuns(100000, 180000), 80,
+                     {{0, 0x50, 100000}, {15, 0x41, 175000}, {16, 0x00, 180000}, {-1, 0x3F, 243000}},
+                     {{"QB5101", At(0x50, 0x02)}, {"QB5105", At(0x50, 0x02)}, {"QB5106", At(0x24, 0x02)},
+                      {"QB5120", At(0x24, 0x02)}, {"QB5124", At(0x24, 0x02)}}});
+    cases.push_back({"RsRdSuperIoItem8", 8, cpu, Rows().Run(0, 507, 1, [](int, int level) { return 109700 + 530 * (level - 200); }),
+                     508, {{0, 0, 3700}, {200, 200, 109700}, {-1, 507, 272410}},
+                     {{"QB5129", kLevel0}, {"QB5129_3", kLevel0}, {"QB5133", kLevel0, "1.0"}}});
+    cases.push_back({"QB5133Item8OtherVersions", 8, cpu,
+                     Rows()
+                         .Run(0x4A, 0x41, 1, [](int k, int) { return 70100 + k * 35000 / 9; })
+                         .Run(0x00, 0x3F, 1, [](int k, int) { return 110100 + 1000 * k; }),
+                     74,
+                     {{0, 0x4A, 70100}, {1, 0x49, 73988}, {2, 0x48, 77877}, {3, 0x47, 81766}, {4, 0x46, 85655},
+                      {5, 0x45, 89544}, {6, 0x44, 93433}, {7, 0x43, 97322}, {8, 0x42, 101211}, {9, 0x41, 105100},
+                      {10, 0x00, 110100}, {-1, 0x3F, 173100}},
+                     {{"QB5133", At(0x2A, 0x03), "2.0"}, {"QB5133", At(0x2A, 0x03), "3.0"}}});
 }
 
 const char* const kQB5124_1Version0 = "QB5124";  // a product text without "Kelda-3C"
@@ -758,6 +842,7 @@ void ExpectListCase(const ListCase& c)
         case Hold::Byte: check.chipCode = [&m, w] { return int{m.Reg(w.address, w.reg)}; }; break;
         case Hold::High: check.chipCode = [&m, w] { return m.Reg(w.address, w.reg) >> 4; }; break;
         case Hold::Low: check.chipCode = [&m, w] { return m.Reg(w.address, w.reg) & 0x0F; }; break;
+        case Hold::Level0: check.chipCode = [&m] { return m.parts.superIo->VoltageLevel(0); }; break;
         case Hold::Level2: check.chipCode = [&m] { return m.parts.superIo->VoltageLevel(2); }; break;
         case Hold::Placed:
             check.placeCode = [&m, w](int code) { m.Reg(w.address, w.reg) = static_cast<std::uint8_t>(code); };
