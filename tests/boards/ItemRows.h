@@ -109,6 +109,7 @@ struct ItemCheck {
     bool readBack = true;
     std::function<void(int code)> placeCode;
     bool optionTexts = true;  // false: the option texts do not follow the index
+    std::function<std::string(int value)> currentText;  // where the current text differs from text
 };
 
 // The item's whole list through the pages' operations: the option count, every
@@ -129,7 +130,8 @@ inline void ExpectItemRows(Mainboard& board, int item, const Rows& rows, const I
         if (check.placeCode) {
             check.placeCode(code);
             EXPECT_EQ((board.*ops.read)(), rows.ValueOfCode(code)) << where << i;
-            EXPECT_EQ((board.*ops.currentText)(), check.text(rows.ValueOfCode(code))) << where << i;
+            EXPECT_EQ((board.*ops.currentText)(), (check.currentText ? check.currentText : check.text)(rows.ValueOfCode(code)))
+                << where << i;
             if (!check.optionTexts) {
                 EXPECT_EQ((board.*ops.optionText)(0), check.text(rows.ValueOfCode(code))) << where << i;
             }

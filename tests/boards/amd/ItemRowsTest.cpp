@@ -68,6 +68,7 @@ struct OnBoard {
     int item = -1;                      // the board's item for the list (-1: the case's)
     bool optionTexts = true;            // false: every option text is the current option's
     AmdMachine::Prepare variant = {};   // what else the board version needs (straps)
+    const char* currentFormat = nullptr;  // the current text's format, where it is not the options'
 };
 
 struct ListCase {
@@ -467,7 +468,7 @@ void AddRsRdCases(std::vector<ListCase>& cases)
                      {{"QB5124", kLevel2}, {"QB5129", kLevel2}, {"QB5129_3", kLevel2}, {"QB5133", kLevel2}}});
 
     // Item 6, read from the link register: the ten-option list and the twelve-option one. QB5120 shows its
-    // current speed in "Mhz", so only its option texts are compared here.
+    // current speed in "Mhz".
     auto linkRows = [](int last) {
         return Rows().Codes({0x00, 0x02, 0x04}, [](int k, int) { return 200 * (k + 1); }).Run(0x05, last, 1, [](int, int code) {
             return 200 * (code - 1);
@@ -475,7 +476,7 @@ void AddRsRdCases(std::vector<ListCase>& cases)
     };
     cases.push_back({"RsRdLinkItem6Of10", 6, cpu, linkRows(0x0B), 10,
                      {{0, 0x00, 200}, {1, 0x02, 400}, {2, 0x04, 600}, {3, 0x05, 800}, {-1, 0x0B, 2000}},
-                     {{"QB5101", kLink}, {"QB5105", kLink}, {"QB5106", kLink}, {"QB5120", kTextsOnly}}, {}, true});
+                     {{"QB5101", kLink}, {"QB5105", kLink}, {"QB5106", kLink}, {"QB5120", kLink, "", nullptr, true, -1, true, {}, "%2.0f Mhz"}}, {}, true});
     cases.push_back({"RsRdLinkItem6Of12", 6, cpu, linkRows(0x0D), 12,
                      {{0, 0x00, 200}, {3, 0x05, 800}, {9, 0x0B, 2000}, {-1, 0x0D, 2400}},
                      {{"QB5124", kLink}, {"QB5129", kLink}, {"QB5129_3", kLink}, {"QB5133", kLink}}, {}, true});
@@ -837,6 +838,10 @@ void ExpectListCase(const ListCase& c)
         check.readBack = on.readBack;
         check.optionTexts = on.optionTexts;
         if (c.mhz) check.text = [](int value) { return board::Format("%2.0f MHz", static_cast<double>(value)); };
+        if (on.currentFormat)
+            check.currentText = [format = on.currentFormat](int value) {
+                return board::Format(format, static_cast<double>(value));
+            };
         const Where w = on.where;
         switch (w.hold) {
         case Hold::Byte: check.chipCode = [&m, w] { return int{m.Reg(w.address, w.reg)}; }; break;
