@@ -245,19 +245,14 @@ double BoardBase::GetCpuPower()
 void BoardBase::BeginMonitorPass()
 {
     m_passThread = std::this_thread::get_id();
-    ForgetPassReadings();
+    m_passReadings = {};
 }
 
 void BoardBase::EndMonitorPass()
 {
     if (m_passThread.load() != std::this_thread::get_id()) return;
-    ForgetPassReadings();
+    m_passReadings = {};
     m_passThread = std::thread::id();
-}
-
-void BoardBase::ForgetPassReadings()
-{
-    if (m_passThread.load() == std::this_thread::get_id()) m_passReadings = {};
 }
 
 double BoardBase::PassReading(MeterReading which)

@@ -357,7 +357,6 @@ private:
     enum class MeterReading { CpuCurrent, CpuVoltage, InputVoltage, InputCurrent };
     // Within a monitor pass of the calling thread the pass's first reading, else a fresh one.
     double PassReading(MeterReading which);
-    void ForgetPassReadings();
 
     std::atomic<std::thread::id> m_passThread{};  // the open pass's thread; none outside a pass
     std::array<std::optional<double>, 4> m_passReadings;  // touched by that thread only
