@@ -126,10 +126,10 @@ constexpr int kVrefGroupText = 14;
 int BoardTextOf(const WispRow& row)
 {
     using overclock::RowType;
+    if (row.kind == Kind::Timing) return -1;
     const RowType type = row.kind == Kind::Clock ? RowType::BaseClock
                        : row.kind == Kind::Fan   ? RowType::Fan
                                                  : RowType::Item;
-    if (row.kind == Kind::Timing) return -1;
     for (const overclock::OcRow& oc : overclock::AllRows())
         if (oc.type == type && (type == RowType::BaseClock || oc.number == row.target)) return oc.text;
     return -1;
@@ -465,16 +465,19 @@ void COCWispEnable::OnApply()
         }
         confirmed.push_back(write);
     }
-    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) {
-        ReportFailedRows(result);
-        // The DRAM notice holds unless a write did not take.
-        if (result.failedRows.empty() && dram) platform::ui::MessageBox(kDramNotice);
-    });
+    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) { ReportPass(result, dram); });
 }
 
-bool COCWispEnable::ReportFailedRows(const PassResult& result)
+void COCWispEnable::ReportPass(const PassResult& result, bool dram)
 {
-    if (result.failedRows.empty() && result.notKeptRows.empty()) return false;
+    ReportFailedRows(result);
+    // The DRAM notice holds unless a write did not take.
+    if (result.failedRows.empty() && dram) platform::ui::MessageBox(kDramNotice);
+}
+
+void COCWispEnable::ReportFailedRows(const PassResult& result)
+{
+    if (result.failedRows.empty() && result.notKeptRows.empty()) return;
     auto name = [this](int row) { return row == kAutoCheckRow ? CaptionText(IDC_CAPTION_DRAM) : RowName(row); };
     frame::FailedWrites failed;
     for (int row : result.failedRows) failed.Add(name(row));
@@ -486,7 +489,6 @@ bool COCWispEnable::ReportFailedRows(const PassResult& result)
         for (int row : *rows)
             if (row != kAutoCheckRow && RowData(row).kind == Kind::Voltage)
                 RestoreItemRow(RowData(row).notRecommendedKind);
-    return true;
 }
 
 COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
@@ -627,8 +629,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         dram = dram || data.kind == Kind::Timing;
     }
     StartPass(std::move(writes), kLoadWaitMs, [this, dram](const PassResult& result) {
-        ReportFailedRows(result);
-        if (result.failedRows.empty() && dram) platform::ui::MessageBox(kDramNotice);
+        ReportPass(result, dram);
         RefreshValues();
     });
     return true;

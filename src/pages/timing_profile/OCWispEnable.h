@@ -148,8 +148,10 @@ private:
     void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done);
     static Written Write(const RowWrite& write);
     // Names the rows of a pass that were not written or not kept and shows
-    // what the board and CMOS hold for them; false when there are none.
-    bool ReportFailedRows(const PassResult& result);
+    // what the board and CMOS hold for them.
+    void ReportFailedRows(const PassResult& result);
+    // That, then the DRAM notice when DRAM rows were written and every write took.
+    void ReportPass(const PassResult& result, bool dram);
 
     std::uint32_t& WordOf(int row);
     std::uint32_t BitOf(int row) const;
