@@ -6,16 +6,43 @@
 
 namespace frame {
 
+namespace {
+
+bool Listed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Sentence(const char* opening, const std::vector<std::string>& names)
+{
+    std::string text = opening;
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    return text + ".";
+}
+
+}  // namespace
+
 void FailedWrites::Add(const std::string& name)
 {
-    if (std::find(m_names.begin(), m_names.end(), name) == m_names.end()) m_names.push_back(name);
+    if (Listed(m_names, name)) return;
+    m_names.push_back(name);
+    std::erase(m_notKept, name);
+}
+
+void FailedWrites::AddNotKept(const std::string& name)
+{
+    if (!Listed(m_names, name) && !Listed(m_notKept, name)) m_notKept.push_back(name);
 }
 
 std::string FailedWrites::Message() const
 {
-    std::string text = "These settings could not be written: ";
-    for (std::size_t i = 0; i < m_names.size(); ++i) text += (i ? ", " : "") + m_names[i];
-    return text + ".";
+    std::string text;
+    if (!m_names.empty()) text = Sentence("These settings could not be written: ", m_names);
+    if (!m_notKept.empty()) {
+        if (!text.empty()) text += "\n";
+        text += Sentence("These settings are in effect now but could not be kept for the next start: ", m_notKept);
+    }
+    return text;
 }
 
 bool FailedWrites::Report() const

@@ -6,22 +6,31 @@
 namespace frame {
 
 // The settings one Apply could not write (a BIOS setup item the BIOS does not
-// keep, CMOS the platform cannot reach, a chip write that did not take). A
-// page collects them while it writes and, when any failed, tells the user
-// which instead of its success notice.
+// keep, CMOS the platform cannot reach, a chip write that did not take), and
+// apart from them the settings that took on the chip but whose BIOS record
+// did not land, so that they last only until the next start. A page collects
+// them while it writes and, when any is named, tells the user which instead of
+// its success notice.
 class FailedWrites {
 public:
     // A setting by the name the page shows for it; a name is listed once.
     void Add(const std::string& name);
-    bool Empty() const { return m_names.empty(); }
+    // A setting in effect now whose BIOS record failed; a name already listed
+    // as not written stays there only.
+    void AddNotKept(const std::string& name);
+    bool Empty() const { return m_names.empty() && m_notKept.empty(); }
     const std::vector<std::string>& Names() const { return m_names; }
-    // "These settings could not be written: a, b."
+    const std::vector<std::string>& NotKept() const { return m_notKept; }
+    // "These settings could not be written: a, b." and, on a line of its own,
+    // "These settings are in effect now but could not be kept for the next
+    // start: c." (each sentence only when it names something).
     std::string Message() const;
-    // Shows Message() in a message box when anything failed; true then.
+    // Shows Message() in a message box when anything is named; true then.
     bool Report() const;
 
 private:
     std::vector<std::string> m_names;
+    std::vector<std::string> m_notKept;
 };
 
 }  // namespace frame

@@ -590,12 +590,13 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
             if (!recorded()) outcome.clockUnrecorded = true;
             break;
         case Step::Item: {
-            // A chip write that landed without its BIOS record lasts only
-            // until the next restart: the row is named like one that did not
-            // take, and shows the value the board holds.
+            // A chip write that did not take is named as not written; one that
+            // landed without its BIOS record lasts only until the next start
+            // and is named as such. Either row shows the value the board holds.
             const bool took = overclock::SetItemChecked(board, step.number, step.value);
-            if (!recorded() || !took)
-                outcome.failed.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
+            const bool kept = recorded();
+            if (!took) outcome.failed.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
+            else if (!kept) outcome.notKept.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
             break;
         }
         case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
@@ -629,13 +630,18 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
 void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
 {
     for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
-    // A row whose write did not take shows what the board holds, and is named.
+    // A row whose write did not take, or will not outlast a restart, shows
+    // what the board holds, and is named.
     frame::FailedWrites failed;
     if (outcome.clockUnrecorded)
-        if (const OcRow* row = RowOfSlider(2200)) failed.Add(Label(row->caption)->text().toStdString());
+        if (const OcRow* row = RowOfSlider(2200)) failed.AddNotKept(Label(row->caption)->text().toStdString());
     for (const auto& [item, index] : outcome.failed) {
         RestoreRow(item, index);
         if (const OcRow* row = ItemRow(item)) failed.Add(Label(row->caption)->text().toStdString());
+    }
+    for (const auto& [item, index] : outcome.notKept) {
+        RestoreRow(item, index);
+        if (const OcRow* row = ItemRow(item)) failed.AddNotKept(Label(row->caption)->text().toStdString());
     }
     failed.Report();
     if (job.readRatio) {

@@ -217,8 +217,10 @@ private:
     };
     struct Outcome {
         std::vector<std::pair<int, int>> restored;  // item, current index
-        // Item whose write did not take, or whose BIOS record did not land, and its index read back.
+        // Item whose write did not take, and its index read back.
         std::vector<std::pair<int, int>> failed;
+        // Item that took on the chip but whose BIOS record did not land, and its index read back.
+        std::vector<std::pair<int, int>> notKept;
         bool clockUnrecorded = false;  // the base clock is set but its BIOS record did not land
         float ratio = 0.0f;
         CurrentValues current;

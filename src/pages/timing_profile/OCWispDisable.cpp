@@ -7,6 +7,7 @@
 #include "board/SystemInfo.h"
 #include "frame/FailedWrites.h"
 #include "pages/timing_profile/TemplatePlace.h"
+#include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Language.h"
 #include "platform/ui/Reboot.h"
 #include "platform/ui/Ui.h"
@@ -146,6 +147,8 @@ bool COCWispDisable::OnInitDialog()
     ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[static_cast<std::size_t>(text)]);
 
     const bool buttonOff = !ButtonOn();
+    // The text tells the user to switch here: only where the switch is shown.
+    if (!amd) GetDlgItem(IDC_TEXT_PICTURE)->setVisible(buttonOff);
     ShowSwitchState();
 
     const std::string version = BaseboardVersion();
@@ -165,12 +168,7 @@ bool COCWispDisable::OnInitDialog()
     return true;
 }
 
-bool COCWispDisable::ReadSwitchState()
-{
-    if (ButtonOn()) return false;
-    if (IsAmd()) return (g_pBoard->GetBiosItem(IsAmd7s() ? 206 : 278) & 0xFF) != 0;
-    return (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
-}
+bool COCWispDisable::ReadSwitchState() { return timing_profile::WispSwitchSet(*g_pBoard); }
 
 void COCWispDisable::ShowSwitchState()
 {
@@ -184,7 +182,17 @@ void COCWispDisable::Write(int item, int value, bool fix, frame::FailedWrites& f
     if (g_pBoard->SetBiosItem(item, value, fix) == 0) failed.Add(item == SwitchItem() ? kSwitchName : ItemName(item));
 }
 
-int COCWispDisable::SwitchItem() { return IsAmd() ? (IsAmd7s() ? 206 : 278) : 39; }
+int COCWispDisable::SwitchItem() { return timing_profile::WispSwitchItem(*g_pBoard); }
+
+void COCWispDisable::OnSetActive()
+{
+    // The settings page's switch may have moved the item meanwhile: the
+    // switch shows what CMOS holds whenever the page comes forward.
+    if (!g_pBoard) return;
+    ShowSwitchState();
+    if (IsAmd())
+        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[m_pSwitch->isChecked() ? kCpuMemoryAction : kCpuMemory]);
+}
 
 bool COCWispDisable::OnCommand(int id)
 {

@@ -43,6 +43,8 @@ public:
     // Shows a bitmap file at its own size in a picture control; false, and the
     // control unchanged, when it cannot be loaded.
     bool ShowSwitchPicture(int id, const QString& path);
+    // Coming forward, the switch shows the state CMOS holds.
+    void OnSetActive() override;
 
     // Which file a picture control shows ("" before any).
     QString PicturePath(int id) const;

@@ -14,6 +14,7 @@
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
+#include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -102,7 +103,37 @@ std::size_t LineOf(int row)
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// A board's caption longer than the template's box is drawn smaller, down to
+// kSmallestCaptionPoints, rather than cut short (two captions may differ only
+// at their ends).
+constexpr int kSmallestCaptionPoints = 7;
+void FitCaption(CLabel& caption, const QString& text)
+{
+    caption.SetText(text);
+    for (int points = caption.font().pointSize(); points > kSmallestCaptionPoints; --points) {
+        if (caption.fontMetrics().horizontalAdvance(text) <= caption.contentsRect().width()) break;
+        caption.SetFontSize(points - 1);
+    }
+}
+
 constexpr const char* kSwitchName = "OC Wisp switch";
+// The switch item this page writes itself; other boards' switch page writes theirs.
+constexpr int kWispItem = 39;
+// The board text that names the DDR VREF group.
+constexpr int kVrefGroupText = 14;
+
+// The board text that names a row, as on the over-clocking page (-1: none).
+int BoardTextOf(const WispRow& row)
+{
+    using overclock::RowType;
+    if (row.kind == Kind::Timing) return -1;
+    const RowType type = row.kind == Kind::Clock ? RowType::BaseClock
+                       : row.kind == Kind::Fan   ? RowType::Fan
+                                                 : RowType::Item;
+    for (const overclock::OcRow& oc : overclock::AllRows())
+        if (oc.type == type && (type == RowType::BaseClock || oc.number == row.target)) return oc.text;
+    return -1;
+}
 
 }  // namespace
 
@@ -163,10 +194,22 @@ bool COCWispEnable::OnInitDialog()
     InitClockDisplay();
 
     m_vecSwitchPicture = {kDisableFolder + "Enable.bmp", kDisableFolder + "Disable_Mouse On.bmp"};
-    const bool on = g_pBoard->IsOCWispButtonOff() && (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
+    ShowSwitchState();
+    return true;
+}
+
+void COCWispEnable::ShowSwitchState()
+{
+    // As the switch page reads it, so that the two pages agree.
+    const bool on = timing_profile::WispSwitchSet(*g_pBoard);
     WispSwitch()->setChecked(on);
     ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
-    return true;
+}
+
+void COCWispEnable::OnSetActive()
+{
+    // The switch page may have moved the switch meanwhile.
+    if (g_pBoard && !m_vecSwitchPicture.empty()) ShowSwitchState();
 }
 
 void COCWispEnable::LoadSkins()
@@ -211,6 +254,7 @@ void COCWispEnable::InitClockDisplay()
     if (twoFansLess)
         for (int row : {kFirstFanRow + 3, kFirstFanRow + 4}) ShowRow(Row(row), false);
     if (board == 5115) ShowRow(Row(2), false);  // CPU VTT
+    if (g_pBoard->GetInfoString(0) != "Intel") CaptionRowsByBoardTexts();
 
     // The two captions in the rows' caption colour, readable on the background.
     for (int id : {IDC_CORE_FREQ_CAPTION, IDC_RATIO_CAPTION}) Label(id)->SetTextColor(RGB(255, 255, 255));
@@ -221,6 +265,21 @@ void COCWispEnable::InitClockDisplay()
     Label(IDC_RATIO)->SetText(Text(board::Format("x %0.1f", static_cast<double>(g_pBoard->GetCpuRatio()))));
     Label(IDC_RATIO)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
     m_clockWorker.Start([this](frame::WorkerThread& worker) { ClockThreadProc(worker); });
+}
+
+void COCWispEnable::CaptionRowsByBoardTexts()
+{
+    // Boards other than "Intel" name their rows in their own texts, as the
+    // over-clocking page does (the fans keep their captions), and have only
+    // the rows they name.
+    for (int row = 0; row < kFirstTimingRow; ++row) {
+        const int index = BoardTextOf(RowData(row));
+        if (index < 0) continue;
+        const std::string text = g_pBoard->GetInfoString(index);
+        if (text.empty()) ShowRow(Row(row), false);
+        else if (RowData(row).kind != Kind::Fan) FitCaption(*Row(row).name, Text(text));
+    }
+    Label(IDC_CAPTION_VREF)->SetText(Text(g_pBoard->GetInfoString(kVrefGroupText)));
 }
 
 bool COCWispEnable::AutoTimingChecked() const
@@ -320,21 +379,19 @@ void COCWispEnable::OnRowTouched(int row)
 void COCWispEnable::OnWispSwitch()
 {
     const bool checked = WispSwitch()->isChecked();
-    ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[checked ? 0 : 1]);
-    if (g_pBoard->SetBiosItem(39, checked ? 0 : 1, true) == 0) {
+    // A board whose switch is another item leaves it to the switch page,
+    // which writes that item: nothing is written here.
+    const bool ownItem = timing_profile::WispSwitchItem(*g_pBoard) == kWispItem;
+    const bool written = !ownItem || g_pBoard->SetBiosItem(kWispItem, checked ? 0 : 1, true) != 0;
+    if (!written) {
         frame::FailedWrites failed;
         failed.Add(kSwitchName);
         failed.Report();
-        // The switch as CMOS holds it.
-        const bool on = g_pBoard->IsOCWispButtonOff() && (g_pBoard->GetBiosItem(39) & 0xFF) == 0;
-        WispSwitch()->setChecked(on);
-        ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
-        return;
     }
-    if (checked) return;
-    // Switching off is the switch page's job: this page stays as it was.
-    WispSwitch()->setChecked(true);
-    ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[0]);
+    // The switch as CMOS holds it, read as the switch page reads it.
+    ShowSwitchState();
+    if (!written || (ownItem && checked)) return;
+    // Switching off, and switching on another board's item, is the switch page's job.
     SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
 }
 
@@ -408,41 +465,53 @@ void COCWispEnable::OnApply()
         }
         confirmed.push_back(write);
     }
-    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const std::vector<int>& failedRows) {
-        if (!ReportFailedRows(failedRows) && dram) platform::ui::MessageBox(kDramNotice);
-    });
+    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) { ReportPass(result, dram); });
 }
 
-bool COCWispEnable::ReportFailedRows(const std::vector<int>& failedRows)
+void COCWispEnable::ReportPass(const PassResult& result, bool dram)
 {
-    if (failedRows.empty()) return false;
+    ReportFailedRows(result);
+    // The DRAM notice holds unless a write did not take.
+    if (result.failedRows.empty() && dram) platform::ui::MessageBox(kDramNotice);
+}
+
+void COCWispEnable::ReportFailedRows(const PassResult& result)
+{
+    if (result.failedRows.empty() && result.notKeptRows.empty()) return;
+    auto name = [this](int row) { return row == kAutoCheckRow ? CaptionText(IDC_CAPTION_DRAM) : RowName(row); };
     frame::FailedWrites failed;
-    for (int row : failedRows) failed.Add(row == kAutoCheckRow ? CaptionText(IDC_CAPTION_DRAM) : RowName(row));
+    for (int row : result.failedRows) failed.Add(name(row));
+    for (int row : result.notKeptRows) failed.AddNotKept(name(row));
     failed.Report();
     // The rows as the board and CMOS now hold them.
-    ShowBiosValues();
-    for (int row : failedRows)
-        if (row != kAutoCheckRow && RowData(row).kind == Kind::Voltage) RestoreItemRow(RowData(row).notRecommendedKind);
-    return true;
+    if (!result.failedRows.empty()) ShowBiosValues();
+    for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
+        for (int row : *rows)
+            if (row != kAutoCheckRow && RowData(row).kind == Kind::Voltage)
+                RestoreItemRow(RowData(row).notRecommendedKind);
 }
 
-bool COCWispEnable::Write(const RowWrite& write)
+COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
 {
-    if (write.row == kAutoCheckRow) return g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true) != 0;
+    auto bios = [](int done) { return done != 0 ? Written::Yes : Written::No; };
+    // The clock and the voltages land on the chips; the board records them in
+    // the BIOS as well, and without that record they last until the next start.
+    auto kept = [] { return g_pBoard->TakeUnrecordedBiosItems().empty() ? Written::Yes : Written::NotKept; };
+    if (write.row == kAutoCheckRow) return bios(g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true));
     const WispRow& data = RowData(write.row);
     switch (data.kind) {
-    // The clock and the voltages land on the chips; they fail here when the
-    // board could not record them in the BIOS as well.
-    case Kind::Clock: g_pBoard->SetBaseClock(write.value); return g_pBoard->TakeUnrecordedBiosItems().empty();
+    case Kind::Clock: g_pBoard->SetBaseClock(write.value); return kept();
     case Kind::Display:
-    case Kind::Voltage:
-        overclock::SetItem(*g_pBoard, data.target, write.value);
-        return g_pBoard->TakeUnrecordedBiosItems().empty();
+    case Kind::Voltage: {
+        const bool took = overclock::SetItemChecked(*g_pBoard, data.target, write.value);
+        const Written record = kept();
+        return took ? record : Written::No;
+    }
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
     // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
-    case Kind::Timing: return g_pBoard->SetBiosItem(data.target, write.value, false) != 0;
+    case Kind::Timing: return bios(g_pBoard->SetBiosItem(data.target, write.value, false));
     }
-    return true;
+    return Written::Yes;
 }
 
 void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done)
@@ -450,17 +519,19 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
     std::erase_if(m_passes, [](const std::unique_ptr<frame::WorkerThread>& pass) { return !pass->Running(); });
     auto pass = std::make_unique<frame::WorkerThread>("COCWispEnable pass");
     pass->Start([this, writes = std::move(writes), waitMs, done = std::move(done)](frame::WorkerThread& worker) {
-        std::vector<int> failedRows;
+        PassResult result;
         {
             frame::HardwareTurn turn(waitMs, &worker);
             if (!turn) return;
             g_pBoard->TakeUnrecordedBiosItems();  // only this pass's records count
-            for (const RowWrite& write : writes)
-                if (!Write(write)) failedRows.push_back(write.row);
+            for (const RowWrite& write : writes) {
+                const Written written = Write(write);
+                if (written == Written::No) result.failedRows.push_back(write.row);
+                if (written == Written::NotKept) result.notKeptRows.push_back(write.row);
+            }
         }
         // Results and notices come after the flag is let go.
-        if (done)
-            QMetaObject::invokeMethod(this, [done, failedRows] { done(failedRows); }, Qt::QueuedConnection);
+        if (done) QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
     });
     m_passes.push_back(std::move(pass));
 }
@@ -557,8 +628,8 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         writes.push_back({row, target});
         dram = dram || data.kind == Kind::Timing;
     }
-    StartPass(std::move(writes), kLoadWaitMs, [this, dram](const std::vector<int>& failedRows) {
-        if (!ReportFailedRows(failedRows) && dram) platform::ui::MessageBox(kDramNotice);
+    StartPass(std::move(writes), kLoadWaitMs, [this, dram](const PassResult& result) {
+        ReportPass(result, dram);
         RefreshValues();
     });
     return true;

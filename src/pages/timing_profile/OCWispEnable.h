@@ -68,6 +68,9 @@ public:
     void InitTimingRows();
     void ShowBiosValues() override { InitTimingRows(); }
     void InitClockDisplay();
+    // On boards other than "Intel": captions from the board's own texts, and
+    // the rows the board has no text for hidden.
+    void CaptionRowsByBoardTexts();
     void EnableTimingRows(bool enable);
     // Voltage texts from the hardware, fan labels from their sliders and the
     // base clock from the board; rows with a change not yet applied keep what
@@ -78,6 +81,9 @@ public:
     bool ShowSwitchPicture(int id, const QString& path);
 
     void OnWispSwitch();
+    // The switch and its picture as the switch page reads the BIOS item.
+    void ShowSwitchState();
+    void OnSetActive() override;
     void OnAutoTimingCheck();
     void OnApply() override;
 
@@ -126,16 +132,26 @@ private:
     };
 
     void ClockThreadProc(frame::WorkerThread& worker);
+    // What became of one write: written, not written (a chip write that did
+    // not take, a BIOS item not written), or in effect on the chip but not
+    // recorded in the BIOS, so that it lasts only until the next start.
+    enum class Written { Yes, No, NotKept };
+    // The rows of a pass whose write did not take (kAutoCheckRow for the
+    // check), and those in effect but not kept.
+    struct PassResult {
+        std::vector<int> failedRows;
+        std::vector<int> notKeptRows;
+    };
     // Starts a worker that claims the hardware-busy flag (waitMs between
     // looks), makes the writes, lets the flag go and then runs done here.
-    // done gets the rows whose write did not take (kAutoCheckRow for the check).
-    using PassDone = std::function<void(const std::vector<int>& failedRows)>;
+    using PassDone = std::function<void(const PassResult& result)>;
     void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done);
-    // False when a BIOS item was not written.
-    static bool Write(const RowWrite& write);
-    // Names the failed rows of a pass and shows what the board and CMOS hold
-    // for them; false when none failed.
-    bool ReportFailedRows(const std::vector<int>& failedRows);
+    static Written Write(const RowWrite& write);
+    // Names the rows of a pass that were not written or not kept and shows
+    // what the board and CMOS hold for them.
+    void ReportFailedRows(const PassResult& result);
+    // That, then the DRAM notice when DRAM rows were written and every write took.
+    void ReportPass(const PassResult& result, bool dram);
 
     std::uint32_t& WordOf(int row);
     std::uint32_t BitOf(int row) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../info/InfoFixture.h"
+#include "../../boards/BoardOnMachine.h"
 #include "../../support/PagePicture.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
@@ -105,26 +106,59 @@ TEST_F(TierdeckBoardTest, ApplyWritesTheVoltageChipTheBiosSettingAndTheFanLimit)
     }
 }
 
-// The BIOS's table lacks setting 8, where QB5136 records item 2: the chip
-// takes the new code, CMOS stays as it was, and the page names the row, which
-// shows the value the chip now holds.
-TEST_F(TierdeckBoardTest, ARowTheBiosTableCannotRecordIsNamed)
+// A value the chip takes while the BIOS cannot record it lasts until the next
+// start: QB5136's table lacks setting 8, where it records item 2; QB5126
+// records its DRAM voltage option in one byte, which options above 255 do not
+// fit. The page names the row as in effect but not kept, CMOS stays as it
+// was, and the row shows the value the chip now holds.
+TEST_F(TierdeckBoardTest, AValueTheBiosCannotRecordIsNamedAsNotKept)
 {
-    Open("QB5136", 8);
-    const int before = page->Slider(2203)->GetPos();
-    const std::uint8_t code = Reg(0x20, 1);
-    const sim::CmosImage cmos = m->parts.cmos->Bytes();
-    page->SendCommand(3204);  // item 2 "+"
-    Click(CTierdeckPage::IDC_APPLY);
-    Finish(CTierdeckPage::kApplySlot);
-    ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, "These settings could not be written: CPU PLL Voltage (V).");
-    EXPECT_NE(Reg(0x20, 1), code);
-    EXPECT_EQ(page->Slider(2203)->GetPos(), before + 1);
-    EXPECT_EQ(m->parts.cmos->Bytes(), cmos);
-    frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
-    EXPECT_EQ(Board().GetItem2CurrentIndex(), before + 1);
-    EXPECT_EQ(page->Label(1076)->text().toStdString(), Board().GetItem2OptionText(before + 1));
+    struct Case {
+        const char* boardClass;
+        int missingSetting;
+        int item;
+        int slider;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"QB5136", 8, 2, 2203,
+         "These settings are in effect now but could not be kept for the next start: CPU PLL Voltage (V)."},
+        {"QB5126", -1, 4, 2205,
+         "These settings are in effect now but could not be kept for the next start: DRAM Voltage (V)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boardClass);
+        m = PageMachine::Profile(c.boardClass, [&c](sim::Machine& machine) {
+            machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));  // one-button switch on
+            if (c.missingSetting >= 0) sim::MapDigitalPwmSetupTable(machine, c.missingSetting);
+        });
+        page = m->Open<CTierdeckDlg>();
+        page->setEnabled(true);
+        const std::vector<std::uint8_t> cmos = boards_test::AllCmos(m->Machine());
+        const std::size_t shown = ui.Messages().size();
+        CBitmapSlider& slider = *page->Slider(c.slider);
+        // One step up; on QB5126 the DRAM voltage's last option, beyond 255.
+        const int target = c.missingSetting >= 0 ? slider.GetPos() + 1 : slider.GetRangeMax();
+        if (c.missingSetting < 0) {
+            ASSERT_GT(target, 255);
+        }
+        slider.SetPos(target);
+        emit slider.notify(CBitmapSlider::kMovedMessage, c.slider, target);
+        ui.QueueAnswer(platform::ui::kIdOk);  // should the value lie outside the recommended window
+        Click(CTierdeckPage::IDC_APPLY);
+        Finish(CTierdeckPage::kApplySlot);
+        ASSERT_GT(ui.Messages().size(), shown);
+        EXPECT_EQ(ui.Messages().back().text, c.message);
+        EXPECT_EQ(boards_test::AllCmos(m->Machine()), cmos);
+        EXPECT_EQ(slider.GetPos(), target);
+        {
+            frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
+            EXPECT_EQ(overclock::ItemCurrentIndex(*g_pBoard, c.item), target);
+        }
+        delete page;
+        page = nullptr;
+        m.reset();
+    }
 }
 
 TEST_F(TierdeckBoardTest, APresetLoadsDefaultOcShiftedOnQB5136)

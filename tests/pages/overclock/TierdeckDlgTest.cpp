@@ -359,13 +359,15 @@ TEST_F(TierdeckTest, ApplyAsksOnTheGuiThreadFirstAndWritesInOrder)
 }
 
 // A write that lands on the chip while its BIOS record does not lasts only
-// until the next restart: its row is named, and shows what the board holds
-// (the value set). Once the records land, nothing is said.
+// until the next restart: its row is named as in effect but not kept, apart
+// from a row whose chip write did not take, and each shows what the board
+// holds. Once the records land, nothing is said.
 TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
 {
     board.baseClock = 50;  // no live texts over the rows looked at (the slider shows 133)
     board.clockUnrecorded = true;
     board.unrecordedItems = {2};
+    board.items[3].stuck = true;
     // The clock set lands inside the live window, so a refresh pass may redraw
     // item 2's row after the Apply: its live text is then what the chip holds.
     board.SetCurrentText(2, "i2 o6");
@@ -373,14 +375,19 @@ TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
     board.ClearWrites();
     page->SendCommand(3201);  // base clock 133 -> 134
     page->SendCommand(3204);  // item 2 -> 6
+    page->SendCommand(3205);  // item 3 -> 6, which the chip does not take
     page->SendCommand(3207);  // item 7 -> 6, recorded
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
-    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 134", "SetItem2 6", "SetItem7 6"}));
-    EXPECT_EQ(Questions(), std::vector<std::string>{"These settings could not be written: Base Clock, CPU PLL Voltage (V)."});
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 134", "SetItem2 6", "SetItem3 6", "SetItem7 6"}));
+    EXPECT_EQ(Questions(), std::vector<std::string>{
+                               "These settings could not be written: PCH 1.05 (V).\n"
+                               "These settings are in effect now but could not be kept for the next start: Base Clock, "
+                               "CPU PLL Voltage (V)."});
     EXPECT_EQ(board.items[2].current, 6);
     EXPECT_EQ(Pos(2203), 6);
     EXPECT_EQ(Text(1076), "i2 o6");
+    EXPECT_EQ(Pos(2204), 5);  // the option the board still holds
     EXPECT_EQ(Pos(1017), 6);
 
     board.clockUnrecorded = false;

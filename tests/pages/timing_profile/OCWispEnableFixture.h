@@ -18,9 +18,10 @@
 namespace wisp_test {
 
 // A board for the one-button settings page: voltage items 0-4 and 7-10 with
-// option n reading "I<i>:<n>" and 100 options each, a recommended window of
-// options 10-60, clocks the test sets, and a log of every write with the
-// hardware-busy flag's state at the time.
+// option n reading "I<i>:<n>" and 100 options each, which take what is set
+// unless the test holds them, a recommended window of options 10-60, clocks
+// the test sets, and a log of every write with the hardware-busy flag's state
+// at the time.
 class WispBoard final : public BoardBase {
 public:
     struct Call {
@@ -72,7 +73,7 @@ public:
     }                                                                                        \
     std::string GetItem##N##CurrentText() override { return "now" #N ":" + std::to_string(current[N].load()); } \
     int GetItem##N##CurrentIndex() override { return current[N].load(); }                   \
-    void SetItem##N(int n) override { Record("SetItem" #N, n); }
+    void SetItem##N(int n) override { SetItemValue(N, n); }
     TW_WISP_ITEM(0)
     TW_WISP_ITEM(1)
     TW_WISP_ITEM(2)
@@ -93,8 +94,16 @@ public:
     std::map<int, int> items{{13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74},
                              {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20}, {36, 1}};
     std::set<int> refused;  // BIOS items whose write fails
+    std::set<int> stuck;       // items whose chip write does not take
+    std::set<int> unrecorded;  // items that take on the chip but whose BIOS record fails
 
 private:
+    void SetItemValue(int item, int n)
+    {
+        Record("SetItem" + std::to_string(item), n);
+        if (!stuck.count(item)) current[item] = n;
+        if (unrecorded.count(item)) NoteUnrecordedBiosItem(100 + item);
+    }
     void Record(const std::string& what, int value, bool fix = false)
     {
         m_calls.Add({what, value, fix, frame::HardwareBusy().IsBusy()});

@@ -373,6 +373,41 @@ TEST_F(WispPageTest, ARefusedTimingIsNamedInPlaceOfTheDramNotice)
     EXPECT_EQ(page->Slider(1702)->GetPos(), 7);
 }
 
+// A voltage the chip did not take is not written; one the chip took without
+// its BIOS record is in effect until the next start: one message names both
+// apart, each row shows what the board holds, and the DRAM notice, true
+// still, follows.
+TEST_F(WispPageTest, AVoltageNotTakenAndOneNotKeptAreNamedApart)
+{
+    board.stuck = {3};
+    board.unrecorded = {7};
+    auto* page = OpenPage();
+    page->SendCommand(3205);  // PCH 1.05 V 30 -> 31, which the chip does not take
+    page->SendCommand(3207);  // VREF_CA_A 35 -> 36, taken but not recorded
+    page->SendCommand(3208);  // VREF_CA_B 36 -> 37, taken and recorded
+    page->SendCommand(1288);  // CAS latency 9 -> 10
+    page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
+    Finish(page);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "These settings could not be written: PCH 1.05(V).\n"
+                              "These settings are in effect now but could not be kept for the next start: VREF_CA_A(V)."}));
+    EXPECT_EQ(Value(page, 1077), "I3:30");
+    EXPECT_EQ(Value(page, 1078), "I7:36");
+    EXPECT_EQ(Value(page, 1079), "I8:37");
+
+    // Only a record that failed: the DRAM rows did land, and their notice follows.
+    board.stuck.clear();
+    page->SendCommand(3207);  // VREF_CA_A 36 -> 37
+    page->SendCommand(1288);  // CAS latency 10 -> 11
+    page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
+    Finish(page);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + 1, messages.end()),
+              (std::vector<std::string>{
+                  "These settings are in effect now but could not be kept for the next start: VREF_CA_A(V).",
+                  COCWispEnable::kDramNotice}));
+}
+
 TEST_F(WispPageTest, SwitchHandsOverToTheSwitchPage)
 {
     class Host : public CBitmapDialog {
@@ -393,13 +428,13 @@ TEST_F(WispPageTest, SwitchHandsOverToTheSwitchPage)
     page->ClockWorker().StopAndJoin();
     page->setEnabled(true);
 
-    page->WispSwitch()->click();  // off
-    EXPECT_TRUE(page->WispSwitch()->isChecked());
-    EXPECT_TRUE(page->SwitchPicture().endsWith("Enable.bmp"));
+    // Off: item 39 := 1, shown as the switch page reads it, and the switch page next.
+    page->WispSwitch()->click();
+    EXPECT_FALSE(page->WispSwitch()->isChecked());
+    EXPECT_TRUE(page->SwitchPicture().endsWith("Disable_Mouse On.bmp"));
     EXPECT_EQ(board.items[39], 1);
     EXPECT_EQ(mainWindow.commands, std::vector<int>{ID_SHOW_OC_WISP_DISABLE});
 
-    page->WispSwitch()->setChecked(false);
     page->WispSwitch()->click();  // on
     EXPECT_EQ(board.Calls().back(), (Call{"SetBiosItem39", 0, true, false}));
     EXPECT_TRUE(page->SwitchPicture().endsWith("Enable.bmp"));
@@ -475,6 +510,7 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
         SCOPED_TRACE(c.what);
         WispBoard fresh;
         board.items = fresh.items;
+        for (std::size_t i = 0; i < std::size(board.current); ++i) board.current[i] = fresh.current[i].load();
         auto* page = Open<COCWispEnable>(board);
         page->ClockWorker().StopAndJoin();
         const std::size_t before = board.Calls().size();
@@ -532,7 +568,7 @@ TEST_F(WispPageTest, LoadAsksAboutNotRecommendedValuesFirst)
     page->LoadWispFile(files.File("risky.ocwisp"));
     Finish(page);
     EXPECT_EQ(board.Calls().back(), (Call{"SetItem3", 65, false, true}));
-    EXPECT_EQ(Value(page, 1077), "now3:30");  // read back from the board after the load
+    EXPECT_EQ(Value(page, 1077), "now3:65");  // read back from the board after the load
 }
 
 // A load writes its own DRAM rows, tells the user after letting the hardware
