@@ -7,6 +7,28 @@
 
 #include "frame/SkinButton.h"
 
+namespace {
+
+// A picture as a disabled control of the skin shows it: every pixel's grey
+// level taken halfway to the skin's disabled grey, its transparency kept.
+QPixmap Dimmed(const QPixmap& picture)
+{
+    if (picture.isNull()) return picture;
+    const QColor disabledGrey(60, 66, 72);
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba((grey + disabledGrey.red()) / 2, (grey + disabledGrey.green()) / 2,
+                            (grey + disabledGrey.blue()) / 2, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
 CBitmapSlider::CBitmapSlider(QWidget* parent, int id) : QWidget(parent), m_id(id)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -16,6 +38,7 @@ bool CBitmapSlider::SetBitmapChannel(const QString& normal, const QString& activ
 {
     m_channel = LoadSkinPicture(normal);
     m_channelActive = LoadSkinPicture(active);
+    m_channelDisabled = Dimmed(m_channel);
     if (resize && !m_channel.isNull()) setFixedSize(m_channel.size());
     update();
     return !m_channel.isNull();
@@ -25,6 +48,7 @@ bool CBitmapSlider::SetBitmapThumb(const QString& normal, const QString& active,
 {
     m_thumb = LoadSkinPicture(normal);
     m_thumbActive = LoadSkinPicture(active);
+    m_thumbDisabled = Dimmed(m_thumb);
     update();
     return !m_thumb.isNull();
 }
@@ -102,12 +126,15 @@ void CBitmapSlider::MoveTo(int pos, bool moved)
 void CBitmapSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const bool active = hasFocus() || m_dragging;
-    const QPixmap& channel = active && !m_channelActive.isNull() ? m_channelActive : m_channel;
+    // A disabled slider is drawn dimmed, channel and thumb, as the skin draws
+    // its disabled buttons.
+    const bool enabled = isEnabled();
+    const bool active = enabled && (hasFocus() || m_dragging);
+    const QPixmap& channel = !enabled ? m_channelDisabled : active && !m_channelActive.isNull() ? m_channelActive : m_channel;
     if (!channel.isNull()) {
         painter.drawPixmap(0, 0, channel);
     } else {
-        painter.setPen(QColor(90, 140, 170));
+        painter.setPen(enabled ? QColor(90, 140, 170) : QColor(60, 66, 72));
         const QRect groove = m_vertical ? QRect(width() / 2 - 2, 0, 4, height() - 1)
                                         : QRect(0, height() / 2 - 2, width() - 1, 4);
         painter.drawRect(groove);
@@ -115,9 +142,9 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
     const QSize thumbSize = ThumbSize();
     const QPoint at = m_vertical ? QPoint((width() - thumbSize.width()) / 2, PixelForPos(m_pos))
                                  : QPoint(PixelForPos(m_pos), (height() - thumbSize.height()) / 2);
-    const QPixmap& thumb = active && !m_thumbActive.isNull() ? m_thumbActive : m_thumb;
+    const QPixmap& thumb = !enabled ? m_thumbDisabled : active && !m_thumbActive.isNull() ? m_thumbActive : m_thumb;
     if (!thumb.isNull()) painter.drawPixmap(at, thumb);
-    else painter.fillRect(QRect(at, thumbSize), QColor(120, 220, 255));
+    else painter.fillRect(QRect(at, thumbSize), enabled ? QColor(120, 220, 255) : QColor(90, 96, 102));
     if (m_drawFocus && hasFocus()) {
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

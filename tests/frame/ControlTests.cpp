@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,4 +217,39 @@ TEST(Grid, FitsItsCellsWithinTheRoomGiven)
     grid.show();
     EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
+}
+
+// A disabled slider is drawn dimmed in the skin's greys: its thumb and its
+// channel both look different from the enabled slider's, and neither keeps
+// the skin's colours.
+TEST(BitmapSlider, ADisabledSliderIsDrawnDimmed)
+{
+    CBitmapSlider slider;
+    const QString folder = QStringLiteral("Image\\Default\\OverClocking\\Slider\\");
+    ASSERT_TRUE(slider.SetBitmapChannel(folder + "Channel.bmp", folder + "Channel(Active).bmp"));
+    ASSERT_TRUE(slider.SetBitmapThumb(folder + "Thumb.bmp", folder + "Thumb(Active).bmp", true));
+    slider.SetRange(0, 10);
+    slider.SetPos(0);
+    const QImage enabled = slider.grab().toImage();
+    slider.setEnabled(false);
+    const QImage disabled = slider.grab().toImage();
+    ASSERT_EQ(enabled.size(), disabled.size());
+
+    const int thumbStart = slider.PixelForPos(0);  // at the left end; the channel's right half is bare
+    auto differs = [&](int fromX, int toX) {
+        for (int y = 0; y < enabled.height(); ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (enabled.pixel(x, y) != disabled.pixel(x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(thumbStart, thumbStart + 4)) << "thumb";
+    EXPECT_TRUE(differs(enabled.width() / 2, enabled.width())) << "channel";
+    int enabledColour = 0, disabledColour = 0;
+    for (int y = 0; y < enabled.height(); ++y)
+        for (int x = 0; x < enabled.width(); ++x) {
+            enabledColour = std::max(enabledColour, QColor(enabled.pixel(x, y)).hsvSaturation());
+            disabledColour = std::max(disabledColour, QColor(disabled.pixel(x, y)).hsvSaturation());
+        }
+    EXPECT_GT(enabledColour, 60);
+    EXPECT_LT(disabledColour, 40);
 }
