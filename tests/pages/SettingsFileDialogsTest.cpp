@@ -192,9 +192,13 @@ TEST(SettingsFileDialogs, ASaveThatCannotLandSaysSoWithItsPathAndLeavesNoFile)
         const std::string path = home.File("missing") + "/mine." + c.extension;
         dialogs.QueueFile(path);
         page->SendCommand(c.save);
-        ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(dialogs.Messages()[0].text, std::string(c.failedSave) + " could not be saved to " + path + ".");
-        EXPECT_EQ(dialogs.Messages()[0].style & 0xF0, unsigned{platform::ui::kIconError});
+        const auto shown = dialogs.Messages();
+        std::vector<std::string> texts;
+        for (const auto& message : shown) texts.push_back(message.text);
+        EXPECT_EQ(texts, std::vector<std::string>{std::string(c.failedSave) + " could not be saved to " + path + "."});
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].style & 0xF0, unsigned{platform::ui::kIconError});
+        }
         EXPECT_FALSE(home.Exists("missing"));
     }
 }
