@@ -7,28 +7,6 @@
 
 #include "frame/SkinButton.h"
 
-namespace {
-
-// A picture as a disabled control of the skin shows it: every pixel's grey
-// level taken halfway to the skin's disabled grey, its transparency kept.
-QPixmap Dimmed(const QPixmap& picture)
-{
-    if (picture.isNull()) return picture;
-    const QColor disabledGrey(60, 66, 72);
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grey = qGray(line[x]);
-            line[x] = qRgba((grey + disabledGrey.red()) / 2, (grey + disabledGrey.green()) / 2,
-                            (grey + disabledGrey.blue()) / 2, qAlpha(line[x]));
-        }
-    }
-    return QPixmap::fromImage(image);
-}
-
-}  // namespace
-
 CBitmapSlider::CBitmapSlider(QWidget* parent, int id) : QWidget(parent), m_id(id)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -38,7 +16,7 @@ bool CBitmapSlider::SetBitmapChannel(const QString& normal, const QString& activ
 {
     m_channel = LoadSkinPicture(normal);
     m_channelActive = LoadSkinPicture(active);
-    m_channelDisabled = Dimmed(m_channel);
+    m_channelDisabled = DimmedSkinPicture(m_channel);
     if (resize && !m_channel.isNull()) setFixedSize(m_channel.size());
     update();
     return !m_channel.isNull();
@@ -48,7 +26,7 @@ bool CBitmapSlider::SetBitmapThumb(const QString& normal, const QString& active,
 {
     m_thumb = LoadSkinPicture(normal);
     m_thumbActive = LoadSkinPicture(active);
-    m_thumbDisabled = Dimmed(m_thumb);
+    m_thumbDisabled = DimmedSkinPicture(m_thumb);
     update();
     return !m_thumb.isNull();
 }

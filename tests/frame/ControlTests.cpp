@@ -219,6 +219,27 @@ TEST(Grid, FitsItsCellsWithinTheRoomGiven)
     EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
 }
 
+namespace {
+
+// The strongest colour of a picture (HSV saturation, 0-255).
+int MostColour(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, QColor(image.pixel(x, y)).hsvSaturation());
+    return most;
+}
+
+bool Differs(const QImage& a, const QImage& b, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return true;
+    return false;
+}
+
+}  // namespace
+
 // A disabled slider is drawn dimmed in the skin's greys: its thumb and its
 // channel both look different from the enabled slider's, and neither keeps
 // the skin's colours.
@@ -236,20 +257,31 @@ TEST(BitmapSlider, ADisabledSliderIsDrawnDimmed)
     ASSERT_EQ(enabled.size(), disabled.size());
 
     const int thumbStart = slider.PixelForPos(0);  // at the left end; the channel's right half is bare
-    auto differs = [&](int fromX, int toX) {
-        for (int y = 0; y < enabled.height(); ++y)
-            for (int x = fromX; x < toX; ++x)
-                if (enabled.pixel(x, y) != disabled.pixel(x, y)) return true;
-        return false;
-    };
-    EXPECT_TRUE(differs(thumbStart, thumbStart + 4)) << "thumb";
-    EXPECT_TRUE(differs(enabled.width() / 2, enabled.width())) << "channel";
-    int enabledColour = 0, disabledColour = 0;
-    for (int y = 0; y < enabled.height(); ++y)
-        for (int x = 0; x < enabled.width(); ++x) {
-            enabledColour = std::max(enabledColour, QColor(enabled.pixel(x, y)).hsvSaturation());
-            disabledColour = std::max(disabledColour, QColor(disabled.pixel(x, y)).hsvSaturation());
-        }
-    EXPECT_GT(enabledColour, 60);
-    EXPECT_LT(disabledColour, 40);
+    EXPECT_TRUE(Differs(enabled, disabled, QRect(thumbStart, 0, 4, enabled.height()))) << "thumb";
+    EXPECT_TRUE(Differs(enabled, disabled, QRect(enabled.width() / 2, 0, enabled.width() / 2, enabled.height())))
+        << "channel";
+    EXPECT_GT(MostColour(enabled), 60);
+    EXPECT_LT(MostColour(disabled), 40);
+}
+
+// A skinned button disabled shows its own disabled picture; one whose skin
+// has none (its normal picture given for the disabled state) shows the
+// normal picture dimmed.
+TEST(SkinButton, ADisabledButtonWithoutItsOwnDisabledPictureIsDrawnDimmed)
+{
+    const QString stem = QStringLiteral("Image\\Default\\BN_Save\\Save");
+    CxSkinButton own(nullptr, 1021);
+    own.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Disable.bmp");
+    CxSkinButton borrowed(nullptr, 1021);
+    borrowed.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Default.bmp");
+    for (CxSkinButton* button : {&own, &borrowed}) button->resize(button->sizeHint());
+    const QImage enabled = borrowed.grab().toImage();
+    own.setEnabled(false);
+    borrowed.setEnabled(false);
+    EXPECT_EQ(own.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              LoadSkinPicture(stem + "_Disable.bmp").toImage().convertToFormat(QImage::Format_RGB32));
+    const QImage dimmed = borrowed.grab().toImage();
+    EXPECT_TRUE(Differs(enabled, dimmed, enabled.rect()));
+    EXPECT_GT(MostColour(enabled), 60);
+    EXPECT_LT(MostColour(dimmed), 40);
 }
