@@ -63,8 +63,7 @@ void CxSkinButton::SetSkin(const QString& normal, const QString& down, const QSt
     m_pictures[1] = LoadSkinPicture(down);
     m_pictures[2] = LoadSkinPicture(over);
     m_pictures[3] = LoadSkinPicture(disabled);
-    const bool ownDisabled = !m_pictures[3].isNull() && disabled != normal;
-    m_dimmed = ownDisabled ? QPixmap() : DimmedSkinPicture(m_pictures[0]);
+    m_dimmed = m_pictures[3].isNull() ? DimmedSkinPicture(m_pictures[0]) : QPixmap();
     update();
 }
 

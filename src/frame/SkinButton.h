@@ -7,8 +7,8 @@ class QLabel;
 
 // A bitmap push or check button with four pictures: normal, pressed (also shown
 // while checked), hover and disabled. A missing picture leaves that state
-// without one (the normal picture is drawn in its place, or nothing); a button
-// disabled without a disabled picture of its own shows its normal one dimmed.
+// without one (the normal picture is drawn in its place, or nothing), except
+// that a button disabled without a disabled picture shows its normal one dimmed.
 class CxSkinButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ private:
     int m_id;
     bool m_hover = false;
     QPixmap m_pictures[4];
-    QPixmap m_dimmed;  // the normal picture dimmed, where the disabled one is not its own
+    QPixmap m_dimmed;  // the normal picture dimmed, where there is no disabled one
 };
 
 // Loads a skin picture by its program path; a null pixmap when it is missing.

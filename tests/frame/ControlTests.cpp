@@ -264,23 +264,22 @@ TEST(BitmapSlider, ADisabledSliderIsDrawnDimmed)
     EXPECT_LT(MostColour(disabled), 40);
 }
 
-// A skinned button disabled shows its own disabled picture; one whose skin
-// has none (its normal picture given for the disabled state) shows the
-// normal picture dimmed.
-TEST(SkinButton, ADisabledButtonWithoutItsOwnDisabledPictureIsDrawnDimmed)
+// A skinned button disabled shows its disabled picture; one whose skin has
+// none shows its normal picture dimmed.
+TEST(SkinButton, ADisabledButtonWithoutADisabledPictureIsDrawnDimmed)
 {
     const QString stem = QStringLiteral("Image\\Default\\BN_Save\\Save");
     CxSkinButton own(nullptr, 1021);
     own.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Disable.bmp");
-    CxSkinButton borrowed(nullptr, 1021);
-    borrowed.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Default.bmp");
-    for (CxSkinButton* button : {&own, &borrowed}) button->resize(button->sizeHint());
-    const QImage enabled = borrowed.grab().toImage();
+    CxSkinButton bare(nullptr, 1021);
+    bare.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", QString());
+    for (CxSkinButton* button : {&own, &bare}) button->resize(button->sizeHint());
+    const QImage enabled = bare.grab().toImage();
     own.setEnabled(false);
-    borrowed.setEnabled(false);
+    bare.setEnabled(false);
     EXPECT_EQ(own.grab().toImage().convertToFormat(QImage::Format_RGB32),
               LoadSkinPicture(stem + "_Disable.bmp").toImage().convertToFormat(QImage::Format_RGB32));
-    const QImage dimmed = borrowed.grab().toImage();
+    const QImage dimmed = bare.grab().toImage();
     EXPECT_TRUE(Differs(enabled, dimmed, enabled.rect()));
     EXPECT_GT(MostColour(enabled), 60);
     EXPECT_LT(MostColour(dimmed), 40);

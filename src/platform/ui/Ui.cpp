@@ -42,7 +42,7 @@ std::function<void(QFileDialog&)> FileDialogDriver()
 // from; here it would be taken as the file's name, so the dialog proposes none.
 bool ProposesAName(const std::string& fileName)
 {
-    return !fileName.empty() && fileName.find_first_of("*?") == std::string::npos;
+    return !fileName.empty() && fileName.find('*') == std::string::npos;
 }
 
 class QtHost final : public Host {

@@ -27,7 +27,7 @@ struct FileDialogRequest {
     std::string title;
     std::string filter;       // "Settings (*.oc)|*.oc||" as the pages give it
     std::string defaultExt;   // "oc"
-    std::string fileName;     // proposed name; one with a wildcard ("*.oc") proposes none
+    std::string fileName;     // proposed name; a wildcard one ("*.oc") proposes none
     std::string folder;       // initial folder (empty: the user data folder)
 };
 
