@@ -203,6 +203,11 @@ void CBitmapDialog::paintEvent(QPaintEvent* event)
 void CBitmapDialog::mousePressEvent(QMouseEvent* event)
 {
     QDialog::mousePressEvent(event);
+    // A press on this dialog's background, or on a disabled control of it
+    // (which hands the press on), ends here: a page never passes it on to the
+    // main window, which would take it for a press on its own background and
+    // move. Only a draggable window moves, by its own background.
+    event->accept();
     if (!m_bDraggable || event->button() != Qt::LeftButton || !isWindow()) return;
     // Prefer the window system's own move; where it has none, move by hand.
     if (windowHandle() && windowHandle()->startSystemMove()) return;

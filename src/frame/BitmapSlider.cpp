@@ -16,6 +16,7 @@ bool CBitmapSlider::SetBitmapChannel(const QString& normal, const QString& activ
 {
     m_channel = LoadSkinPicture(normal);
     m_channelActive = LoadSkinPicture(active);
+    m_channelDisabled = DimmedSkinPicture(m_channel);
     if (resize && !m_channel.isNull()) setFixedSize(m_channel.size());
     update();
     return !m_channel.isNull();
@@ -25,6 +26,7 @@ bool CBitmapSlider::SetBitmapThumb(const QString& normal, const QString& active,
 {
     m_thumb = LoadSkinPicture(normal);
     m_thumbActive = LoadSkinPicture(active);
+    m_thumbDisabled = DimmedSkinPicture(m_thumb);
     update();
     return !m_thumb.isNull();
 }
@@ -102,12 +104,15 @@ void CBitmapSlider::MoveTo(int pos, bool moved)
 void CBitmapSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const bool active = hasFocus() || m_dragging;
-    const QPixmap& channel = active && !m_channelActive.isNull() ? m_channelActive : m_channel;
+    // A disabled slider is drawn dimmed, channel and thumb, as the skin draws
+    // its disabled buttons.
+    const bool enabled = isEnabled();
+    const bool active = enabled && (hasFocus() || m_dragging);
+    const QPixmap& channel = !enabled ? m_channelDisabled : active && !m_channelActive.isNull() ? m_channelActive : m_channel;
     if (!channel.isNull()) {
         painter.drawPixmap(0, 0, channel);
     } else {
-        painter.setPen(QColor(90, 140, 170));
+        painter.setPen(enabled ? QColor(90, 140, 170) : QColor(60, 66, 72));
         const QRect groove = m_vertical ? QRect(width() / 2 - 2, 0, 4, height() - 1)
                                         : QRect(0, height() / 2 - 2, width() - 1, 4);
         painter.drawRect(groove);
@@ -115,9 +120,9 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
     const QSize thumbSize = ThumbSize();
     const QPoint at = m_vertical ? QPoint((width() - thumbSize.width()) / 2, PixelForPos(m_pos))
                                  : QPoint(PixelForPos(m_pos), (height() - thumbSize.height()) / 2);
-    const QPixmap& thumb = active && !m_thumbActive.isNull() ? m_thumbActive : m_thumb;
+    const QPixmap& thumb = !enabled ? m_thumbDisabled : active && !m_thumbActive.isNull() ? m_thumbActive : m_thumb;
     if (!thumb.isNull()) painter.drawPixmap(at, thumb);
-    else painter.fillRect(QRect(at, thumbSize), QColor(120, 220, 255));
+    else painter.fillRect(QRect(at, thumbSize), enabled ? QColor(120, 220, 255) : QColor(90, 96, 102));
     if (m_drawFocus && hasFocus()) {
         painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -69,4 +69,5 @@ private:
     bool m_dragging = false;
     int m_dragOffset = 0;
     QPixmap m_channel, m_channelActive, m_thumb, m_thumbActive;
+    QPixmap m_channelDisabled, m_thumbDisabled;
 };

@@ -14,6 +14,22 @@ QPixmap LoadSkinPicture(const QString& programPath)
     return picture;
 }
 
+QPixmap DimmedSkinPicture(const QPixmap& picture)
+{
+    if (picture.isNull()) return picture;
+    const QColor disabledGrey(60, 66, 72);
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba((grey + disabledGrey.red()) / 2, (grey + disabledGrey.green()) / 2,
+                            (grey + disabledGrey.blue()) / 2, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
 bool ShowSkinPicture(QLabel* control, const QString& programPath)
 {
     const QPixmap picture = LoadSkinPicture(programPath);
@@ -47,6 +63,7 @@ void CxSkinButton::SetSkin(const QString& normal, const QString& down, const QSt
     m_pictures[1] = LoadSkinPicture(down);
     m_pictures[2] = LoadSkinPicture(over);
     m_pictures[3] = LoadSkinPicture(disabled);
+    m_dimmed = m_pictures[3].isNull() ? DimmedSkinPicture(m_pictures[0]) : QPixmap();
     update();
 }
 
@@ -66,7 +83,9 @@ QSize CxSkinButton::sizeHint() const
 void CxSkinButton::paintEvent(QPaintEvent*)
 {
     const int state = ShownState();
-    const QPixmap& picture = m_pictures[state].isNull() ? m_pictures[0] : m_pictures[state];
+    const QPixmap& picture = state == 3 && !m_dimmed.isNull() ? m_dimmed
+                             : m_pictures[state].isNull()      ? m_pictures[0]
+                                                               : m_pictures[state];
     QPainter painter(this);
     if (!picture.isNull()) {
         painter.drawPixmap(rect(), picture);

@@ -7,7 +7,8 @@ class QLabel;
 
 // A bitmap push or check button with four pictures: normal, pressed (also shown
 // while checked), hover and disabled. A missing picture leaves that state
-// without one (the normal picture is drawn in its place, or nothing).
+// without one (the normal picture is drawn in its place, or nothing), except
+// that a button disabled without a disabled picture shows its normal one dimmed.
 class CxSkinButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -35,10 +36,14 @@ private:
     int m_id;
     bool m_hover = false;
     QPixmap m_pictures[4];
+    QPixmap m_dimmed;  // the normal picture dimmed, where there is no disabled one
 };
 
 // Loads a skin picture by its program path; a null pixmap when it is missing.
 QPixmap LoadSkinPicture(const QString& programPath);
+// A picture as a disabled control of the skin shows it: every pixel's grey
+// level taken halfway to the skin's disabled grey, its transparency kept.
+QPixmap DimmedSkinPicture(const QPixmap& picture);
 // Shows a skin picture in a picture control, sized to it. False, and the
 // control left as it was, when there is no control or the picture is missing.
 bool ShowSkinPicture(QLabel* control, const QString& programPath);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/PageFactory.h"
 #include "app/PageIds.h"
 #include "app/TunewrightDlg.h"
+#include "frame/BitmapSlider.h"
 #include "platform/ui/Ui.h"
 #include "support/TempFolder.h"
 
@@ -504,4 +506,46 @@ TEST_F(MainWindowTest, KeyboardReachesTheMenuAndPressesTheFocusedEntry)
     QApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->HasEnded());
+}
+
+// Only the main window's own background moves it: a press that reaches a page
+// (its background, or a disabled slider on it, which hands the press on) ends
+// at the page, whatever the mouse does afterwards.
+TEST_F(MainWindowTest, OnlyItsOwnBackgroundMovesTheWindowNotAPressOnADisabledSlider)
+{
+    auto dialog = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QWidget* page = dialog->ActivePage()->GetPage();
+    ASSERT_NE(page, nullptr);
+    auto* slider = new CBitmapSlider(page, 1700);
+    slider->setGeometry(40, 40, 120, 20);
+    slider->SetRange(0, 10);
+    slider->setEnabled(false);
+    slider->show();
+    QWindow* window = dialog->windowHandle();
+    // Press at a point of the window, drag, let go: as the window system delivers it.
+    auto drag = [&](QPoint from) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(30, 20));
+        QTest::mouseMove(window, from + QPoint(60, 40));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(60, 40));
+    };
+
+    const QPoint start = dialog->pos();
+    drag(slider->mapTo(dialog.get(), QPoint(60, 10)));
+    EXPECT_EQ(dialog->pos(), start) << "disabled slider";
+    EXPECT_EQ(slider->GetPos(), 0);
+    drag(page->mapTo(dialog.get(), QPoint(4, 4)));
+    EXPECT_EQ(dialog->pos(), start) << "page background";
+
+    // A point of the window's own background: inside its shape, on no control.
+    QPoint background(-1, -1);
+    for (int y = 2; y < dialog->height() && background.x() < 0; y += 4)
+        for (int x = 2; x < dialog->width() && background.x() < 0; x += 4)
+            if (dialog->WindowRegion().contains(QPoint(x, y)) && !dialog->childAt(x, y)) background = QPoint(x, y);
+    ASSERT_GE(background.x(), 0);
+    drag(background);
+    // It follows the mouse (the points are the window's own, so it runs ahead of them).
+    EXPECT_GT(dialog->pos().x(), start.x() + 30);
+    EXPECT_GT(dialog->pos().y(), start.y() + 20);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,4 +217,70 @@ TEST(Grid, FitsItsCellsWithinTheRoomGiven)
     grid.show();
     EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
+}
+
+namespace {
+
+// The strongest colour of a picture (HSV saturation, 0-255).
+int MostColour(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, QColor(image.pixel(x, y)).hsvSaturation());
+    return most;
+}
+
+bool Differs(const QImage& a, const QImage& b, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A disabled slider is drawn dimmed in the skin's greys: its thumb and its
+// channel both look different from the enabled slider's, and neither keeps
+// the skin's colours.
+TEST(BitmapSlider, ADisabledSliderIsDrawnDimmed)
+{
+    CBitmapSlider slider;
+    const QString folder = QStringLiteral("Image\\Default\\OverClocking\\Slider\\");
+    ASSERT_TRUE(slider.SetBitmapChannel(folder + "Channel.bmp", folder + "Channel(Active).bmp"));
+    ASSERT_TRUE(slider.SetBitmapThumb(folder + "Thumb.bmp", folder + "Thumb(Active).bmp", true));
+    slider.SetRange(0, 10);
+    slider.SetPos(0);
+    const QImage enabled = slider.grab().toImage();
+    slider.setEnabled(false);
+    const QImage disabled = slider.grab().toImage();
+    ASSERT_EQ(enabled.size(), disabled.size());
+
+    const int thumbStart = slider.PixelForPos(0);  // at the left end; the channel's right half is bare
+    EXPECT_TRUE(Differs(enabled, disabled, QRect(thumbStart, 0, 4, enabled.height()))) << "thumb";
+    EXPECT_TRUE(Differs(enabled, disabled, QRect(enabled.width() / 2, 0, enabled.width() / 2, enabled.height())))
+        << "channel";
+    EXPECT_GT(MostColour(enabled), 60);
+    EXPECT_LT(MostColour(disabled), 40);
+}
+
+// A skinned button disabled shows its disabled picture; one whose skin has
+// none shows its normal picture dimmed.
+TEST(SkinButton, ADisabledButtonWithoutADisabledPictureIsDrawnDimmed)
+{
+    const QString stem = QStringLiteral("Image\\Default\\BN_Save\\Save");
+    CxSkinButton own(nullptr, 1021);
+    own.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", stem + "_Disable.bmp");
+    CxSkinButton bare(nullptr, 1021);
+    bare.SetSkin(stem + "_Default.bmp", stem + "_Down.bmp", stem + "_Over.bmp", QString());
+    for (CxSkinButton* button : {&own, &bare}) button->resize(button->sizeHint());
+    const QImage enabled = bare.grab().toImage();
+    own.setEnabled(false);
+    bare.setEnabled(false);
+    EXPECT_EQ(own.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              LoadSkinPicture(stem + "_Disable.bmp").toImage().convertToFormat(QImage::Format_RGB32));
+    const QImage dimmed = bare.grab().toImage();
+    EXPECT_TRUE(Differs(enabled, dimmed, enabled.rect()));
+    EXPECT_GT(MostColour(enabled), 60);
+    EXPECT_LT(MostColour(dimmed), 40);
 }

@@ -867,7 +867,8 @@ void CTierdeckPage::SaveOcFile()
     const auto path = platform::ui::FileDialog(
         platform::ui::SettingsFileRequest(true, OcSettingsFile::kFilter, OcSettingsFile::kExtension, OcSettingsFile::kProposedName));
     if (!path) return;
-    OcSettingsFile::Write(*path, FileLines([this](const OcRow& row) { return Slider(row.slider)->GetPos(); }));
+    if (!OcSettingsFile::Write(*path, FileLines([this](const OcRow& row) { return Slider(row.slider)->GetPos(); })))
+        platform::ui::ReportUnsavedFile(*path);
 }
 
 void CTierdeckPage::WriteDefaultOcFile()

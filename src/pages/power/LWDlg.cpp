@@ -595,7 +595,7 @@ void CLWDlg::SaveLWFile()
     if (!path) return;
     lw_file::Positions positions{};
     for (std::size_t n = 0; n < kSliders.size(); ++n) positions[n] = Visible(kSliders[n]) ? m_sliders[n]->GetPos() : -1;
-    lw_file::Save(*path, positions);
+    if (!lw_file::Save(*path, positions)) platform::ui::ReportUnsavedFile(*path);
 }
 
 void CLWDlg::LoadLWFile()

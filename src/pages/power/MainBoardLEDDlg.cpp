@@ -549,7 +549,7 @@ void CMainBoardLEDDlg::SaveLedFile()
     if (!path) return;
     std::vector<long> values;
     for (const SwitchRow& row : kRows) values.push_back(Button(row.sw)->isHidden() ? -1 : (Check(row.sw) ? 1 : 0));
-    platform::process::SaveIntLines(*path, values);
+    if (!platform::process::SaveIntLines(*path, values)) platform::ui::ReportUnsavedFile(*path);
 }
 
 void CMainBoardLEDDlg::LoadLedFile()

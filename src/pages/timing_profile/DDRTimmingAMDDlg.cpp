@@ -162,7 +162,7 @@ void CDDRTimmingAMDDlg::SaveTimingFile()
     std::vector<long> values;
     values.push_back(ManualChecked() ? 1 : 0);
     for (int row = 0; row < kAmdTimingRows; ++row) values.push_back(Row(row).slider->GetPos());
-    timing_file::Save(*path, values);
+    if (!timing_file::Save(*path, values)) platform::ui::ReportUnsavedFile(*path);
 }
 
 void CDDRTimmingAMDDlg::OnLoad()

@@ -287,7 +287,7 @@ void CDDRTimmingDlg::SaveTimingFile()
     for (int row = 0; row < kConfigRows; ++row) values.push_back(Row(row).slider->GetPos());
     values.push_back(TimingSwitch() ? 1 : 0);
     for (int row = kConfigRows; row < kRows; ++row) values.push_back(Row(row).slider->GetPos());
-    timing_file::Save(*path, values);
+    if (!timing_file::Save(*path, values)) platform::ui::ReportUnsavedFile(*path);
 }
 
 void CDDRTimmingDlg::OnLoad()

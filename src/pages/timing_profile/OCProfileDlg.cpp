@@ -459,7 +459,7 @@ void COCProfileDlg::SaveProfileFile()
         platform::ui::SettingsFileRequest(true, kFilter, "ocprofile", m_strProfileFile));
     if (!path) return;
     if (!platform::process::WriteFileAtomically(*path, ocprofile::EncodeFile(m_profileView.data())))
-        platform::ui::MessageBox("The profile could not be saved to " + *path + ".", platform::ui::kIconError);
+        platform::ui::ReportUnsavedFile(*path, "The profile");
 }
 
 void COCProfileDlg::LoadProfileFile()

@@ -262,5 +262,5 @@ void COCWispDisable::OnWispSwitch()
         return;
     }
     ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[set ? kCpuMemoryAction : kCpuMemory]);
-    if (MessageBox(kRestartQuestion, kOkCancel) == kIdOk) RequestReboot();
+    if (MessageBox(kRestartQuestion, kOkCancel) == kIdOk) RestartAfterOk();
 }

@@ -583,7 +583,7 @@ void COCWispEnable::SaveWispFile()
         if (row == kFirstTimingRow) values.push_back(AutoTimingChecked() ? 1 : 0);
         values.push_back(RowShown(row) ? Row(row).slider->GetPos() : -1);
     }
-    timing_file::Save(*path, values);
+    if (!timing_file::Save(*path, values)) platform::ui::ReportUnsavedFile(*path);
 }
 
 void COCWispEnable::OnLoad()

@@ -10,7 +10,7 @@
 namespace wisp_file {
 
 inline constexpr const char* kExtension = "ocwisp";
-inline constexpr const char* kInitialName = "*.karvoocwisp";
+inline constexpr const char* kInitialName = "*.ocwisp";
 inline constexpr const char* kFilter = "*.ocwisp(OCWisp Config File)|*.ocwisp||";
 
 // Lines (0-based here).

@@ -7,12 +7,18 @@
 
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/ui/Ui.h"
 
 namespace platform::ui {
 
 namespace {
 
 std::atomic<int> g_recorded{0};
+std::atomic<RebootRequester> g_requester{nullptr};
+
+constexpr const char* kRestartRefusedMessage =
+    "The computer could not be restarted.\nThe settings will take effect at the next restart.";
+constexpr const char* kSimulatedRestartMessage = "The simulated machine is not restarted.";
 
 // Real hardware only when the driver platform in force is the Linux backend:
 // any other (a simulated machine, a test's) never restarts the computer.
@@ -33,16 +39,30 @@ QDBusMessage LogindRebootMessage()
     return message;
 }
 
-bool RequestReboot()
+RebootRequest RequestReboot()
 {
+    if (const RebootRequester requester = g_requester.load()) return requester();
     if (!OnRealHardware()) {
         ++g_recorded;
-        return true;
+        return RebootRequest::Recorded;
     }
     const QDBusMessage reply = QDBusConnection::systemBus().call(LogindRebootMessage());
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return reply.type() == QDBusMessage::ReplyMessage ? RebootRequest::Made : RebootRequest::Refused;
+}
+
+RebootRequest RestartAfterOk()
+{
+    const RebootRequest request = RequestReboot();
+    switch (request) {
+    case RebootRequest::Made: break;
+    case RebootRequest::Recorded: MessageBox(kSimulatedRestartMessage, kIconInfo); break;
+    case RebootRequest::Refused: MessageBox(kRestartRefusedMessage, kIconWarning); break;
+    }
+    return request;
 }
 
 int RecordedRebootRequests() { return g_recorded.load(); }
+
+RebootRequester InstallRebootRequester(RebootRequester requester) { return g_requester.exchange(requester); }
 
 }  // namespace platform::ui

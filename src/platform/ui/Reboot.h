@@ -13,11 +13,25 @@ namespace platform::ui {
 // org.freedesktop.login1.Manager.Reboot(interactive = true).
 QDBusMessage LogindRebootMessage();
 
-// Call only after the user's explicit OK. Returns true when logind took the
-// request (or, on a simulated machine, when it was recorded).
-bool RequestReboot();
+enum class RebootRequest {
+    Made,      // logind took the request
+    Recorded,  // a simulated machine: counted, never performed
+    Refused,   // logind refused it, or could not be reached
+};
+
+// Call only after the user's explicit OK.
+RebootRequest RequestReboot();
+
+// Requests the restart after the user's OK and tells the user when none
+// follows: "The computer could not be restarted. ..." when the request was
+// refused, a short note on a simulated machine.
+RebootRequest RestartAfterOk();
 
 // Requests made so far on a simulated machine.
 int RecordedRebootRequests();
+
+// For tests: how the request is made in place of the above (nullptr: as above).
+using RebootRequester = RebootRequest (*)();
+RebootRequester InstallRebootRequester(RebootRequester requester);
 
 }  // namespace platform::ui

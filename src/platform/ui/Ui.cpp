@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -28,14 +29,20 @@ bool OnGuiThread()
     return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// "Text files (*.txt)|*.txt|All (*.*)|*.*||" -> "Text files (*.txt);;All (*.*)".
-QString QtFilter(const std::string& filter)
+std::mutex g_driverMutex;
+std::function<void(QFileDialog&)> g_fileDialogDriver;
+
+std::function<void(QFileDialog&)> FileDialogDriver()
 {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty()) entries << parts[i];
-    return entries.join(QStringLiteral(";;"));
+    std::lock_guard lock(g_driverMutex);
+    return g_fileDialogDriver;
+}
+
+// A proposed name with a wildcard ("*.oc") is a filter where the pages come
+// from; here it would be taken as the file's name, so the dialog proposes none.
+bool ProposesAName(const std::string& fileName)
+{
+    return !fileName.empty() && fileName.find('*') == std::string::npos;
 }
 
 class QtHost final : public Host {
@@ -70,13 +77,19 @@ public:
     {
         QString folder = QString::fromStdString(request.folder.empty() ? platform::process::UserDataFolder()
                                                                         : request.folder);
-        const QString start = request.fileName.empty() ? folder
-                                                       : QDir(folder).filePath(QString::fromStdString(request.fileName));
+        const QString start = ProposesAName(request.fileName)
+                                  ? QDir(folder).filePath(QString::fromStdString(request.fileName))
+                                  : folder;
         QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title), start,
-                           QtFilter(request.filter));
+                           QString::fromStdString(QtFileFilter(request.filter)));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A name typed without one gets the kind's extension.
         if (!request.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+        if (auto driver = FileDialogDriver()) {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            QTimer::singleShot(0, &dialog, [&dialog, driver] { driver(dialog); });
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return QDir::cleanPath(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath()).toStdString();
     }
@@ -97,11 +110,42 @@ Result OnGui(const std::function<Result()>& fn, Result whenShuttingDown)
 
 }  // namespace
 
-Host& CurrentHost()
+Host& WidgetsHost()
 {
     static QtHost qtHost;
+    return qtHost;
+}
+
+Host& CurrentHost()
+{
     Host* host = g_host.load();
-    return host ? *host : qtHost;
+    return host ? *host : WidgetsHost();
+}
+
+// "Text files|*.txt;*.text|All (*.*)|*.*||" -> "Text files (*.txt *.text);;All (*.*)".
+std::string QtFileFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ').simplified();
+        if (patterns.isEmpty()) {
+            if (!description.isEmpty()) entries << description;
+            continue;
+        }
+        const QString tail = '(' + patterns + ')';
+        if (description.endsWith(tail)) entries << description;
+        else if (description.isEmpty()) entries << tail;
+        else entries << description + ' ' + tail;
+    }
+    return entries.join(QStringLiteral(";;")).toStdString();
+}
+
+void SetFileDialogDriver(std::function<void(QFileDialog&)> driver)
+{
+    std::lock_guard lock(g_driverMutex);
+    g_fileDialogDriver = std::move(driver);
 }
 
 Host* InstallHost(Host* host)
@@ -182,6 +226,11 @@ void OpenUrl(const std::string& url)
 void ReportUnreadableFile(const std::string& path)
 {
     MessageBox("The file " + path + " can not be opened.", kIconError);
+}
+
+void ReportUnsavedFile(const std::string& path, const std::string& what)
+{
+    MessageBox(what + " could not be saved to " + path + ".", kIconError);
 }
 
 // --- ScriptedHost ---

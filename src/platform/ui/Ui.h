@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class QFileDialog;
+
 // Message boxes, file dialogs and the desktop, behind one interface that tests
 // script. Every call may come from any thread: the dialog itself is always shown
 // on the GUI thread, and the calling thread waits for the answer.
@@ -25,7 +27,7 @@ struct FileDialogRequest {
     std::string title;
     std::string filter;       // "Settings (*.oc)|*.oc||" as the pages give it
     std::string defaultExt;   // "oc"
-    std::string fileName;     // proposed name
+    std::string fileName;     // proposed name; a wildcard one ("*.oc") proposes none
     std::string folder;       // initial folder (empty: the user data folder)
 };
 
@@ -53,6 +55,17 @@ public:
 // The host in force: the Qt widgets unless a test installed its own.
 Host& CurrentHost();
 Host* InstallHost(Host* host);
+// The Qt widgets' host itself, whichever host is in force.
+Host& WidgetsHost();
+
+// The filter of a Qt file dialog from the pages' "description|patterns|...||":
+// one "<description> (<patterns>)" entry a pair, the patterns space-separated.
+std::string QtFileFilter(const std::string& filter);
+
+// For tests that drive the real file dialogs: while a driver is set, the
+// widgets' host shows Qt's own dialog (never the desktop's) and calls the
+// driver with it once it is up; the driver ends it (accept or reject).
+void SetFileDialogDriver(std::function<void(QFileDialog&)> driver);
 
 class ScopedHost {
 public:
@@ -73,6 +86,9 @@ void OpenUrl(const std::string& url);
 // can not be opened."): missing, not a regular file, too large for its kind, a
 // read error, or not a file of its kind at all.
 void ReportUnreadableFile(const std::string& path);
+// Tells the user that a file could not be written where they chose: "<what>
+// could not be saved to <path>." ("The settings", "The profile").
+void ReportUnsavedFile(const std::string& path, const std::string& what = "The settings");
 
 // Runs fn on the GUI thread and waits for it. While the GUI thread itself waits
 // for workers (GuiWait), the wait gives up and returns false without running fn:

@@ -83,6 +83,44 @@ TEST(OCWispDisable, IntelSwitchWritesItem39AndRestartsOnlyAfterOk)
     EXPECT_EQ(RecordedRebootRequests(), before + 1);
 }
 
+// After OK the restart is requested; where none follows the user is told:
+// logind refused it (the settings wait for the next restart), or the machine
+// is a simulated one, which is never restarted.
+TEST(OCWispDisable, ARestartThatDoesNotFollowOkIsTold)
+{
+    struct Case {
+        const char* tag;
+        RebootRequester requester;  // nullptr: the machine's own (here a simulated one)
+        std::vector<std::string> after;
+        unsigned icon;
+        int recorded;
+    };
+    const Case cases[] = {
+        {"simulated", nullptr, {"The simulated machine is not restarted."}, kIconInfo, 1},
+        {"refused", [] { return RebootRequest::Refused; },
+         {"The computer could not be restarted.\nThe settings will take effect at the next restart."}, kIconWarning, 0},
+        {"made", [] { return RebootRequest::Made; }, {}, kIconNone, 0},
+    };
+    for (const Case& c : cases) {
+        PageHarness harness;
+        ProfileBoard board;
+        board.biosItems[39] = 0;
+        auto* page = harness.Open<COCWispDisable>();
+        const RebootRequester previous = InstallRebootRequester(c.requester);
+        const int before = RecordedRebootRequests();
+        harness.dialogs.QueueAnswer(kIdOk);
+        Click(*page);
+        InstallRebootRequester(previous);
+        std::vector<std::string> expected{kRestart};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(harness.Messages(), expected) << c.tag;
+        if (!c.after.empty()) {
+            EXPECT_EQ(harness.dialogs.Messages().back().style & 0xF0, c.icon) << c.tag;
+        }
+        EXPECT_EQ(RecordedRebootRequests(), before + c.recorded) << c.tag;
+    }
+}
+
 TEST(OCWispDisable, X58AlsoWritesItem151WithoutChecksumBothWays)
 {
     PageHarness harness;
@@ -199,6 +237,7 @@ TEST(OCWispDisable, AmdSetsByDirectionAndAnswer)
         ASSERT_EQ(page->Switch().isChecked(), c.startSet);
         EXPECT_EQ(Picture(*page, 1292), c.startSet ? "CPU+Memory_Action.bmp" : "CPU+Memory_.bmp");
         if (c.answer) harness.dialogs.QueueAnswer(c.answer);
+        if (c.messages.size() == 3) harness.dialogs.QueueAnswer(kIdOk);  // the notice before the restart question
         harness.dialogs.QueueAnswer(kIdCancel);  // the restart question
         Click(*page);
         EXPECT_EQ(board.biosWrites, c.writes) << c.answer;
@@ -242,7 +281,8 @@ TEST(OCWispDisable, Amd7sAndRestoreBoards)
         board.biosItems[278] = c.startSet ? 1 : 0;
         auto* page = harness.Open<COCWispDisable>();
         ASSERT_EQ(page->Switch().isChecked(), c.startSet) << c.boardId;
-        harness.dialogs.QueueAnswer(kIdCancel);
+        if (c.messages.size() == 2) harness.dialogs.QueueAnswer(kIdOk);  // the notice before the restart question
+        harness.dialogs.QueueAnswer(kIdCancel);  // the restart question
         Click(*page);
         EXPECT_EQ(board.biosWrites, c.writes) << c.tag << " " << c.boardId << " " << c.version;
         EXPECT_EQ(harness.Messages(), c.messages) << c.tag << " " << c.boardId;

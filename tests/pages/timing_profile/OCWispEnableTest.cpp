@@ -457,7 +457,7 @@ TEST_F(WispPageTest, SaveWritesEveryRowAndMinusOneForHiddenOnes)
     const FileDialogRequest request = host.FileRequests()[0];
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.defaultExt, "ocwisp");
-    EXPECT_EQ(request.fileName, "*.karvoocwisp");
+    EXPECT_EQ(request.fileName, "*.ocwisp");
     EXPECT_EQ(request.filter, "*.ocwisp(OCWisp Config File)|*.ocwisp||");
 
     // Loaded back into a page that stands elsewhere, from the folder chosen.
