@@ -86,6 +86,7 @@ TEST(DigitalPwmMonitor, MosfetTemperatures)
 TEST(DigitalPwmMonitor, RailTexts)
 {
     PwmMachine m("QB5136");
+    m.parts.railAdc->Load({40, 30, 100}, 0x20);
     EXPECT_EQ(m.Board().GetRailAdcText(32), "320.00");
     EXPECT_EQ(m.Board().GetRailPowerText(32), "22.78 W");
     EXPECT_EQ(m.Board().GetRailPowerText(33), "22.83 W");
