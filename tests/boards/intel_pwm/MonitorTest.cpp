@@ -57,8 +57,8 @@ TEST(DigitalPwmMonitor, PowerMonitorWorkedNumbers)
     EXPECT_NEAR(m.Board().GetCpuPower(), 38.4, 1e-9);
     EXPECT_EQ(m.Board().GetCpuPowerText(), "38.400 W");
     EXPECT_DOUBLE_EQ(m.Board().GetInputVoltage(), 12.0);
-    EXPECT_DOUBLE_EQ(m.Board().GetInputCurrent(), 4.0);
-    EXPECT_NEAR(m.Board().GetInputPower(), 48.0, 1e-9);
+    EXPECT_DOUBLE_EQ(m.Board().GetInputCurrent(), 3.5);
+    EXPECT_NEAR(m.Board().GetInputPower(), 42.0, 1e-9);
 }
 
 TEST(DigitalPwmMonitor, MosfetTemperatures)

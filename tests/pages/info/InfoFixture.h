@@ -109,11 +109,15 @@ public:
         return m;
     }
 
-    // The factory builds boardClass on its machine profile, whatever its family.
-    static std::unique_ptr<PageMachine> Profile(const std::string& boardClass)
+    // The factory builds boardClass on its machine profile, whatever its
+    // family; a variant "<class>@<version>" also sets the board version.
+    static std::unique_ptr<PageMachine> Profile(const std::string& variant)
     {
         auto m = std::make_unique<PageMachine>();
-        EXPECT_TRUE(sim::BuildProfile(boardClass, "", m->Machine()));
+        const std::size_t at = variant.find('@');
+        const std::string boardClass = variant.substr(0, at);
+        const std::string version = at == std::string::npos ? std::string() : variant.substr(at + 1);
+        EXPECT_TRUE(sim::BuildProfile(boardClass, version, m->Machine()));
         CTunewrightApp::Services services;
         services.boards = boards::RegisteredBoards();
         m->MakeApp(std::move(services));
