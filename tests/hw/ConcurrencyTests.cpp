@@ -41,11 +41,15 @@ TEST(ChipConcurrencyTest, TwoThreadsHammeringDifferentChipsLeaveNoViolations)
     constexpr int kRounds = 300;
     int fanErrors = 0;
     int clockErrors = 0;
+    // Both fans turn at 1000 rpm at full duty and follow the duty each round
+    // sets: levels 0-2 are duties 255, 191 and 127 (749 and 498 rpm).
+    constexpr int kRpmAtLevel[3] = {1000, 749, 498};
     std::thread first([&] {
         for (int i = 0; i < kRounds; ++i) {
-            if (fans.GetFanSpeed(0x16) != 1000) ++fanErrors;
+            const int expected = i == 0 ? 1000 : kRpmAtLevel[(i - 1) % 3];
+            if (fans.GetFanSpeed(0x16) != expected) ++fanErrors;
             fans.SetDutyLevel(0x75, i % 3);
-            if (superio.ReadFanSpeed(0xA0) != 1000) ++fanErrors;
+            if (superio.ReadFanSpeed(0xA0) != expected) ++fanErrors;
             superio.SetFanDutyLevel(0xA3, i % 3);
         }
     });

@@ -97,11 +97,10 @@ double RsRdBoard::GetEfficiency()
 
 double RsRdBoard::GetPowerSavingPercent()
 {
-    if (MonitorOn()) {
-        // The measured efficiency itself.
-        const double efficiency = GetEfficiency();
-        return efficiency < 0 ? static_cast<double>(2 / (Random().Next() % 10 + 1)) : efficiency;
-    }
+    // The saving is the efficiency gained over a reference curve; the boards
+    // with the power monitor keep none, so they save nothing to show (not the
+    // efficiency itself).
+    if (MonitorOn()) return 0.0;
     if (!MeterOn() || m_vecEfficiency.empty()) return 0.0;
     int amps = static_cast<int>(GetCpuCurrent());
     if (amps > 100) amps = 90;

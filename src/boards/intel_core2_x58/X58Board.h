@@ -141,7 +141,9 @@ public:
     double ReadInputVoltage() override;
     double ReadInputCurrent() override;
     double GetEfficiency() override;
-    double GetPowerSavingPercent() override { return GetEfficiency(); }
+    // The saving is the efficiency gained over a reference curve; these
+    // boards keep none, so they save nothing to show (not the efficiency itself).
+    double GetPowerSavingPercent() override { return 0.0; }
     std::string GetCpuPowerText() override;
     double ReadRailAdc(int nChannel) override;
     int GetMosfetTemperature(int nChip) override;

@@ -385,7 +385,8 @@ std::string COCProfileDlg::FormatItemValue(const ItemInfo& info, int item)
         return text(4, board5109to5111 ? b + board.GetItem4DefaultIndex() : b);
     case 8:
     case 58:
-        if (id == 5126 || id == 5128) return "-";
+        // QB5135's item 2 is the graphics clock, which no setting records.
+        if (id == 5126 || id == 5128 || id == 5135) return "-";
         return text(2, b + board.GetItem2DefaultIndex());
     case 9:
     case 10:

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/chips/FanController.h"
+
 namespace sim {
 
 namespace {
@@ -144,7 +146,19 @@ std::uint8_t F71889::MonitorPorts::ReadPort(std::uint16_t port)
     if (offset == 5) return m_chip.m_monitorIndex;
     if (offset != 6) return 0xFF;
     m_chip.m_monitorWatch.OnData();
-    return m_chip.m_monitor[m_chip.m_monitorIndex];
+    return m_chip.ReadMonitor(m_chip.m_monitorIndex);
+}
+
+std::uint8_t F71889::ReadMonitor(std::uint8_t reg) const
+{
+    // A fan count (0xA0/0xA1, 0xB0/0xB1, 0xC0/0xC1) follows the fan's duty
+    // (0xA3, 0xB3, 0xC3); the registers hold its count at full duty.
+    const int fan = (reg >> 4) - 0xA;
+    if (fan < 0 || fan > 2 || (reg & 0x0F) > 1) return m_monitor[reg];
+    const auto high = static_cast<std::uint8_t>(reg & 0xF0);
+    const auto full = static_cast<std::uint16_t>(m_monitor[high] << 8 | m_monitor[high + 1]);
+    const std::uint16_t count = FanCountAtDuty(full, m_monitor[high + 3]);
+    return static_cast<std::uint8_t>((reg & 1) ? count : count >> 8);
 }
 
 void F71889::MonitorPorts::WritePort(std::uint16_t port, std::uint8_t value)

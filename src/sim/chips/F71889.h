@@ -47,8 +47,11 @@ public:
     std::uint8_t ConfigRegister(std::uint8_t device, std::uint8_t reg) const;
     void SetConfigRegister(std::uint8_t device, std::uint8_t reg, std::uint8_t value);
     std::uint8_t& Monitor(std::uint8_t reg) { return m_monitor[reg]; }
-    // Fan 0-2: the count pair at 0xA0/0xB0/0xC0 (high byte first).
+    // Fan 0-2: the count pair at 0xA0/0xB0/0xC0 (high byte first) at full
+    // duty; the count read follows the fan's duty (0xA3/0xB3/0xC3).
     void SetFanCount(int fan, std::uint16_t count);
+    // A monitor register as the chip reads it out.
+    std::uint8_t ReadMonitor(std::uint8_t reg) const;
     void SetStrap(int port, std::uint8_t levels) { m_straps.at(static_cast<std::size_t>(port)) = levels; }
     // Level n (0-2) as the chip holds it, 0-511.
     int VoltageLevel(int n) const;

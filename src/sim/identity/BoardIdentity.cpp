@@ -12,18 +12,18 @@ namespace sim {
 // ---------------------------------------------------------------- processors
 
 namespace cpus {
-// signature, brand, leaf 0x80000006 ECX, leaf 0x80000008 ECX, AMD
-CpuIdentity CoreI5_750() { return {0x000106E5, "Intel(R) Core(TM) i5 CPU         750  @ 2.67GHz", 0x01006040, 0, false}; }
-CpuIdentity CoreI7_870() { return {0x000106E5, "Intel(R) Core(TM) i7 CPU         870  @ 2.93GHz", 0x01006040, 0, false}; }
-CpuIdentity CoreI3_530() { return {0x00020652, "Intel(R) Core(TM) i3 CPU         530  @ 2.93GHz", 0x01006040, 0, false}; }
-CpuIdentity CoreI7_920() { return {0x000106A5, "Intel(R) Core(TM) i7 CPU         920  @ 2.67GHz", 0x01006040, 0, false}; }
-CpuIdentity Core2DuoE8400() { return {0x0001067A, "Intel(R) Core(TM)2 Duo CPU     E8400  @ 3.00GHz", 0x18008040, 0, false}; }
-CpuIdentity Core2QuadQ9550() { return {0x0001067A, "Intel(R) Core(TM)2 Quad  CPU   Q9550  @ 2.83GHz", 0x18008040, 0, false}; }
-CpuIdentity PentiumE5200() { return {0x00010676, "Pentium(R) Dual-Core  CPU      E5200  @ 2.50GHz", 0x08008040, 0, false}; }
-CpuIdentity PhenomIIX4_955() { return {0x00100F42, "AMD Phenom(tm) II X4 955 Processor", 0x02006140, 0x03, true}; }
-CpuIdentity AthlonIIX2_250() { return {0x00100F62, "AMD Athlon(tm) II X2 250 Processor", 0x04008140, 0x01, true}; }
-CpuIdentity PhenomIIX6_1090T() { return {0x00100FA0, "AMD Phenom(tm) II X6 1090T Processor", 0x02006140, 0x05, true}; }
-CpuIdentity FX8150() { return {0x00600F12, "AMD FX(tm)-8150 Eight-Core Processor           ", 0x08008140, 0x07, true}; }
+// signature, brand, leaf 0x80000006 ECX, leaf 0x80000008 ECX, AMD, ratio, base clock
+CpuIdentity CoreI5_750() { return {0x000106E5, "Intel(R) Core(TM) i5 CPU         750  @ 2.67GHz", 0x01006040, 0, false, 20, 133}; }
+CpuIdentity CoreI7_870() { return {0x000106E5, "Intel(R) Core(TM) i7 CPU         870  @ 2.93GHz", 0x01006040, 0, false, 22, 133}; }
+CpuIdentity CoreI3_530() { return {0x00020652, "Intel(R) Core(TM) i3 CPU         530  @ 2.93GHz", 0x01006040, 0, false, 22, 133}; }
+CpuIdentity CoreI7_920() { return {0x000106A5, "Intel(R) Core(TM) i7 CPU         920  @ 2.67GHz", 0x01006040, 0, false, 20, 133}; }
+CpuIdentity Core2DuoE8400() { return {0x0001067A, "Intel(R) Core(TM)2 Duo CPU     E8400  @ 3.00GHz", 0x18008040, 0, false, 9, 333}; }
+CpuIdentity Core2QuadQ9550() { return {0x0001067A, "Intel(R) Core(TM)2 Quad  CPU   Q9550  @ 2.83GHz", 0x18008040, 0, false, 8.5, 333}; }
+CpuIdentity PentiumE5200() { return {0x00010676, "Pentium(R) Dual-Core  CPU      E5200  @ 2.50GHz", 0x08008040, 0, false, 12.5, 200}; }
+CpuIdentity PhenomIIX4_955() { return {0x00100F42, "AMD Phenom(tm) II X4 955 Processor", 0x02006140, 0x03, true, 16, 200}; }
+CpuIdentity AthlonIIX2_250() { return {0x00100F62, "AMD Athlon(tm) II X2 250 Processor", 0x04008140, 0x01, true, 15, 200}; }
+CpuIdentity PhenomIIX6_1090T() { return {0x00100FA0, "AMD Phenom(tm) II X6 1090T Processor", 0x02006140, 0x05, true, 16, 200}; }
+CpuIdentity FX8150() { return {0x00600F12, "AMD FX(tm)-8150 Eight-Core Processor           ", 0x08008140, 0x07, true, 18, 200}; }
 }  // namespace cpus
 
 namespace {
@@ -37,6 +37,8 @@ std::uint32_t Chars(const char* text)
 }
 
 }  // namespace
+
+int AmdFid(const CpuIdentity& cpu) { return static_cast<int>(cpu.ratio * 2) - 16; }
 
 void SetCpuIdentity(Machine& machine, const CpuIdentity& cpu)
 {
@@ -224,7 +226,8 @@ BoardIdentity TypicalBoardIdentity(Chipset chipset, const std::string& product, 
     case Chipset::IntelP45:
     case Chipset::IntelP43: identity.cpu = cpus::Core2DuoE8400(); break;
     case Chipset::IntelG41:
-        identity.cpu = cpus::PentiumE5200();
+        // The boards run their front-side bus at 333 MHz, the E8400's.
+        identity.cpu = cpus::Core2DuoE8400();
         identity.videoName = "Intel(R) G41 Express Chipset";
         identity.videoDriverVersion = "8.15.10.2104";
         identity.videoMemory = 256u * 1048576u;

@@ -18,9 +18,13 @@ struct CpuIdentity {
     std::uint32_t cacheEcx = 0;        // leaf 0x80000006 ECX (bits 31-16: L2 size in KB)
     std::uint32_t addressEcx = 0;      // leaf 0x80000008 ECX (bits 7-0: cores - 1 on AMD)
     bool amd = false;                  // vendor "AuthenticAMD", else "GenuineIntel"
+    double ratio = 0;                  // the core multiplier it runs at without turbo
+    int baseClockMHz = 0;              // the base clock (front-side bus, BCLK, HT reference) it runs at
 };
 
-// Processors of the boards' time, with their real CPUID values.
+// Processors of the boards' time, with their real CPUID values and clocks:
+// ratio x base clock is the frequency the brand names (or the model's rated
+// frequency where the brand names none).
 namespace cpus {
 CpuIdentity CoreI5_750();      // Lynnfield
 CpuIdentity CoreI7_870();      // Lynnfield
@@ -34,6 +38,10 @@ CpuIdentity AthlonIIX2_250();  // Regor
 CpuIdentity PhenomIIX6_1090T();  // Thuban
 CpuIdentity FX8150();          // Zambezi
 }  // namespace cpus
+
+// The frequency id (FID) of an AMD family 10h processor at its own ratio with
+// divisor id 0: ratio = (FID + 16) / 2.
+int AmdFid(const CpuIdentity& cpu);
 
 // Leaves 0, 1, 0x80000000 and 0x80000002-0x80000008 of the processor.
 void SetCpuIdentity(Machine& machine, const CpuIdentity& cpu);

@@ -33,7 +33,7 @@ const std::vector<AmdBoardRow>& Rows()
         {"QB5138", Chipset::Amd870, "3.0", "V1.0", false, false,
          {{0x20, {{1, 0xC0}, {2, 0x80}, {3, 0x00}}}, {0x2A, {{3, 0x00}}}, {0x50, {{1, 0x00}}}, {0x62, {{3, 0x40}}}},
          // 3.3 V over 990 mV a volt, 5 V through 10k/57k over 1040, 12 V through 20k/225k.
-         0xAD, true, nullptr, kAmdUsualStraps, {{0x22, 133}, {0x23, 114}, {0x27, 204}}},
+         0xAD, true, nullptr, kAmdUsualStraps, {{0x22, 133}, {0x23, 114}, {0x27, 204}}, 200},
         // Register 1 of device 0x50: DRAM code 1 in the high nibble, south-bridge code 0 in the low.
         {"QB5122_2", Chipset::Amd770, "2.0", "V1.0", false, false,
          {{0x50, {{1, 0x10}, {2, 0x00}}}, {0x60, {{1, 0x45}, {2, 0x00}}}, {0x62, {{3, 0x40}}}},
@@ -63,6 +63,8 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
         // QB5122 feeds 5 V to 0x23 through 47k/200k on its version 5 (a "5."
         // text) and through 10k/57k on the others.
         if (boardClass == "QB5122") board.monitor[0x23] = versionText.rfind("5.", 0) == 0 ? 119 : 110;
+        // Its version 5 records the DRAM option index (1.500 V: 200), the others the code.
+        if (boardClass == "QB5122" && versionText.rfind("5.", 0) == 0) board.profileDramSetting = 200;
         BuildAmdBoardMachine(machine, board, versionText, parts);
         // QB5122 version 2 (a "2." text, the QB5122_2 board) is an "AMD7s" board.
         const std::string version = versionText.empty() ? row.version : versionText;

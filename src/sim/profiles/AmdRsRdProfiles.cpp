@@ -8,6 +8,8 @@
 #include "sim/SmbusBus.h"
 #include "sim/chips/F71889.h"
 #include "sim/identity/SimIdentity.h"
+#include "sim/memory/SpdEeprom.h"
+#include "sim/memory/SpdImages.h"
 
 namespace sim {
 
@@ -30,6 +32,7 @@ struct RsRdRow {
     std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
     std::array<int, 3> levels;                     // Super I/O voltage outputs 0-2
     std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
+    bool ddr2 = false;                             // DDR2-800 modules (1.8 V boards), else DDR3-1333
 };
 
 std::vector<VoltageController> Rd890Controllers()
@@ -44,6 +47,7 @@ std::vector<VoltageController> Rd890Controllers()
 
 const std::vector<RsRdRow>& Rows()
 {
+    // QB5101 and QB5105 are DDR2 boards (their DRAM voltage 1.8 V at code 0).
     // QB5101: item 0 at 0x60/2, item 1 at 0x60/1, items 2 and 8 share 0x50/2,
     // item 7 at 0x22/3, all at their BIOS defaults; levels 200 (1.200 V and
     // 1.800 V). The power meter's inputs: CPU current sense 696 mV (34 A
@@ -52,12 +56,12 @@ const std::vector<RsRdRow>& Rows()
     static const std::vector<RsRdRow> rows = {
         {"QB5101", "1.0",
          {{0x60, {{0x01, 0x40}, {0x02, 0x00}}}, {0x50, {{0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
-         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 87}, {0x26, 52}}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 87}, {0x26, 52}}, true},
         // QB5105: items 3 and 4 share 0x50/1 (low and high half); the meter's
         // inputs are live but the board reads none of them.
         {"QB5105", "1.0",
          {{0x60, {{0x01, 0x41}, {0x02, 0x00}}}, {0x50, {{0x01, 0x00}, {0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
-         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 35}, {0x26, 100}}, true},
         // QB5106: the CPU phases and LEDs on the controller at 0x30 (registers 0x10, 0x11).
         {"QB5106", "1.0",
          {{0x60, {{0x01, 0x00}, {0x02, 0x00}}},
@@ -148,10 +152,12 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
                                                     {0x25, 0},   {0x26, 0},   {0x27, 206}, {0x72, 40},  {0x76, 35}};
     for (const auto& [reg, value] : row->monitor) monitor[reg] = value;
     // QB5124 feeds 5 V to 0x23 through 42k/205k on its versions 5, 6, 10 and
-    // 19 (a "2." or "4." text) and through 47k/200k on the others.
+    // 19 (a "2.", "4." or "5." text) and through 47k/200k on the others.
     if (boardClass == "QB5124") {
         const std::string version = versionText.empty() ? row->version : versionText;
-        monitor[0x23] = version.rfind("2.", 0) == 0 || version.rfind("4.", 0) == 0 ? 106 : 119;
+        const bool lowDivider =
+            version.rfind("2.", 0) == 0 || version.rfind("4.", 0) == 0 || version.rfind("5.", 0) == 0;
+        monitor[0x23] = lowDivider ? 106 : 119;
     }
     for (const auto& [reg, value] : monitor) superIo.Monitor(reg) = value;
     std::uint8_t lowBits = 0;
@@ -161,6 +167,13 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
         lowBits = static_cast<std::uint8_t>(lowBits | (level & 1) << n);
     }
     superIo.SetConfigRegister(0x0B, 0xF3, lowBits);
+
+    if (row->ddr2) {
+        for (std::uint8_t address : {0xA0, 0xA4}) {
+            bus.Detach(address);
+            AttachSpdEeprom(machine, address, BuildDdr2Spd({}));
+        }
+    }
 
     built.d18f3->SetDword(0xA0, 0x2F010080u);  // PSI enabled (phase control "Auto")
     // QB5124 version 10 (a "4." text) and QB5133 version 2 are "AMD7s" boards.

@@ -105,8 +105,9 @@ void MapSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>&
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
-void MapProfiles(Machine& machine, const std::string& boardClass)
+void MapProfiles(Machine& machine, const AmdBoardRow& row)
 {
+    const std::string boardClass = row.boardClass;
     FlashWindow window = BlankFlashWindow();
     PlaceInWindow(window, 0, ProfileWindowMarker());
     const char* names[2] = {"Daily", "Bench"};
@@ -119,6 +120,9 @@ void MapProfiles(Machine& machine, const std::string& boardClass)
         record.remark = "stored by the BIOS";
         record.cmos = InitialCmos();
         record.cmos[0x62] = static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
+        record.cmos[static_cast<std::size_t>(AmdBiosFields().at(235))] = static_cast<std::uint8_t>(row.profileDramSetting);
+        SealStandardChecksum(record.cmos);
+        StoreChecksum(record.cmos, 0x3E, CmosSum(record.cmos, 0x40, 0xFF));
         PlaceInWindow(window, 0x100 + static_cast<std::size_t>(k) * 0x200, BuildProfileRecord(record));
     }
     MapFlashWindow(machine, kProfileWindows[0], std::move(window));
@@ -209,15 +213,16 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
         built.clock = AttachClockChip(machine, clock);
     }
 
-    // The processor: ratio 15 (FID 14, DID 0), core VID 24 (1.250 V),
-    // north-bridge VID 32 (1.150 V); the time-stamp counter (MSR 0x10)
-    // counts at 3000 MHz of the machine's clock.
-    const std::uint64_t pstate = AmdPstate(14, 0, 24, 32);
+    // The processor at its own ratio (FID = 2 x ratio - 16, DID 0), core VID
+    // 24 (1.250 V), north-bridge VID 32 (1.150 V); the time-stamp counter
+    // (MSR 0x10) counts at its core clock on the machine's clock.
+    const std::uint64_t pstate = AmdPstate(AmdFid(identity.cpu), 0, 24, 32);
     machine.SetMsr(0xC0010064, pstate | 0x8000000000000000ull, false);
     machine.SetMsr(0xC0010070, pstate);
     machine.SetMsr(0xC0010071, pstate, false);
     machine.SetMsr(0x10, 0, false);
-    machine.OnMsrRead(0x10, [](std::uint64_t) { return platform::NowMicros() * kAmdTscMHz; });
+    const auto tscMHz = static_cast<std::uint64_t>(identity.cpu.ratio * identity.cpu.baseClockMHz);
+    machine.OnMsrRead(0x10, [tscMHz](std::uint64_t) { return platform::NowMicros() * tscMHz; });
 
     auto d18f0 = std::make_shared<PciFunction>(0x1022, 0x1200, 0x060000, 0x00);
     d18f0->SetDword(0x88, 0x00000B00);  // HT link frequency code 0x0B
@@ -251,7 +256,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
 
     MapSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
     built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine, row->boardClass);
+    if (row->flashProfiles) MapProfiles(machine, *row);
 
     if (parts) *parts = std::move(built);
 }

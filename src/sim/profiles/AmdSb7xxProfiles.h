@@ -24,9 +24,6 @@ class F71889;
 class ClockChipDevice;
 class RegisterFileDevice;
 
-// The processor's time-stamp counter rate in the profiles (MHz): ratio 15 at
-// the 200 MHz reference clock.
-inline constexpr std::uint64_t kAmdTscMHz = 3000;
 
 // Where these BIOSes keep the settings (setup-item number -> CMOS byte, whole byte).
 const std::map<int, int>& AmdBiosFields();
@@ -70,6 +67,10 @@ struct AmdBoardRow {
     const char* product = nullptr;                 // baseboard product text (null: the class name)
     std::array<std::uint8_t, 8> straps;            // Super I/O GPIO pin levels
     std::map<std::uint8_t, std::uint8_t> monitor;  // monitor readings over the usual ones
+    // The DRAM voltage setting (235) the BIOS stores in its profiles: the code
+    // of the voltage it set, or on the boards that record the option index,
+    // the index of 1.500 V (200).
+    int profileDramSetting = 0;
 };
 
 // GPIO port 0 pin 0 and port 5 pin 6 high (phase switch input, LED off).

@@ -20,14 +20,19 @@ struct Core2Row {
     Chipset chipset;
     const char* version;
     bool ich7;                  // RTM875T605 clock and the GPIO byte at 0x48C
-    std::array<int, 3> levels;  // Super I/O levels at power-on (the items' default options)
+    std::array<int, 3> levels;  // Super I/O levels at power-on (VTT, NB, DRAM)
+    int dramSetting;            // BIOS setting 4: the DRAM option the BIOS set
 };
 
+// The BIOS leaves VTT and NB at the items' default options and the DDR2
+// modules at their 1.8 V: the option nearest 1.8 V within each board's
+// recommended window (1.793 V on the P4x boards' and QB5119's list, 1.797 V
+// on QB5119_7's).
 constexpr Core2Row kRows[] = {
-    {"QB5139", Chipset::IntelP43, "1.0", false, {200, 200, 200}},
-    {"QB5119_7", Chipset::IntelG41, "7.0", true, {194, 194, 184}},
-    {"QB5103", Chipset::IntelP45, "1.0", false, {200, 200, 200}},
-    {"QB5119", Chipset::IntelG41, "1.0", true, {195, 195, 199}},
+    {"QB5139", Chipset::IntelP43, "1.0", false, {200, 200, 248}, 244},
+    {"QB5119_7", Chipset::IntelG41, "7.0", true, {194, 194, 226}, 223},
+    {"QB5103", Chipset::IntelP45, "1.0", false, {200, 200, 248}, 244},
+    {"QB5119", Chipset::IntelG41, "1.0", true, {195, 195, 247}, 244},
 };
 
 const Core2Row* FindRow(const std::string& boardClass)
@@ -38,19 +43,6 @@ const Core2Row* FindRow(const std::string& boardClass)
 }
 
 }  // namespace
-
-CmosImage SettingsCmos(const std::map<int, int>& values)
-{
-    CmosImage image{};
-    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
-        auto value = values.find(field.setting);
-        if (value == values.end()) continue;
-        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
-    }
-    SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
-    return image;
-}
 
 bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                        PchMachine* parts)
@@ -78,10 +70,11 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
     }
     built.clock = AttachClockChip(machine, clock);
 
-    // Ratio 9 in the status register's high half (bits 44:40) and in bits
-    // 15:8 of the control register with VID 0x20; EIST on.
-    machine.SetMsr(0x198, (std::uint64_t{0x0900} << 32) | 0x0920);
-    machine.SetMsr(0x199, 0x0920);
+    // The processor's ratio in the status register's high half (bits 44:40)
+    // and in bits 15:8 of the control register with VID 0x20; EIST on.
+    const auto ratio = static_cast<std::uint64_t>(identity.cpu.ratio);
+    machine.SetMsr(0x198, (ratio << 40) | ratio << 8 | 0x20);
+    machine.SetMsr(0x199, ratio << 8 | 0x20);
     machine.SetMsr(0x1A0, 0x00010000);
 
     SmbusBus& bus = machine.Smbus();
@@ -96,6 +89,10 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
                        {0x27, 206}, {0x72, 45}, {0x74, 35}};
     superIo.voltageLevels = row->levels;
     built.superIo = AttachF71889(machine, superIo);
+    // GPIO port 0 pins 2 and 3 drive the ICH voltage: outputs, both high
+    // (1.500 V) as the BIOS leaves them.
+    built.superIo->SetConfigRegister(6, 0x80, 0x0C);
+    built.superIo->SetConfigRegister(6, 0x81, 0x0C);
     built.superIo->SetFanCount(0, 1500);  // 1000 rpm
     built.superIo->SetFanCount(1, 1200);  // 1250 rpm
     built.superIo->SetFanCount(2, 1000);  // 1500 rpm
@@ -111,9 +108,12 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
     AttachSpdEeprom(machine, 0xA2, BuildDdr2Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    // BIOS settings at power-on: Vcore code 0, DRAM at its default, the base
-    // clock 333 MHz (setting 5 holds MHz - 100), the references at 0.750 V.
-    built.cmos = AttachCmos(machine, SettingsCmos({{0, 16}, {4, 196}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}}));
+    // BIOS settings at power-on: Vcore code 0, DRAM at 1.8 V, the base
+    // clock 333 MHz (setting 5 holds MHz - 100), the references at 0.750 V,
+    // the DRAM timings of the DDR2-800 modules.
+    std::map<int, int> settings = {{0, 16}, {4, row->dramSetting}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
+    settings.merge(AutoDramTimings(DramModules::Ddr2_800));
+    built.cmos = AttachCmos(machine, SettingsCmos(settings));
 
     if (parts) *parts = std::move(built);
     return true;

@@ -14,9 +14,6 @@
 // (pchGpio of the parts).
 namespace sim {
 
-// A CMOS image holding the given BIOS settings (setting -> value) in the
-// fields of the boards' BIOS setup table, with both checksums sealed.
-CmosImage SettingsCmos(const std::map<int, int>& values);
 
 // Builds the machine of one Core 2 class; false for another class.
 // versionText "" gives the class's usual baseboard version ("7.0" on

@@ -80,16 +80,11 @@ const PwmBoardRow* FindRow(const std::string& boardClass)
 }
 
 // Settings at their power-on values: BCLK 133 MHz, DRAM and PCH at level 200,
-// the memory references at 0.750 V.
-const std::map<int, int>& DefaultSettings()
+// the memory references at 0.750 V, the DRAM timings of the DDR3-1333 modules.
+std::map<int, int> DefaultSettings()
 {
-    static const std::map<int, int> values = {
-        {4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64},
-        // DRAM timings as the BIOS set them for DDR3-1333 in Auto mode.
-        {13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74}, {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20},
-        {24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 6}, {29, 5}, {30, 2}, {31, 3}, {32, 3}, {33, 4}, {34, 1},
-        {35, 0}, {46, 8}, {48, 6}, {50, 10},
-    };
+    std::map<int, int> values = {{4, 200}, {5, 33}, {7, 200}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
+    values.merge(AutoDramTimings(DramModules::Ddr3_1333));
     return values;
 }
 
@@ -115,17 +110,9 @@ int VttDefault(const std::string& boardClass)
 
 CmosImage InitialCmos(const std::string& boardClass)
 {
-    CmosImage image{};
     std::map<int, int> values = DefaultSettings();
     values[1] = VttDefault(boardClass);
-    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
-        auto value = values.find(field.setting);
-        if (value == values.end()) continue;
-        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
-    }
-    SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, UpperSum(image));
-    return image;
+    return SettingsCmos(values);
 }
 
 void MapProfiles(Machine& machine, const std::string& boardClass)
@@ -155,6 +142,40 @@ F71889Setup SuperIoSetup(const PwmBoardRow& row)
 }
 
 }  // namespace
+
+std::map<int, int> AutoDramTimings(DramModules modules)
+{
+    // The "Advanced DRAM Timing" group (24-35, 46, 48, 50) as these BIOSes
+    // leave it for either kind of module.
+    std::map<int, int> values = {{24, 3}, {25, 4}, {26, 5}, {27, 6}, {28, 6}, {29, 5}, {30, 2},
+                                 {31, 3}, {32, 3}, {33, 4}, {34, 1}, {35, 0}, {46, 8}, {48, 6}, {50, 10}};
+    // "Advanced DRAM Configuration" (13-23): command timing 1, then CL, tRCD,
+    // tRP, tRAS, tRFC, tWR, tWTR, tRRD, tRTP and tFAW in clocks of the modules'
+    // own speed: DDR3-1333 9-9-9-24 at 1.5 ns (tRFC 110 ns, tWR 15 ns, tWTR and
+    // tRTP 7.5 ns, tRRD 6 ns, tFAW 30 ns); DDR2-800 5-5-5-15 at 2.5 ns (tRFC
+    // 127.5 ns, tWR 15 ns, tWTR, tRRD and tRTP 7.5 ns, tFAW 37.5 ns).
+    const std::map<int, int> configuration =
+        modules == DramModules::Ddr3_1333
+            ? std::map<int, int>{{13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74},
+                                 {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20}}
+            : std::map<int, int>{{13, 1}, {14, 5}, {15, 5}, {16, 5}, {17, 15}, {18, 51},
+                                 {19, 6}, {20, 3}, {21, 3}, {22, 3}, {23, 15}};
+    values.insert(configuration.begin(), configuration.end());
+    return values;
+}
+
+CmosImage SettingsCmos(const std::map<int, int>& values)
+{
+    CmosImage image{};
+    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
+        auto value = values.find(field.setting);
+        if (value == values.end()) continue;
+        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
+    }
+    SealStandardChecksum(image);
+    StoreChecksum(image, 0x3E, UpperSum(image));
+    return image;
+}
 
 const std::vector<PwmBiosField>& DigitalPwmBiosFields()
 {
@@ -213,9 +234,10 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     clock[12] = clock[31] = 0x10;
     AttachClockChip(machine, clock);
 
-    // The CPU side: ratio 21, EIST on, turbo ratio limit 26.
-    machine.SetMsr(0x198, 21);
-    machine.SetMsr(0x199, 21);
+    // The CPU side: its own ratio, EIST on, turbo ratio limit 26.
+    const auto ratio = static_cast<std::uint64_t>(identity.cpu.ratio);
+    machine.SetMsr(0x198, ratio);
+    machine.SetMsr(0x199, ratio);
     machine.SetMsr(0x1A0, 0x00010000);
     machine.SetMsr(0x1AD, 0x1A1A1A1A, false);
 
@@ -234,14 +256,17 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
 
     if (row->powerMonitor) {
         built.powerMonitor = std::make_shared<PowerMonitorDevice>();
-        built.powerMonitor->Load({60, 150, 250, 40}, 0x01);  // 32 A at 1.2 V; 12 V at 4 A
+        // 32 A at 1.2 V (38.4 W) out of 12 V at 3.5 A (42 W): 91 % efficient.
+        built.powerMonitor->Load({60, 150, 250, 35}, 0x01);
         for (std::uint8_t chip = 0; chip < 10; ++chip)
             // Raw bytes 2-11: the driver stages run at 62-70 degrees.
             built.powerMonitor->Reg(static_cast<std::uint8_t>(0x11 + chip)) = static_cast<std::uint8_t>(2 + chip);
         built.powerMonitor->Reg(0x1C) = 0xFE;
         bus.Attach(0xB4, built.powerMonitor);
         built.railAdc = std::make_shared<RailAdcDevice>();
-        built.railAdc->Load({40, 30, 100}, 0x20);
+        // The rails: 3.3 V at 3.2 A (10.6 W), 5 V at 2.3 A (11.4 W), 12 V at
+        // 4.2 A (50.7 W: the CPU regulator's 42 W, fans and the graphics card).
+        built.railAdc->Load({15, 15, 46}, 0x20);
         bus.Attach(0x5A, built.railAdc);
     }
     if (row->ledController) {

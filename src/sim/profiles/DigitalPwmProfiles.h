@@ -45,6 +45,17 @@ struct PwmBiosField {
 };
 const std::vector<PwmBiosField>& DigitalPwmBiosFields();
 
+// The memory modules a machine carries.
+enum class DramModules { Ddr2_800, Ddr3_1333 };
+// The DRAM timing settings (13-35, 46, 48, 50) as these BIOSes set them in
+// Auto for the modules, in clocks, as the memory-timing page shows them.
+std::map<int, int> AutoDramTimings(DramModules modules);
+
+// A CMOS image holding the given BIOS settings (setting -> value) in the
+// fields of DigitalPwmBiosFields, with both checksums sealed (the upper one
+// over 0x40-0xFF but the BIOS's private bytes).
+CmosImage SettingsCmos(const std::map<int, int>& values);
+
 // The devices of a built machine, for tests to set values and look at.
 struct DigitalPwmMachine {
     std::shared_ptr<PwmControllerDevice> pwm;

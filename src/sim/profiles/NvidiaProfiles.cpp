@@ -1,5 +1,6 @@
 #include "sim/profiles/NvidiaProfiles.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "sim/bios/BiosImages.h"
@@ -43,11 +44,14 @@ const std::vector<NvidiaBoardRow>& Rows()
 {
     const std::vector<Register> mcp61Fan = {{0x50, 1, 0x00}, {0x60, 2, 0x00}, {0x60, 3, 0x00}, {0x62, 2, 0x00},
                                             {0x62, 3, 0x00}, {0x64, 1, 0x00}, {0x64, 2, 0x00}, {0x64, 3, 0x00}};
-    const std::vector<Register> mcp68 = {{0x20, 1, 0x40}, {0x20, 2, 0x40}, {0x50, 1, 0x0A},
+    // 0x50/1 0x1E: the DDR2 modules at 1.800 V.
+    const std::vector<Register> mcp68 = {{0x20, 1, 0x40}, {0x20, 2, 0x40}, {0x50, 1, 0x1E},
                                          {0x50, 2, 0x81}, {0x50, 3, 0x00}};
     std::vector<Register> mcp68Strapped = mcp68;
     mcp68Strapped.insert(mcp68Strapped.end(), {{0x60, 1, 0x40}, {0x60, 2, 0x40}});
-    const std::vector<Register> mcp72 = {{0x60, 1, 0x00}, {0x60, 2, 0x00}, {0x50, 1, 0x00}, {0x50, 2, 0x80}};
+    // Register 1 of device 0x50: the DRAM code in the high nibble (8: 1.850 V for
+    // the DDR2 modules), the NB code in the low one.
+    const std::vector<Register> mcp72 = {{0x60, 1, 0x00}, {0x60, 2, 0x00}, {0x50, 1, 0x80}, {0x50, 2, 0x80}};
     const std::vector<Register> mcp61 = {{0x60, 2, 0x80}, {0x60, 3, 0x00}, {0x64, 1, 0x00},
                                          {0x62, 3, 0x00}, {0x50, 1, 0x00}};
     static const std::vector<NvidiaBoardRow> rows = {
@@ -119,7 +123,10 @@ F71889Setup SuperIoSetup(const NvidiaBoardRow& row, const std::string& version)
     // 20k/247k on the others); QB5108 5 V through 47k/247k on 0x24 and 12 V
     // through 23k/253k on 0x25.
     const std::string board = row.boardClass;
-    if (board == "QB5123") setup.monitor[0x23] = 120;
+    // The QB5123 board (a version text without "2.") reads its 5 V through
+    // 43k/224k, the QB5123_2 board through 41k/224k.
+    if ((board == "QB5123" || board == "QB5123_2") && version.find("2.") == std::string::npos)
+        setup.monitor[0x23] = 120;
     if (board == "QB5121_1") setup.monitor[0x24] = 119;
     if (board == "QB5108") {
         setup.monitor[0x24] = 119;
@@ -172,7 +179,8 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
     built.pll = AttachNvidiaPll(machine, kPllBase, mcp72 ? kMcp72Word200 : kMcp68Word200);
 
     // The processor: COFVID status, the link register and the power-control register.
-    if (options.cofvidPresent) machine.SetMsr(0xC0010071, options.cofvidLow, false);
+    const std::uint32_t cofvid = options.cofvidLow.value_or(24u << 9 | static_cast<std::uint32_t>(AmdFid(identity.cpu)));
+    if (options.cofvidPresent) machine.SetMsr(0xC0010071, cofvid, false);
     built.link = std::make_shared<PciFunction>(0x1022, 0x1200, 0x060000, 0x00);
     built.link->SetDword(0x88, 0x00000B00);  // link code 11: 2000 MHz
     machine.AddPciFunction(0, 0x18, 0, built.link);
@@ -185,9 +193,10 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
     built.superIo->SetFanCount(1, 0x03E8);  // 1500 rpm
     built.superIo->SetFanCount(2, 0x0FFF);  // not connected
 
-    // Two DDR2-800 modules.
-    AttachSpdEeprom(machine, 0xA0, BuildDdr2Spd({}));
-    AttachSpdEeprom(machine, 0xA2, BuildDdr2Spd({}));
+    // Two DDR2-800 modules; the QB5123 boards of version 2 take DDR3-1333 (their
+    // DRAM voltage 1.5 V at level 200).
+    const bool ddr3 = boardClass.rfind("QB5123", 0) == 0 && std::atoi(version.c_str()) == 2;
+    for (std::uint8_t address : {0xA0, 0xA2}) AttachSpdEeprom(machine, address, ddr3 ? BuildDdr3Spd({}) : BuildDdr2Spd({}));
 
     MapSetupTable(machine);
     built.cmos = AttachCmos(machine, InitialCmos());

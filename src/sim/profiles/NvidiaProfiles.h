@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/Machine.h"
@@ -20,7 +21,8 @@ class F71889;
 // Changes a test can make to a machine before it is built.
 struct NvidiaMachineOptions {
     bool cofvidPresent = true;           // false: MSR 0xC0010071 cannot be read
-    std::uint32_t cofvidLow = 0x00003010;  // VID 24, DID 0, FID 16: ratio 16
+    // Its low half; unset: VID 24 at the processor's own ratio (DID 0).
+    std::optional<std::uint32_t> cofvidLow;
 };
 
 // The devices of a built machine, for tests to set values and look at.

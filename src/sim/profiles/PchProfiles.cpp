@@ -101,21 +101,15 @@ std::pair<std::uint8_t, std::uint8_t> StrapBytes(Straps straps, const std::strin
 CmosImage InitialCmos(const PchRow& row)
 {
     // The CPU VTT setting (1) stays at the BIOS default, option 200 of the
-    // board's list (1.097 V), as do the other voltages.
-    const std::map<int, int> values = {{1, 200},
-                                       {4, row.item4Setting}, {5, 33},  {7, 200},
-                                       {8, 16},               {9, row.vrefSetting},
-                                       {10, row.vrefSetting}, {11, row.vrefSetting},
-                                       {12, row.vrefSetting}};
-    CmosImage image{};
-    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
-        auto value = values.find(field.setting);
-        if (value == values.end()) continue;
-        image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
-    }
-    SealStandardChecksum(image);
-    StoreChecksum(image, 0x3E, CmosSum(image, 0x40, 0xFF));
-    return image;
+    // board's list (1.097 V), as do the other voltages; the DRAM timings are
+    // those of the DDR3-1333 modules.
+    std::map<int, int> values = {{1, 200},
+                                 {4, row.item4Setting}, {5, 33},  {7, 200},
+                                 {8, 16},               {9, row.vrefSetting},
+                                 {10, row.vrefSetting}, {11, row.vrefSetting},
+                                 {12, row.vrefSetting}};
+    values.merge(AutoDramTimings(DramModules::Ddr3_1333));
+    return SettingsCmos(values);
 }
 
 void MapProfiles(Machine& machine, const CmosImage& cmos, const std::string& boardClass)
@@ -164,8 +158,8 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     }
     built.clock = AttachClockChip(machine, clock);
 
-    // The CPU side: ratio 21 (22 on a Clarkdale), EIST on, turbo ratio limit 26.
-    const std::uint64_t ratio = row->clarkdale ? 22 : 21;
+    // The CPU side: its own ratio, EIST on, turbo ratio limit 26.
+    const auto ratio = static_cast<std::uint64_t>(identity.cpu.ratio);
     machine.SetMsr(0x198, ratio);
     machine.SetMsr(0x199, ratio);
     machine.SetMsr(0x1A0, 0x00010000);

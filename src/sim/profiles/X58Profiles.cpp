@@ -35,15 +35,16 @@ struct X58Row {
     bool ledController;                    // the CPU phase LED's controller at 0x30
     std::uint8_t inputVolts;               // power monitor register 3 (the input voltage)
     std::uint8_t inputAmps;                // power monitor register 4 (the input current)
+    std::uint8_t twelveVoltRail;           // rail ADC channel 0x22: the CPU's input and about 8 W more
 };
 
 const std::vector<X58Row>& Rows()
 {
     static const std::vector<X58Row> rows = {
         {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
-         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false, 230, 53},
+         {0x52, 0x42, 0x3F, 0x39, 0x31, 0x2C, 0x1F, 0x0F}, {0x87, 0x65, 0x43, 0x21}, 0x00, false, 230, 53, 68},
         {"QB5104", {{0x68, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
-         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true, 250, 38},
+         {44, 38, 30, 24, 19, 14, 7, 3}, {7, 101, 67, 33}, 0x80, true, 250, 38, 49},
     };
     return rows;
 }
@@ -71,9 +72,10 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     clock[12] = clock[24] = 0x10;
     AttachClockChip(machine, clock);
 
-    // Ratio 20 in the performance control register.
-    machine.SetMsr(0x198, 20);
-    machine.SetMsr(0x199, 20);
+    // The processor's own ratio in the performance control register.
+    const auto ratio = static_cast<std::uint64_t>(identity.cpu.ratio);
+    machine.SetMsr(0x198, ratio);
+    machine.SetMsr(0x199, ratio);
     machine.SetMsr(0x1A0, 0x00010000);
 
     SmbusBus& bus = machine.Smbus();
@@ -103,9 +105,11 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     built.powerMonitor->Reg(0x04) = row->inputAmps;
     bus.Attach(0xB4, built.powerMonitor);
     built.railAdc = std::make_shared<RailAdcDevice>();
-    built.railAdc->Reg(0x20) = 40;
-    built.railAdc->Reg(0x21) = 50;
-    built.railAdc->Reg(0x22) = 60;
+    // The rails: 3.3 V at 3.2 A (10.6 W), 5 V at 2.3 A (11.4 W), 12 V the
+    // CPU's input and about 8 W more (QB5134 74.5 W, QB5104 54.0 W).
+    built.railAdc->Reg(0x20) = 15;
+    built.railAdc->Reg(0x21) = 15;
+    built.railAdc->Reg(0x22) = row->twelveVoltRail;
     bus.Attach(0x5A, built.railAdc);
 
     // System fan 3 at 2000 rpm, fan 4 absent.
@@ -134,7 +138,10 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     for (std::uint8_t address : {0xA0, 0xA2, 0xA4}) AttachSpdEeprom(machine, address, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    built.cmos = AttachCmos(machine, SettingsCmos({{0, 72}}));  // Vcore option 72, 1.350 V
+    // Vcore option 72 (1.350 V), the DRAM timings of the DDR3-1333 modules.
+    std::map<int, int> settings = {{0, 72}};
+    settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
+    built.cmos = AttachCmos(machine, SettingsCmos(settings));
 
     if (parts) *parts = std::move(built);
     return true;

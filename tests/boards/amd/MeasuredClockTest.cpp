@@ -134,5 +134,5 @@ TEST_F(MeasuredClock, OnTheMachinesOwnCounter)
     board.GetBaseClock();
     own.system.Clock().Advance(600000);
     EXPECT_EQ(board.GetBaseClock(), 200);
-    EXPECT_DOUBLE_EQ(board.TscMHz(), static_cast<double>(sim::kAmdTscMHz));
+    EXPECT_DOUBLE_EQ(board.TscMHz(), 3000.0);  // the Athlon II X2 250's 15 x 200 MHz
 }

@@ -386,8 +386,8 @@ TEST(QB5107, ClockAndRatio)
     AmdMachine m("QB5107");
     Mainboard& b = m.Main();
     EXPECT_EQ(b.GetBaseClock(), 200);
-    EXPECT_FLOAT_EQ(b.GetCpuRatio(), 15.0f);
-    EXPECT_EQ(b.GetCpuClock(), 3000);
+    EXPECT_FLOAT_EQ(b.GetCpuRatio(), 16.0f);  // the Phenom II X4 955's 16 x 200 MHz
+    EXPECT_EQ(b.GetCpuClock(), 3200);
     b.SetBaseClock(210);
     EXPECT_EQ(b.GetBaseClock(), 210);
     m.SetPstate(16, 1, 24, 32);

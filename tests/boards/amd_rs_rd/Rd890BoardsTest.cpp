@@ -186,15 +186,15 @@ TEST(Rd890Boards, PowerMonitorAndRailAdc)
     EXPECT_NEAR(b.GetInputCurrent(), inputAmps, 1e-9);
     const double efficiency = cpuAmps * 1.2 / (12.0 * inputAmps) * 100;
     EXPECT_NEAR(b.GetEfficiency(), efficiency, 1e-9);
-    EXPECT_NEAR(b.GetPowerSavingPercent(), efficiency, 1e-9);
+    EXPECT_EQ(b.GetPowerSavingPercent(), 0.0) << "no reference curve, no saving";
     // The power text shows the input power.
     EXPECT_EQ(b.GetCpuPowerText(), board::Format("%2.3f W", 12.0 * inputAmps));
-    // Register 1 below 6: a negative current and efficiency, the saving a random figure.
+    // Register 1 below 6: a negative current and efficiency, still no saving.
     m.Reg(0xB4, 0x01) = 5;
     EXPECT_NEAR(b.GetCpuCurrent(), -8 * 0.2 * 4 / 12 / 0.81, 1e-9);
     EXPECT_LT(b.GetEfficiency(), 0.0);
     m.Board().Random().Inject([] { return 1; });
-    EXPECT_EQ(b.GetPowerSavingPercent(), 1.0);
+    EXPECT_EQ(b.GetPowerSavingPercent(), 0.0);
     m.Reg(0xB4, 0x01) = 6;
     EXPECT_EQ(b.GetCpuCurrent(), 0.0);
     // Above 100 %: 90.

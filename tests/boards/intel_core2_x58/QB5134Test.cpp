@@ -243,7 +243,7 @@ TEST(QB5134Power, MonitorAndRails)
     const double efficiency = cpuCurrent * 1.2 / (inputVoltage * inputCurrent) * 100;
     ASSERT_LT(efficiency, 100);
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), efficiency);
-    EXPECT_DOUBLE_EQ(b.GetPowerSavingPercent(), efficiency);
+    EXPECT_EQ(b.GetPowerSavingPercent(), 0.0) << "no reference curve, no saving";
     EXPECT_EQ(b.GetCpuPowerText(), board::Format("%2.3f W", inputVoltage * inputCurrent)) << "the input power";
     EXPECT_EQ(b.GetEfficiencyText(), board::Format("%2.1f", efficiency) + " %");
     // Above 100 % reads 90, CPU power over no input power too; 0 over 0 reads 0.

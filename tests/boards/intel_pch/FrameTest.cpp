@@ -225,7 +225,7 @@ TEST(PchFrame, BaseClockCapOnTheICS9LRS4105Boards)
     EXPECT_EQ(m.Setting(5), 33);
     EXPECT_TRUE(AllBefore(m.Trace().Requests(), IsCmosWrite, IsSmbusWrite)) << "BIOS setting before the clock chip";
     EXPECT_EQ(m.Main().GetBaseClock(), 133);
-    EXPECT_EQ(m.Main().GetCpuClock(), 2793) << "133 MHz x 21";
+    EXPECT_EQ(m.Main().GetCpuClock(), 2660) << "133 MHz x 20, the i5 750's";
 }
 
 TEST(PchFrame, MsrE2Bit25OnlyOnThreeBoards)

@@ -110,7 +110,7 @@ TEST(DigitalPwmClocks, BaseClockAndCpuClock)
 {
     PwmMachine m("QB5136");
     EXPECT_EQ(m.Board().GetBaseClock(), 133);
-    EXPECT_EQ(m.Board().GetCpuClock(), 133 * 21);
+    EXPECT_EQ(m.Board().GetCpuClock(), 133 * 20);  // the i5 750's ratio
     m.Board().SetBaseClock(150);
     EXPECT_EQ(m.Setting(5), 50);
     EXPECT_EQ(m.Board().GetBaseClock(), 150);

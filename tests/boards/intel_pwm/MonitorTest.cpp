@@ -57,8 +57,8 @@ TEST(DigitalPwmMonitor, PowerMonitorWorkedNumbers)
     EXPECT_NEAR(m.Board().GetCpuPower(), 38.4, 1e-9);
     EXPECT_EQ(m.Board().GetCpuPowerText(), "38.400 W");
     EXPECT_DOUBLE_EQ(m.Board().GetInputVoltage(), 12.0);
-    EXPECT_DOUBLE_EQ(m.Board().GetInputCurrent(), 4.0);
-    EXPECT_NEAR(m.Board().GetInputPower(), 48.0, 1e-9);
+    EXPECT_DOUBLE_EQ(m.Board().GetInputCurrent(), 3.5);
+    EXPECT_NEAR(m.Board().GetInputPower(), 42.0, 1e-9);
 }
 
 TEST(DigitalPwmMonitor, MosfetTemperatures)
@@ -86,6 +86,7 @@ TEST(DigitalPwmMonitor, MosfetTemperatures)
 TEST(DigitalPwmMonitor, RailTexts)
 {
     PwmMachine m("QB5136");
+    m.parts.railAdc->Load({40, 30, 100}, 0x20);
     EXPECT_EQ(m.Board().GetRailAdcText(32), "320.00");
     EXPECT_EQ(m.Board().GetRailPowerText(32), "22.78 W");
     EXPECT_EQ(m.Board().GetRailPowerText(33), "22.83 W");

@@ -109,13 +109,17 @@ public:
         return m;
     }
 
-    // The factory builds boardClass on its machine profile, whatever its family;
+    // The factory builds boardClass on its machine profile, whatever its
+    // family; a variant "<class>@<version>" also sets the board version, and
     // prepare edits the machine first.
-    static std::unique_ptr<PageMachine> Profile(const std::string& boardClass,
+    static std::unique_ptr<PageMachine> Profile(const std::string& variant,
                                                 const std::function<void(sim::Machine&)>& prepare = {})
     {
         auto m = std::make_unique<PageMachine>();
-        EXPECT_TRUE(sim::BuildProfile(boardClass, "", m->Machine()));
+        const std::size_t at = variant.find('@');
+        const std::string boardClass = variant.substr(0, at);
+        const std::string version = at == std::string::npos ? std::string() : variant.substr(at + 1);
+        EXPECT_TRUE(sim::BuildProfile(boardClass, version, m->Machine()));
         if (prepare) prepare(m->Machine());
         CTunewrightApp::Services services;
         services.boards = boards::RegisteredBoards();

@@ -4,13 +4,20 @@
 #include <QDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 #include <string>
 
 #include "../info/InfoFixture.h"
+#include "../../support/MachineVariants.h"
 #include "frame/Workers.h"
+#include "hw/spd/DDR2SPD.h"
+#include "pages/info/CpuDlg.h"
+#include "pages/power/LWDlg.h"
+#include "pages/timing_profile/DDRTimmingDlg.h"
 #include "pages/power/DrMOSTempDlg.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
@@ -119,6 +126,139 @@ TEST(HealthyMachinePages, ProfilePageShowsTheDefaultVtt)
         EXPECT_EQ(shown, row->second);
         delete page;
     }
+}
+
+// Whether the board's memory modules are DDR2 (else DDR3), as its SPD reader finds them.
+bool Ddr2Modules()
+{
+    const std::unique_ptr<DDRSPD> spd(g_pBoard->CreateSpdReader());
+    return dynamic_cast<DDR2SPD*>(spd.get()) != nullptr;
+}
+
+double Number(const QString& text) { return text.section(' ', 0, 0).toDouble(); }
+
+// Every BIOS profile a machine ships with holds what its BIOS would have
+// stored for the board: voltages a board runs at (the memory at its modules'
+// voltage), a base clock a BIOS sets and DRAM timings of real modules.
+TEST(HealthyMachinePages, ProfilePageShowsPlausibleStoredProfiles)
+{
+    for (const char* variant : kMachineVariants) {
+        SCOPED_TRACE(variant);
+        profile_test::PageHarness harness;
+        auto m = PageMachine::Profile(variant);
+        if (!g_pBoard->FillProfileMask() || g_pBoard->GetInfoString(1) == "AMD7s") continue;  // no profile page
+        const bool ddr2 = Ddr2Modules();
+        auto* page = harness.Open<COCProfileDlg>();
+        for (int k = 0; k < 6; ++k) {
+            CxSkinButton* button = page->Button(COCProfileDlg::IDC_PROFILE_FIRST + k);
+            if (!button->isEnabled()) continue;
+            SCOPED_TRACE(button->text().toStdString());
+            page->ShowProfile(k);
+            for (const auto& [captionId, valueId] : COCProfileDlg::RowLabels()) {
+                const CLabel* value = page->Label(valueId);
+                if (!value || value->isHidden() || value->text().isEmpty() || value->text() == "-") continue;
+                const QString caption = page->Label(captionId)->text();
+                // QB5122 before version 5 maps no stored value of its SB voltage
+                // (setting 234): the page shows the list's first option whatever
+                // the profile holds.
+                if (g_pBoard->GetBoardId() == 5122 && g_pBoard->DetectBoardVersion() != 5 && caption == "SB Voltatge")
+                    continue;
+                const QString text = value->text();
+                const std::string what = std::string(variant) + " " + button->text().toStdString() + ": " +
+                                         caption.toStdString() + " " + text.toStdString();
+                const double number = Number(text);
+                if (text.startsWith('+') || text.startsWith('-')) {  // an offset from the processor's own voltage
+                    EXPECT_LE(std::abs(number), 0.50) << what;
+                } else if (text.endsWith(" V")) {
+                    EXPECT_GE(number, 0.50) << what;
+                    EXPECT_LE(number, 2.60) << what;
+                    if (caption.contains("DRAM") || caption.contains("Memory")) {
+                        EXPECT_GE(number, ddr2 ? 1.75 : 1.45) << what;
+                        EXPECT_LE(number, ddr2 ? 1.95 : 1.65) << what;
+                    }
+                } else if (text.endsWith(" MHz")) {
+                    EXPECT_GE(number, 100) << what;
+                    EXPECT_LE(number, 450) << what;
+                } else if (text != "Auto" && text != "Manual") {
+                    bool isNumber = false;
+                    const int clocks = text.toInt(&isNumber);
+                    if (!isNumber) continue;  // a timing the page names ("auto", "110ns")
+                    EXPECT_GE(clocks, 1) << what;
+                    EXPECT_LE(clocks, 160) << what;
+                }
+            }
+        }
+        delete page;
+    }
+}
+
+// The memory-timing page of a DDR3-1333 board shows the timings its BIOS set
+// in Auto: 9-9-9-24, tRFC 74, tWR 10, tWTR 5, tRRD 4, tRTP 5, tFAW 20.
+TEST(HealthyMachinePages, MemoryTimingPageShowsTheBiosTimings)
+{
+    profile_test::PageHarness harness;
+    auto m = PageMachine::Profile("QB5126");
+    auto* page = harness.Open<CDDRTimmingDlg>();
+    const std::vector<std::pair<int, const char*>> shown = {{1162, "9"},  {1163, "9"}, {1164, "9"}, {1165, "24"},
+                                                            {1181, "74"}, {1182, "10"}, {1183, "5"}, {1184, "4"},
+                                                            {1185, "5"},  {1188, "20"}};
+    for (const auto& [id, text] : shown) EXPECT_EQ(page->Label(id)->text().toStdString(), text) << id;
+    SavePicture(*page, "memory-timing-page-QB5126.png");
+    delete page;
+}
+
+// The CPU page: the processor at its own multiplier and bus speed, whose
+// product is the frequency its brand names (the i3 530 "@ 2.93GHz": 22 x
+// 133 MHz, shown from the whole-MHz bus as 2926 MHz; the Phenom II X4 955:
+// 16 x 200 MHz).
+TEST(HealthyMachinePages, CpuPageShowsTheBrandsFrequency)
+{
+    struct Case {
+        const char* boardClass;
+        const char* speed;
+        const char* multiplier;
+        const char* bus;
+    };
+    for (const Case& c : {Case{"QB5126", "2926 MHz", "x 22.0", "133 MHz"}, Case{"QB5122", "3200 MHz", "x 16.0", "200 MHz"}}) {
+        SCOPED_TRACE(c.boardClass);
+        auto m = PageMachine::Profile(c.boardClass);
+        auto* page = m->Open<CCPUDlg>();
+        page->setEnabled(true);
+        page->show();
+        EXPECT_EQ(page->Label(3100)->text().toStdString(), c.speed);
+        EXPECT_EQ(page->Label(3101)->text().toStdString(), c.multiplier);
+        EXPECT_EQ(page->Label(3102)->text().toStdString(), c.bus);
+        SavePicture(*page, std::string("cpu-page-") + c.boardClass + ".png");
+        CCPUDlg::PauseRefresh();
+        g_bPauseCpuRefresh = false;
+    }
+}
+
+// QB5109's power-saving page: the CPU's power within what the 12 V rail
+// carries, the efficiency shown near the measured one.
+TEST(HealthyMachinePages, PowerSavingPageFiguresAgreeWithTheRails)
+{
+    profile_test::PageHarness harness;
+    auto m = PageMachine::Profile("QB5109");
+    auto* page = harness.Open<CLWDlg>();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->RefreshPasses() >= 1; }, 10000));
+    QCoreApplication::processEvents();
+    const double cpuWatts = Number(page->Label(1103)->text());
+    const double rail3V3 = Number(page->Label(1108)->text());
+    const double rail5V = Number(page->Label(1106)->text());
+    const double rail12V = Number(page->Label(1107)->text());
+    EXPECT_GT(cpuWatts, 20.0);
+    EXPECT_GT(rail12V, cpuWatts) << "the CPU's regulator draws from the 12 V rail";
+    EXPECT_LT(rail12V, cpuWatts + 40.0) << "beside the CPU only fans and an idle graphics card";
+    EXPECT_LT(rail3V3, 30.0);
+    EXPECT_LT(rail5V, 30.0);
+    const double efficiency = Number(page->Label(1105)->text());
+    EXPECT_GE(efficiency, 85.0);
+    EXPECT_LE(efficiency, 95.0);
+    SavePicture(*page, "power-saving-page-QB5109.png");
+    CLWDlg::SuspendWorkerThreads();
+    g_bStopLWThreads = false;
+    delete page;
 }
 
 // Items these boards only write read 0: the over-clocking page leaves their
