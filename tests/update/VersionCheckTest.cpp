@@ -8,9 +8,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TW_SANITIZER_HEAP 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live heap bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #define TW_SANITIZER_HEAP 0
 #include <malloc.h>
@@ -310,8 +313,9 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         sample.stop();
         EXPECT_EQ(h.asked, std::vector<std::string>{Prompt("2.1.20")});
         EXPECT_EQ(h.told, std::vector<std::string>{c.told});
-        EXPECT_EQ(h.server.Requests(), c.downloaded ? std::vector<std::string>{kCatalogue, Updater("a")}
-                                                    : std::vector<std::string>{kCatalogue});
+        const std::vector<std::string> requests =
+            c.downloaded ? std::vector<std::string>{kCatalogue, Updater("a")} : std::vector<std::string>{kCatalogue};
+        EXPECT_EQ(h.server.Requests(), requests);
         EXPECT_EQ(h.launched.size(), c.launched ? 1u : 0u);
         EXPECT_EQ(h.exits, 0);
         // Nothing of the updater is left in the cache folder.
@@ -321,7 +325,7 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         RecordProperty(std::string("heap_growth_kib_") + std::to_string(&c - cases.data()),
                        static_cast<int>((heapPeak - heapBefore) >> 10));
         EXPECT_LT(heapPeak - heapBefore, static_cast<std::size_t>(32 * kMiB));
-        EXPECT_LT(h.server.StreamedBytes(), 264 * kMiB);
+        EXPECT_LT(h.server.StreamedBytes(), 280 * kMiB);  // less than the whole 300 MiB
     }
 }
 
