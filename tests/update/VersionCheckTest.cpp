@@ -10,35 +10,17 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TW_SANITIZER_HEAP 1
-// The sanitizer runtime's count of live heap bytes.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#define TW_SANITIZER_HEAP 0
-#include <malloc.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "LoopbackServer.h"
+#include "support/HeapBytes.h"
 #include "support/TempFolder.h"
 #include "update/VersionCheck.h"
 
 namespace {
-
-// Bytes the heap holds now (freed blocks a sanitizer keeps aside not counted).
-std::size_t LiveHeapBytes()
-{
-#if TW_SANITIZER_HEAP
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 constexpr const char* kCatalogue = "/updates/catalog/utility_catalog.xml";
 // SHA-256 of "abc".

@@ -69,8 +69,8 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kAgent));
         std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        // The body is taken as it arrives and goes to the file: the network
-        // layer holds no more than this much of it, whatever its length.
+        // The body goes to the file as it arrives; should the file fall behind,
+        // the network layer holds no more than this much of it.
         reply->setReadBufferSize(kReadBufferBytes);
 
         QEventLoop loop;
