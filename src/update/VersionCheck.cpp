@@ -274,7 +274,8 @@ std::string VersionCheck::InstallFailure(const CatalogueEntry& entry, const std:
         switch (result.error) {
         case DownloadError::HttpStatus: return "the server answered " + std::to_string(result.httpStatus) + ".";
         case DownloadError::Timeout: return "the download timed out.";
-        case DownloadError::TooLarge: return "the updater is larger than 256 MiB.";
+        case DownloadError::TooLarge:
+            return "the updater is larger than " + std::to_string(update::kUpdaterMaxBytes >> 20) + " MiB.";
         case DownloadError::File: return "it could not be saved in " + m_services.cacheFolder + ".";
         case DownloadError::UnsafeUrl: return "the server sent it to an address that is not allowed.";
         default: return "the download failed.";

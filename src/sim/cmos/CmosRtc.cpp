@@ -1,8 +1,8 @@
 #include "sim/cmos/CmosRtc.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
