@@ -27,7 +27,7 @@ std::string ModeText(int mode)
 
 std::optional<int> LoadModeFile(const std::string& name)
 {
-    const auto text = platform::process::ReadUserFile(platform::process::BesideProgram(name), kModeFileMaxBytes);
+    const auto text = platform::process::ReadOwnFile(platform::process::BesideProgram(name), kModeFileMaxBytes);
     if (!text) return std::nullopt;
     return ParseModeText(*text);
 }

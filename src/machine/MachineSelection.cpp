@@ -7,6 +7,7 @@
 
 #include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/process/Folders.h"
 #include "platform/wmi/linux/LinuxWmi.h"
 #include "sim/Profiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -29,16 +30,9 @@ void SimulatedFatal(const std::string& text)
 // Where a simulated machine keeps its CMOS and flash between runs.
 std::string StateFolder(const std::string& boardClass)
 {
-    std::filesystem::path base;
-    if (const char* home = std::getenv("TUNEWRIGHT_HOME"); home && *home)
-        base = home;
-    else if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-        base = std::filesystem::path(state) / "tunewright";
-    else if (const char* user = std::getenv("HOME"); user && *user)
-        base = std::filesystem::path(user) / ".local" / "state" / "tunewright";
-    else
-        return {};
-    return (base / "machines" / boardClass).string();
+    const std::string base = platform::process::StateFolder();
+    if (base.empty()) return {};
+    return (std::filesystem::path(base) / "machines" / boardClass).string();
 }
 
 class SimulatedSelection final : public MachineSelection {

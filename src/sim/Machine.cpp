@@ -223,9 +223,9 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
         Record(RequestKind::PortWrite, port, 0, 1, value, false);
         return false;
     }
-    if (PortDevice* device = m_ports[port]) device->WritePort(port, value);
-    Record(RequestKind::PortWrite, port, 0, 1, value, true);
-    return true;
+    const bool ok = !m_ports[port] || m_ports[port]->TryWritePort(port, value);
+    Record(RequestKind::PortWrite, port, 0, 1, value, ok);
+    return ok;
 }
 
 namespace {

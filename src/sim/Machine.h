@@ -24,6 +24,13 @@ public:
     virtual ~PortDevice() = default;
     virtual std::uint8_t ReadPort(std::uint16_t port) = 0;
     virtual void WritePort(std::uint16_t port, std::uint8_t value) = 0;
+    // A write the device can refuse (a battery-backed byte that could not be
+    // kept): false fails the request. Most devices take every write.
+    virtual bool TryWritePort(std::uint16_t port, std::uint8_t value)
+    {
+        WritePort(port, value);
+        return true;
+    }
 };
 
 // One PCI function's configuration space (256 bytes). Registers are plain

@@ -7,6 +7,8 @@
 #include <QUrl>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -62,7 +64,7 @@ std::string DigestText(const std::string& text)
 std::string FileDigest(const std::string& path, const CheckServices& services)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto failure = platform::process::ReadUserFileInPieces(path, kUpdaterMaxBytes, [&](std::string_view piece) {
+    const auto failure = platform::process::ReadOwnFileInPieces(path, kUpdaterMaxBytes, [&](std::string_view piece) {
         hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
         return !Stopped(services);
     });
@@ -74,8 +76,10 @@ std::string FileDigest(const std::string& path, const CheckServices& services)
 
 std::string UpdateServerSetting()
 {
-    const auto text = platform::process::ReadUserFile(
-        (std::filesystem::path(platform::process::UserDataFolder()) / kUpdateServerFile).string(), kUpdateServerMaxBytes);
+    const std::string folder = platform::process::UserDataFolder();
+    if (folder.empty()) return {};
+    const auto text = platform::process::ReadOwnFile((std::filesystem::path(folder) / kUpdateServerFile).string(),
+                                                     kUpdateServerMaxBytes);
     if (!text) return {};
     const std::string line = Trimmed(text->substr(0, text->find('\n')));
     const QUrl url(QString::fromStdString(line), QUrl::StrictMode);
@@ -172,13 +176,15 @@ bool PingHost(const std::string& host, const CheckServices& services)
     return services.resolveHost && services.resolveHost(host, services.resolveTimeoutMs, services.cancelled);
 }
 
-bool StartProgram(const std::string& path)
+std::string StartProgram(const std::string& path)
 {
-    if (path.empty() || path.front() != '/') return false;
+    if (path.empty() || path.front() != '/') return std::strerror(EINVAL);
     std::string program = path;
     char* argv[] = {program.data(), nullptr};
     pid_t child = 0;
-    return ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+    // posix_spawn reports the exec's own failure (ENOEXEC, EACCES) too.
+    const int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 
 int RunVersionCheck(const CheckServices& services)
@@ -189,7 +195,7 @@ int RunVersionCheck(const CheckServices& services)
         if (Stopped(services) || !HasNetworkAddress(services)) return 0;
         const std::string host = QUrl(QString::fromStdString(services.serverBase)).host().toStdString();
         if (Stopped(services) || !PingHost(host, services)) return 0;
-        if (Stopped(services) || !platform::net::MakePrivateFolder(services.cacheFolder)) return 0;
+        if (Stopped(services) || !platform::process::MakePrivateFolder(services.cacheFolder)) return 0;
         VersionCheck check(kAppName, services);
         check.Run();
     } catch (...) {
@@ -235,28 +241,52 @@ void VersionCheck::CheckOwnVersion()
         if (update::Stopped(m_services)) return;
         if (!m_services.ask || !m_services.ask(update::Format(update::kNewVersionText, version))) continue;
         if (update::Stopped(m_services)) return;
-        Install(entry, version);
+        Install(entry);
         return;
     }
 }
 
-bool VersionCheck::Install(const CatalogueEntry& entry, const std::string& version)
+bool VersionCheck::Install(const CatalogueEntry& entry)
 {
+    const std::string path = m_services.cacheFolder + "/" + update::kUpdaterName;
+    const std::string failure = InstallFailure(entry, path);
+    if (failure.empty()) {
+        if (m_services.exit) m_services.exit();
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    // A check stopped by the program's own shut-down tells nothing.
+    if (!update::Stopped(m_services) && m_services.tell) m_services.tell(update::Format(update::kNotInstalledText, failure));
+    return false;
+}
+
+std::string VersionCheck::InstallFailure(const CatalogueEntry& entry, const std::string& path)
+{
+    using platform::net::DownloadError;
     const std::string url = update::UpdaterUrl(m_services.serverBase, update::Field(entry, "WebPath"));
     const std::string digest = update::DigestText(update::Field(entry, update::kDigestField));
-    if (url.empty() || digest.empty()) {
-        if (m_services.tell) m_services.tell(update::Format(update::kUnverifiedText, version));
-        return false;
+    if (url.empty() || digest.empty()) return "the catalogue gives no SHA-256 digest to check it against.";
+    try {
+        m_app.Connect().GetFile(url, path, update::kUpdaterMaxBytes, 0700);
+    } catch (const std::exception&) {
+        const platform::net::DownloadResult& result = m_app.Connect().LastResult();
+        switch (result.error) {
+        case DownloadError::HttpStatus: return "the server answered " + std::to_string(result.httpStatus) + ".";
+        case DownloadError::Timeout: return "the download timed out.";
+        case DownloadError::TooLarge:
+            return "the updater is larger than " + std::to_string(update::kUpdaterMaxBytes >> 20) + " MiB.";
+        case DownloadError::File: return "it could not be saved in " + m_services.cacheFolder + ".";
+        case DownloadError::UnsafeUrl: return "the server sent it to an address that is not allowed.";
+        default: return "the download failed.";
+        }
     }
-    const std::string path = m_services.cacheFolder + "/" + update::kUpdaterName;
-    m_app.Connect().GetFile(url, path, update::kUpdaterMaxBytes, 0700);
-    if (update::FileDigest(path, m_services) != digest) {
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        if (m_services.tell) m_services.tell(update::Format(update::kUnverifiedText, version));
-        return false;
-    }
-    if (update::Stopped(m_services) || !m_services.launch || !m_services.launch(path)) return false;
-    if (m_services.exit) m_services.exit();
-    return true;
+    const std::string actual = update::FileDigest(path, m_services);
+    if (actual.empty()) return "the downloaded updater could not be read.";
+    if (actual != digest) return "its SHA-256 digest does not match the catalogue's.";
+    if (update::Stopped(m_services)) return "the program is closing.";
+    if (!m_services.launch) return "it cannot be started here.";
+    if (const std::string why = m_services.launch(path); !why.empty())
+        return "the updater could not be started (" + why + ").";
+    return {};
 }

@@ -13,8 +13,9 @@
 // whether the machine is online, fetches the update catalogue, compares the
 // catalogue's versions of Tunewright with the installed one and offers each
 // newer one; on Yes it downloads the updater, checks its digest, starts it and
-// has the program close through its normal shut-down. Every failure ends the
-// check quietly.
+// has the program close through its normal shut-down. Every failure before the
+// user's Yes ends the check quietly; after it, one box tells why the update
+// could not be installed, and the program goes on.
 namespace update {
 
 // What the check uses of its surroundings; tests replace any of it.
@@ -33,8 +34,9 @@ struct CheckServices {
     std::function<bool(const std::string& text)> ask;
     // Tells the user something (an update that cannot be installed).
     std::function<void(const std::string& text)> tell;
-    // Starts the updater by its absolute path; false when it could not be started.
-    std::function<bool(const std::string& path)> launch;
+    // Starts the updater by its absolute path: "" once started, else why it
+    // could not be (an error text such as "Exec format error").
+    std::function<std::string(const std::string& path)> launch;
     // Closes the program through its normal shut-down path.
     std::function<void()> exit;
     // True once the program is shutting down: the check ends at its next step.
@@ -69,8 +71,9 @@ bool HasNetworkAddress(const CheckServices& services);
 // True when the host name resolves; false otherwise.
 bool PingHost(const std::string& host, const CheckServices& services);
 
-// Starts a program by its absolute path, without a shell, not waiting for it.
-bool StartProgram(const std::string& path);
+// Starts a program by its absolute path, without a shell, not waiting for it:
+// "" once started, else the error text (a relative path: "Invalid argument").
+std::string StartProgram(const std::string& path);
 
 // The thread body: the steps of the check inside one handler that discards
 // every exception. Returns 0.
@@ -83,7 +86,8 @@ inline constexpr std::uint64_t kUpdateServerMaxBytes = 4096;
 inline constexpr const char* kUpdaterName = "Vantrel.exe";
 inline constexpr const char* kUpdaterPath = "/updates/utility/Karvo/";
 inline constexpr const char* kNewVersionText = "A new Tunewright version (%s) is now available.\nInstall now?";
-inline constexpr const char* kUnverifiedText = "The update to Tunewright %s could not be verified and was not installed.";
+// After the user's Yes, any failure: the reason follows the colon.
+inline constexpr const char* kNotInstalledText = "The update could not be installed: %s";
 // The catalogue entry's child that carries the updater's SHA-256 (64 hex digits).
 inline constexpr const char* kDigestField = "SHA256";
 inline constexpr std::uint64_t kUpdaterMaxBytes = 256u << 20;
@@ -101,8 +105,11 @@ public:
     void CheckOwnVersion();
 
 private:
-    // Downloads the entry's updater, checks it and starts it; true when started.
-    bool Install(const CatalogueEntry& entry, const std::string& version);
+    // Downloads the entry's updater, checks it and starts it; true when
+    // started. Otherwise the user is told why (nothing once the check is stopped).
+    bool Install(const CatalogueEntry& entry);
+    // Why the updater could not be installed; "" when nothing went wrong.
+    std::string InstallFailure(const CatalogueEntry& entry, const std::string& path);
 
     std::string m_strName;
     const update::CheckServices& m_services;

@@ -3,6 +3,10 @@
 // anything from it, and each still reads its own file at its size limit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app/ModeFiles.h"
 #include "pages/overclock/OcSettingsFile.h"
 #include "pages/power/LWSettingsFile.h"
@@ -10,6 +14,8 @@
 #include "platform/net/Xml.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
+#include "sim/Machine.h"
+#include "sim/cmos/CmosRtc.h"
 #include "sim/memory/SpdImages.h"
 #include "support/HostileFiles.h"
 #include "support/TempFolder.h"
@@ -80,6 +86,73 @@ TEST(UserFileReadersTest, NoReaderTakesAnythingFromAHostileFileAndEachTakesItsOw
             EXPECT_FALSE(read);
             EXPECT_LT(took.count(), 1000);  // nothing here is read far enough to take time
             hostile::Clear(path);
+        }
+    }
+}
+
+// On a shared machine a file the program keeps under a fixed name counts only
+// when it is the user's own: each fixed-name reader refuses another user's
+// file (and says so), while a file the user picks in a dialog is taken.
+TEST(UserFileReadersTest, FixedNameReadersRefuseAnotherUsersFileAndDialogReadersTakeIt)
+{
+    struct Case {
+        Reader reader;
+        bool fixedName;
+    };
+    const std::vector<Case> cases = {
+        {{"auto.timing", BesideProgram("auto.timing"), 0, "1\r\n5\r\n",
+          [](const std::string&) { return timing_file::TimingFile::LoadAuto().has_value(); }},
+         true},
+        {{"default.oc", BesideProgram("default.oc"), 0, "133\r\n2\r\n",
+          [](const std::string&) {
+              return overclock::OcSettingsFile::Read(overclock::OcSettingsFile::DefaultPath()).has_value();
+          }},
+         true},
+        {{"LWMode.conf", BesideProgram("LWMode.conf"), 0, "1\r\n",
+          [](const std::string&) { return LoadModeFile(kLWModeFile).has_value(); }},
+         true},
+        {{"OCMode.conf", BesideProgram("OCMode.conf"), 0, "2\r\n",
+          [](const std::string&) { return LoadModeFile(kOCModeFile).has_value(); }},
+         true},
+        {{"UpdateServer.conf", BesideProgram("UpdateServer.conf"), 0, "https://updates.example.com/\n",
+          [](const std::string&) { return !update::UpdateServerSetting().empty(); }},
+         true},
+        {{"Utility.xml", Named("Utility.xml"), 0, "<C><UTL><Item>Tunewright</Item></UTL></C>",
+          [](const std::string& path) {
+              return !platform::net::ReadElementFields(path, "UTL", kCatalogueMaxBytes).empty();
+          }},
+         true},
+        {{"cmos.bin", Named("cmos.bin"), 0, std::string(256, '\x5A'),
+          [](const std::string& path) {
+              sim::Machine machine;
+              machine.SetStateFolder(std::filesystem::path(path).parent_path().string());
+              return sim::AttachCmos(machine, {})->Byte(0x40) == 0x5A;
+          }},
+         true},
+        {{"*.oc", Named("x.oc"), 0, "133\r\n2\r\n",
+          [](const std::string& path) { return overclock::OcSettingsFile::Read(path).has_value(); }},
+         false},
+        {{"*.timing", Named("x.timing"), 0, "1\r\n5\r\n",
+          [](const std::string& path) { return timing_file::TimingFile::Load(path).has_value(); }},
+         false},
+        {{"*.lw", Named("x.lw"), 0, "3\r\n",
+          [](const std::string& path) { return lw_file::Load(path).has_value(); }},
+         false},
+    };
+    constexpr unsigned kOther = 4242;  // tests run as root: a file can be given away
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader.name);
+        TempFolder home(true);
+        const std::string path = c.reader.path(home);
+        hostile::WriteBytes(path, c.reader.valid);
+        EXPECT_TRUE(c.reader.reads(path));  // the user's own
+        ASSERT_EQ(::chown(path.c_str(), kOther, kOther), 0);
+        testing::internal::CaptureStderr();
+        const bool read = c.reader.reads(path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, !c.fixedName);
+        if (c.fixedName) {
+            EXPECT_NE(log.find("tunewright: refused " + path + ": owned by uid 4242"), std::string::npos) << log;
         }
     }
 }

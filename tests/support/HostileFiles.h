@@ -74,9 +74,11 @@ inline std::vector<Kind> Kinds(const std::string& valid)
 
 // Runs read on this thread; it must return at once whatever is at path. A
 // reader that blocks (on a FIFO, say) fails the test instead of hanging it: a
-// watchdog opens the FIFO's other end after a few seconds, which lets it go.
+// watchdog opens the FIFO's other end after a few seconds, which lets it go
+// (a writer that blocks on a FIFO is let go with releaseFlags O_RDONLY | O_NONBLOCK).
 // Gives the time read took.
-inline std::chrono::milliseconds ReturnsAtOnce(const std::string& path, const std::function<void()>& read)
+inline std::chrono::milliseconds ReturnsAtOnce(const std::string& path, const std::function<void()>& read,
+                                               int releaseFlags = O_WRONLY | O_NONBLOCK)
 {
     std::mutex mutex;
     std::condition_variable wake;
@@ -86,7 +88,7 @@ inline std::chrono::milliseconds ReturnsAtOnce(const std::string& path, const st
         std::unique_lock lock(mutex);
         if (wake.wait_for(lock, std::chrono::seconds(5), [&] { return finished; })) return;
         fired = true;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        const int fd = ::open(path.c_str(), releaseFlags);
         if (fd >= 0) ::close(fd);
     });
     const auto start = std::chrono::steady_clock::now();

@@ -40,7 +40,7 @@ protected:
             check.installedVersion = [] { return std::string("2.1.15"); };
             check.launch = [this](const std::string& path) {
                 launched = path;
-                return true;
+                return std::string();
             };
             check.transfer.connectTimeoutMs = 60000;
         };

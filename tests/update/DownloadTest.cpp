@@ -12,6 +12,7 @@
 
 #include "LoopbackServer.h"
 #include "platform/net/Download.h"
+#include "platform/process/Folders.h"
 #include "support/TempFolder.h"
 
 using platform::net::DownloadError;
@@ -197,15 +198,18 @@ TEST(PrivateFolderTest, IsMadeOwnerOnlyAndALinkIsRefused)
 {
     TempFolder folder;
     const std::string cache = folder.File("a/b/cache");
-    ASSERT_TRUE(platform::net::MakePrivateFolder(cache));
+    ASSERT_TRUE(platform::process::MakePrivateFolder(cache));
     EXPECT_EQ(ModeOf(cache), 0700u);
+    // The folders made above it are the owner's only too.
+    EXPECT_EQ(ModeOf(folder.File("a")), 0700u);
+    EXPECT_EQ(ModeOf(folder.File("a/b")), 0700u);
     ::chmod(cache.c_str(), 0755);
-    ASSERT_TRUE(platform::net::MakePrivateFolder(cache));
+    ASSERT_TRUE(platform::process::MakePrivateFolder(cache));
     EXPECT_EQ(ModeOf(cache), 0700u);
 
     std::filesystem::create_directory(folder.File("elsewhere"));
     std::filesystem::create_directory_symlink(folder.File("elsewhere"), folder.File("linked"));
-    EXPECT_FALSE(platform::net::MakePrivateFolder(folder.File("linked")));
+    EXPECT_FALSE(platform::process::MakePrivateFolder(folder.File("linked")));
     folder.Write("plain", "x");
-    EXPECT_FALSE(platform::net::MakePrivateFolder(folder.File("plain")));
+    EXPECT_FALSE(platform::process::MakePrivateFolder(folder.File("plain")));
 }

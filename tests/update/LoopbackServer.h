@@ -7,7 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ public:
         QByteArray location;   // for redirects
         bool truncated = false;  // announces the whole body, sends half, closes
         int delayMs = 0;       // answers this much later
+        qint64 streamBytes = 0;  // sends this many bytes without Content-Length, as the client takes them
     };
 
     LoopbackServer()
@@ -60,6 +63,18 @@ public:
         m_routes[path] = route;
     }
 
+    // A body of bytes 'u' sent without Content-Length (it ends when the server
+    // closes), a piece at a time as the client takes it: the server holds no
+    // more than a few pieces.
+    void Stream(const std::string& path, qint64 bytes)
+    {
+        Route route = Make(200, {});
+        route.streamBytes = bytes;
+        m_routes[path] = route;
+    }
+    // Bytes of streamed bodies handed to the network so far.
+    qint64 StreamedBytes() const { return m_streamed; }
+
     // The paths requested so far, in order.
     std::vector<std::string> Requests() const
     {
@@ -92,9 +107,14 @@ private:
         const auto it = m_routes.find(path);
         const Route route = it != m_routes.end() ? it->second : Make(404, "not found");
         QPointer<QTcpSocket> target(socket);
-        auto respond = [target, route] {
+        auto respond = [this, target, route] {
             if (!target) return;
             QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
+            if (route.streamBytes > 0) {
+                target->write(head + "Connection: close\r\n\r\n");
+                StreamTo(target, route.streamBytes);
+                return;
+            }
             head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
             if (!route.location.isEmpty()) head += "Location: " + route.location + "\r\n";
             head += "Connection: close\r\n\r\n";
@@ -106,7 +126,25 @@ private:
         else respond();
     }
 
+    void StreamTo(QTcpSocket* socket, qint64 total)
+    {
+        static const QByteArray piece(64 * 1024, 'u');
+        auto sent = std::make_shared<qint64>(0);
+        auto more = [this, socket, total, sent] {
+            while (*sent < total && socket->bytesToWrite() < 4 * piece.size()) {
+                const QByteArray next = piece.left(static_cast<qsizetype>(std::min<qint64>(piece.size(), total - *sent)));
+                socket->write(next);
+                *sent += next.size();
+                m_streamed += next.size();
+            }
+            if (*sent >= total && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
     QTcpServer m_server;
+    qint64 m_streamed = 0;
     std::map<std::string, Route> m_routes;
     std::map<QTcpSocket*, QByteArray> m_pending;
     mutable std::mutex m_mutex;

@@ -6,12 +6,17 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstddef>
+
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "LoopbackServer.h"
+#include "support/HeapBytes.h"
 #include "support/TempFolder.h"
 #include "update/VersionCheck.h"
 
@@ -72,7 +77,7 @@ struct Harness {
             bytes << in.rdbuf();
             launchedBytes = bytes.str();
             launchedMode = ModeOf(path);
-            return launchWorks;
+            return launchError;
         };
         services.exit = [this] { ++exits; };
         services.transfer.connectTimeoutMs = 400;
@@ -90,7 +95,7 @@ struct Harness {
     bool resolves = true;
     std::string installed = "2.1.15";
     std::vector<bool> answers;
-    bool launchWorks = true;
+    std::string launchError;  // "" starts
     std::vector<std::string> hosts, asked, told, launched;
     std::string launchedBytes;
     unsigned launchedMode = 0;
@@ -193,20 +198,6 @@ TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
          {kCatalogue}, 1, true},
         {"catalogue not XML", [](Harness& t) { t.server.Serve(kCatalogue, "<Catalog><UTL>"); }, {kCatalogue}, 1,
          false},
-        {"updater 404",
-         [](Harness& t) {
-             t.ServeCatalogue(Entry("2.1.20", "a"));
-             t.server.Answer(Updater("a"), 404);
-             t.answers = {true};
-         },
-         {kCatalogue, Updater("a")}, 1, false},
-        {"updater truncated",
-         [](Harness& t) {
-             t.ServeCatalogue(Entry("2.1.20", "a"));
-             t.server.Truncate(Updater("a"), "abcabc");
-             t.answers = {true};
-         },
-         {kCatalogue, Updater("a")}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,42 +238,77 @@ TEST_F(VersionCheckTest, AnEntryWhoseWebPathIsNotPlainIsNeverOffered)
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
 }
 
-TEST_F(VersionCheckTest, AnUpdaterThatCannotBeVerifiedIsNotStarted)
+// After the user's Yes every failure is told in one box, and the program goes on.
+TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
 {
-    // Its digest does not match: told, removed, not started.
-    ServeCatalogue(Entry("2.1.20", "a", Digest("something else")));
-    server.Serve(Updater("a"), "abc");
-    answers = {true};
-    Check();
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{kCatalogue, Updater("a")}));
-    EXPECT_EQ(told, std::vector<std::string>{"The update to Tunewright 2.1.20 could not be verified and was not installed."});
-    EXPECT_TRUE(launched.empty());
-    EXPECT_EQ(exits, 0);
-    EXPECT_FALSE(std::filesystem::exists(CacheFile("Vantrel.exe")));
-
-    // No digest in the entry: told, nothing downloaded; a malformed one counts as none.
-    for (const std::string& digest : {std::string(), std::string("abc"), std::string(kAbcDigest).replace(0, 1, "g")}) {
-        SCOPED_TRACE(digest);
-        told.clear();
-        const std::size_t before = server.Requests().size();
-        ServeCatalogue(Entry("2.1.20", "a", digest));
-        answers = {true};
-        Check();
-        EXPECT_EQ(told.size(), 1u);
-        EXPECT_EQ(server.Requests().size(), before + 1);  // the catalogue only
-        EXPECT_TRUE(launched.empty());
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> setUp;
+        std::string told;
+        bool downloaded;  // the updater was requested
+        bool launched;    // and its start tried
+    };
+    constexpr qint64 kMiB = 1 << 20;
+    const std::vector<Case> cases = {
+        {"updater 404", [](Harness& t) { t.server.Answer(Updater("a"), 404); },
+         "The update could not be installed: the server answered 404.", true, false},
+        {"updater truncated", [](Harness& t) { t.server.Truncate(Updater("a"), "abcabc"); },
+         "The update could not be installed: the download failed.", true, false},
+        {"300 MiB without Content-Length", [](Harness& t) { t.server.Stream(Updater("a"), 300 * kMiB); },
+         "The update could not be installed: the updater is larger than 256 MiB.", true, false},
+        {"wrong digest", [](Harness& t) { t.ServeCatalogue(Entry("2.1.20", "a", Digest("something else"))); },
+         "The update could not be installed: its SHA-256 digest does not match the catalogue's.", true, false},
+        {"no digest", [](Harness& t) { t.ServeCatalogue(Entry("2.1.20", "a", "")); },
+         "The update could not be installed: the catalogue gives no SHA-256 digest to check it against.", false,
+         false},
+        {"malformed digest",
+         [](Harness& t) { t.ServeCatalogue(Entry("2.1.20", "a", std::string(kAbcDigest).replace(0, 1, "g"))); },
+         "The update could not be installed: the catalogue gives no SHA-256 digest to check it against.", false,
+         false},
+        {"not startable",
+         [](Harness& t) {
+             // "abc" is no program: the real start fails as the system says.
+             t.services.launch = [&t](const std::string& path) {
+                 t.launched.push_back(path);
+                 return update::StartProgram(path);
+             };
+         },
+         "The update could not be installed: the updater could not be started (Exec format error).", true, true},
+        {"start refused", [](Harness& t) { t.launchError = "Permission denied"; },
+         "The update could not be installed: the updater could not be started (Permission denied).", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.services.transfer.connectTimeoutMs = 5000;
+        h.ServeCatalogue(Entry("2.1.20", "a"));
+        h.server.Serve(Updater("a"), "abc");
+        h.answers = {true};
+        c.setUp(h);
+        // The heap while the check runs, sampled on the thread whose event loop carries the download.
+        const std::size_t heapBefore = LiveHeapBytes();
+        std::size_t heapPeak = heapBefore;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] { heapPeak = std::max(heapPeak, LiveHeapBytes()); });
+        sample.start(1);
+        h.Check();
+        sample.stop();
+        EXPECT_EQ(h.asked, std::vector<std::string>{Prompt("2.1.20")});
+        EXPECT_EQ(h.told, std::vector<std::string>{c.told});
+        const std::vector<std::string> requests =
+            c.downloaded ? std::vector<std::string>{kCatalogue, Updater("a")} : std::vector<std::string>{kCatalogue};
+        EXPECT_EQ(h.server.Requests(), requests);
+        EXPECT_EQ(h.launched.size(), c.launched ? 1u : 0u);
+        EXPECT_EQ(h.exits, 0);
+        // Nothing of the updater is left in the cache folder.
+        for (const auto& entry : std::filesystem::directory_iterator(h.services.cacheFolder))
+            EXPECT_EQ(entry.path().filename(), "Utility.xml");
+        // A body without a length is refused as it passes the limit, the memory flat meanwhile.
+        RecordProperty(std::string("heap_growth_kib_") + std::to_string(&c - cases.data()),
+                       static_cast<int>((heapPeak - heapBefore) >> 10));
+        EXPECT_LT(heapPeak - heapBefore, static_cast<std::size_t>(32 * kMiB));
+        EXPECT_LT(h.server.StreamedBytes(), 280 * kMiB);  // less than the whole 300 MiB
     }
-}
-
-TEST_F(VersionCheckTest, AnUpdaterThatCannotBeStartedLeavesTheProgramRunning)
-{
-    ServeCatalogue(Entry("2.1.20", "a"));
-    server.Serve(Updater("a"), "abc");
-    answers = {true};
-    launchWorks = false;
-    Check();
-    EXPECT_EQ(launched.size(), 1u);
-    EXPECT_EQ(exits, 0);
 }
 
 TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
@@ -304,9 +330,9 @@ TEST(StartProgramTest, RunsAProgramByItsAbsolutePathOnly)
     const std::string script = folder.File("updater");
     { std::ofstream(script) << "#!/bin/sh\necho started > '" << marker << "'\n"; }
     ::chmod(script.c_str(), 0700);
-    EXPECT_FALSE(update::StartProgram("updater"));
-    EXPECT_FALSE(update::StartProgram(""));
-    ASSERT_TRUE(update::StartProgram(script));
+    EXPECT_EQ(update::StartProgram("updater"), "Invalid argument");
+    EXPECT_EQ(update::StartProgram(""), "Invalid argument");
+    ASSERT_EQ(update::StartProgram(script), "");
     for (int i = 0; i < 200 && !folder.Exists("ran"); ++i) ::usleep(10000);
     EXPECT_TRUE(folder.Exists("ran"));
 }

@@ -17,6 +17,8 @@ std::optional<OcSettingsFile::Shift> OcSettingsFile::ModeShift(int mode)
 
 std::optional<platform::process::IntLines> OcSettingsFile::Read(const std::string& path)
 {
+    // "default.oc" is the program's own file; any other is the user's choice.
+    if (path == DefaultPath()) return platform::process::IntLines::LoadOwn(path);
     return platform::process::IntLines::Load(path);
 }
 

@@ -13,7 +13,9 @@ std::string AutoTimingPath()
 
 std::optional<TimingFile> TimingFile::Load(const std::string& path)
 {
-    auto lines = platform::process::IntLines::Load(path);
+    // "auto.timing" is the program's own file; any other is the user's choice.
+    auto lines = path == AutoTimingPath() ? platform::process::IntLines::LoadOwn(path)
+                                          : platform::process::IntLines::Load(path);
     if (!lines) return std::nullopt;
     return TimingFile(std::move(*lines));
 }

@@ -1,9 +1,5 @@
 #include "platform/net/Download.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,73 +11,20 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <string_view>
+
+#include "platform/process/AtomicFile.h"
 
 namespace platform::net {
 
 namespace {
 
 constexpr int kPollMs = 20;
+constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr const char* kAgent = "Auto update app 1.0";
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
-
-// The temporary file that becomes path once the whole body is in.
-class PartFile {
-public:
-    PartFile(const std::string& path, unsigned mode) : m_path(path), m_temporary(path + ".part.XXXXXX")
-    {
-        // mkstemp creates a new file exclusively (never through a link).
-        m_fd = ::mkstemp(m_temporary.data());
-        m_created = m_fd >= 0;
-        if (m_fd >= 0 && ::fchmod(m_fd, static_cast<mode_t>(mode)) != 0) Close();
-    }
-    ~PartFile()
-    {
-        Close();
-        if (m_created && !m_committed) ::unlink(m_temporary.c_str());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(const QByteArray& data)
-    {
-        qsizetype done = 0;
-        while (m_fd >= 0 && done < data.size()) {
-            const ssize_t n = ::write(m_fd, data.constData() + done, static_cast<std::size_t>(data.size() - done));
-            if (n < 0) return false;
-            done += n;
-        }
-        return m_fd >= 0;
-    }
-    bool Commit()
-    {
-        if (m_fd < 0) return false;
-        bool ok = ::fsync(m_fd) == 0;
-        ok = ::close(m_fd) == 0 && ok;
-        m_fd = -1;
-        // rename replaces whatever is at path (a link included) without following it.
-        if (ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0) m_committed = true;
-        return m_committed;
-    }
-
-private:
-    void Close()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-    std::string m_path;
-    std::string m_temporary;
-    int m_fd = -1;
-    bool m_created = false;
-    bool m_committed = false;
-};
 
 }  // namespace
 
@@ -102,19 +45,6 @@ bool IsAllowedUrl(const std::string& url)
     return IsAllowedUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-bool MakePrivateFolder(const std::string& path)
-{
-    if (path.empty()) return false;
-    std::error_code error;
-    const std::filesystem::path folder(path);
-    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat info {};
-    // lstat: a link in the folder's place is refused, not followed.
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
-}
-
 DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& options)
 {
     DownloadResult result;
@@ -122,7 +52,9 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
     if (!IsAllowedUrl(address)) return {DownloadError::UnsafeUrl, 0};
     if (options.cancelled && options.cancelled()) return {DownloadError::Cancelled, 0};
 
-    PartFile file(path, options.fileMode);
+    // The body goes to a new temporary file beside path, which replaces path
+    // only once the whole body is in.
+    process::AtomicFile file(path, options.fileMode);
     if (!file.IsOpen()) return {DownloadError::File, 0};
 
     std::uint64_t received = 0;
@@ -137,6 +69,9 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(kAgent));
         std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        // The body goes to the file as it arrives; should the file fall behind,
+        // the network layer holds no more than this much of it.
+        reply->setReadBufferSize(kReadBufferBytes);
 
         QEventLoop loop;
         int redirects = 0;
@@ -180,7 +115,8 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
             }
             received += static_cast<std::uint64_t>(data.size());
             if (options.maxBytes && received > options.maxBytes) return fail(DownloadError::TooLarge);
-            if (!file.Write(data)) return fail(DownloadError::File);
+            if (!file.Write(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
+                return fail(DownloadError::File);
             if (options.onStatus) options.onStatus(received, expected, kDownloadingData);
         });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {

@@ -57,11 +57,6 @@ struct DownloadResult {
 bool IsAllowedUrl(const QUrl& url);
 bool IsAllowedUrl(const std::string& url);
 
-// Makes path a folder that only its owner can enter (0700), creating it (and
-// its parents) when missing. False when it cannot be made, or when path is a
-// link, not a folder or not owned by this user.
-bool MakePrivateFolder(const std::string& path);
-
 // Fetches url into path. Redirects are followed (each target must be allowed);
 // the body goes to a temporary file beside path, which replaces path only when
 // the whole body has arrived with a 2xx answer, so a failure leaves an earlier

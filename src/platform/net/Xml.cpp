@@ -106,7 +106,7 @@ private:
 std::vector<XmlFields> ReadElementFields(const std::string& file, const std::string& tagName, std::uint64_t maxBytes,
                                          const std::function<bool()>& stopped)
 {
-    const auto content = process::ReadUserFile(file, maxBytes ? maxBytes : UINT64_MAX);
+    const auto content = process::ReadOwnFile(file, maxBytes ? maxBytes : UINT64_MAX);
     if (!content) return {};
     // Nested entries each keep a child's text: bounded, so that no document
     // makes the fields much larger than itself.

@@ -17,8 +17,9 @@ using XmlFields = std::map<std::string, std::string>;
 inline constexpr std::size_t kXmlMaxDepth = 256;
 
 // Every element named tagName, at any depth and whatever the root, in document
-// order. The document is read as a stream, in time linear in its size, and
-// gives none when it cannot be read (see platform/process/UserFile.h), is larger
+// order. The file is one the program keeps (the cached catalogue). The document
+// is read as a stream, in time linear in its size, and gives none when it
+// cannot be read (ReadOwnFile, platform/process/UserFile.h), is larger
 // than maxBytes, is not well-formed XML, nests deeper than kXmlMaxDepth, or
 // when stopped() turns true while it is read (asked every few hundred
 // tokens). External entities are never fetched.

@@ -1,12 +1,16 @@
 #include "platform/process/Folders.h"
 
-#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "platform/process/AtomicFile.h"
 
 namespace platform::process {
 
@@ -20,16 +24,44 @@ std::string Env(const char* name)
     return value && *value ? std::string(value) : std::string();
 }
 
-fs::path HomeFolder()
+// A variable naming a folder counts only with an absolute path.
+std::string FolderVariable(const char* name)
 {
-    if (auto home = Env("HOME"); !home.empty()) return home;
-    return fs::temp_directory_path();
+    std::string value = Env(name);
+    return !value.empty() && value.front() == '/' ? value : std::string();
 }
 
-fs::path XdgFolder(const char* variable, const char* fallback)
+// The home folder of the account the program runs as (its effective user).
+std::string AccountHome()
 {
-    if (auto value = Env(variable); !value.empty()) return fs::path(value) / "tunewright";
-    return HomeFolder() / fallback / "tunewright";
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/') return {};
+        return found->pw_dir;
+    }
+}
+
+// $HOME, else the account's home; never a shared folder ("" when neither).
+fs::path HomeFolder()
+{
+    if (auto home = FolderVariable("HOME"); !home.empty()) return home;
+    return AccountHome();
+}
+
+fs::path XdgFolder(const char* variable, const fs::path& fallback)
+{
+    if (auto value = FolderVariable(variable); !value.empty()) return fs::path(value) / "tunewright";
+    const fs::path home = HomeFolder();
+    if (home.empty()) return {};
+    return home / fallback / "tunewright";
 }
 
 }  // namespace
@@ -52,6 +84,12 @@ std::string CacheFolder()
     return XdgFolder("XDG_CACHE_HOME", ".cache").string();
 }
 
+std::string StateFolder()
+{
+    if (auto home = Env("TUNEWRIGHT_HOME"); !home.empty()) return home;
+    return XdgFolder("XDG_STATE_HOME", fs::path(".local") / "state").string();
+}
+
 std::string ProgramDataFolder()
 {
     if (auto data = Env("TUNEWRIGHT_DATA"); !data.empty()) return data;
@@ -69,10 +107,10 @@ std::string ProgramDataFolder()
 
 std::string BesideProgram(const std::string& name)
 {
-    const fs::path folder = UserDataFolder();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    return (folder / name).string();
+    const std::string folder = UserDataFolder();
+    if (folder.empty()) return {};
+    CreatePrivateFolders(folder);
+    return (fs::path(folder) / name).string();
 }
 
 std::string ResolveDataPath(const std::string& windowsPath)
@@ -84,23 +122,32 @@ std::string ResolveDataPath(const std::string& windowsPath)
     return (fs::path(ProgramDataFolder()) / path).string();
 }
 
+bool CreatePrivateFolders(const std::string& path)
+{
+    if (path.empty()) return false;
+    fs::path partial;
+    for (const fs::path& part : fs::path(path)) {
+        partial /= part;
+        if (part == "/" || part == "." || part.empty()) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakePrivateFolder(const std::string& path)
+{
+    if (!CreatePrivateFolders(path)) return false;
+    struct stat info {};
+    // lstat: a link in the folder's place is refused, not followed.
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    return (info.st_mode & 0777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content)
 {
-    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    AtomicFile file(path);
+    return file.Write(content) && file.Commit();
 }
 
 }  // namespace platform::process

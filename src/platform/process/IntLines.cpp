@@ -54,13 +54,26 @@ IntLines IntLines::Parse(std::string_view text)
     return lines;
 }
 
-std::optional<IntLines> IntLines::Load(const std::string& path)
+namespace {
+
+std::optional<IntLines> FromText(const std::optional<std::string>& text)
 {
-    const std::optional<std::string> text = ReadUserFile(path, kMaxBytes);
     if (!text || !IsText(*text)) return std::nullopt;
-    IntLines lines = Parse(*text);
+    IntLines lines = IntLines::Parse(*text);
     if (!lines.AnyValue()) return std::nullopt;
     return lines;
+}
+
+}  // namespace
+
+std::optional<IntLines> IntLines::Load(const std::string& path)
+{
+    return FromText(ReadUserFile(path, kMaxBytes));
+}
+
+std::optional<IntLines> IntLines::LoadOwn(const std::string& path)
+{
+    return FromText(ReadOwnFile(path, kMaxBytes));
 }
 
 std::optional<long> IntLines::At(std::size_t index) const

@@ -24,6 +24,9 @@ public:
     // larger than kMaxBytes, a read error) or is no line file: binary data
     // (control characters other than white space), or no line holding a number.
     static std::optional<IntLines> Load(const std::string& path);
+    // The same for a file the program keeps under a fixed name ("default.oc",
+    // "auto.timing"): read only when it is the user's own (ReadOwnFile).
+    static std::optional<IntLines> LoadOwn(const std::string& path);
     static IntLines Parse(std::string_view text);
 
     std::size_t Count() const { return m_lines.size(); }

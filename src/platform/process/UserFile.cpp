@@ -6,6 +6,10 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 namespace platform::process {
 
@@ -26,17 +30,65 @@ private:
     int m_fd;
 };
 
-}  // namespace
+std::string Octal(unsigned mode)
+{
+    char text[8];
+    const auto end = std::to_chars(text, text + sizeof text, mode & 07777, 8).ptr;
+    return "0" + std::string(text, end);
+}
 
-ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes,
-                                 const std::function<bool(std::string_view)>& consume)
+ReadFailure Refuse(const std::string& path, const std::string& why)
+{
+    std::cerr << "tunewright: refused " << path << ": " << why << '\n';
+    return ReadFailure::NotTrusted;
+}
+
+// Why a file or folder of that status may not hold the program's own files ("" when it may).
+std::string Distrust(const struct stat& status, mode_t writableBy)
+{
+    if (!IsTrustedOwner(status.st_uid))
+        return "owned by uid " + std::to_string(status.st_uid) + ", not by this user or root";
+    if (status.st_mode & writableBy)
+        return std::string((status.st_mode & writableBy & S_IWOTH) ? "writable by others" : "writable by its group") +
+               " (mode " + Octal(status.st_mode) + ")";
+    return {};
+}
+
+// Opens path for reading without blocking; for an own file, through its
+// folder, both checked on their descriptors. -1 with *failure set otherwise.
+int OpenForReading(const std::string& path, bool own, ReadFailure* failure)
+{
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    *failure = ReadFailure::CannotOpen;
+    if (!own) return ::open(path.c_str(), kFlags);
+
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (directory.Get() < 0 || ::fstat(directory.Get(), &status) != 0) return -1;
+    // Anyone who may write the folder may swap the file in it.
+    if (const std::string why = Distrust(status, S_IWOTH); !why.empty()) {
+        *failure = Refuse(path, "its folder " + folder + " is " + why);
+        return -1;
+    }
+    return ::openat(directory.Get(), name.c_str(), kFlags);
+}
+
+ReadFailure ReadPieces(const std::string& path, std::uint64_t maxBytes, bool own,
+                       const std::function<bool(std::string_view)>& consume)
 {
     // O_NONBLOCK: opening a FIFO without a writer, or a device, returns at once.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0) return ReadFailure::CannotOpen;
+    ReadFailure openFailure = ReadFailure::None;
+    const Descriptor file(OpenForReading(path, own, &openFailure));
+    if (file.Get() < 0) return openFailure;
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) return ReadFailure::ReadError;
     if (!S_ISREG(status.st_mode)) return ReadFailure::NotAFile;
+    if (own) {
+        if (const std::string why = Distrust(status, S_IWGRP | S_IWOTH); !why.empty()) return Refuse(path, why);
+    }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > maxBytes) return ReadFailure::TooLarge;
 
@@ -58,16 +110,51 @@ ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes
     return ReadFailure::None;
 }
 
-std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t maxBytes, ReadFailure* failure)
+std::optional<std::string> ReadWhole(const std::string& path, std::uint64_t maxBytes, bool own, ReadFailure* failure)
 {
     std::string content;
-    const ReadFailure result = ReadUserFileInPieces(path, maxBytes, [&content](std::string_view piece) {
+    const ReadFailure result = ReadPieces(path, maxBytes, own, [&content](std::string_view piece) {
         content.append(piece);
         return true;
     });
     if (failure) *failure = result;
     if (result != ReadFailure::None) return std::nullopt;
     return content;
+}
+
+}  // namespace
+
+bool IsTrustedOwner(unsigned uid)
+{
+    if (uid == 0 || uid == ::geteuid()) return true;
+    const char* sudo = std::getenv("SUDO_UID");
+    if (!sudo || !*sudo) return false;
+    unsigned sudoUid = 0;
+    const auto end = sudo + std::strlen(sudo);
+    const auto [at, error] = std::from_chars(sudo, end, sudoUid);
+    return error == std::errc() && at == end && sudoUid == uid;
+}
+
+ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes,
+                                 const std::function<bool(std::string_view)>& consume)
+{
+    return ReadPieces(path, maxBytes, false, consume);
+}
+
+ReadFailure ReadOwnFileInPieces(const std::string& path, std::uint64_t maxBytes,
+                                const std::function<bool(std::string_view)>& consume)
+{
+    return ReadPieces(path, maxBytes, true, consume);
+}
+
+std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t maxBytes, ReadFailure* failure)
+{
+    return ReadWhole(path, maxBytes, false, failure);
+}
+
+std::optional<std::string> ReadOwnFile(const std::string& path, std::uint64_t maxBytes, ReadFailure* failure)
+{
+    return ReadWhole(path, maxBytes, true, failure);
 }
 
 }  // namespace platform::process

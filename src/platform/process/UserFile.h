@@ -17,6 +17,14 @@
 //     one that grows past the limit while read is refused too.
 //   - Every read error, and a file that shrinks while read, fails the read as a
 //     whole: the caller gets nothing of it.
+// A file the program keeps under a fixed name (mode files, "UpdateServer.conf",
+// "default.oc", "auto.timing", the cached catalogue and updater, a simulated
+// machine's state) is read with ReadOwnFile: on a shared machine anyone could
+// have put it there, so it counts only when the opened file belongs to this
+// user or root (under sudo also to the user who ran sudo, SUDO_UID) and no
+// one else may write it, and its folder is such an owner's and not writable by
+// others. Otherwise it is not read, and why is logged. Files the user picks in
+// a dialog are read with ReadUserFile: they are the user's choice.
 namespace platform::process {
 
 enum class ReadFailure {
@@ -26,6 +34,7 @@ enum class ReadFailure {
     TooLarge,    // larger than the format's limit
     ReadError,   // an I/O error, or the file shrank while read
     Stopped,     // the consumer asked to stop
+    NotTrusted,  // (own files) another user's file or folder, or writable by others
 };
 
 // The whole content, or nothing (and the reason in *failure when given).
@@ -38,5 +47,15 @@ std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t m
 // nothing.
 ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes,
                                  const std::function<bool(std::string_view)>& consume);
+
+// The same for a file the program keeps under a fixed name.
+std::optional<std::string> ReadOwnFile(const std::string& path, std::uint64_t maxBytes,
+                                       ReadFailure* failure = nullptr);
+ReadFailure ReadOwnFileInPieces(const std::string& path, std::uint64_t maxBytes,
+                                const std::function<bool(std::string_view)>& consume);
+
+// Whether a file or folder of owner uid may hold the program's own files: this
+// user (the effective one), root, or the user who ran sudo.
+bool IsTrustedOwner(unsigned uid);
 
 }  // namespace platform::process

@@ -1,9 +1,13 @@
 #include "sim/cmos/CmosRtc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
+#include <string_view>
 
+#include "platform/process/AtomicFile.h"
+#include "platform/process/Folders.h"
 #include "platform/process/UserFile.h"
 
 namespace sim {
@@ -27,49 +31,53 @@ std::uint8_t CmosRtc::ReadPort(std::uint16_t port)
 
 void CmosRtc::WritePort(std::uint16_t port, std::uint8_t value)
 {
+    TryWritePort(port, value);
+}
+
+bool CmosRtc::TryWritePort(std::uint16_t port, std::uint8_t value)
+{
     switch (port) {
     case 0x70:
         m_lowerWatch.OnIndex();
         m_lowerIndex = value & 0x7F;
         m_nmiMasked = (value & 0x80) != 0;
-        break;
+        return true;
     case 0x71:
         m_lowerWatch.OnData();
-        SetByte(m_lowerIndex, value);
-        break;
+        return SetByte(m_lowerIndex, value);
     case 0x72:
         m_upperWatch.OnIndex();
         m_upperIndex = value;
-        break;
+        return true;
     case 0x73:
         m_upperWatch.OnData();
-        SetByte(m_upperIndex, value);
-        break;
-    default: break;
+        return SetByte(m_upperIndex, value);
+    default: return true;
     }
 }
 
-void CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
+bool CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
 {
+    const std::uint8_t previous = m_ram[index];
     m_ram[index] = value;
+    if (!Save()) {
+        m_ram[index] = previous;
+        return false;
+    }
     m_writes.emplace_back(index, value);
-    Save();
+    return true;
 }
 
-void CmosRtc::Save() const
+bool CmosRtc::Save() const
 {
-    if (m_stateFile.empty()) return;
-    std::error_code error;
-    const std::filesystem::path path(m_stateFile);
-    std::filesystem::create_directories(path.parent_path(), error);
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return;
-        file.write(reinterpret_cast<const char*>(m_ram.data()), static_cast<std::streamsize>(m_ram.size()));
-        if (!file) return;
-    }
-    std::filesystem::rename(temporary, path, error);
+    if (m_stateFile.empty()) return true;
+    platform::process::CreatePrivateFolders(std::filesystem::path(m_stateFile).parent_path().string());
+    platform::process::AtomicFile file(m_stateFile, 0600);
+    if (file.Write(std::string_view(reinterpret_cast<const char*>(m_ram.data()), m_ram.size())) && file.Commit())
+        return true;
+    std::cerr << "tunewright: the CMOS could not be saved to " << m_stateFile << ": " << std::strerror(file.Error())
+              << '\n';
+    return false;
 }
 
 std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
@@ -79,7 +87,7 @@ std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
     if (!machine.StateFolder().empty()) {
         stateFile = (std::filesystem::path(machine.StateFolder()) / "cmos.bin").string();
         // Only a saved image of the right size replaces the profile's.
-        const auto saved = platform::process::ReadUserFile(stateFile, contents.size());
+        const auto saved = platform::process::ReadOwnFile(stateFile, contents.size());
         if (saved && saved->size() == contents.size()) std::copy(saved->begin(), saved->end(), contents.begin());
     }
     auto cmos = std::make_shared<CmosRtc>(machine.GetViolations(), contents, stateFile);

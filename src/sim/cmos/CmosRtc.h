@@ -19,8 +19,10 @@ using CmosImage = std::array<std::uint8_t, 256>;
 //        address bit), 0x71 data;
 //   0x72 index (all 8 bits select the byte), 0x73 data.
 // Index ports read back 0xFF. Battery-backed: with a state file every data
-// write is saved (whole file to a temporary name, then renamed), and the
-// contents are loaded from it when the machine is built again.
+// write is saved (platform/process/AtomicFile.h: the whole file to a new
+// temporary name, then renamed), and the contents are loaded from it when the
+// machine is built again. A data write that cannot be saved does not happen:
+// the byte keeps its value, the file its contents, and the port write fails.
 class CmosRtc final : public PortDevice {
 public:
     static constexpr std::uint16_t kFirstPort = 0x70;
@@ -30,11 +32,13 @@ public:
 
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
+    bool TryWritePort(std::uint16_t port, std::uint8_t value) override;
 
     CmosImage Bytes() const { return m_ram; }
     std::uint8_t Byte(std::uint8_t index) const { return m_ram[index]; }
-    // Test set-up: changes a byte as the BIOS would (saved like a data write).
-    void SetByte(std::uint8_t index, std::uint8_t value);
+    // Test set-up: changes a byte as the BIOS would (saved like a data write);
+    // false when it could not be saved (the byte then unchanged).
+    bool SetByte(std::uint8_t index, std::uint8_t value);
     bool NmiMasked() const { return m_nmiMasked; }
     // Every data-port write, in order: (CMOS index, value).
     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& DataWrites() const { return m_writes; }
@@ -42,7 +46,7 @@ public:
     const std::string& StateFile() const { return m_stateFile; }
 
 private:
-    void Save() const;
+    bool Save() const;
 
     CmosImage m_ram{};
     std::uint8_t m_lowerIndex = 0;
@@ -55,8 +59,9 @@ private:
 };
 
 // Maps a CMOS on ports 0x70-0x73 of the machine. Its contents are the saved
-// ones from "cmos.bin" in the machine's state folder when that file exists,
-// else initial; the file is kept from then on. No state folder: memory only.
+// ones from "cmos.bin" in the machine's state folder when that file exists
+// and is this user's own (ReadOwnFile), else initial; the file is kept from
+// then on (the folder made owner-only). No state folder: memory only.
 std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
 
 // Checksum helpers: the 16-bit sum (wrapping) of bytes first..last, each

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "hw/SimFixture.h"
+#include "platform/process/AtomicFile.h"
+#include "support/HostileFiles.h"
+#include "support/TempFolder.h"
 #include "hw/bios/BiosSetupItems.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/cmos/CmosRtc.h"
@@ -27,7 +30,11 @@ std::uint16_t WordFor(int setting)
 struct BiosMachine : SimFixture {
     std::shared_ptr<sim::CmosRtc> cmos;
 
-    explicit BiosMachine(const sim::CmosImage& contents = {}) { cmos = sim::AttachCmos(machine, contents); }
+    explicit BiosMachine(const sim::CmosImage& contents = {}, const std::string& stateFolder = {})
+    {
+        machine.SetStateFolder(stateFolder);
+        cmos = sim::AttachCmos(machine, contents);
+    }
     void MapTable(const sim::SetupItemTable& table)
     {
         sim::MapBiosImage(machine, sim::BuildSetupItemTable(table), kTableAddress);
@@ -278,7 +285,8 @@ struct CmosLayout {
 };
 
 struct WriteFixture : BiosMachine {
-    explicit WriteFixture(CmosLayout layout) : BiosMachine(layout.Initial()), layout(layout)
+    explicit WriteFixture(CmosLayout layout, const std::string& stateFolder = {})
+        : BiosMachine(layout.Initial(), stateFolder), layout(layout)
     {
         sim::SetupItemTable table;
         table.checksumIndex = layout.upperIndex;
@@ -474,4 +482,85 @@ TEST(BiosSetupItemsTest, NullDriverIsFatal)
     EXPECT_FALSE(items.WriteItem(0, 0, true));
 }
 
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// A CMOS byte whose battery-backed copy cannot be kept is not written: the
+// item write fails, and the CMOS and its state file keep what they held. What
+// is planted at the name the state was once saved under changes nothing.
+TEST(BiosSetupItemsTest, AWriteWhoseStateCannotBeSavedFailsAndTheStateFileStaysWhole)
+{
+    struct Case {
+        const char* what;
+        platform::process::FileCalls calls;
+        std::function<void(const std::string& stateFile, const std::string& victim)> plant;
+        bool lands;
+    };
+    const auto none = [](const std::string&, const std::string&) {};
+    platform::process::FileCalls diskFull;
+    diskFull.write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    platform::process::FileCalls closeFails;
+    closeFails.close = [](int fd) {
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    };
+    const std::vector<Case> cases = {
+        {"saved", {}, none, true},
+        {"disk full", diskFull, none, false},
+        {"I/O error at close", closeFails, none, false},
+        {"a FIFO at cmos.bin.tmp", {},
+         [](const std::string& stateFile, const std::string&) {
+             ASSERT_EQ(::mkfifo((stateFile + ".tmp").c_str(), 0600), 0);
+         },
+         true},
+        {"a link at cmos.bin.tmp", {},
+         [](const std::string& stateFile, const std::string& victim) {
+             std::filesystem::create_symlink(victim, stateFile + ".tmp");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const std::string state = root.File("machines/QB5136");
+        const std::string stateFile = state + "/cmos.bin";
+        const std::string victim = root.File("victim");
+        WriteFixture f(CmosLayout{0x3E}, state);
+        ASSERT_TRUE(f.cmos->SetByte(0x41, f.cmos->Byte(0x41)));  // the state file as a first run leaves it
+        EXPECT_EQ(ModeOf(root.File("machines")), 0700u);
+        EXPECT_EQ(ModeOf(state), 0700u);
+        const std::string before = root.Read("machines/QB5136/cmos.bin");
+        ASSERT_EQ(before.size(), 256u);
+        hostile::WriteBytes(victim, "someone else's\n");
+        c.plant(stateFile, victim);
+
+        bool landed = false;
+        hostile::ReturnsAtOnce(stateFile + ".tmp", [&] {
+            const platform::process::ScopedFileCalls calls(c.calls);
+            landed = f.items->WriteItem(0, 5, true);
+        }, O_RDONLY | O_NONBLOCK);
+        EXPECT_EQ(landed, c.lands);
+        const std::string after = root.Read("machines/QB5136/cmos.bin");
+        EXPECT_EQ(after, std::string(reinterpret_cast<const char*>(f.cmos->Bytes().data()), 256));
+        EXPECT_EQ(f.items->ReadItem(0), c.lands ? 5 : 3);
+        if (!c.lands) {
+            EXPECT_EQ(after, before);
+        }
+        f.layout.ExpectValid(f.cmos->Bytes());
+        EXPECT_EQ(root.Read("victim"), "someone else's\n");
+        // Nothing but the state file (and what was planted) is left in the folder.
+        for (const auto& entry : std::filesystem::directory_iterator(state))
+            EXPECT_TRUE(entry.path().filename() == "cmos.bin" || entry.path().filename() == "cmos.bin.tmp")
+                << entry.path();
+    }
+}
+
 }  // namespace
+

@@ -1,0 +1,116 @@
+#include "platform/process/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace platform::process {
+
+namespace {
+
+thread_local const FileCalls* t_calls = nullptr;
+
+ssize_t CallWrite(int fd, const void* data, std::size_t size)
+{
+    if (t_calls && t_calls->write) return t_calls->write(fd, data, size);
+    return ::write(fd, data, size);
+}
+
+int CallFsync(int fd)
+{
+    if (t_calls && t_calls->fsync) return t_calls->fsync(fd);
+    return ::fsync(fd);
+}
+
+int CallClose(int fd)
+{
+    if (t_calls && t_calls->close) return t_calls->close(fd);
+    return ::close(fd);
+}
+
+std::string RandomSuffix()
+{
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uint64_t bits = generator();
+    std::string suffix;
+    for (int i = 0; i < 10; ++i, bits /= 36) suffix.push_back(kDigits[bits % 36]);
+    return suffix;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, unsigned mode) : m_path(std::move(path))
+{
+    if (m_path.empty() || m_path.back() == '/') {
+        m_error = ENOENT;
+        return;
+    }
+    // A name already taken (by anyone, as anything) is never opened: try another.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = m_path + ".tmp-" + RandomSuffix();
+        m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+        if (m_fd >= 0) {
+            m_temporary = std::move(temporary);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    m_error = errno;
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0) CallClose(m_fd);
+    if (!m_temporary.empty() && !m_committed) ::unlink(m_temporary.c_str());
+}
+
+bool AtomicFile::Fail(int error)
+{
+    if (m_error == 0) m_error = error ? error : EIO;
+    return false;
+}
+
+bool AtomicFile::Write(std::string_view data)
+{
+    if (m_fd < 0 || m_error != 0) return Fail(EBADF);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = CallWrite(m_fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        // Nothing written without an error: the disk takes no more.
+        if (n <= 0) return Fail(n == 0 ? ENOSPC : errno);
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_fd < 0 || m_error != 0) return Fail(EBADF);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (CallFsync(fd) != 0) {
+        const int error = errno;
+        CallClose(fd);
+        return Fail(error);
+    }
+    // A failed close (a network file system's late write error) loses data too.
+    if (CallClose(fd) != 0) return Fail(errno);
+    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) return Fail(errno);
+    m_committed = true;
+    return true;
+}
+
+ScopedFileCalls::ScopedFileCalls(FileCalls calls) : m_calls(std::move(calls)), m_previous(t_calls)
+{
+    t_calls = &m_calls;
+}
+
+ScopedFileCalls::~ScopedFileCalls() { t_calls = m_previous; }
+
+}  // namespace platform::process

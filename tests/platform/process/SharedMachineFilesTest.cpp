@@ -1,0 +1,298 @@
+// The program's files on a machine shared with other users: where its folders
+// are, which of its own files it trusts, and how it writes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/process/AtomicFile.h"
+#include "platform/process/Folders.h"
+#include "platform/process/IntLines.h"
+#include "platform/process/UserFile.h"
+#include "support/HostileFiles.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using platform::process::ReadFailure;
+
+namespace {
+
+std::string AccountHome()
+{
+    const struct passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(FolderChoiceTest, XdgThenHomeThenTheAccountEntryNeverASharedFolder)
+{
+    struct Case {
+        const char* what;
+        const char* home;
+        const char* xdg;  // the same value for XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_STATE_HOME
+        std::string config, cache, state;
+    };
+    const std::string account = AccountHome();
+    ASSERT_FALSE(account.empty());
+    const std::vector<Case> cases = {
+        {"HOME set", "/home/alice", nullptr, "/home/alice/.config/tunewright", "/home/alice/.cache/tunewright",
+         "/home/alice/.local/state/tunewright"},
+        {"XDG set", "/home/alice", "/srv/xdg", "/srv/xdg/tunewright", "/srv/xdg/tunewright", "/srv/xdg/tunewright"},
+        {"XDG relative: not a folder", "/home/alice", "xdg", "/home/alice/.config/tunewright",
+         "/home/alice/.cache/tunewright", "/home/alice/.local/state/tunewright"},
+        {"HOME unset", nullptr, nullptr, account + "/.config/tunewright", account + "/.cache/tunewright",
+         account + "/.local/state/tunewright"},
+        {"HOME empty", "", nullptr, account + "/.config/tunewright", account + "/.cache/tunewright",
+         account + "/.local/state/tunewright"},
+        {"HOME relative", "tmp", nullptr, account + "/.config/tunewright", account + "/.cache/tunewright",
+         account + "/.local/state/tunewright"},
+        {"HOME unset, XDG set", nullptr, "/srv/xdg", "/srv/xdg/tunewright", "/srv/xdg/tunewright",
+         "/srv/xdg/tunewright"},
+    };
+    const ScopedEnv noTestHome("TUNEWRIGHT_HOME", nullptr);
+    const ScopedEnv tmpdir("TMPDIR", "/tmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv home("HOME", c.home);
+        const ScopedEnv config("XDG_CONFIG_HOME", c.xdg);
+        const ScopedEnv cache("XDG_CACHE_HOME", c.xdg);
+        const ScopedEnv state("XDG_STATE_HOME", c.xdg);
+        EXPECT_EQ(platform::process::UserDataFolder(), c.config);
+        EXPECT_EQ(platform::process::CacheFolder(), c.cache);
+        EXPECT_EQ(platform::process::StateFolder(), c.state);
+        for (const std::string& folder : {platform::process::UserDataFolder(), platform::process::CacheFolder(),
+                                          platform::process::StateFolder()})
+            EXPECT_NE(folder.rfind("/tmp", 0), 0u) << folder;
+    }
+    // The test folder overrides both the user data and the state folder.
+    const ScopedEnv testHome("TUNEWRIGHT_HOME", "/srv/test-home");
+    EXPECT_EQ(platform::process::UserDataFolder(), "/srv/test-home");
+    EXPECT_EQ(platform::process::StateFolder(), "/srv/test-home");
+}
+
+TEST(FolderChoiceTest, FoldersTheProgramCreatesAreTheOwnersOnly)
+{
+    TempFolder root;
+    const ScopedEnv home("TUNEWRIGHT_HOME", root.File("a/b").c_str());
+    EXPECT_EQ(platform::process::BesideProgram("LWMode.conf"), root.File("a/b/LWMode.conf"));
+    EXPECT_EQ(ModeOf(root.File("a")), 0700u);
+    EXPECT_EQ(ModeOf(root.File("a/b")), 0700u);
+    // A folder already there keeps its mode.
+    ::chmod(root.File("a/b").c_str(), 0755);
+    platform::process::BesideProgram("LWMode.conf");
+    EXPECT_EQ(ModeOf(root.File("a/b")), 0755u);
+}
+
+// Tests run as root: a file can be given to another user (uid 4242).
+TEST(OwnFileTest, OnlyTheUsersOwnFileInTheUsersOwnFolderIsRead)
+{
+    constexpr unsigned kOther = 4242;
+    struct Case {
+        const char* what;
+        unsigned fileMode;
+        unsigned fileOwner;
+        unsigned folderMode;
+        unsigned folderOwner;
+        const char* sudoUid;
+        const char* logged;  // "" when read
+    };
+    const unsigned me = ::geteuid();
+    const Case cases[] = {
+        {"own file", 0644, me, 0700, me, nullptr, ""},
+        {"root's file, owner-only", 0600, 0, 0755, 0, nullptr, ""},
+        {"group-writable folder", 0644, me, 0770, me, nullptr, ""},
+        {"another user's file", 0644, kOther, 0700, me, nullptr, "owned by uid 4242, not by this user or root"},
+        {"the sudo user's file", 0644, kOther, 0700, kOther, "4242", ""},
+        {"SUDO_UID of someone else", 0644, kOther, 0700, me, "4243", "owned by uid 4242"},
+        {"group-writable file", 0664, me, 0700, me, nullptr, "writable by its group (mode 0664)"},
+        {"world-writable file", 0646, me, 0700, me, nullptr, "writable by others (mode 0646)"},
+        {"folder writable by others", 0644, me, 0777, me, nullptr, "is writable by others (mode 0777)"},
+        {"shared temporary folder", 0644, me, 01777, 0, nullptr, "is writable by others (mode 01777)"},
+        {"another user's folder", 0644, me, 0700, kOther, nullptr, "is owned by uid 4242"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv sudo("SUDO_UID", c.sudoUid);
+        TempFolder root;
+        const std::string folder = root.File("tunewright");
+        const std::string path = folder + "/OCMode.conf";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        hostile::WriteBytes(path, "2\r\n");
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+        testing::internal::CaptureStderr();
+        ReadFailure failure{};
+        const auto text = platform::process::ReadOwnFile(path, 1024, &failure);
+        const auto lines = platform::process::IntLines::LoadOwn(path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (*c.logged == '\0') {
+            EXPECT_EQ(text, "2\r\n");
+            EXPECT_TRUE(lines.has_value());
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_FALSE(text.has_value());
+            EXPECT_EQ(failure, ReadFailure::NotTrusted);
+            EXPECT_FALSE(lines.has_value());
+            EXPECT_NE(log.find("tunewright: refused " + path + ": "), std::string::npos) << log;
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
+        // The same file picked by the user is the user's choice.
+        EXPECT_EQ(platform::process::ReadUserFile(path, 1024), "2\r\n");
+    }
+}
+
+namespace {
+
+// Fails the write, fsync or close of the temporary file with an error number.
+struct Fault {
+    enum Step { None, Write, Fsync, Close } step;
+    int error;
+    std::size_t writeBytesFirst = 0;  // bytes taken by the write before it fails
+};
+
+platform::process::FileCalls Failing(const Fault& fault)
+{
+    platform::process::FileCalls calls;
+    if (fault.step == Fault::Write)
+        calls.write = [fault, taken = false](int fd, const void* data, std::size_t size) mutable -> ssize_t {
+            if (!taken && fault.writeBytesFirst > 0) {
+                taken = true;
+                return ::write(fd, data, std::min(size, fault.writeBytesFirst));
+            }
+            errno = fault.error;
+            return -1;
+        };
+    if (fault.step == Fault::Fsync)
+        calls.fsync = [fault](int) {
+            errno = fault.error;
+            return -1;
+        };
+    if (fault.step == Fault::Close)
+        calls.close = [fault](int fd) {
+            ::close(fd);
+            errno = fault.error;
+            return -1;
+        };
+    return calls;
+}
+
+}  // namespace
+
+TEST(AtomicFileTest, OnlyAWholeWriteLandsAndNothingElseIsTouched)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        // Plants something for the target at path (victim: a file of someone else).
+        std::function<void(const std::string& target, const std::string& victim)> plant;
+        bool lands;
+        int error;  // the error reported when it does not
+    };
+    const auto none = [](const std::string&, const std::string&) {};
+    const std::string pid = std::to_string(::getpid());
+    const Case cases[] = {
+        {"plain", {Fault::None, 0}, none, true, 0},
+        {"a link at the old temporary name",
+         {Fault::None, 0},
+         [pid](const std::string& target, const std::string& victim) {
+             fs::create_symlink(victim, target + ".tmp." + pid);
+         },
+         true, 0},
+        {"a FIFO at the old temporary name",
+         {Fault::None, 0},
+         [pid](const std::string& target, const std::string&) {
+             ASSERT_EQ(::mkfifo((target + ".tmp." + pid).c_str(), 0600), 0);
+         },
+         true, 0},
+        {"a link at the target",
+         {Fault::None, 0},
+         [](const std::string& target, const std::string& victim) {
+             fs::remove(target);
+             fs::create_symlink(victim, target);
+         },
+         true, 0},
+        {"disk full at once", {Fault::Write, ENOSPC}, none, false, ENOSPC},
+        {"disk full after a part", {Fault::Write, ENOSPC, 3}, none, false, ENOSPC},
+        {"I/O error on write", {Fault::Write, EIO}, none, false, EIO},
+        {"I/O error on fsync", {Fault::Fsync, EIO}, none, false, EIO},
+        {"I/O error on close", {Fault::Close, EIO}, none, false, EIO},
+        {"disk full on close", {Fault::Close, ENOSPC}, none, false, ENOSPC},
+        {"a folder in the target's place",
+         {Fault::None, 0},
+         [](const std::string& target, const std::string&) {
+             fs::remove(target);
+             fs::create_directories(target + "/inner");
+         },
+         false, EISDIR},
+    };
+    const std::string content = "133\r\n2\r\n-1\r\n";
+    const mode_t umask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string target = folder.File("settings.oc");
+        const std::string victim = folder.File("victim");
+        hostile::WriteBytes(target, "old content, longer than the new\r\n");
+        hostile::WriteBytes(victim, "someone else's\n");
+        c.plant(target, victim);
+        const std::set<std::string> before = NamesIn(folder.Path());
+
+        bool landed = false;
+        int error = 0;
+        hostile::ReturnsAtOnce(target + ".tmp." + pid, [&] {
+            const platform::process::ScopedFileCalls calls(Failing(c.fault));
+            platform::process::AtomicFile file(target);
+            landed = file.Write(content) && file.Commit();
+            error = file.Error();
+            // The plain call gives the same answer.
+            if (c.error == 0) {
+                EXPECT_EQ(platform::process::WriteFileAtomically(target, content), landed);
+            }
+        }, O_RDONLY | O_NONBLOCK);
+        EXPECT_EQ(landed, c.lands);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(folder.Read("victim"), "someone else's\n");
+        // No temporary file is left, whatever happened.
+        EXPECT_EQ(NamesIn(folder.Path()), before);
+        if (c.lands) {
+            EXPECT_EQ(folder.Read("settings.oc"), content);
+            EXPECT_FALSE(fs::is_symlink(target));
+            EXPECT_EQ(ModeOf(target), 0644u);
+        } else if (fs::is_regular_file(target)) {
+            EXPECT_EQ(folder.Read("settings.oc"), "old content, longer than the new\r\n");
+        }
+    }
+    ::umask(umask);
+    // No folder: nothing is made.
+    TempFolder folder;
+    EXPECT_FALSE(platform::process::WriteFileAtomically(folder.File("no/such/mode.conf"), "2\r\n"));
+    EXPECT_FALSE(platform::process::WriteFileAtomically("", "2\r\n"));
+    EXPECT_TRUE(NamesIn(folder.Path()).empty());
+}
