@@ -109,11 +109,14 @@ public:
         return m;
     }
 
-    // The factory builds boardClass on its machine profile, whatever its family.
-    static std::unique_ptr<PageMachine> Profile(const std::string& boardClass)
+    // The factory builds boardClass on its machine profile, whatever its family;
+    // prepare edits the machine first.
+    static std::unique_ptr<PageMachine> Profile(const std::string& boardClass,
+                                                const std::function<void(sim::Machine&)>& prepare = {})
     {
         auto m = std::make_unique<PageMachine>();
         EXPECT_TRUE(sim::BuildProfile(boardClass, "", m->Machine()));
+        if (prepare) prepare(m->Machine());
         CTunewrightApp::Services services;
         services.boards = boards::RegisteredBoards();
         m->MakeApp(std::move(services));
