@@ -8,6 +8,7 @@
 #include "frame/AppState.h"
 #include "hw/HardwareIo.h"
 #include "platform/process/SingleInstance.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Ui.h"
 
 CTunewrightApp* theApp = nullptr;
@@ -110,6 +111,8 @@ bool CTunewrightApp::InitInstance()
 
     // Every worker has ended with the window; now the board, then the driver client.
     frame::WorkerRegistry::Instance().StopAll();
+    // No alarm can start any more: the sound objects go while the application lives.
+    platform::ui::ReleaseSound();
     RemoveBoardDebugSink();
     Release();
     return false;

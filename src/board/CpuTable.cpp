@@ -1,5 +1,6 @@
 #include "board/CpuTable.h"
 
+#include <cstdint>
 #include <iterator>
 
 namespace cpu_table {
@@ -302,10 +303,29 @@ constexpr CpuKey kAMDKeys[] = {
     {"9850", 157}, {"9950", 158}, {"5000", 159}, {"5050", 174}, {"1035", 182}, {"1055", 183}, {"1065", 184},
     {"1075", 185}, {"1090", 186}, {"1100", 187}, {"145", 194}, {"AMD FX", 200},
 };
+// The value of a hex digit; any other character counts as 0.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
 const CpuRowEntry* Entry(int row)
 {
     if (row < 0 || row >= kCpuTableRows || !kRows[row].model) return nullptr;
     return &kRows[row];
+}
+
+// Leaf 1 EAX from the signature text: its last eight characters as hex digits.
+std::uint32_t SignatureEax(const std::string& signature)
+{
+    const std::size_t first = signature.size() > 8 ? signature.size() - 8 : 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = first; i < signature.size(); ++i)
+        value = value << 4 | static_cast<std::uint32_t>(HexDigit(signature[i]));
+    return value;
 }
 
 bool Contains(const std::string& text, const char* key) { return text.find(key) != std::string::npos; }
@@ -354,9 +374,12 @@ const CpuKey* AmdKeys(int& count)
 
 int MatchRow(const std::string& signature, const std::string& brand)
 {
-    const std::string tail = signature.size() >= 3 ? signature.substr(signature.size() - 3) : signature;
-    const int model = ParseHex3(tail);
-    if ((model >= 0x6A2 && model <= 0x6A7) || model == 0x6C0) return kCpuRowSixCore;
+    // Family, model and stepping with the extended family and model (the
+    // processor type bits left out): 0x206A2-0x206A7 and 0x206C0 are 32 nm
+    // parts. The low twelve bits alone would also take the 45 nm 0x106Ax
+    // processors, which their brand keys name.
+    const std::uint32_t id = SignatureEax(signature) & 0x0FFF0FFFu;
+    if ((id >= 0x000206A2u && id <= 0x000206A7u) || id == 0x000206C0u) return kCpuRowSixCore;
     int count = 0;
     const CpuKey* keys = (Contains(brand, "ntel") || Contains(brand, "entium")) ? IntelKeys(count) : AmdKeys(count);
     return FirstKeyFound(brand, keys, count);
@@ -370,12 +393,7 @@ int ParseHex3(const std::string& text)
     for (auto at = digits.find("0x"); at != std::string::npos; at = digits.find("0x")) digits.erase(at, 2);
     int value = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        const char c = i < digits.size() ? digits[i] : '\0';
-        int digit = 0;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        value = value * 16 + digit;
+        value = value * 16 + (i < digits.size() ? cpu_table::HexDigit(digits[i]) : 0);
     }
     return value;
 }

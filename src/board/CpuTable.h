@@ -44,7 +44,8 @@ std::string StoredText(int row, int item);
 const CpuKey* IntelKeys(int& count);
 const CpuKey* AmdKeys(int& count);
 
-// The row of a processor: a signature ending in 6A2-6A7 or 6C0 is the
+// The row of a processor: a leaf 1 EAX (the signature's last eight digits) of
+// 0x206A2-0x206A7 or 0x206C0, extended family and model included, is the
 // six-core row whatever its brand; otherwise the first key found in the brand
 // string (Intel keys for a brand naming "ntel" or "entium", AMD keys for any
 // other), or -1.

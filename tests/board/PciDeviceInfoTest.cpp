@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "board/BoardBase.h"
 #include "board/PciDeviceInfo.h"
 #include "hw/HardwareIo.h"
@@ -76,6 +78,45 @@ TEST_F(PciDeviceInfoTest, NamesFromVendorAndClass)
     };
     PciDeviceInfo info(&m_io);
     for (const Case& c : cases) EXPECT_EQ(info.GetDeviceName(c.bus, c.dev, c.fn), c.name) << c.bus << ":" << c.dev;
+}
+
+// Every device kind the PCI page names, each by its own class code; a code one
+// digit off names nothing.
+TEST_F(PciDeviceInfoTest, EveryClassCodeHasItsKindName)
+{
+    struct Case {
+        std::uint32_t classCode;
+        const char* name;
+    } cases[] = {
+        {0x01018F, "IDE Device"},
+        {0x010185, "IDE Device"},
+        {0x020000, "Ethernet Controller"},
+        {0x030000, "VGA Controller"},
+        {0x038000, "Display Controller"},
+        {0x040300, "HD Audio Device"},
+        {0x060000, "Host Bridge"},
+        {0x060100, "ISA Bridge"},
+        {0x060400, "PCI-to-PCI Bridge"},
+        {0x060401, "PCI-to-PCI Bridge"},
+        {0x080000, "Interrrupt Device"},
+        {0x0C0010, "IEEE 1394 (OpenHCI) Controller"},
+        {0x0C0300, "UHCI USB Device"},
+        {0x0C0320, "EHCI USB Device"},
+        {0x0C0500, "SMBus Device"},
+        // Neighbours of the codes above that are no kind of their own.
+        {0x0C0302, ""},
+        {0x010180, ""},
+        {0x030001, ""},
+        {0x040100, ""},
+        {0x060200, ""},
+    };
+    unsigned device = 0;
+    for (const Case& c : cases) Add(1, device++, 0, 0x8086, c.classCode);
+    PciDeviceInfo info(&m_io);
+    device = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(info.GetDeviceName(1, device++, 0), std::string("Intel Corporation ") + c.name)
+            << std::hex << c.classCode;
 }
 
 TEST_F(PciDeviceInfoTest, FailedReadsLookAbsent)

@@ -670,13 +670,13 @@ void CMainBoardLEDDlg::ShowRailState(LedView& view, const Rail& rail)
     Mainboard* board = g_pBoard;
     const int led = (board->*rail.led)();
     if (led == 0) {
-        view.lamps.insert(view.lamps.end(), {{rail.modeLamp, kWhite}, {rail.fixedLamp, kWhite}});
-    } else {
-        // The phase mode is read only while the group's LEDs are off.
+        // The group's LEDs are on (the get reports 0): the phase mode says how many lamps light.
         const int mode = (board->*rail.mode)();
         const bool extra = rail.modeOneOnly ? mode == 1 : mode != 0;
         view.lamps.emplace_back(rail.modeLamp, extra ? kBlue : kWhite);
         view.lamps.emplace_back(rail.fixedLamp, kBlue);
+    } else {
+        view.lamps.insert(view.lamps.end(), {{rail.modeLamp, kWhite}, {rail.fixedLamp, kWhite}});
     }
     view.checks.emplace_back(rail.sw, led == 0);
 }
@@ -701,12 +701,12 @@ void CMainBoardLEDDlg::ShowSlotState(LedView& view)
     Mainboard* board = g_pBoard;
     const int slot = board->GetSlotLed();
     if (slot == 0 || slot == 1) {
-        view.lamps.emplace_back(IDC_SLOT_LAMP, slot);  // white while on, blue while off
+        view.lamps.emplace_back(IDC_SLOT_LAMP, slot == 1 ? kBlue : kWhite);  // lit while on
         view.checks.emplace_back(IDC_SLOT, slot == 1);
     }
     if (OneOf(board->GetBoardId(), {5109, 5111})) {
         if (platform::audio::CodecPresent(kAudioCodecVendor, kAudioCodecSubsystem))
-            view.slotPictures.emplace_back(kSlotPictures[6], slot == 1 ? kSoundCardLightOff : kSoundCardLightOn);
+            view.slotPictures.emplace_back(kSlotPictures[6], slot == 1 ? kSoundCardLightOn : kSoundCardLightOff);
         else
             view.slotPictures.emplace_back(kSlotPictures[6], kSlotShort);
     }
@@ -732,22 +732,24 @@ void CMainBoardLEDDlg::ShowCpuPhaseState(LedView& view)
     const int id = board->GetBoardId();
     auto lamps = [&](int n, int t) { ShowCpuPhaseLamps(view, n, t, 1); };
 
+    // Lamps are drawn lit (blue) only while the CPU phase LEDs are on: the get
+    // reports 0 (1 = off), on board 5104 the switch is checked.
     if (id == 5104) {
-        if (!Check(IDC_CPU)) lamps(8, board->GetCpuPhaseCount());
+        if (Check(IDC_CPU)) lamps(8, board->GetCpuPhaseCount());
         else lamps(8, 0);
     } else if (OneOf(id, {5105, 5119, 5124, 5126, 5128, 5132, 5135, 51197})) {
-        if (off == 0) view.lamps.emplace_back(kPhaseLamps[0], kWhite);
-        else if (off == 1) view.lamps.emplace_back(kPhaseLamps[0], kBlue);
+        if (off == 0) view.lamps.emplace_back(kPhaseLamps[0], kBlue);
+        else if (off == 1) view.lamps.emplace_back(kPhaseLamps[0], kWhite);
     } else if (id == 5106) {
-        if (off == 0) lamps(4, 0);
+        if (off != 0) lamps(4, 0);
         else if (c <= 1) lamps(4, 1);
         else if (c <= 4) lamps(4, c);
     } else if (OneOf(id, {5108, 5115, 5118, 5120, 5125, 5127, 51201})) {
-        if (off == 0) lamps(4, 0);
+        if (off != 0) lamps(4, 0);
         else if (c == 0) lamps(4, 3);
         else if (c <= 4) lamps(4, c);
     } else if (id == 5112 || id == 5116) {
-        if (off == 0) {
+        if (off != 0) {
             lamps(6, 0);
         } else {
             const int m = board->GetCpuPhaseMode();
@@ -756,31 +758,32 @@ void CMainBoardLEDDlg::ShowCpuPhaseState(LedView& view)
         }
     } else if (id == 5114 || id == 5136) {
         const int m = board->GetCpuPhaseMode();
-        if (m == 0 || m == 1) lamps(8, 1);
+        if (off != 0) lamps(8, 0);
+        else if (m == 0 || m == 1) lamps(8, 1);
         else if (m >= 2 && m <= 8) lamps(8, m);
     } else if (id == 5122) {
-        if (off == 0) lamps(4, 0);
-        else if (off == 1) lamps(4, 4);
+        if (off == 1) lamps(4, 0);
+        else if (off == 0) lamps(4, 4);
     } else if (id == 5129) {
         const int m = board->GetCpuPhaseMode();
-        if (off == 0) lamps(4, 0);
+        if (off != 0) lamps(4, 0);
         else if (m == 0) lamps(4, 1);
         else if (m == 1) lamps(4, 4);
     } else if (id == 5133) {
         const int version = board->DetectBoardVersion();
         const int n = version == 1 ? 8 : version == 2 ? 4 : 0;
-        if (n != 0 && off == 0) lamps(n, 0);
-        else if (n != 0 && off == 1) lamps(n, n);
+        if (n != 0 && off == 1) lamps(n, 0);
+        else if (n != 0 && off == 0) lamps(n, n);
     } else if (id == 5134) {
-        if (off == 0) ShowCpuPhaseLamps(view, 8, 0, 2);
+        if (off != 0) ShowCpuPhaseLamps(view, 8, 0, 2);
         else ShowCpuPhaseLamps(view, 8, c <= 1 ? 1 : c, 2);
     } else if (id == 51293) {
         const int m = board->GetCpuPhaseMode();
-        if (off == 0) lamps(8, 0);
+        if (off != 0) lamps(8, 0);
         else if (m == 0) lamps(8, 4);
         else if (m == 1) lamps(8, 8);
     } else {
-        view.digits.emplace_back(IDC_PHASE_DIGIT, off != 0 ? c : 0);
+        view.digits.emplace_back(IDC_PHASE_DIGIT, off == 0 ? c : 0);
         view.checks.emplace_back(IDC_CPU, off == 0);
     }
 }

@@ -22,6 +22,14 @@ public:
 SoundPlayer& CurrentSoundPlayer();
 SoundPlayer* InstallSoundPlayer(SoundPlayer* player);
 
+// Ends the alarm and lets go of Qt Multimedia's sound objects, on the GUI
+// thread, with requests still queued for it dropped: the way out calls it
+// once no worker can sound the alarm any more, before the application object
+// ends, so that the library's exit handlers find no sound of ours to wait for.
+// A later alarm builds the objects anew (they also go when the application
+// object ends).
+void ReleaseSound();
+
 class ScopedSoundPlayer {
 public:
     explicit ScopedSoundPlayer(SoundPlayer& player) : m_previous(InstallSoundPlayer(&player)) {}

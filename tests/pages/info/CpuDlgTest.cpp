@@ -3,6 +3,7 @@
 #include "InfoFixture.h"
 #include "board/CpuTable.h"
 #include "frame/Workers.h"
+#include "support/PagePicture.h"
 
 namespace info_test {
 namespace {
@@ -56,6 +57,65 @@ TEST_F(CpuPage, ShowsTheTableRowAndAClockThatFollowsTheBaseClock)
     g_pBoard->SetBaseClock(140);
     EXPECT_TRUE(WaitFor([&] { return TextOf(*page, 3102) == "140 MHz"; }, 2000));
     EXPECT_EQ(TextOf(*page, 3100), board::Format("%1.0f MHz", static_cast<double>(ratio) * 140.0));
+}
+
+// Real processors on the boards they sit in, through the page: the texts of
+// each processor's own row. An i7 920 (106A5, 45 nm) is a Bloomfield, not the
+// 32 nm six-core row whose low signature bits it shares.
+TEST_F(CpuPage, RealProcessorsShowTheirOwnRow)
+{
+    struct Case {
+        const char* boardClass;
+        sim::CpuIdentity cpu;
+        const char* model;
+        const char* codeName;
+        const char* socket;
+        const char* process;
+        const char* isa;
+        const char* l1d;
+        const char* l2;
+        const char* l3;
+    };
+    const char* const kBloomfield = "MMX, SSE(1,2,3,3S,4.1,4.2), EM64T, VT-x";
+    const char* const kGulftown = "MMX, SSE(1,2,3,3S,4.1,4.2), EM64T, VT-x, AES";
+    const char* const kLynnfield = "MMX, SSE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2, EM64T";
+    const Case cases[] = {
+        {"QB5134", {0x000106A5, "Intel(R) Core(TM) i7 CPU         920  @ 2.67GHz", 0x01006040, 0, false},
+         "Intel Core i7 920", "Bloomfield", "Socket 1366 LGA", "45 nm", kBloomfield, "4 x 32 KBytes",
+         "4 x 256 KBytes", "8 MBytes"},
+        {"QB5134", {0x000206C2, "Intel(R) Core(TM) i7 CPU       X 980  @ 3.33GHz", 0x01006040, 0, false},
+         "Intel Core i7 Extreme", "Gulftown", "Socket 1366 LGA", "32 nm", kGulftown, "6 x 32 KBytes",
+         "6 x 256 KBytes", "12 MBytes"},
+        {"QB5136", {0x000106E5, "Intel(R) Core(TM) i5 CPU         750  @ 2.67GHz", 0x01006040, 0, false},
+         "Intel Core i5 750", "Lynnfield", "Socket 1156 LGA", "45 nm", kLynnfield, "4 x 32 KBytes",
+         "4 x 256 KBytes", "8 MBytes"},
+        {"QB5136", {0x00020652, "Intel(R) Core(TM) i3 CPU         530  @ 2.93GHz", 0x01006040, 0, false},
+         "Intel Core i3 530", "Clarkdale", "Socket 1156 LGA", "32 nm", kLynnfield, "2 x 32 KBytes",
+         "2 x 256 KBytes", "4 MBytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpu.brand);
+        auto m = PageMachine::Profile(c.boardClass, [&c](sim::Machine& machine) { sim::SetCpuIdentity(machine, c.cpu); });
+        auto* page = m->Open<CCPUDlg>();
+        EXPECT_EQ(TextOf(*page, 1101), c.cpu.brand);
+        EXPECT_EQ(TextOf(*page, 1117), c.model);
+        EXPECT_EQ(TextOf(*page, 1120), c.codeName);
+        EXPECT_EQ(TextOf(*page, 1118), c.socket);
+        EXPECT_EQ(TextOf(*page, 1119), c.process);
+        EXPECT_EQ(TextOf(*page, 1108), c.isa);
+        EXPECT_EQ(TextOf(*page, 1113), c.l1d);
+        EXPECT_EQ(TextOf(*page, 1114), c.l1d);
+        EXPECT_EQ(TextOf(*page, 1115), c.l2);
+        EXPECT_EQ(TextOf(*page, 1116), c.l3);
+        if (c.cpu.signature == 0x000106A5) {
+            page->setEnabled(true);
+            page->show();
+            ASSERT_TRUE(WaitFor([&] { return page->RefreshCycles() >= 1; }));
+            QTest::qWait(50);
+            SavePagePicture(page->grab().toImage(), "cpu-page-QB5134.png");
+        }
+        delete page;
+    }
 }
 
 struct IdentityCase {

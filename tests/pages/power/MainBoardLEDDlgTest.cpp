@@ -125,11 +125,13 @@ TEST_F(LedPageTest, RailLampsFollowTheLedAndThePhaseMode)
         QString ddr1, ddr2, vtt1, vtt2, pch1, pch2;
         bool checked;
     };
+    // Lit (blue) only while the group's LEDs are on (the get reports 0).
     const Case cases[] = {
-        {0, 1, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, true},
-        {1, 0, kWhite, kBlue, kWhite, kBlue, kBlue, kWhite, false},
-        {1, 1, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, false},
-        {1, 2, kBlue, kBlue, kWhite, kBlue, kBlue, kBlue, false},  // VTT lights only for mode 1
+        {0, 0, kWhite, kBlue, kWhite, kBlue, kBlue, kWhite, true},
+        {0, 1, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, true},
+        {0, 2, kBlue, kBlue, kWhite, kBlue, kBlue, kBlue, true},  // VTT lights only for mode 1
+        {1, 1, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, false},
+        {1, 2, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, false},
     };
     auto* page = OpenPage();
     for (const Case& c : cases) {
@@ -148,7 +150,8 @@ TEST_F(LedPageTest, RailLampsFollowTheLedAndThePhaseMode)
     }
 }
 
-// The poll's CPU phase display by board: lamps lit (blue) from the first,
+// The poll's CPU phase display by board: lamps lit (blue) from the first while the
+// LEDs are on, all dark (white) while they are off,
 // "-" for a lamp the display leaves alone, or the digit.
 TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
 {
@@ -158,34 +161,41 @@ TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
         int digit;          // -1: no digit shown
     };
     const Case cases[] = {
-        {5113, 9, 1, 0, 1, "--------", 8},   // the digit shows 8
-        {5113, 3, 0, 0, 1, "--------", 0},   // switched off: 0
-        {5134, 9, 1, 0, 1, "bbbbbbbb", -1},  // all eight lit
-        {5134, 0, 1, 0, 1, "bwwwwwww", -1},
-        {5134, 5, 0, 0, 1, "wwwwwwww", -1},
-        {5106, 9, 1, 0, 1, "--------", -1},  // more than four: unchanged
-        {5106, 1, 1, 0, 1, "BWWW----", -1},
-        {5106, 3, 1, 0, 1, "BBBW----", -1},
-        {5108, 9, 1, 0, 1, "--------", -1},
-        {5108, 0, 1, 0, 1, "BBBW----", -1},
-        {51201, 2, 0, 0, 1, "WWWW----", -1},
-        {5104, 9, 1, 0, 1, "--------", -1},  // the raw count above 8: unchanged
-        {5104, 6, 1, 0, 1, "BBBBBBWW", -1},
-        {5105, 4, 1, 0, 1, "B-------", -1},
-        {51197, 4, 0, 0, 1, "W-------", -1},
-        {5112, 3, 1, 5, 1, "BBBBBW--", -1},
-        {5116, 3, 0, 5, 1, "WWWWWW--", -1},
-        {5136, 3, 0, 6, 1, "BBBBBBWW", -1},  // off not used
-        {5114, 3, 1, 0, 1, "BWWWWWWW", -1},
-        {5114, 3, 1, 9, 1, "--------", -1},
-        {5122, 3, 1, 0, 1, "BBBB----", -1},
-        {5129, 3, 1, 1, 1, "BBBB----", -1},
-        {5129, 3, 1, 0, 1, "BWWW----", -1},
-        {5133, 3, 1, 0, 1, "BBBBBBBB", -1},
-        {5133, 3, 1, 0, 2, "BBBB----", -1},
-        {5133, 3, 1, 0, 3, "--------", -1},
-        {51293, 3, 1, 0, 1, "BBBBWWWW", -1},
-        {51293, 3, 0, 1, 1, "WWWWWWWW", -1},
+        {5113, 9, 0, 0, 1, "--------", 8},   // the digit shows 8
+        {5113, 3, 1, 0, 1, "--------", 0},   // switched off: 0
+        {5134, 9, 0, 0, 1, "bbbbbbbb", -1},  // all eight lit
+        {5134, 0, 0, 0, 1, "bwwwwwww", -1},
+        {5134, 5, 1, 0, 1, "wwwwwwww", -1},
+        {5106, 9, 0, 0, 1, "--------", -1},  // more than four: unchanged
+        {5106, 1, 0, 0, 1, "BWWW----", -1},
+        {5106, 3, 0, 0, 1, "BBBW----", -1},
+        {5106, 3, 1, 0, 1, "WWWW----", -1},
+        {5108, 9, 0, 0, 1, "--------", -1},
+        {5108, 0, 0, 0, 1, "BBBW----", -1},
+        {51201, 2, 1, 0, 1, "WWWW----", -1},
+        {5104, 9, 0, 0, 1, "--------", -1},  // switch checked: the raw count above 8 leaves them
+        {5104, 6, 0, 0, 1, "BBBBBBWW", -1},
+        {5104, 6, 1, 0, 1, "WWWWWWWW", -1},  // switch unchecked
+        {5105, 4, 0, 0, 1, "B-------", -1},
+        {51197, 4, 1, 0, 1, "W-------", -1},
+        {5112, 3, 0, 5, 1, "BBBBBW--", -1},
+        {5116, 3, 1, 5, 1, "WWWWWW--", -1},
+        {5136, 3, 0, 6, 1, "BBBBBBWW", -1},
+        {5136, 3, 1, 6, 1, "WWWWWWWW", -1},  // off: dark whatever the mode
+        {5114, 3, 0, 0, 1, "BWWWWWWW", -1},
+        {5114, 3, 0, 9, 1, "--------", -1},
+        {5122, 3, 0, 0, 1, "BBBB----", -1},
+        {5122, 3, 1, 0, 1, "WWWW----", -1},
+        {5129, 3, 0, 1, 1, "BBBB----", -1},
+        {5129, 3, 0, 0, 1, "BWWW----", -1},
+        {5129, 3, 1, 1, 1, "WWWW----", -1},
+        {5133, 3, 0, 0, 1, "BBBBBBBB", -1},
+        {5133, 3, 0, 0, 2, "BBBB----", -1},
+        {5133, 3, 1, 0, 2, "WWWW----", -1},
+        {5133, 3, 0, 0, 3, "--------", -1},
+        {51293, 3, 0, 0, 1, "BBBBWWWW", -1},
+        {51293, 3, 0, 1, 1, "BBBBBBBB", -1},
+        {51293, 3, 1, 1, 1, "WWWWWWWW", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " count " << c.count << " off " << c.off << " mode " << c.mode
@@ -196,7 +206,7 @@ TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
         board.cpuMode = c.mode;
         board.detectedVersion = c.version;
         auto* page = OpenPage();
-        page->SetCheck(3010, false);
+        page->SetCheck(3010, c.off == 0);  // board 5104 follows the switch, the others the LED get
         page->OnTimer(CMainBoardLEDDlg::IDT_LED_POLL);
         Settle(page);
         const auto lamps = PhaseLamps(page);
@@ -217,12 +227,12 @@ TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
     }
 }
 
-TEST_F(LedPageTest, Board5104WithTheCpuSwitchCheckedShowsEightDarkLamps)
+TEST_F(LedPageTest, Board5104WithTheCpuSwitchUncheckedShowsEightDarkLamps)
 {
     board.boardId = 5104;
     board.phaseCount = 6;
     auto* page = OpenPage();
-    page->SetCheck(3010, true);
+    page->SetCheck(3010, false);
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_POLL);
     Settle(page);
     EXPECT_EQ(PhaseLamps(page), std::vector<QString>(8, kWhite));
@@ -319,14 +329,14 @@ TEST_F(LedPageTest, SlotDisplayShowsTheAudioCardOnBoards5109And5111)
         bool checked;
     };
     const Case cases[] = {
-        {5109, true, 0, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", true},
-        {5109, true, 1, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", false},
-        {5109, false, 1, kBlue, kPci + "pcie_short.bmp", false},
-        {5111, true, 0, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", true},
-        {5111, true, 1, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", false},
-        {5111, false, 0, kWhite, kPci + "pcie_short.bmp", true},
-        {5111, false, 1, kBlue, kPci + "pcie_short.bmp", false},
-        {5113, true, 0, kWhite, kPci + "pcie_short.bmp", true},  // the template's picture stays
+        {5109, true, 0, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", true},
+        {5109, true, 1, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", false},
+        {5109, false, 1, kWhite, kPci + "pcie_short.bmp", false},
+        {5111, true, 0, kBlue, kPci + "pcie_short_soundcard_lighton.bmp", true},
+        {5111, true, 1, kWhite, kPci + "pcie_short_soundcard_lightoff.bmp", false},
+        {5111, false, 0, kBlue, kPci + "pcie_short.bmp", true},
+        {5111, false, 1, kWhite, kPci + "pcie_short.bmp", false},
+        {5113, true, 0, kBlue, kPci + "pcie_short.bmp", true},  // the template's picture stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " codec " << c.codec << " output " << c.slotOutput);

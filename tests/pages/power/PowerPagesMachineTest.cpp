@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "../info/InfoFixture.h"
 #include "app/PageIds.h"
@@ -12,7 +15,9 @@
 #include "frame/Workers.h"
 #include "pages/info/CpuDlg.h"
 #include "pages/power/DrMOSTempDlg.h"
+#include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
+#include "support/PagePicture.h"
 
 namespace power_test {
 namespace {
@@ -52,6 +57,104 @@ TEST(PowerPagesOnTheMachine, SwitchingAGroupOnQB5136ChangesTheLedControllersOutp
     // The other switches on that register kept their bits.
     EXPECT_EQ(m->parts.leds->Reg(0x01) & ~0x50 & 0xFF, before & ~0x50 & 0xFF);
     EXPECT_EQ(m->Machine().GetViolations().List(), std::vector<std::string>{});
+}
+
+// Every board whose LED page draws lamps, on its own simulated machine: with
+// the LEDs switched on (each group's get reports 0, the Slot get 1) the
+// group's lamps are drawn lit (blue) and the phase digit shows the phase
+// count; switched off, every lamp is dark (white) and the digit shows 0.
+TEST(PowerPagesOnTheMachine, LampsAreLitExactlyWhileTheirLedsAreOnOnEveryBoard)
+{
+    using led_layout::kLamps;
+    using led_layout::kPhaseLamps;
+    const auto lit = [](const QString& file) { return file.contains(QLatin1String("Led_Blue")); };
+    const auto dark = [](const QString& file) { return file.contains(QLatin1String("Led_White")); };
+    std::set<std::string> boardsWithLamps;
+    std::set<std::string> followed;  // boards whose CPU phase LEDs followed the switch
+    for (const board::BoardRegistration& registration : boards::RegisteredBoards()) {
+        const std::string boardClass = registration.className;
+        SCOPED_TRACE(boardClass);
+        auto m = PageMachine::Profile(boardClass);
+        ASSERT_NE(g_pBoard, nullptr);
+        auto* page = m->Open<CMainBoardLEDDlg>();
+        page->StopTimers();
+        page->setEnabled(true);
+        page->show();
+        Settle(page);
+        std::vector<int> lamps;
+        for (int id : kLamps)
+            if (id != led_layout::IDC_PHASE_DIGIT && id != led_layout::IDC_HD_LAMP && page->GetDlgItem(id)->isVisibleTo(page))
+                lamps.push_back(id);  // the HD picture is a slot picture, not a lamp
+        std::vector<int> phaseLamps;
+        for (int id : kPhaseLamps)
+            if (page->GetDlgItem(id)->isVisibleTo(page)) phaseLamps.push_back(id);
+        const bool digit = page->GetDlgItem(led_layout::IDC_PHASE_DIGIT)->isVisibleTo(page) && phaseLamps.empty();
+        if (lamps.empty() && phaseLamps.empty() && !digit) {
+            delete page;
+            continue;
+        }
+        boardsWithLamps.insert(boardClass);
+        followed.insert(boardClass);
+        Mainboard* board = g_pBoard;
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(on ? "LEDs on" : "LEDs off");
+            page->SetCheck(led_layout::IDC_ALL, on);
+            page->OnAllLed();
+            Settle(page);
+            page->OnLedRefresh();
+            Settle(page);
+            page->OnTimer(CMainBoardLEDDlg::IDT_LED_POLL);
+            Settle(page);
+
+            // Each rail lamp with the LED get of its group; the first of a rail's two
+            // lamps lights whenever its group is on, the other also by the phase mode.
+            const std::map<int, std::pair<int, bool>> rails = {
+                {led_layout::IDC_DDR_LAMP2, {board->GetDdrPhaseLed(), true}},
+                {led_layout::IDC_DDR_LAMP1, {board->GetDdrPhaseLed(), false}},
+                {led_layout::IDC_VTT_LAMP2, {board->GetVttPhaseLed(), true}},
+                {led_layout::IDC_VTT_LAMP1, {board->GetVttPhaseLed(), false}},
+                {led_layout::IDC_PCH_LAMP1, {board->GetPchPhaseLed(), true}},
+                {led_layout::IDC_PCH_LAMP2, {board->GetPchPhaseLed(), false}},
+            };
+            for (int id : lamps) {
+                const QString shown = page->Picture(id)->ShownFile();
+                if (id == led_layout::IDC_SLOT_LAMP) {
+                    EXPECT_EQ(lit(shown), board->GetSlotLed() == 1) << id << " " << shown.toStdString();
+                    continue;
+                }
+                const auto [get, fixed] = rails.at(id);
+                if (get != 0 || fixed) {
+                    EXPECT_EQ(lit(shown), get == 0) << id << " " << shown.toStdString();
+                    EXPECT_EQ(dark(shown), get != 0) << id << " " << shown.toStdString();
+                }
+            }
+            const bool cpuOn = board->GetBoardId() == 5104 ? page->Check(led_layout::IDC_CPU)
+                                                           : board->GetCpuPhaseLed() == 0;
+            if (cpuOn != on) followed.erase(boardClass);  // a board without CPU phase LEDs
+            const QString first = phaseLamps.empty() ? QString() : page->Picture(phaseLamps.front())->ShownFile();
+            if (!first.isEmpty()) {
+                EXPECT_EQ(lit(first), cpuOn) << first.toStdString();
+                // Lamps the board's display leaves alone show nothing; none is lit while off.
+                for (int id : phaseLamps) {
+                    const QString shown = page->Picture(id)->ShownFile();
+                    if (!cpuOn) {
+                        EXPECT_FALSE(lit(shown)) << id << " " << shown.toStdString();
+                    }
+                }
+            }
+            // The digit, where the board's display uses it, counts the phases while lit.
+            const QString shownDigit = page->Picture(led_layout::IDC_PHASE_DIGIT)->ShownFile();
+            if (digit && !shownDigit.isEmpty()) {
+                const int count = cpuOn ? std::clamp(board->GetCpuPhaseCount(), 0, 8) : 0;
+                EXPECT_EQ(shownDigit,
+                          QStringLiteral("Image\\Default\\Leafwatt\\LED\\Number\\%1.bmp").arg(count));
+            }
+            if (on && boardClass == "QB5129") SavePagePicture(page->grab().toImage(), "led-page-QB5129.png");
+        }
+        delete page;
+    }
+    for (const char* boardClass : {"QB5129", "QB5134", "QB5136", "QB5122", "QB5106"})
+        EXPECT_TRUE(followed.count(boardClass)) << boardClass;
 }
 
 // The whole program on a simulated QB5109: the LED and MOSFET pages come up
