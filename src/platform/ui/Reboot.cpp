@@ -37,6 +37,7 @@ bool RequestReboot()
 {
     if (!OnRealHardware()) {
         ++g_recorded;
+        if (auto* host = platform::driver::CurrentDriverPlatform().host) host->RecordReboot();
         return true;
     }
     const QDBusMessage reply = QDBusConnection::systemBus().call(LogindRebootMessage());
