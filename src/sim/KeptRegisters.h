@@ -49,13 +49,13 @@ private:
 class WrittenBytes {
 public:
     explicit WrittenBytes(std::size_t size = 256) : m_written(size, false) {}
-    // Notes a write of value over the stored byte; true when the kept state changes.
+    // Notes a write of value over the stored byte; true when it changes the
+    // byte (a write of the value a byte holds changes nothing to keep).
     bool Note(std::size_t index, std::uint8_t stored, std::uint8_t value)
     {
         if (index >= m_written.size()) return false;
-        const bool change = !m_written[index] || stored != value;
         m_written[index] = true;
-        return change;
+        return stored != value;
     }
     bool Written(std::size_t index) const { return index < m_written.size() && m_written[index]; }
     std::size_t Size() const { return m_written.size(); }

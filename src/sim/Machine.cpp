@@ -486,7 +486,7 @@ bool Machine::WriteMsr(std::uint32_t index, std::uint64_t value)
     auto it = m_msrs.find(index);
     const bool ok = it != m_msrs.end() && it->second.writable && !m_faults.ShouldFail(RequestKind::MsrWrite, index);
     if (ok) {
-        if (!it->second.set || it->second.value != value) m_keptMsrs.Changed();
+        if (it->second.value != value) m_keptMsrs.Changed();
         it->second.set = true;
         it->second.value = value;
         if (it->second.onWrite) it->second.onWrite(value);

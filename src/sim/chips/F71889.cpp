@@ -102,7 +102,8 @@ std::uint8_t* F71889::KeptSlot(std::uint32_t address)
 void F71889::NoteSet(std::uint32_t address, std::uint8_t stored, std::uint8_t value)
 {
     if (!Kept(address)) return;
-    if (m_set.insert(address).second || stored != value) CountChange();
+    m_set.insert(address);
+    if (stored != value) CountChange();
 }
 
 std::vector<KeptRegisters::Register> F71889::SetRegisters() const
