@@ -133,9 +133,10 @@ public:
     // when it was saved by a machine of the same build (board class and
     // version in build); a missing, damaged or mismatched file leaves the
     // chips at their power-on values. From then on the file follows the
-    // chips: saved after a request that changed a kept register, at most once
-    // a kSaveIntervalMicros (a change within it is saved by the first request
-    // after it, or when the machine goes away). No state folder: nothing is kept.
+    // chips: saved after a write request that changed a kept register, at
+    // most once a second (kSaveIntervalMicros; a change within it is saved by
+    // the first write request after it, or when the machine goes away). Reads
+    // never save. No state folder: nothing is kept.
     static constexpr const char* kChipStateFile = "chips.bin";
     static constexpr std::uint64_t kSaveIntervalMicros = 1000000;
     void KeepChipState(const std::string& build);
@@ -146,7 +147,11 @@ public:
     // the BIOS settings as CMOS holds them); what the program sets in the
     // chips from now on is not kept.
     void RecordReboot();
-    bool RebootRecorded() const { return m_rebootRecorded; }
+    bool RebootRecorded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rebootRecorded;
+    }
     // Saves the chips' kept registers now when they have changed since the last save.
     void SaveChipState();
 
