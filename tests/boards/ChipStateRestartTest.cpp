@@ -81,64 +81,34 @@ struct ProgramRun {
 // power-saving mode) and the readings that must show it.
 struct Case {
     const char* variable;
-    std::function<void(Mainboard&)> set;
+    int baseClock;     // MHz
+    int voltageItem;   // 0 or 1: set one option up
+    int powerSaving;   // the mode applied; -1: the CPU phases fixed instead
     std::vector<std::string> shown;  // readings that the settings change
+    void Set(Mainboard& b) const
+    {
+        b.SetBaseClock(baseClock);
+        if (voltageItem == 0) b.SetItem0(b.GetItem0CurrentIndex() + 1);
+        else b.SetItem1(b.GetItem1CurrentIndex() + 1);
+        b.SetCpuPhaseLed(true);
+        if (powerSaving < 0) {
+            b.SetCpuPhaseMode(1);
+        } else {
+            b.SetPowerSavingMode(powerSaving);
+            b.ApplyPowerSavingMode();
+        }
+    }
 };
 
-void PowerSaving(Mainboard& board, int mode)
-{
-    board.SetPowerSavingMode(mode);
-    board.ApplyPowerSavingMode();
-}
-
+// A clock, a voltage, the CPU phase LED off and a power-saving mode ("Max
+// Power Saving" = 2: VTT one option down, the phases automatic) on boards of
+// five families.
 const Case kCases[] = {
-    // Intel P55 with a digital PWM controller: 140 MHz base clock, Vcore one
-    // option up, the CPU phase LED off, "Max Power Saving" (VTT one option
-    // down, the phases automatic).
-    {"QB5136",
-     [](Mainboard& b) {
-         b.SetBaseClock(140);
-         b.SetItem0(b.GetItem0CurrentIndex() + 1);
-         b.SetCpuPhaseLed(true);
-         PowerSaving(b, 2);
-     },
-     {"base clock", "item 0", "item 1", "CPU phase LED"}},
-    // AMD 770 (SB7xx): 210 MHz, a voltage code, the phase LED, the CPU phases fixed.
-    {"QB5107",
-     [](Mainboard& b) {
-         b.SetBaseClock(210);
-         b.SetItem1(b.GetItem1CurrentIndex() + 1);
-         b.SetCpuPhaseLed(true);
-         b.SetCpuPhaseMode(1);
-     },
-     {"base clock", "item 1", "CPU phase LED", "CPU phases"}},
-    // AMD RS/RD: 210 MHz, a voltage, the phase LED, "Max Power Saving".
-    {"QB5129",
-     [](Mainboard& b) {
-         b.SetBaseClock(210);
-         b.SetItem1(b.GetItem1CurrentIndex() + 1);
-         b.SetCpuPhaseLed(true);
-         PowerSaving(b, 2);
-     },
-     {"base clock", "item 1", "CPU phase LED", "DDR phase mode"}},
-    // Core 2 (P45): a 350 MHz front-side bus, a voltage, the LED, "Max Power Saving".
-    {"QB5103",
-     [](Mainboard& b) {
-         b.SetBaseClock(350);
-         b.SetItem0(b.GetItem0CurrentIndex() + 1);
-         b.SetCpuPhaseLed(true);
-         PowerSaving(b, 2);
-     },
-     {"base clock", "item 0", "item 1", "CPU phase LED"}},
-    // NVIDIA MCP72: the PLL at 210 MHz, a voltage controller, the LED, "Max Power Saving".
-    {"QB5108",
-     [](Mainboard& b) {
-         b.SetBaseClock(210);
-         b.SetItem1(b.GetItem1CurrentIndex() + 1);
-         b.SetCpuPhaseLed(true);
-         PowerSaving(b, 2);
-     },
-     {"base clock", "item 1", "CPU phase LED"}},
+    {"QB5136", 140, 0, 2, {"base clock", "item 0", "item 1", "CPU phase LED"}},              // P55, digital PWM
+    {"QB5107", 210, 1, -1, {"base clock", "item 1", "CPU phase LED", "CPU phases"}},         // AMD 770, SB7xx
+    {"QB5129", 210, 1, 2, {"base clock", "item 1", "CPU phase LED", "DDR phase mode"}},      // AMD RS/RD
+    {"QB5103", 350, 0, 2, {"base clock", "item 0", "item 1", "CPU phase LED"}},              // Core 2, P45
+    {"QB5108", 210, 1, 2, {"base clock", "item 1", "CPU phase LED"}},                        // NVIDIA MCP72
 };
 
 class ChipStateRestartTest : public ::testing::Test {
@@ -165,7 +135,7 @@ TEST_F(ChipStateRestartTest, ARestartedProgramReadsTheChipsAsItLeftThem)
         {
             ProgramRun first(c.variable, folder);
             powerOn = Read(first.Board());
-            c.set(first.Board());
+            c.Set(first.Board());
             set = Read(first.Board());
         }
         for (const std::string& name : c.shown) {
@@ -225,7 +195,7 @@ TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
     const auto setUp = [&](const fs::path& folder) {
         ProgramRun run(c.variable, folder);
         Readings powerOn = Read(run.Board());
-        c.set(run.Board());
+        c.Set(run.Board());
         return powerOn;
     };
     const auto readAgain = [&](const fs::path& folder, const char* variable) {
@@ -274,7 +244,7 @@ TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
     const fs::path restarted = Folder(c, "restarted");
     {
         ProgramRun run(c.variable, restarted);
-        c.set(run.Board());
+        c.Set(run.Board());
         run.on.system.Host().RecordReboot();
         EXPECT_TRUE(run.on.Machine().RebootRecorded());
         run.Board().SetItem0(run.Board().GetItem0CurrentIndex() + 1);
