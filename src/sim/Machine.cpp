@@ -1,8 +1,14 @@
 #include "sim/Machine.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
+#include "platform/process/Folders.h"
+#include "platform/process/UserFile.h"
 #include "platform/time/Clock.h"
+#include "sim/ChipStateFile.h"
 
 namespace sim {
 
@@ -32,10 +38,27 @@ bool PciFunction::Read(std::uint32_t reg, std::uint8_t* data, std::uint32_t widt
 bool PciFunction::Write(std::uint32_t reg, const std::uint8_t* data, std::uint32_t width)
 {
     if (reg + width > m_config.size()) return false;
-    for (std::uint32_t i = 0; i < width; ++i)
-        m_config[reg + i] = static_cast<std::uint8_t>((m_config[reg + i] & ~m_writeMask[reg + i]) |
-                                                      (data[i] & m_writeMask[reg + i]));
+    for (std::uint32_t i = 0; i < width; ++i) WriteByte(reg + i, data[i]);
     return true;
+}
+
+void PciFunction::WriteByte(std::uint32_t reg, std::uint8_t value)
+{
+    const std::uint8_t mask = m_writeMask[reg];
+    if (mask == 0) return;
+    const auto stored = static_cast<std::uint8_t>((m_config[reg] & ~mask) | (value & mask));
+    if (m_written.Note(reg, m_config[reg], stored)) CountChange();
+    m_config[reg] = stored;
+}
+
+bool PciFunction::CanRestore(const Register& reg) const
+{
+    return reg.address < m_config.size() && reg.value <= 0xFF && m_writeMask[reg.address] != 0;
+}
+
+void PciFunction::Restore(const Register& reg)
+{
+    if (CanRestore(reg)) WriteByte(reg.address, static_cast<std::uint8_t>(reg.value));
 }
 
 std::uint32_t PciFunction::Dword(std::uint32_t reg) const
@@ -68,14 +91,156 @@ bool RamRegion::Read(std::uint64_t offset, std::uint8_t* data, std::uint32_t len
 bool RamRegion::Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length)
 {
     if (!m_writable || offset + length > m_bytes.size()) return false;
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (m_written.Note(offset + i, m_bytes[offset + i], data[i])) CountChange();
     std::memcpy(m_bytes.data() + offset, data, length);
     return true;
+}
+
+bool RamRegion::CanRestore(const Register& reg) const
+{
+    return m_writable && reg.address < m_bytes.size() && reg.value <= 0xFF;
+}
+
+void RamRegion::Restore(const Register& reg)
+{
+    if (!CanRestore(reg)) return;
+    const auto value = static_cast<std::uint8_t>(reg.value);
+    if (m_written.Note(reg.address, m_bytes[reg.address], value)) CountChange();
+    m_bytes[reg.address] = value;
 }
 
 // ---------------------------------------------------------------- machine
 
 Machine::Machine() : m_ports(0x10000, nullptr) {}
-Machine::~Machine() = default;
+
+Machine::~Machine()
+{
+    // The program has ended: what it set last is kept.
+    SaveChipState();
+}
+
+// ---------------------------------------------------------------- kept chip state
+
+std::vector<KeptRegisters::Register> Machine::KeptMsrs::SetRegisters() const
+{
+    std::vector<Register> registers;
+    for (const auto& [index, msr] : m_machine.m_msrs)
+        if (msr.set) registers.push_back({index, msr.value});
+    return registers;
+}
+
+bool Machine::KeptMsrs::CanRestore(const Register& reg) const
+{
+    auto it = m_machine.m_msrs.find(reg.address);
+    return it != m_machine.m_msrs.end() && it->second.writable;
+}
+
+void Machine::KeptMsrs::Restore(const Register& reg)
+{
+    if (!CanRestore(reg)) return;
+    Msr& msr = m_machine.m_msrs[reg.address];
+    msr.value = reg.value;
+    msr.set = true;
+    if (msr.onWrite) msr.onWrite(reg.value);
+    CountChange();
+}
+
+std::vector<Machine::KeptChip> Machine::KeptChips()
+{
+    char key[32];
+    std::vector<KeptChip> chips = {{"msr", &m_keptMsrs}, {"smbus", &m_smbus}};
+    std::set<PortDevice*> seen;
+    for (std::uint32_t port = 0; port < m_ports.size(); ++port) {
+        PortDevice* device = m_ports[port];
+        if (!device || !seen.insert(device).second) continue;
+        if (auto* kept = dynamic_cast<KeptRegisters*>(device)) {
+            std::snprintf(key, sizeof key, "port %04X", port);
+            chips.push_back({key, kept});
+        }
+    }
+    for (const auto& [address, function] : m_pci) {
+        std::snprintf(key, sizeof key, "pci %04X", address);
+        chips.push_back({key, function.get()});
+    }
+    for (const auto& [base, region] : m_memory) {
+        if (auto* kept = dynamic_cast<KeptRegisters*>(region.get())) {
+            std::snprintf(key, sizeof key, "memory %llX", static_cast<unsigned long long>(base));
+            chips.push_back({key, kept});
+        }
+    }
+    return chips;
+}
+
+std::uint64_t Machine::KeptChanges() const
+{
+    std::uint64_t changes = 0;
+    for (const KeptChip& chip : m_keptChips) changes += chip.chip->Changes();
+    return changes;
+}
+
+std::string Machine::ChipStatePath() const
+{
+    return (std::filesystem::path(m_stateFolder) / kChipStateFile).string();
+}
+
+void Machine::KeepChipState(const std::string& build)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stateFolder.empty() || m_rebootRecorded) return;
+    m_chipStateBuild = build;
+    m_keptChips = KeptChips();
+    RestoreChipState(build);
+    m_savedChanges = KeptChanges();
+}
+
+void Machine::RestoreChipState(const std::string& build)
+{
+    // Read the careful way, like cmos.bin, and only what fits this machine whole.
+    const auto bytes = platform::process::ReadOwnFile(ChipStatePath(), kChipStateMaxBytes);
+    if (!bytes) return;
+    const auto state = DecodeChipState(*bytes);
+    if (!state || state->build != build || state->chips.size() != m_keptChips.size()) return;
+    for (std::size_t i = 0; i < m_keptChips.size(); ++i) {
+        if (state->chips[i].key != m_keptChips[i].key) return;
+        for (const KeptRegisters::Register& reg : state->chips[i].registers)
+            if (!m_keptChips[i].chip->CanRestore(reg)) return;
+    }
+    for (std::size_t i = 0; i < m_keptChips.size(); ++i)
+        for (const KeptRegisters::Register& reg : state->chips[i].registers) m_keptChips[i].chip->Restore(reg);
+}
+
+void Machine::SaveChipState()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_keptChips.empty()) return;
+    const std::uint64_t changes = KeptChanges();
+    if (changes == m_savedChanges) return;
+    ChipState state;
+    state.build = m_chipStateBuild;
+    for (const KeptChip& chip : m_keptChips) state.chips.push_back({chip.key, chip.chip->SetRegisters()});
+    m_lastSaveMicros = platform::NowMicros();
+    m_savedOnce = true;
+    platform::process::CreatePrivateFolders(m_stateFolder);
+    if (platform::process::WriteFileAtomically(ChipStatePath(), EncodeChipState(state))) m_savedChanges = changes;
+}
+
+void Machine::FollowChipState()
+{
+    if (m_keptChips.empty()) return;
+    if (m_savedOnce && platform::NowMicros() - m_lastSaveMicros < kSaveIntervalMicros) return;
+    SaveChipState();
+}
+
+void Machine::RecordReboot()
+{
+    std::lock_guard lock(m_mutex);
+    m_rebootRecorded = true;
+    if (m_keptChips.empty()) return;
+    m_keptChips.clear();
+    std::error_code error;
+    std::filesystem::remove(ChipStatePath(), error);
+}
 
 void Machine::MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device)
 {
@@ -225,6 +390,7 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
     }
     const bool ok = !m_ports[port] || m_ports[port]->TryWritePort(port, value);
     Record(RequestKind::PortWrite, port, 0, 1, value, ok);
+    FollowChipState();
     return ok;
 }
 
@@ -261,6 +427,7 @@ bool Machine::WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::u
         if (it != m_pci.end()) ok = it->second->Write(reg, data, width);
     }
     Record(RequestKind::PciWrite, pciAddress, reg, width, Pack(data, width), ok);
+    FollowChipState();
     return ok;
 }
 
@@ -298,6 +465,7 @@ bool Machine::WriteMemory(std::uint64_t address, const std::uint8_t* data, std::
                     region->Write(offset, data, static_cast<std::uint32_t>(length));
     Record(RequestKind::MemoryWrite, address, 0, static_cast<std::uint32_t>(length),
            Pack(data, static_cast<std::uint32_t>(length)), ok);
+    FollowChipState();
     return ok;
 }
 
@@ -317,10 +485,13 @@ bool Machine::WriteMsr(std::uint32_t index, std::uint64_t value)
     auto it = m_msrs.find(index);
     const bool ok = it != m_msrs.end() && it->second.writable && !m_faults.ShouldFail(RequestKind::MsrWrite, index);
     if (ok) {
+        if (it->second.value != value) m_keptMsrs.Changed();
+        it->second.set = true;
         it->second.value = value;
         if (it->second.onWrite) it->second.onWrite(value);
     }
     Record(RequestKind::MsrWrite, index, 0, 8, value, ok);
+    FollowChipState();
     return ok;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/driver/RequestServer.h"
 #include "sim/Faults.h"
+#include "sim/KeptRegisters.h"
 #include "sim/SmbusBus.h"
 #include "sim/Trace.h"
 #include "sim/Violations.h"
@@ -35,7 +36,8 @@ public:
 
 // One PCI function's configuration space (256 bytes). Registers are plain
 // bytes with a write mask; subclasses give registers their own behaviour.
-class PciFunction {
+// Bytes written through the configuration requests are kept across program runs.
+class PciFunction : public KeptRegisters {
 public:
     PciFunction(std::uint16_t vendor, std::uint16_t device, std::uint32_t classCode, std::uint8_t revision);
     virtual ~PciFunction() = default;
@@ -49,9 +51,16 @@ public:
     // Bits of a byte that software may change (default: all but the identity).
     void SetWriteMask(std::uint32_t reg, std::uint8_t mask) { m_writeMask.at(reg) = mask; }
 
+    std::vector<Register> SetRegisters() const override { return m_written.Registers(m_config); }
+    bool CanRestore(const Register& reg) const override;
+    void Restore(const Register& reg) override;
+
 private:
+    void WriteByte(std::uint32_t reg, std::uint8_t value);
+
     std::array<std::uint8_t, 256> m_config{};
     std::array<std::uint8_t, 256> m_writeMask{};
+    WrittenBytes m_written;
 };
 
 // A range of physical memory.
@@ -64,18 +73,24 @@ public:
 };
 
 // Plain bytes (a BIOS image, flash, chipset registers with no side effects).
-class RamRegion : public MemoryRegion {
+// Bytes written through the memory requests are kept across program runs.
+class RamRegion : public MemoryRegion, public KeptRegisters {
 public:
     explicit RamRegion(std::vector<std::uint8_t> bytes, bool writable = true)
-        : m_bytes(std::move(bytes)), m_writable(writable) {}
+        : m_bytes(std::move(bytes)), m_writable(writable), m_written(writable ? m_bytes.size() : 0) {}
     std::uint64_t Size() const override { return m_bytes.size(); }
     bool Read(std::uint64_t offset, std::uint8_t* data, std::uint32_t length) override;
     bool Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length) override;
     std::vector<std::uint8_t>& Bytes() { return m_bytes; }
 
+    std::vector<Register> SetRegisters() const override { return m_written.Registers(m_bytes); }
+    bool CanRestore(const Register& reg) const override;
+    void Restore(const Register& reg) override;
+
 private:
     std::vector<std::uint8_t> m_bytes;
     bool m_writable;
+    WrittenBytes m_written;
 };
 
 // The simulated machine: I/O port devices, PCI functions, physical memory,
@@ -114,9 +129,38 @@ public:
     bool HasProperty(const std::string& key) const;
     const std::map<std::string, std::string>& Properties() const { return m_properties; }
 
-    // Folder for state that survives a run (CMOS, flash); empty keeps it in memory.
+    // Folder for state that survives a run (CMOS, flash, the chips' registers);
+    // empty keeps it in memory.
     void SetStateFolder(std::string folder) { m_stateFolder = std::move(folder); }
     const std::string& StateFolder() const { return m_stateFolder; }
+
+    // Once the machine is built: its chips keep what the program sets in them
+    // across program runs, as on a computer that keeps running, in
+    // kChipStateFile of the state folder. What that file holds is put back now
+    // when it was saved by a machine of the same build (board class and
+    // version in build); a missing, damaged or mismatched file leaves the
+    // chips at their power-on values. From then on the file follows the
+    // chips: saved after a write request that changed a kept register, at
+    // most once a second (kSaveIntervalMicros; a change within it is saved by
+    // the first write request after it, or when the machine goes away). Reads
+    // never save. No state folder: nothing is kept.
+    static constexpr const char* kChipStateFile = "chips.bin";
+    static constexpr std::uint64_t kSaveIntervalMicros = 1000000;
+    void KeepChipState(const std::string& build);
+    // The program asked for a restart of the computer, which a simulated
+    // machine records without performing it. The restart would end the
+    // program and run the BIOS on chips at their power-on values, so the next
+    // machine built on the state folder starts with them at power-on (and
+    // the BIOS settings as CMOS holds them); what the program sets in the
+    // chips from now on is not kept.
+    void RecordReboot();
+    bool RebootRecorded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rebootRecorded;
+    }
+    // Saves the chips' kept registers now when they have changed since the last save.
+    void SaveChipState();
 
     SmbusBus& Smbus() { return m_smbus; }
     Trace& GetTrace() { return m_trace; }
@@ -144,9 +188,32 @@ private:
     struct Msr {
         std::uint64_t value = 0;
         bool writable = true;
+        bool set = false;  // written by the program
         MsrReadHook onRead;
         MsrWriteHook onWrite;
     };
+    // The MSRs the program wrote, as kept registers (address: the MSR index).
+    class KeptMsrs final : public KeptRegisters {
+    public:
+        explicit KeptMsrs(Machine& machine) : m_machine(machine) {}
+        std::vector<Register> SetRegisters() const override;
+        bool CanRestore(const Register& reg) const override;
+        void Restore(const Register& reg) override;
+        void Changed() { CountChange(); }
+
+    private:
+        Machine& m_machine;
+    };
+    struct KeptChip {
+        std::string key;  // where it sits in the machine
+        KeptRegisters* chip;
+    };
+    std::vector<KeptChip> KeptChips();
+    std::uint64_t KeptChanges() const;
+    std::string ChipStatePath() const;
+    void RestoreChipState(const std::string& build);
+    // After a request: saves a change of the kept registers when it is due.
+    void FollowChipState();
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
                 bool ok);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
@@ -160,6 +227,13 @@ private:
     std::map<std::uint32_t, std::array<std::uint32_t, 4>> m_cpuid;
     std::map<std::string, std::string> m_properties;
     std::string m_stateFolder;
+    KeptMsrs m_keptMsrs{*this};
+    std::vector<KeptChip> m_keptChips;  // empty: the chips' state is not kept
+    std::string m_chipStateBuild;
+    std::uint64_t m_savedChanges = 0;
+    std::uint64_t m_lastSaveMicros = 0;
+    bool m_savedOnce = false;
+    bool m_rebootRecorded = false;
     std::atomic<std::uint32_t> m_clientCount{1};
     Trace m_trace;
     Faults m_faults;

@@ -19,6 +19,8 @@ struct ProfileEntry {
 // Every machine profile, by board class (the table in Profiles.cpp).
 const std::vector<ProfileEntry>& AllProfiles();
 // Builds the named profile into machine; false when no profile has that name.
+// With a state folder, its chips then keep their registers across runs (see
+// Machine::KeepChipState).
 bool BuildProfile(const std::string& boardClass, const std::string& versionText, Machine& machine);
 std::vector<std::string> ProfileNames();
 

@@ -61,6 +61,7 @@ public:
     bool FindFile(const std::string& path) override;
     std::uint32_t DriveType(const std::string& path) override;
     void Fatal(const std::string& text) override;
+    void RecordReboot() override { m_machine.RecordReboot(); }
 
     // ServiceControl
     platform::driver::Handle OpenManager() override;

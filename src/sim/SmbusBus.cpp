@@ -25,9 +25,27 @@ bool SmbusDevice::ReadBlock(std::uint8_t, std::vector<std::uint8_t>&) { return f
 bool RegisterFileDevice::WriteByteData(std::uint8_t command, std::uint8_t value)
 {
     m_writes.emplace_back(command, value);
-    if (!m_readOnly[command]) m_regs[command] = value;
-    if (auto hook = m_writeHooks.find(command); hook != m_writeHooks.end()) hook->second(command, value);
+    Apply(command, value);
     return true;
+}
+
+void RegisterFileDevice::Apply(std::uint8_t command, std::uint8_t value)
+{
+    if (!m_readOnly[command]) {
+        if (m_written.Note(command, m_regs[command], value)) CountChange();
+        m_regs[command] = value;
+    }
+    if (auto hook = m_writeHooks.find(command); hook != m_writeHooks.end()) hook->second(command, value);
+}
+
+bool RegisterFileDevice::CanRestore(const Register& reg) const
+{
+    return reg.address < m_regs.size() && reg.value <= 0xFF && !m_readOnly[reg.address];
+}
+
+void RegisterFileDevice::Restore(const Register& reg)
+{
+    if (CanRestore(reg)) Apply(static_cast<std::uint8_t>(reg.address), static_cast<std::uint8_t>(reg.value));
 }
 
 bool RegisterFileDevice::ReadByteData(std::uint8_t command, std::uint8_t& value)
@@ -44,10 +62,53 @@ void RegisterFileDevice::Load(const std::vector<std::uint8_t>& bytes, std::uint8
 
 void SmbusBus::Attach(std::uint8_t address, std::shared_ptr<SmbusDevice> device)
 {
-    m_devices[static_cast<std::uint8_t>(address & 0xFE)] = std::move(device);
+    const auto slave = static_cast<std::uint8_t>(address & 0xFE);
+    if (auto* kept = dynamic_cast<KeptRegisters*>(device.get()))
+        m_kept[slave] = kept;
+    else
+        m_kept.erase(slave);
+    m_devices[slave] = std::move(device);
 }
 
-void SmbusBus::Detach(std::uint8_t address) { m_devices.erase(static_cast<std::uint8_t>(address & 0xFE)); }
+void SmbusBus::Detach(std::uint8_t address)
+{
+    m_devices.erase(static_cast<std::uint8_t>(address & 0xFE));
+    m_kept.erase(static_cast<std::uint8_t>(address & 0xFE));
+}
+
+KeptRegisters* SmbusBus::KeptDevice(std::uint32_t address) const
+{
+    if (address >> 24 & 1) return nullptr;  // an odd slave address names no device
+    auto it = m_kept.find(static_cast<std::uint8_t>(address >> 24));
+    return it == m_kept.end() ? nullptr : it->second;
+}
+
+std::vector<KeptRegisters::Register> SmbusBus::SetRegisters() const
+{
+    std::vector<Register> registers;
+    for (const auto& [slave, device] : m_kept)
+        for (const Register& reg : device->SetRegisters())
+            if (reg.address <= 0xFFFFFF) registers.push_back({static_cast<std::uint32_t>(slave) << 24 | reg.address, reg.value});
+    return registers;
+}
+
+bool SmbusBus::CanRestore(const Register& reg) const
+{
+    const KeptRegisters* device = KeptDevice(reg.address);
+    return device && device->CanRestore({reg.address & 0xFFFFFF, reg.value});
+}
+
+void SmbusBus::Restore(const Register& reg)
+{
+    if (KeptRegisters* device = KeptDevice(reg.address)) device->Restore({reg.address & 0xFFFFFF, reg.value});
+}
+
+std::uint64_t SmbusBus::Changes() const
+{
+    std::uint64_t changes = 0;
+    for (const auto& entry : m_kept) changes += entry.second->Changes();
+    return changes;
+}
 
 SmbusDevice* SmbusBus::Find(std::uint8_t address) const
 {

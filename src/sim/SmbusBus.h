@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/KeptRegisters.h"
 #include "sim/Violations.h"
 
 namespace sim {
@@ -28,8 +29,10 @@ public:
 };
 
 // A device made of 256 byte registers, with optional hooks that give a register
-// its own behaviour (read side effects, write masks, computed values).
-class RegisterFileDevice : public SmbusDevice {
+// its own behaviour (read side effects, write masks, computed values). The
+// registers written over the bus are kept across program runs (read-only
+// ones, the device's measurements, are not).
+class RegisterFileDevice : public SmbusDevice, public KeptRegisters {
 public:
     using ReadHook = std::function<std::uint8_t(std::uint8_t command, std::uint8_t stored)>;
     using WriteHook = std::function<void(std::uint8_t command, std::uint8_t value)>;
@@ -47,8 +50,16 @@ public:
     // Every write this device took, in order (command, value).
     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& Writes() const { return m_writes; }
 
+    std::vector<Register> SetRegisters() const override { return m_written.Registers(m_regs); }
+    bool CanRestore(const Register& reg) const override;
+    void Restore(const Register& reg) override;
+
 private:
+    // A write as the device takes it: the register (unless read-only), then its hook.
+    void Apply(std::uint8_t command, std::uint8_t value);
+
     std::array<std::uint8_t, 256> m_regs{};
+    WrittenBytes m_written;
     std::array<bool, 256> m_readOnly{};
     std::map<std::uint8_t, ReadHook> m_readHooks;
     std::map<std::uint8_t, WriteHook> m_writeHooks;
@@ -57,8 +68,9 @@ private:
 
 // The bus behind the host controllers: devices by 8-bit slave address (7-bit
 // address shifted left; the read bit ignored). Flags any write to the SPD
-// EEPROM addresses 0xA0-0xAF.
-class SmbusBus {
+// EEPROM addresses 0xA0-0xAF. Its kept registers are those of its devices,
+// numbered slave address << 24 | the device's register.
+class SmbusBus final : public KeptRegisters {
 public:
     explicit SmbusBus(Violations& violations) : m_violations(violations) {}
 
@@ -76,11 +88,18 @@ public:
     bool WriteBlock(std::uint8_t address, std::uint8_t command, const std::vector<std::uint8_t>& data);
     bool ReadBlock(std::uint8_t address, std::uint8_t command, std::vector<std::uint8_t>& data);
 
+    std::vector<Register> SetRegisters() const override;
+    bool CanRestore(const Register& reg) const override;
+    void Restore(const Register& reg) override;
+    std::uint64_t Changes() const override;
+
 private:
     void CheckWrite(std::uint8_t address, std::uint8_t command);
+    KeptRegisters* KeptDevice(std::uint32_t address) const;
 
     Violations& m_violations;
     std::map<std::uint8_t, std::shared_ptr<SmbusDevice>> m_devices;
+    std::map<std::uint8_t, KeptRegisters*> m_kept;  // the devices of m_devices that keep registers
 };
 
 }  // namespace sim

@@ -53,6 +53,10 @@ public:
     // Drive kind of a root like "C:\" (kDriveRemote for a network drive).
     virtual std::uint32_t DriveType(const std::string& root) = 0;
     virtual void Fatal(const std::string& text) = 0;
+    // A restart of the computer that the program asked for and that is not
+    // performed (a simulated machine records it; the chips it would reset
+    // start at power-on next time).
+    virtual void RecordReboot() {}
 };
 
 // The service manager of the kernel driver. Handles are opaque; every call

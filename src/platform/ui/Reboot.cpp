@@ -44,6 +44,7 @@ RebootRequest RequestReboot()
     if (const RebootRequester requester = g_requester.load()) return requester();
     if (!OnRealHardware()) {
         ++g_recorded;
+        if (auto* host = platform::driver::CurrentDriverPlatform().host) host->RecordReboot();
         return RebootRequest::Recorded;
     }
     const QDBusMessage reply = QDBusConnection::systemBus().call(LogindRebootMessage());

@@ -6,7 +6,8 @@
 // The restart is asked of systemd-logind over the system bus (its Manager's
 // Reboot, interactive, so that polkit may ask for authorisation). It is made
 // only when the program runs on the real hardware; on a simulated machine, and
-// in tests, the request is only counted.
+// in tests, the request is only counted and handed to the host in force
+// (HostEnvironment::RecordReboot), which a simulated machine records.
 namespace platform::ui {
 
 // The logind call: org.freedesktop.login1 /org/freedesktop/login1

@@ -68,9 +68,20 @@ bool NvidiaPllRegion::Read(std::uint64_t offset, std::uint8_t* data, std::uint32
 bool NvidiaPllRegion::Write(std::uint64_t offset, const std::uint8_t* data, std::uint32_t length)
 {
     if (offset + length > m_bytes.size()) return false;
-    for (std::uint32_t i = 0; i < length; ++i) m_bytes[offset + i] = data[i];
+    for (std::uint32_t i = 0; i < length; ++i) {
+        if (m_written.Note(offset + i, m_bytes[offset + i], data[i])) CountChange();
+        m_bytes[offset + i] = data[i];
+    }
     if (offset < kWordOffset + 4 && offset + length > kWordOffset) m_writes.push_back({Word(), platform::NowMicros()});
     return true;
+}
+
+void NvidiaPllRegion::Restore(const Register& reg)
+{
+    if (!CanRestore(reg)) return;
+    const auto value = static_cast<std::uint8_t>(reg.value);
+    if (m_written.Note(reg.address, m_bytes[reg.address], value)) CountChange();
+    m_bytes[reg.address] = value;
 }
 
 std::uint32_t NvidiaPllRegion::Word() const

@@ -39,8 +39,9 @@ std::shared_ptr<ClockChipDevice> AttachClockChip(Machine& machine, std::vector<s
                                                  std::uint8_t address = 0xD2);
 
 // The NVIDIA chipset registers that hold the clock PLL word (at +8). Every
-// write is logged with the time it arrived, so a ramp can be checked step by step.
-class NvidiaPllRegion final : public MemoryRegion {
+// write is logged with the time it arrived, so a ramp can be checked step by
+// step. Written bytes are kept across program runs.
+class NvidiaPllRegion final : public MemoryRegion, public KeptRegisters {
 public:
     static constexpr std::uint32_t kWordOffset = 8;
     struct WordWrite {
@@ -57,9 +58,14 @@ public:
     void SetWord(std::uint32_t word);
     const std::vector<WordWrite>& Writes() const { return m_writes; }
 
+    std::vector<Register> SetRegisters() const override { return m_written.Registers(m_bytes); }
+    bool CanRestore(const Register& reg) const override { return reg.address < m_bytes.size() && reg.value <= 0xFF; }
+    void Restore(const Register& reg) override;
+
 private:
     std::vector<std::uint8_t> m_bytes;
     std::vector<WordWrite> m_writes;
+    WrittenBytes m_written{0x100};
 };
 
 // Maps the PLL region at mmioBase and publishes the base in PCI 0:1.1 register 0x80.

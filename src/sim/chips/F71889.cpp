@@ -85,6 +85,50 @@ bool F71889::BoardWritable(std::uint8_t device, std::uint8_t reg) const
     return device == kLevelDevice && reg >= 0xF0 && reg <= 0xF3;
 }
 
+bool F71889::Kept(std::uint32_t address) const
+{
+    if (address & kKeptMonitor) {
+        const std::uint32_t reg = address & ~kKeptMonitor;
+        return reg == 0xA3 || reg == 0xB3 || reg == 0xC3;
+    }
+    return address <= 0xFFFF && (address & 0xFF) != 0x07 &&
+           BoardWritable(static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address));
+}
+
+std::uint8_t* F71889::KeptSlot(std::uint32_t address)
+{
+    if (address & kKeptMonitor) return &m_monitor[address & 0xFF];
+    return ConfigSlot(static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address));
+}
+
+void F71889::NoteSet(std::uint32_t address, std::uint8_t stored, std::uint8_t value)
+{
+    if (!Kept(address)) return;
+    m_set.insert(address);
+    if (stored != value) CountChange();
+}
+
+std::vector<KeptRegisters::Register> F71889::SetRegisters() const
+{
+    std::vector<Register> registers;
+    for (std::uint32_t address : m_set) {
+        const auto reg = static_cast<std::uint8_t>(address);
+        registers.push_back({address, (address & kKeptMonitor) ? m_monitor[reg]
+                                                                 : ConfigRegister(static_cast<std::uint8_t>(address >> 8), reg)});
+    }
+    return registers;
+}
+
+bool F71889::CanRestore(const Register& reg) const { return reg.value <= 0xFF && Kept(reg.address); }
+
+void F71889::Restore(const Register& reg)
+{
+    if (!CanRestore(reg)) return;
+    std::uint8_t* slot = KeptSlot(reg.address);
+    NoteSet(reg.address, *slot, static_cast<std::uint8_t>(reg.value));
+    *slot = static_cast<std::uint8_t>(reg.value);
+}
+
 std::uint8_t F71889::ReadConfig(std::uint8_t reg)
 {
     const std::uint8_t device = SelectedDevice();
@@ -109,7 +153,9 @@ void F71889::WriteConfig(std::uint8_t reg, std::uint8_t value)
     }
     if (reg == 0x20 || reg == 0x21 || reg == 0x23 || reg == 0x24) return;  // identity is read-only
     if (device == kGpioDevice && reg >= 0x80 && (reg & 0x0F) == 2) return;  // pin status is read-only
-    *ConfigSlot(device, reg) = value;
+    std::uint8_t* slot = ConfigSlot(device, reg);
+    NoteSet(static_cast<std::uint32_t>(device) << 8 | reg, *slot, value);
+    *slot = value;
 }
 
 std::uint8_t F71889::ReadPort(std::uint16_t port)
@@ -177,6 +223,7 @@ void F71889::MonitorPorts::WritePort(std::uint16_t port, std::uint8_t value)
         std::snprintf(text, sizeof text, "Super I/O monitor write to register 0x%02X <- 0x%02X", reg, value);
         m_chip.m_violations.Flag(text);
     }
+    m_chip.NoteSet(kKeptMonitor | reg, m_chip.m_monitor[reg], value);
     m_chip.m_monitor[reg] = value;
 }
 

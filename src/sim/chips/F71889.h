@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "sim/KeptRegisters.h"
 #include "sim/Machine.h"
 #include "sim/Violations.h"
 
@@ -34,7 +36,11 @@ struct F71889Setup {
 // Flags index/data pairs interleaved by two threads and any write outside the
 // registers the boards use (device select, GPIO port registers, voltage
 // levels, fan duties 0xA3/0xB3/0xC3).
-class F71889 final : public PortDevice {
+//
+// Those registers, but the device select, keep what the program set across
+// program runs: kept register device << 8 | register for the logical devices'
+// registers, 0x10000 | register for the monitor's fan duties.
+class F71889 final : public PortDevice, public KeptRegisters {
 public:
     F71889(const F71889Setup& setup, Violations& violations);
 
@@ -69,11 +75,20 @@ public:
     };
     MonitorPorts& MonitorDevice() { return m_monitorPorts; }
 
+    static constexpr std::uint32_t kKeptMonitor = 0x10000;
+    std::vector<Register> SetRegisters() const override;
+    bool CanRestore(const Register& reg) const override;
+    void Restore(const Register& reg) override;
+
 private:
     std::uint8_t* ConfigSlot(std::uint8_t device, std::uint8_t reg);
     std::uint8_t ReadConfig(std::uint8_t reg);
     void WriteConfig(std::uint8_t reg, std::uint8_t value);
     bool BoardWritable(std::uint8_t device, std::uint8_t reg) const;
+    bool Kept(std::uint32_t address) const;
+    std::uint8_t* KeptSlot(std::uint32_t address);
+    // Notes the program's write of value over the kept register at address.
+    void NoteSet(std::uint32_t address, std::uint8_t stored, std::uint8_t value);
 
     Violations& m_violations;
     IndexDataWatch m_configWatch;
@@ -88,6 +103,7 @@ private:
     std::map<std::uint8_t, std::array<std::uint8_t, 256>> m_devices;
     std::array<std::uint8_t, 256> m_monitor{};
     std::array<std::uint8_t, 8> m_straps{};
+    std::set<std::uint32_t> m_set;  // kept registers the program has written
 };
 
 // Puts an F71889 on ports 0x4E/0x4F and its monitor at setup.monitorBase.

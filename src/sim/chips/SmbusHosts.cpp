@@ -266,4 +266,21 @@ std::shared_ptr<NvidiaSmbusHost> AttachNvidiaSmbusHost(Machine& machine, std::ui
     return host;
 }
 
+std::vector<KeptRegisters::Register> NvidiaSmbusHost::Controller::SetRegisters() const
+{
+    return m_ownedBus ? m_ownedBus->SetRegisters() : std::vector<KeptRegisters::Register>{};
+}
+
+bool NvidiaSmbusHost::Controller::CanRestore(const KeptRegisters::Register& reg) const
+{
+    return m_ownedBus && m_ownedBus->CanRestore(reg);
+}
+
+void NvidiaSmbusHost::Controller::Restore(const KeptRegisters::Register& reg)
+{
+    if (m_ownedBus) m_ownedBus->Restore(reg);
+}
+
+std::uint64_t NvidiaSmbusHost::Controller::Changes() const { return m_ownedBus ? m_ownedBus->Changes() : 0; }
+
 }  // namespace sim

@@ -130,7 +130,8 @@ public:
     static constexpr std::uint8_t kDone = 0x80;
     static constexpr std::uint8_t kNoAcknowledge = 0x10;
 
-    class Controller final : public SmbusHostModel {
+    // A controller with a bus of its own keeps that bus's devices' registers.
+    class Controller final : public SmbusHostModel, public KeptRegisters {
     public:
         Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
                    std::shared_ptr<SmbusBus> ownedBus = nullptr);
@@ -139,6 +140,11 @@ public:
         void SetStatus(std::uint8_t status) { m_regs[1] = status; }
         std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x07]; }
         SmbusBus& Bus() { return m_ownBus; }
+
+        std::vector<KeptRegisters::Register> SetRegisters() const override;
+        bool CanRestore(const KeptRegisters::Register& reg) const override;
+        void Restore(const KeptRegisters::Register& reg) override;
+        std::uint64_t Changes() const override;
 
     private:
         void Complete() override;

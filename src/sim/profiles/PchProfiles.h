@@ -18,17 +18,30 @@ namespace sim {
 class F71889;
 class ClockChipDevice;
 
-// A chipset GPIO byte (port 0x50C): reads what was last written.
-class GpioBytePort final : public PortDevice {
+// A chipset GPIO byte (port 0x50C): reads what was last written, which it
+// keeps across program runs (kept register 0).
+class GpioBytePort final : public PortDevice, public KeptRegisters {
 public:
     explicit GpioBytePort(std::uint8_t value) : m_value(value) {}
     std::uint8_t ReadPort(std::uint16_t) override { return m_value; }
-    void WritePort(std::uint16_t, std::uint8_t value) override { m_value = value; }
+    void WritePort(std::uint16_t, std::uint8_t value) override
+    {
+        if (m_written.Note(0, m_value, value)) CountChange();
+        m_value = value;
+    }
     std::uint8_t Value() const { return m_value; }
     void Set(std::uint8_t value) { m_value = value; }
 
+    std::vector<Register> SetRegisters() const override { return m_written.Registers(&m_value); }
+    bool CanRestore(const Register& reg) const override { return reg.address == 0 && reg.value <= 0xFF; }
+    void Restore(const Register& reg) override
+    {
+        if (CanRestore(reg)) WritePort(0, static_cast<std::uint8_t>(reg.value));
+    }
+
 private:
     std::uint8_t m_value;
+    WrittenBytes m_written{1};
 };
 
 // The devices of a built machine, for tests to set values and look at.

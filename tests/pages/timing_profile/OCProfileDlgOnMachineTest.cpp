@@ -189,6 +189,22 @@ TEST(OCWispDisableOnMachine, SwitchWritesItem39WithItsChecksumAndFollowsTheButto
     EXPECT_TRUE(qobject_cast<CPictureEx*>(pressed->Control(1294))->IsPlaying());
 }
 
+// The restart the user agrees to is recorded by the simulated machine (whose
+// chips then start at power-on next time); one the user declines is not.
+TEST(OCWispDisableOnMachine, ARestartTheUserAgreesToReachesTheMachine)
+{
+    auto m = MachineWith(sim::StoredProfiles(1, 5136));
+    PageHarness harness;
+    sim::PressWispButton(m->parts, false);
+    auto* page = Open<COCWispDisable>(*m);
+    harness.dialogs.QueueAnswer(platform::ui::kIdCancel);
+    QTest::mouseClick(&page->Switch(), Qt::LeftButton);
+    EXPECT_FALSE(m->Machine().RebootRecorded());
+    harness.dialogs.QueueAnswer(platform::ui::kIdOk);
+    QTest::mouseClick(&page->Switch(), Qt::LeftButton);
+    EXPECT_TRUE(m->Machine().RebootRecorded());
+}
+
 // Draws both pages and, when TUNEWRIGHT_PAGE_PICTURES names a folder, saves them there.
 TEST(OCProfileDlgOnMachine, PagesAsDrawn)
 {

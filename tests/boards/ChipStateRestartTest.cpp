@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BoardOnMachine.h"
+
+// A program that ends and starts again on the same machine meets the chips as
+// it left them: the clock, the voltages, the LEDs and the phases it set read
+// back unchanged through the board, as on a computer that kept running. A new
+// state folder, a damaged state file and a restart of the computer that the
+// program asked for bring back the power-on values.
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the pages read back of what the program sets (no measured figures).
+using Readings = std::map<std::string, std::string>;
+
+Readings Read(Mainboard& board)
+{
+    using Index = int (Mainboard::*)();
+    using Text = std::string (Mainboard::*)();
+    static const Index kMax[11] = {&Mainboard::GetItem0MaxIndex, &Mainboard::GetItem1MaxIndex,
+                                   &Mainboard::GetItem2MaxIndex, &Mainboard::GetItem3MaxIndex,
+                                   &Mainboard::GetItem4MaxIndex, &Mainboard::GetItem5MaxIndex,
+                                   &Mainboard::GetItem6MaxIndex, &Mainboard::GetItem7MaxIndex,
+                                   &Mainboard::GetItem8MaxIndex, &Mainboard::GetItem9MaxIndex,
+                                   &Mainboard::GetItem10MaxIndex};
+    static const Index kCurrent[11] = {&Mainboard::GetItem0CurrentIndex, &Mainboard::GetItem1CurrentIndex,
+                                       &Mainboard::GetItem2CurrentIndex, &Mainboard::GetItem3CurrentIndex,
+                                       &Mainboard::GetItem4CurrentIndex, &Mainboard::GetItem5CurrentIndex,
+                                       &Mainboard::GetItem6CurrentIndex, &Mainboard::GetItem7CurrentIndex,
+                                       &Mainboard::GetItem8CurrentIndex, &Mainboard::GetItem9CurrentIndex,
+                                       &Mainboard::GetItem10CurrentIndex};
+    static const Text kText[11] = {&Mainboard::GetItem0CurrentText, &Mainboard::GetItem1CurrentText,
+                                   &Mainboard::GetItem2CurrentText, &Mainboard::GetItem3CurrentText,
+                                   &Mainboard::GetItem4CurrentText, &Mainboard::GetItem5CurrentText,
+                                   &Mainboard::GetItem6CurrentText, &Mainboard::GetItem7CurrentText,
+                                   &Mainboard::GetItem8CurrentText, &Mainboard::GetItem9CurrentText,
+                                   &Mainboard::GetItem10CurrentText};
+    static const std::pair<const char*, Index> kSettings[] = {
+        {"CPU phase LED", &Mainboard::GetCpuPhaseLed},   {"VTT phase LED", &Mainboard::GetVttPhaseLed},
+        {"DDR phase LED", &Mainboard::GetDdrPhaseLed},   {"PCH phase LED", &Mainboard::GetPchPhaseLed},
+        {"slot LED", &Mainboard::GetSlotLed},            {"HD LED", &Mainboard::GetHdLed},
+        {"CPU phase mode", &Mainboard::GetCpuPhaseMode}, {"DDR phase mode", &Mainboard::GetDdrPhaseMode},
+        {"PCH phase mode", &Mainboard::GetPchPhaseMode}, {"VTT phase mode", &Mainboard::GetVttPhaseMode},
+        {"CPU phases", &Mainboard::GetCpuPhaseCount},    {"CPU fan duty", &Mainboard::GetCpuFanDuty},
+        {"fan 1 duty", &Mainboard::GetSystemFan1Duty},   {"fan 2 duty", &Mainboard::GetSystemFan2Duty},
+        {"fan 3 duty", &Mainboard::GetSystemFan3Duty},   {"fan 4 duty", &Mainboard::GetSystemFan4Duty},
+        {"board version", &Mainboard::GetBoardVersion},
+    };
+    Readings readings;
+    for (int item = 0; item < 11; ++item) {
+        if ((board.*kMax[item])() <= 0) continue;
+        const std::string name = "item " + std::to_string(item);
+        readings[name] = std::to_string((board.*kCurrent[item])());
+        readings[name + " text"] = (board.*kText[item])();
+    }
+    for (const auto& [name, get] : kSettings) readings[name] = std::to_string((board.*get)());
+    readings["base clock"] = std::to_string(board.GetBaseClock());
+    return readings;
+}
+
+// One run of the program: a new machine and board on the state folder.
+struct ProgramRun {
+    boards_test::BoardOnMachine on;
+    ProgramRun(const char* variable, const fs::path& folder)
+    {
+        on.Machine().SetStateFolder(folder.string());
+        on.Build(variable);
+    }
+    Mainboard& Board() { return on.Board(); }
+};
+
+// What the program sets on a machine (a clock, a voltage, an LED, a
+// power-saving mode) and the readings that must show it.
+struct Case {
+    const char* variable;
+    int baseClock;     // MHz
+    int voltageItem;   // 0 or 1: set one option up
+    int powerSaving;   // the mode applied; -1: the CPU phases fixed instead
+    std::vector<std::string> shown;  // readings that the settings change
+    void Set(Mainboard& b) const
+    {
+        b.SetBaseClock(baseClock);
+        if (voltageItem == 0) b.SetItem0(b.GetItem0CurrentIndex() + 1);
+        else b.SetItem1(b.GetItem1CurrentIndex() + 1);
+        b.SetCpuPhaseLed(true);
+        if (powerSaving < 0) {
+            b.SetCpuPhaseMode(1);
+        } else {
+            b.SetPowerSavingMode(powerSaving);
+            b.ApplyPowerSavingMode();
+        }
+    }
+};
+
+// A clock, a voltage, the CPU phase LED off and a power-saving mode ("Max
+// Power Saving" = 2: VTT one option down, the phases automatic) on boards of
+// five families.
+const Case kCases[] = {
+    {"QB5136", 140, 0, 2, {"base clock", "item 0", "item 1", "CPU phase LED"}},              // P55, digital PWM
+    {"QB5107", 210, 1, -1, {"base clock", "item 1", "CPU phase LED", "CPU phases"}},         // AMD 770, SB7xx
+    {"QB5129", 210, 1, 2, {"base clock", "item 1", "CPU phase LED", "DDR phase mode"}},      // AMD RS/RD
+    {"QB5103", 350, 0, 2, {"base clock", "item 0", "item 1", "CPU phase LED"}},              // Core 2, P45
+    {"QB5108", 210, 1, 2, {"base clock", "item 1", "CPU phase LED"}},                        // NVIDIA MCP72
+};
+
+class ChipStateRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/tw-chips-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_root = folder;
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+    fs::path Folder(const Case& c, const char* name) const { return m_root / name / c.variable; }
+
+    fs::path m_root;
+};
+
+TEST_F(ChipStateRestartTest, ARestartedProgramReadsTheChipsAsItLeftThem)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.variable);
+        const fs::path folder = Folder(c, "kept");
+        Readings powerOn;
+        Readings set;
+        {
+            ProgramRun first(c.variable, folder);
+            powerOn = Read(first.Board());
+            c.Set(first.Board());
+            set = Read(first.Board());
+        }
+        for (const std::string& name : c.shown) {
+            ASSERT_TRUE(set.count(name)) << name;
+            EXPECT_NE(set[name], powerOn[name]) << name << " does not show the setting";
+        }
+        EXPECT_TRUE(fs::exists(folder / "chips.bin"));
+        {
+            ProgramRun second(c.variable, folder);
+            EXPECT_EQ(Read(second.Board()), set);
+        }
+        {
+            ProgramRun third(c.variable, folder);  // and again: restoring is no change of its own
+            EXPECT_EQ(Read(third.Board()), set);
+        }
+        ProgramRun fresh(c.variable, Folder(c, "new"));
+        EXPECT_EQ(Read(fresh.Board()), powerOn);
+    }
+}
+
+// Every machine: whatever the program switches (every LED, the phases, the
+// fans) reads the same after a restart, and the board detects the same version.
+TEST_F(ChipStateRestartTest, EveryMachineKeepsWhatItsBoardSwitches)
+{
+    for (const std::string& name : sim::ProfileNames()) {
+        SCOPED_TRACE(name);
+        const fs::path folder = m_root / "all" / name;
+        Readings powerOn;
+        Readings set;
+        {
+            ProgramRun first(name.c_str(), folder);
+            Mainboard& b = first.Board();
+            powerOn = Read(b);
+            b.SetCpuPhaseLed(!b.GetCpuPhaseLed());
+            b.SetVttPhaseLed(!b.GetVttPhaseLed());
+            b.SetDdrPhaseLed(!b.GetDdrPhaseLed());
+            b.SetPchPhaseLed(!b.GetPchPhaseLed());
+            b.SetSlotLed(!b.GetSlotLed());
+            b.SetHdLed(!b.GetHdLed());
+            b.SetCpuPhaseMode(b.GetCpuPhaseMode() == 0 ? 1 : 0);
+            b.SetDdrPhaseMode(b.GetDdrPhaseMode() == 0 ? 1 : 0);
+            b.SetCpuFanLevel(1);
+            set = Read(b);
+        }
+        EXPECT_NE(set, powerOn) << "the board switched nothing";
+        ProgramRun second(name.c_str(), folder);
+        EXPECT_EQ(Read(second.Board()), set);
+    }
+}
+
+// A damaged, cut or foreign state file is a power-on; so is a state folder
+// after the program asked for a restart of the computer, whatever it set
+// after asking.
+TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
+{
+    const Case& c = kCases[0];
+    const auto setUp = [&](const fs::path& folder) {
+        ProgramRun run(c.variable, folder);
+        Readings powerOn = Read(run.Board());
+        c.Set(run.Board());
+        return powerOn;
+    };
+    const auto readAgain = [&](const fs::path& folder, const char* variable) {
+        ProgramRun run(variable, folder);
+        return Read(run.Board());
+    };
+    const Readings powerOn = setUp(Folder(c, "reference"));
+
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> apply;
+    };
+    const Damage damages[] = {
+        {"one bit flipped", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x10; }},
+        {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() - 5); }},
+        {"empty", [](std::string& bytes) { bytes.clear(); }},
+        {"bytes added", [](std::string& bytes) { bytes += "xx"; }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const fs::path folder = Folder(c, damage.name);
+        setUp(folder);
+        const fs::path file = folder / "chips.bin";
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_FALSE(bytes.empty());
+        damage.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(readAgain(folder, c.variable), powerOn);
+    }
+
+    // Saved by the machine of another board version: not this board's chips.
+    const fs::path other = Folder(c, "other version");
+    setUp(other);
+    {
+        ProgramRun run("QB5136@1.1", other);
+        boards_test::BoardOnMachine reference;
+        reference.Build("QB5136@1.1");
+        EXPECT_EQ(Read(run.Board()), Read(reference.Board()));
+    }
+
+    // A restart asked for: the chips start at power-on, even with settings made after the request.
+    const fs::path restarted = Folder(c, "restarted");
+    {
+        ProgramRun run(c.variable, restarted);
+        c.Set(run.Board());
+        run.on.system.Host().RecordReboot();
+        EXPECT_TRUE(run.on.Machine().RebootRecorded());
+        run.Board().SetItem0(run.Board().GetItem0CurrentIndex() + 1);
+    }
+    EXPECT_EQ(readAgain(restarted, c.variable), powerOn);
+}
+
+}  // namespace
