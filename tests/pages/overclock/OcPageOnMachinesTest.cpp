@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../info/InfoFixture.h"
+#include "OcFixture.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
 #include "frame/Workers.h"
@@ -18,9 +19,6 @@ namespace oc_test {
 namespace {
 
 using info_test::PageMachine;
-
-constexpr COLORREF kCyan = 0xFFFF80;
-constexpr COLORREF kRed = 0x0000FF;
 
 class OcPageOnMachines : public ::testing::Test {
 public:
@@ -105,11 +103,12 @@ std::unique_ptr<PageMachine> OnProfile(const char* boardClass)
     return PageMachine::Profile(boardClass);
 }
 
-std::string Lines(const std::vector<std::string>& lines)
+// A board whose stored over-clocking preset mode is mode.
+std::unique_ptr<PageMachine> InMode(const char* boardClass, int mode)
 {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
+    auto m = PageMachine::Profile(boardClass);
+    g_pBoard->SetOCMode(mode);
+    return m;
 }
 
 TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
@@ -132,11 +131,7 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
              EXPECT_TRUE(t.Enabled(1012));
          }},
         {"a preset moves a shift outside the recommended window to the nearest recommended option",
-         [] {
-             auto m = OnProfile("QB5107");
-             g_pBoard->SetOCMode(1);  // Default stored: Cooling is not chosen yet
-             return m;
-         },
+         [] { return InMode("QB5107", 1); },  // Default stored: Cooling is not chosen yet
          true,
          [](OcPageOnMachines& t) {
              t.page->SendCommand(ID_PAGE_ENTERED);  // default.oc from the board's defaults
@@ -171,11 +166,7 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
              EXPECT_EQ(t.Color(1075), kCyan);
          }},
         {"the Default preset keeps the Core 2 chip's nominal core voltage",
-         [] {
-             auto m = OnProfile("QB5103");
-             g_pBoard->SetOCMode(0);  // Cooling stored: Default is not chosen yet
-             return m;
-         },
+         [] { return InMode("QB5103", 0); },  // Cooling stored: Default is not chosen yet
          false,
          [](OcPageOnMachines& t) {
              t.page->SendCommand(ID_PAGE_ENTERED);

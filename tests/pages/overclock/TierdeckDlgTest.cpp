@@ -36,13 +36,6 @@ protected:
     TempFolder elsewhere;
 };
 
-// Sixteen lines: base clock, items 0-4, ratio, items 7-10, fans 0-4.
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
 
 TEST_F(TierdeckTest, StepButtonsStopAtTheRangeEndsAndMarkTheirRows)
 {
