@@ -206,6 +206,28 @@ void BoardBase::AddPowerConsumption(double dWatts)
     if (KeepsTotals()) Integrate(m_dTotalPowerConsumption, m_consumptionSample, dWatts);
 }
 
+bool BoardBase::IsNotRecommended(int nIndex, int nKind)
+{
+    if (!IsOutsideWindow(nIndex, nKind)) return false;
+    // A default the window does not hold (one set from the processor's VID,
+    // a fixed window over a moving default) is still the board's own.
+    const int item = WindowItemOfKind(nKind);
+    return item < 0 || nIndex != FixedDefaultIndex(item);
+}
+
+int BoardBase::FixedDefaultIndex(int item)
+{
+    return ItemDefaultIndex(*this, item);
+}
+
+int BoardBase::WindowItemOfKind(int nKind)
+{
+    if (nKind >= 1 && nKind <= 5) return nKind - 1;
+    if (nKind >= 6 && nKind <= 9) return nKind + 1;
+    if (nKind == 18 || nKind == 19) return nKind - 13;
+    return -1;
+}
+
 int BoardBase::GetPowerSavingMode() { return m_nPowerSavingMode; }
 void BoardBase::SetPowerSavingMode(int nMode) { m_nPowerSavingMode = nMode; }
 void BoardBase::SetOCMode(int nMode) { m_nOCMode = nMode; }

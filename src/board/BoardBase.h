@@ -255,7 +255,9 @@ public:
     bool FillProfileMask() override { return false; }
     bool IsOCWispButtonOff() override { return false; }
     int DetectBoardVersion() override { return 0; }
-    bool IsNotRecommended(int, int) override { return false; }
+    // Option nIndex lies outside the board's recommended window for nKind
+    // (IsOutsideWindow), and it is not the board's own default of that item.
+    bool IsNotRecommended(int nIndex, int nKind) override;
     int GetItem0DefaultIndex() override { return 0; }
     int GetItem1DefaultIndex() override { return 0; }
     int GetItem2DefaultIndex() override { return 0; }
@@ -280,6 +282,18 @@ protected:
     // one, the BIOS objects, the SPD reader, the CPU brand (Intel), then the
     // board's own builders and start-up reads in the class's order.
     void Construct(const board::BoardClassInfo& info, const std::function<void()>& buildItem8Options = {});
+
+    // The board's recommended window alone: option nIndex of the item that
+    // nKind selects lies outside it.
+    virtual bool IsOutsideWindow(int, int) { return false; }
+    // The default option of an item that the window never judges: the
+    // board's own default, or -1 where the board's default is only the
+    // option the hardware holds now (the window judges that one).
+    virtual int FixedDefaultIndex(int item);
+    // The item whose window a kind selects: the pages' kinds 1-5 items 0-4,
+    // 6-9 items 7-10, 18 and 19 items 5 and 6; a family with further kinds
+    // answers from its own window table. -1 for any other kind.
+    virtual int WindowItemOfKind(int nKind);
 
     // The Intel phase tables: eight thresholds and four control bytes.
     void InitPhaseThresholds();
@@ -328,7 +342,9 @@ protected:
     std::vector<std::uint8_t> m_vecPhaseControl;
     int m_nPhaseMode = 0;
     int m_nPowerSavingMode = 0;
-    int m_nOCMode = 0;
+    // The Default preset until a stored mode is read ("OCMode.conf"); the
+    // presets number Cooling 0, Default 1, Cinema 2, Game 3.
+    int m_nOCMode = 1;
     int m_nItem4Offset = 0;  // added to the item-4 option index on four AMD boards
     std::vector<double> m_vecEfficiency;
     std::vector<int> m_vecFanAlarmLimit;

@@ -42,3 +42,17 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
     if (std::find(m_unrecordedBiosItems.begin(), m_unrecordedBiosItems.end(), nItem) == m_unrecordedBiosItems.end())
         m_unrecordedBiosItems.push_back(nItem);
 }
+
+int ItemDefaultIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0DefaultIndex();
+    case 1: return board.GetItem1DefaultIndex();
+    case 2: return board.GetItem2DefaultIndex();
+    case 3: return board.GetItem3DefaultIndex();
+    case 4: return board.GetItem4DefaultIndex();
+    case 5: return board.GetItem5DefaultIndex();
+    case 6: return board.GetItem6DefaultIndex();
+    default: return item >= 7 && item <= 10 ? board.GetDefaultIndexByLabel(item + 10) : 0;
+    }
+}

@@ -322,6 +322,10 @@ private:
     std::vector<int> m_unrecordedBiosItems;
 };
 
+// The default option of item 0-10 as the board gives it: items 0-6 by their
+// own operations, items 7-10 by their labels 17-20; 0 for any other item.
+int ItemDefaultIndex(Mainboard& board, int item);
+
 // Opens a monitor pass on a board for the guard's lifetime.
 class MonitorPass {
 public:

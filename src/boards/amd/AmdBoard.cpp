@@ -10,6 +10,7 @@
 #include "boards/shared/AmdCpu.h"
 #include "boards/shared/RailTexts.h"
 #include "boards/shared/SioCpuCurrent.h"
+#include "boards/shared/WindowKinds.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -302,19 +303,23 @@ int AmdBoard::GetDefaultIndexByLabel(int nLabel)
 
 bool AmdBoard::ComputedWindow(int, std::optional<int>&, std::optional<int>&) { return false; }
 
-bool AmdBoard::IsNotRecommended(int nIndex, int nKind)
+bool AmdBoard::IsOutsideWindow(int nIndex, int nKind)
 {
-    for (const Window& window : m_spec.windows) {
-        if (std::find(window.kinds.begin(), window.kinds.end(), nKind) == window.kinds.end()) continue;
-        const OptionList& list = ItemList(window.item);
-        if (!list.Has(nIndex)) return false;
-        std::optional<int> low = window.low;
-        std::optional<int> high = window.high;
-        if (window.computedWindow && !ComputedWindow(window.item, low, high)) return false;
-        const int v = list.values[static_cast<std::size_t>(nIndex)];
-        return (low && v <= *low) || (high && v >= *high);
-    }
-    return false;
+    const Window* window = boards::WindowOfKind(m_spec.windows, nKind);
+    if (!window) return false;
+    const OptionList& list = ItemList(window->item);
+    if (!list.Has(nIndex)) return false;
+    std::optional<int> low = window->low;
+    std::optional<int> high = window->high;
+    if (window->computedWindow && !ComputedWindow(window->item, low, high)) return false;
+    const int v = list.values[static_cast<std::size_t>(nIndex)];
+    return (low && v <= *low) || (high && v >= *high);
+}
+
+int AmdBoard::WindowItemOfKind(int nKind)
+{
+    const Window* window = boards::WindowOfKind(m_spec.windows, nKind);
+    return window ? window->item : BoardBase::WindowItemOfKind(nKind);
 }
 
 int AmdBoard::GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue)

@@ -218,7 +218,8 @@ public:
     int GetItem5DefaultIndex() override { return ItemDefaultIndex(5); }
     int GetItem6DefaultIndex() override { return ItemDefaultIndex(6); }
     int GetDefaultIndexByLabel(int nLabel) override;
-    bool IsNotRecommended(int nIndex, int nKind) override;
+    bool IsOutsideWindow(int nIndex, int nKind) override;
+    int WindowItemOfKind(int nKind) override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
 
     // Board-local list builders (list numbers as ItemOfListNumber).

@@ -198,6 +198,10 @@ ItemTable Core2Items(const Core2ItemWiring& wiring)
     table.builders = {wiring.vcore, &Vtt445List, &Pch105List, &IchVoltageList, &DramList, &Vref81List};
     table.items[0] = CodeItem(0x20, wiring.vcoreReg, 0);
     table.items[0].format = TextFormat::Offset;
+    // The chip's nominal core voltage is its code 0, which these lists put
+    // after their lower run: the default is that option, never the lowest.
+    table.items[0].defaultRule = intel_pch::DefaultRule::ByCode;
+    table.items[0].defaultValue = 0x00;
     table.items[1] = WithWindow(WithDefault(LevelItem(0, wiring.vttOffset, -1), 116759), 105500, 134500);
     table.items[2] = WithDefault(LevelItem(1, wiring.nbOffset, -1), 106400);
     table.items[3] = IchVoltageItem(wiring.readBack);

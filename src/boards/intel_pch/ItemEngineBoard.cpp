@@ -243,7 +243,7 @@ int ItemEngineBoard::WindowItemOfKind(int nKind)
     return -1;
 }
 
-bool ItemEngineBoard::IsNotRecommended(int nIndex, int nKind)
+bool ItemEngineBoard::IsOutsideWindow(int nIndex, int nKind)
 {
     const int item = WindowItemOfKind(nKind);
     if (item < 0) return false;

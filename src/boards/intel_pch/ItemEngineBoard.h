@@ -51,7 +51,7 @@ public:
     int GetItem5DefaultIndex() override { return 0; }
     int GetItem6DefaultIndex() override { return 0; }
     int GetDefaultIndexByLabel(int nLabel) override;
-    bool IsNotRecommended(int nIndex, int nKind) override;
+    bool IsOutsideWindow(int nIndex, int nKind) override;
 
     // The last values the level reads found inside their lists.
     int Item1Value() const { return m_nItem1Value; }
@@ -86,7 +86,7 @@ protected:
     virtual void ItemValueRead(int, int) {}
     // The item whose recommended window a kind of IsNotRecommended asks
     // (1-5: items 0-4, 6-9: items 7-10); -1 none.
-    virtual int WindowItemOfKind(int nKind);
+    int WindowItemOfKind(int nKind) override;
 
     // Reads the graphics clock registers into m_gfxClockRegs; false (and the
     // copy zeroed) when the read failed.

@@ -170,7 +170,7 @@ public:
     bool FillProfileMask() override;
     bool IsOCWispButtonOff() override;
     int DetectBoardVersion() override;
-    bool IsNotRecommended(int nIndex, int nKind) override;
+    bool IsOutsideWindow(int nIndex, int nKind) override;
     int GetItem0DefaultIndex() override;
     int GetItem1DefaultIndex() override;
     int GetItem2DefaultIndex() override;
@@ -198,6 +198,8 @@ protected:
 
     const DigitalPwmSpec& Spec() const { return m_spec; }
     int CurrentVersion();  // a fresh DetectBoardVersion()
+    // Item 0's default is the core voltage the board runs now: the window judges it.
+    int FixedDefaultIndex(int item) override { return item == 0 ? -1 : BoardBase::FixedDefaultIndex(item); }
 
     // Chip helpers.
     std::uint8_t PwmRead(std::uint8_t reg);

@@ -187,7 +187,7 @@ int DigitalPwmBoard::GetItem5DefaultIndex() { return 0; }
 int DigitalPwmBoard::GetItem6DefaultIndex() { return 0; }
 int DigitalPwmBoard::GetDefaultIndexByLabel(int) { return DefaultIndex(7); }
 
-bool DigitalPwmBoard::IsNotRecommended(int nIndex, int nKind)
+bool DigitalPwmBoard::IsOutsideWindow(int nIndex, int nKind)
 {
     for (const Window& window : m_spec.windows) {
         if (window.kind != nKind) continue;

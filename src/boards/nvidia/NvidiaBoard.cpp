@@ -7,6 +7,7 @@
 #include "boards/shared/AmdCpu.h"
 #include "boards/shared/ProfileMask.h"
 #include "boards/shared/RailTexts.h"
+#include "boards/shared/WindowKinds.h"
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
@@ -282,21 +283,23 @@ int NvidiaBoard::GetDefaultIndexByLabel(int nLabel)
 
 bool NvidiaBoard::CpuWindow(int, int, bool&) { return false; }
 
-bool NvidiaBoard::IsNotRecommended(int nIndex, int nKind)
+bool NvidiaBoard::IsOutsideWindow(int nIndex, int nKind)
 {
     bool outside = false;
     if (CpuWindow(nKind, nIndex, outside)) return outside;
-    for (const Window& window : m_spec.windows) {
-        bool listed = false;
-        for (int kind : window.kinds) listed = listed || kind == nKind;
-        if (!listed) continue;
-        int v = 0;
-        if (!OptionValue(window.item, nIndex, v)) return false;
-        const bool below = window.lowOutside ? v <= window.low : v < window.low;
-        const bool above = window.highOutside ? v >= window.high : v > window.high;
-        return below || above;
-    }
-    return false;
+    const Window* window = boards::WindowOfKind(m_spec.windows, nKind);
+    if (!window) return false;
+    int v = 0;
+    if (!OptionValue(window->item, nIndex, v)) return false;
+    const bool below = window->lowOutside ? v <= window->low : v < window->low;
+    const bool above = window->highOutside ? v >= window->high : v > window->high;
+    return below || above;
+}
+
+int NvidiaBoard::WindowItemOfKind(int nKind)
+{
+    const Window* window = boards::WindowOfKind(m_spec.windows, nKind);
+    return window ? window->item : BoardBase::WindowItemOfKind(nKind);
 }
 
 // --- clock and ratio ---

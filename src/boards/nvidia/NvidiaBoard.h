@@ -174,7 +174,8 @@ public:
     int GetItem5DefaultIndex() override { return ItemDefaultIndex(5); }
     int GetItem6DefaultIndex() override { return ItemDefaultIndex(6); }
     int GetDefaultIndexByLabel(int nLabel) override;
-    bool IsNotRecommended(int nIndex, int nKind) override;
+    bool IsOutsideWindow(int nIndex, int nKind) override;
+    int WindowItemOfKind(int nKind) override;
 
     // Item 8's builder is the class's own, run by the constructor after item 7's.
     TW_BOARD_BUILD_LIST_OPS()

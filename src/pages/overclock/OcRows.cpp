@@ -145,18 +145,4 @@ bool SetItemChecked(Mainboard& board, int item, int index)
     return current == index || ItemOptionText(board, item, current) == ItemOptionText(board, item, index);
 }
 
-int ItemDefaultIndex(Mainboard& board, int item)
-{
-    switch (item) {
-    case 0: return board.GetItem0DefaultIndex();
-    case 1: return board.GetItem1DefaultIndex();
-    case 2: return board.GetItem2DefaultIndex();
-    case 3: return board.GetItem3DefaultIndex();
-    case 4: return board.GetItem4DefaultIndex();
-    case 5: return board.GetItem5DefaultIndex();
-    case 6: return board.GetItem6DefaultIndex();
-    default: return item >= 7 && item <= 10 ? board.GetDefaultIndexByLabel(item + 10) : 0;
-    }
-}
-
 }  // namespace overclock

@@ -48,7 +48,5 @@ void SetItem(Mainboard& board, int item, int index);
 // of the option set afterwards (an item this board or version cannot change,
 // a value its chip cannot reach, a chip write that did not take).
 bool SetItemChecked(Mainboard& board, int item, int index);
-// The default option of items 0-6, and of items 7-10 by their label (17-20).
-int ItemDefaultIndex(Mainboard& board, int item);
 
 }  // namespace overclock

@@ -53,6 +53,15 @@ int Truncate(float value)
     return static_cast<int>(std::trunc(value));
 }
 
+// Names the rows whose values in a settings file lie outside their ranges.
+void ReportOutOfRange(const std::vector<std::string>& names)
+{
+    if (names.empty()) return;
+    std::string text = "These settings in the file are out of range and were left as they are: ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    platform::ui::MessageBox(text + ".", static_cast<unsigned>(platform::ui::kOk) | platform::ui::kIconWarning);
+}
+
 std::atomic<int> g_ownPendingBaseClock{0};
 std::atomic<std::uint32_t> g_refreshMs{CTierdeckPage::kRefreshMs};
 
@@ -607,6 +616,7 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
     if (job.readRatio) outcome.ratio = board.GetCpuRatio();
     if (job.readCurrent) outcome.current = ReadCurrentValues();
     if (job.readVersion) outcome.version = board.DetectBoardVersion();
+    if (job.readGate) outcome.gate = ReadPresetGate();
     return outcome;
 }
 
@@ -759,6 +769,12 @@ void CTierdeckPage::ApplyPresetGate(const PresetGate& gate, int clock)
     }
 }
 
+void CTierdeckPage::LockPresets(const Outcome& outcome)
+{
+    // The worker's end must not free what the one-button state locks.
+    if (outcome.gate) ApplyPresetGate(*outcome.gate, outcome.current.clock);
+}
+
 // --- presets ---
 
 void CTierdeckPage::OnPreset(int id)
@@ -776,8 +792,9 @@ void CTierdeckPage::OnPreset(int id)
     Board().SetOCMode(preset->mode);
     // A preset whose worker still runs is not started twice.
     if (Worker(preset->slot).Running()) return;
-    const std::optional<Job> job = PlanFile(preset->mode, OcSettingsFile::DefaultPath(), false);
+    std::optional<Job> job = PlanFile(preset->mode, OcSettingsFile::DefaultPath(), false);
     if (!job) return;
+    job->readGate = true;
     auto enableOthers = [this, id](bool enable) {
         for (const Preset& other : Presets())
             if (other.id != id) Button(other.id)->setEnabled(enable);
@@ -786,6 +803,7 @@ void CTierdeckPage::OnPreset(int id)
     StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers](const Outcome& outcome) {
         ShowOutcome(outcome, job);
         enableOthers(true);
+        LockPresets(outcome);
     });
 }
 
@@ -818,14 +836,22 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
     job.readCurrent = true;
     std::vector<const OcRow*> byLine = m_rows;
     std::sort(byLine.begin(), byLine.end(), [](const OcRow* a, const OcRow* b) { return a->line < b->line; });
+    std::vector<std::string> outOfRange;
     for (const OcRow* row : byLine) {
         // A missing or malformed line, and a row the page does not show, are left alone.
         const std::optional<long> value = lines->At(static_cast<std::size_t>(row->line - 1));
         if (!value || !RowShown(*row)) continue;
         CBitmapSlider& slider = *Slider(row->slider);
+        // A value the row cannot take is not applied: the row is named.
+        const bool inRange = *value >= slider.GetRangeMin() && *value <= slider.GetRangeMax();
+        auto name = [&] { outOfRange.push_back(Label(row->caption)->text().toStdString()); };
         switch (row->type) {
         case RowType::BaseClock:
             if (!shift || *value < 100) break;
+            if (!inRange) {
+                name();
+                break;
+            }
             // The clock written is the one the slider can show.
             slider.SetPos(Narrow(*value) + shift->clock);
             job.steps.push_back({Step::BaseClock, 0, slider.GetPos()});
@@ -833,15 +859,33 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
         case RowType::Item: {
             if (!shift || *value < 0) break;
             const std::optional<int> target = FileItemIndex(*row, *value, *shift);
-            if (!target || (ComparesOnLoad(*row) && slider.GetPos() == *target)) break;
-            const int index = std::clamp(*target, slider.GetRangeMin(), slider.GetRangeMax());
-            if (ask && Board().IsNotRecommended(index, row->kind) && !Confirm(*row)) break;
+            if (!target) break;
+            if (!inRange) {
+                name();
+                break;
+            }
+            if (ComparesOnLoad(*row) && slider.GetPos() == *target) break;
+            int index = std::clamp(*target, slider.GetRangeMin(), slider.GetRangeMax());
+            if (Board().IsNotRecommended(index, row->kind)) {
+                if (ask) {
+                    if (!Confirm(*row)) break;
+                } else {
+                    const std::optional<int> nearest = NearestRecommended(*row, index, Narrow(*value));
+                    if (!nearest) break;
+                    index = *nearest;
+                }
+            }
             slider.SetPos(index);
             job.steps.push_back({Step::Item, row->number, slider.GetPos()});
             break;
         }
         case RowType::Fan:
-            if (*value < 0 || slider.GetPos() == *value) break;
+            if (*value < 0) break;
+            if (!inRange) {
+                name();
+                break;
+            }
+            if (slider.GetPos() == *value) break;
             slider.SetPos(Narrow(*value));
             job.steps.push_back({Step::Fan, row->number, slider.GetPos()});
             break;
@@ -849,7 +893,22 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
             break;
         }
     }
+    ReportOutOfRange(outOfRange);
     return job;
+}
+
+std::optional<int> CTierdeckPage::NearestRecommended(const OcRow& row, int index, int toward)
+{
+    const CBitmapSlider& slider = *Slider(row.slider);
+    const int first = toward < index ? -1 : 1;
+    for (int distance = 1; distance <= slider.GetRangeMax() - slider.GetRangeMin(); ++distance) {
+        for (int direction : {first, -first}) {
+            const int option = index + direction * distance;
+            if (option < slider.GetRangeMin() || option > slider.GetRangeMax()) continue;
+            if (!Board().IsNotRecommended(option, row.kind)) return option;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<long> CTierdeckPage::FileLines(const std::function<long(const OcRow&)>& valueOf) const
@@ -886,7 +945,7 @@ void CTierdeckPage::WriteDefaultOcFile()
         switch (row.type) {
         case RowType::BaseClock: return clock;
         case RowType::Ratio: return 9;
-        case RowType::Item: return overclock::ItemDefaultIndex(board, row.number);
+        case RowType::Item: return ItemDefaultIndex(board, row.number);
         case RowType::Fan: return 1000;
         }
         return OcSettingsFile::kHiddenRow;
@@ -912,10 +971,12 @@ void CTierdeckPage::OnLoadSettings()
         return;
     }
     job->readVersion = ReadsVersionAfterLoad();
+    job->readGate = true;
     for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);
     StartJob(kLoadSlot, *job, PresetPollMs(), [this, job = *job](const Outcome& outcome) {
         ShowOutcome(outcome, job);
         for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(true);
+        LockPresets(outcome);
         AfterLoad(outcome.version);
     });
 }

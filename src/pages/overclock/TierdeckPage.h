@@ -210,6 +210,7 @@ private:
         bool readRatio = false;
         bool readCurrent = false;
         bool readVersion = false;
+        bool readGate = false;  // the preset gate, for the presets' state afterwards
     };
     struct CurrentValues {
         int clock = 0;
@@ -225,6 +226,7 @@ private:
         float ratio = 0.0f;
         CurrentValues current;
         int version = 0;
+        std::optional<PresetGate> gate;
     };
     struct LiveReading {
         int clock = 0;
@@ -244,10 +246,15 @@ private:
     void ShowItemValue(const overclock::OcRow& row);
     void SetPendingBaseClock(int mhz);
 
-    // What a settings file writes, given the rows as they stand; with ask, a
-    // value outside the recommended window is confirmed first.
+    // What a settings file writes, given the rows as they stand. A value
+    // outside its row's range is left alone and named. With ask (a file the
+    // user loads) a value outside the recommended window is confirmed first;
+    // otherwise (a preset) it moves to the nearest recommended option.
     // Nothing when the file cannot be opened.
     std::optional<Job> PlanFile(int mode, const std::string& path, bool ask);
+    // The recommended option of an item row nearest to index (on a tie, the
+    // one towards toward); nothing when the row has none.
+    std::optional<int> NearestRecommended(const overclock::OcRow& row, int index, int toward);
     std::vector<long> FileLines(const std::function<long(const overclock::OcRow&)>& valueOf) const;
     bool Confirm(const overclock::OcRow& row);
 
@@ -263,6 +270,8 @@ private:
     void RefreshThreadProc(frame::WorkerThread& worker);
     void ShowLiveValues(const LiveReading& reading);
     void ApplyPresetGate(const PresetGate& gate, int clock);
+    // After a preset or a load has enabled the presets again: the gate the worker read.
+    void LockPresets(const Outcome& outcome);
 
     std::vector<const overclock::OcRow*> m_rows;
     std::map<int, CBitmapSlider*> m_sliders;

@@ -477,7 +477,7 @@ TEST(QB5107, ModesAndAlarmLimits)
     const std::uint64_t requests = m.Machine().GetTrace().Total();
     b.ApplyPowerSavingMode();
     EXPECT_EQ(m.Machine().GetTrace().Total(), requests);
-    EXPECT_EQ(b.GetOCMode(), 0);
+    EXPECT_EQ(b.GetOCMode(), 1);  // the Default preset before a stored mode is read
     b.SetOCMode(3);
     EXPECT_EQ(b.GetOCMode(), 3);
     for (int fan = 0; fan < 5; ++fan) EXPECT_EQ(b.GetFanAlarmLimit(fan), 1000);

@@ -119,7 +119,9 @@ TEST(QB5122_2, WindowsAndBiosValues)
     };
     const Case cases[] = {
         {13, 1, true},   {14, 1, false},  {152, 1, true},  {103, 1, false}, {104, 1, true},  // 1.274 / 1.296; 1.49349 / 1.50444
-        {0, 2, true},    {1, 13, false},  {17, 2, false},  {18, 13, true},                 // item 1: 1.261; 1.512 / 1.546
+        // Item 1: option 0 (1.261 V) lies below the window but is the board's default (its code 0x00 is
+        // no option), so it is never reported; 1.512 / 1.546 at the top.
+        {0, 2, false},   {1, 13, false},  {17, 2, false},  {18, 13, true},
         {8, 3, false},   {9, 14, true},   // item 2: 1.287 is not above 1.287; 1.310
         {8, 5, false},   {9, 5, true},    // item 4: 1.928 / 2.016
         {58, 6, true},   {59, 6, false},  {69, 16, false}, {70, 16, true},

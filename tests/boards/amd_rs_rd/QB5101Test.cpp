@@ -264,7 +264,8 @@ TEST(QB5101, RecommendedWindows)
         int index;
         bool notRecommended;
     } cases[] = {
-        {1, 0, false},   {1, 107, false},  {2, 0, true},    {13, 16, true},  {3, 0, false},   {14, 10, false},
+        // Item 1's default is option 0 (its code 0x00 is no option): never reported; option 1 is.
+        {1, 0, false},   {1, 107, false},  {2, 0, false},   {2, 1, true},    {13, 16, true},  {3, 0, false},   {14, 10, false},
         {4, 32, false},  {4, 33, true},    {15, 33, true},  {5, 33, false},  {5, 34, true},   {6, 58, true},
         {6, 59, false},  {16, 69, false},  {6, 70, true},   {7, 10, true},   {7, 11, false},  {17, 22, false},
         {7, 23, true},   {8, 0, false},    {9, 0, false},   {18, 0, false},  {19, 0, false},  {0, 0, false},

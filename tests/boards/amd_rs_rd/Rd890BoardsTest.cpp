@@ -84,6 +84,27 @@ TEST(Rd890Boards, Items0And1AroundTheVids)
     for (const auto& w : windows) EXPECT_EQ(b.IsNotRecommended(w.index, w.kind), w.notRecommended) << w.kind << "/" << w.index;
 }
 
+// CPU NB's default (option 16, B + 100 from the processor's NB VID) against the
+// fixed window 1.160 V to 1.215 V: wherever the VID puts it, the default is
+// never reported, while its neighbours keep the window.
+TEST(Rd890Boards, TheCpuNbDefaultIsRecommendedAtEveryNbVid)
+{
+    for (const char* boardClass : {"QB5129", "QB5129_3"}) {
+        for (int nbVid = 20; nbVid <= 40; ++nbVid) {
+            RsRdMachine m(boardClass, WithVids(20, nbVid));
+            Mainboard& b = m.Main();
+            ASSERT_EQ(b.GetItem1DefaultIndex(), 16);
+            EXPECT_FALSE(b.IsNotRecommended(16, 2)) << boardClass << " NB VID " << nbVid;
+            EXPECT_FALSE(b.IsNotRecommended(16, 13)) << boardClass << " NB VID " << nbVid;
+        }
+    }
+    // NB VID 32: B = 1.150 V. Option 15 (B) and option 17 (B + 196) lie below the window.
+    RsRdMachine m("QB5129", WithVids(20, 32));
+    EXPECT_EQ(m.Main().GetItem1OptionText(16), "1.151 V");
+    EXPECT_TRUE(m.Main().IsNotRecommended(15, 2));
+    EXPECT_TRUE(m.Main().IsNotRecommended(17, 2));
+}
+
 TEST(Rd890Boards, SmbusItems2And3)
 {
     RsRdMachine m("QB5129");

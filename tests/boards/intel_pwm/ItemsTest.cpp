@@ -12,18 +12,6 @@ std::array<std::uint8_t, 256> MaskOf(intel_pwm::DigitalPwmBoard& board)
     return board.FillProfileMask() ? board.ProfileMask() : intel_pwm::ExpandMask(intel_pwm::ReferenceMask());
 }
 
-int DefaultIndex(intel_pwm::DigitalPwmBoard& board, int item)
-{
-    switch (item) {
-    case 0: return board.GetItem0DefaultIndex();
-    case 1: return board.GetItem1DefaultIndex();
-    case 2: return board.GetItem2DefaultIndex();
-    case 3: return board.GetItem3DefaultIndex();
-    case 4: return board.GetItem4DefaultIndex();
-    default: return board.GetDefaultIndexByLabel(17);
-    }
-}
-
 }  // namespace
 
 TEST(DigitalPwmItems, DefaultsAndAbsentItems)
@@ -43,7 +31,7 @@ TEST(DigitalPwmItems, DefaultsAndAbsentItems)
     };
     for (const Default& d : defaults) {
         PwmMachine m(d.cls);
-        EXPECT_EQ(DefaultIndex(m.Board(), d.item), d.defaultIndex) << d.cls << " item " << d.item;
+        EXPECT_EQ(ItemDefaultIndex(m.Board(), d.item), d.defaultIndex) << d.cls << " item " << d.item;
         EXPECT_EQ(m.Board().ItemOptionText(d.item, -1), "") << d.cls << " item " << d.item;
     }
     PwmMachine m("QB5136");

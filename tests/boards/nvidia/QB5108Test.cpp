@@ -55,8 +55,8 @@ TEST(QB5108, CpuGroupsChooseTheListsOfItemsZeroAndOne)
                                       .Run(0x3E, 0x00, 2, [&](int k, int) { return g.f + 100 * k; })
                                       .Run(0x41, 0x50, 1, [&](int k, int) { return g.g + 300 * k; })
                                       .Run(0xC3, 0xD0, 1, [&](int k, int) { return g.h + 2000 * k; }));
-        ExpectWindow(m.Main(), board.List(0), 1, g.window);
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
+        ExpectWindow(m.Main(), board.List(0), 1, g.window, 30);
         EXPECT_EQ(m.Main().GetItem1DefaultIndex(), 91);
     }
 }
@@ -74,9 +74,10 @@ TEST(QB5108, GroupEdgeCasesAndTheWindowOfTheMoment)
         EXPECT_FALSE(b.IsNotRecommended(85, 1));
         EXPECT_FALSE(b.IsNotRecommended(108, 2));
         EXPECT_TRUE(b.IsNotRecommended(109, 2));
-        // The lists stay as built; the item-0 window follows the VID of the moment.
+        // The lists stay as built; the item-0 window follows the VID of the moment,
+        // except for the board's default (option 30).
         m.Machine().SetMsr(0xC0010071, 33u << 9 | 0x10, false);
-        for (int n = 0; n < 122; ++n) EXPECT_EQ(b.IsNotRecommended(n, 1), n != 10) << n;
+        for (int n = 0; n < 122; ++n) EXPECT_EQ(b.IsNotRecommended(n, 1), n != 10 && n != 30) << n;
         EXPECT_EQ(m.Board().List(0).values[0], 91500);
     }
     NvMachine b("QB5108", "", {}, nv_test::WithVid(24));

@@ -73,11 +73,14 @@ TEST(QB5123_2, TextsMonitorAndItemThreeWindow)
     EXPECT_NEAR(b.GetMonitor12V(), 12.0048, 1e-4);
     EXPECT_NEAR(b.GetMonitor5V(), 4.98263, 1e-5);
 
-    // Item 3: 1.500 V up to its last option are recommended, the default 1.200 V is not.
+    // Item 3: 1.500 V up to its last option are recommended; below them only
+    // the board's own default, 1.200 V, is not reported.
     const auto& item3 = m.Board().List(3).values;
+    const int item3Default = b.GetItem3DefaultIndex();
+    EXPECT_EQ(item3[static_cast<std::size_t>(item3Default)], 120000);
     for (std::size_t n = 0; n < item3.size(); ++n)
-        EXPECT_EQ(b.IsNotRecommended(static_cast<int>(n), 4), item3[n] < 150000) << n;
-    EXPECT_TRUE(b.IsNotRecommended(b.GetItem3DefaultIndex(), 15));
+        EXPECT_EQ(b.IsNotRecommended(static_cast<int>(n), 4), item3[n] < 150000 && static_cast<int>(n) != item3Default) << n;
+    EXPECT_FALSE(b.IsNotRecommended(item3Default, 15));
     for (int kind : {8, 12, 20})
         for (int n = 0; n < 80; ++n) EXPECT_FALSE(b.IsNotRecommended(n, kind));
     // Everything else as on QB5123: the fan controller behind the second controller, the phase byte.

@@ -18,14 +18,16 @@ struct Bounds {
     bool highStrict = false;
 };
 
-// Every option of the list against the window of the kind.
-inline void ExpectWindow(Mainboard& board, const nvidia::OptionList& list, int kind, Bounds b)
+// Every option of the list against the window of the kind; the board's own
+// default option (boardDefault, when given) is never reported.
+inline void ExpectWindow(Mainboard& board, const nvidia::OptionList& list, int kind, Bounds b, int boardDefault = -1)
 {
     for (std::size_t n = 0; n < list.values.size(); ++n) {
         const int v = list.values[n];
         const bool below = b.lowStrict ? v < b.low : v <= b.low;
         const bool above = b.highStrict ? v > b.high : v >= b.high;
-        EXPECT_EQ(board.IsNotRecommended(static_cast<int>(n), kind), below || above) << "kind " << kind << " n " << n;
+        EXPECT_EQ(board.IsNotRecommended(static_cast<int>(n), kind), (below || above) && static_cast<int>(n) != boardDefault)
+            << "kind " << kind << " n " << n;
     }
 }
 

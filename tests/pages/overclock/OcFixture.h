@@ -247,6 +247,15 @@ protected:
     Page* page = nullptr;
 };
 
+// A settings file's text: each line as given, with the line end the writer puts.
+// Sixteen lines: base clock, items 0-4, ratio, items 7-10, fans 0-4.
+inline std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
 inline constexpr COLORREF kCyan = 0xFFFF80;
 inline constexpr COLORREF kRed = 0x0000FF;
 

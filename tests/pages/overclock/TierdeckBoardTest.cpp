@@ -4,6 +4,8 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "../info/InfoFixture.h"
 #include "../../boards/BoardOnMachine.h"
@@ -11,6 +13,7 @@
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
 #include "app/TunewrightDlg.h"
+#include "machine/MachineSelection.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "platform/ui/Ui.h"
@@ -197,24 +200,37 @@ TEST_F(TierdeckBoardTest, PageAsDrawn)
 }
 
 
-// The whole program on a simulated QB5136: the menu shows the page (which
-// writes default.oc on its first visit), and the exit button's stop ends its
-// workers before the pages and the board go.
-TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
+// Runs the whole program on the machine set up before it: the menu's
+// over-clocking entry shows the page, which shown is handed (null when it
+// was not shown) before the exit button ends the run.
+void RunThroughThePage(const TempFolder& home, const std::function<void(CTunewrightDlg&, CTierdeckDlg*)>& shown)
 {
-    TempFolder home(true);
     g_bWriteDefaultOc = true;
-    sim::SimulatedSystem system;
-    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
-    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
-    bool shown = false;
-    bool refreshing = false;
     CTunewrightApp::Services services;
     services.lockPath = home.File("tunewright.lock");
     services.boards = boards::RegisteredBoards();
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
         auto* page = window.ActivePage() ? dynamic_cast<CTierdeckDlg*>(window.ActivePage()->GetPage()) : nullptr;
+        shown(window, page);
+        window.SendCommand(IDC_BN_EXIT);
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+}
+
+// The whole program on a simulated QB5136: the menu shows the page (which
+// writes default.oc on its first visit), and the exit button's stop ends its
+// workers before the pages and the board go.
+TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
+{
+    TempFolder home(true);
+    sim::SimulatedSystem system;
+    ASSERT_TRUE(sim::BuildDigitalPwmMachine(system.GetMachine(), "QB5136", "", nullptr));
+    const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
+    bool shown = false;
+    bool refreshing = false;
+    RunThroughThePage(home, [&](CTunewrightDlg& window, CTierdeckDlg* page) {
         shown = page != nullptr;
         if (page) {
             refreshing = page->Worker(CTierdeckPage::kRefreshSlot).Running();
@@ -225,17 +241,32 @@ TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
             window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window-overclock-page.png"),
                                          "PNG");
         }
-        window.SendCommand(IDC_BN_EXIT);
-    };
-    {
-        CTunewrightApp app(services);
-        app.InitInstance();
-    }
+    });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(refreshing);
     EXPECT_TRUE(home.Exists("default.oc"));
     EXPECT_TRUE(g_bStopTierdeckThreads.load());
     EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
+}
+
+// A first run on a machine: no "OCMode.conf" yet. The page opens with the
+// Default preset chosen, and the exit keeps Default for the next start.
+TEST(TierdeckMainWindow, AFirstRunChoosesTheDefaultPresetAndKeepsIt)
+{
+    for (const char* boardClass : {"QB5103", "QB5134"}) {
+        SCOPED_TRACE(boardClass);
+        TempFolder home(true);
+        std::string error;
+        const auto machine = machine::SelectMachine({boardClass, ""}, error);
+        ASSERT_NE(machine, nullptr) << error;
+        std::map<int, bool> checked;
+        RunThroughThePage(home, [&](CTunewrightDlg&, CTierdeckDlg* page) {
+            if (page)
+                for (int id : {1014, 1012, 1013, 1016}) checked[id] = page->Button(id)->isChecked();
+        });
+        EXPECT_EQ(checked, (std::map<int, bool>{{1012, true}, {1013, false}, {1014, false}, {1016, false}}));
+        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    }
 }
 
 }  // namespace

@@ -36,13 +36,6 @@ protected:
     TempFolder elsewhere;
 };
 
-// Sixteen lines: base clock, items 0-4, ratio, items 7-10, fans 0-4.
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
 
 TEST_F(TierdeckTest, StepButtonsStopAtTheRangeEndsAndMarkTheirRows)
 {
@@ -629,18 +622,22 @@ TEST_F(TierdeckTest, LoadReadsThePickedFileLineByLine)
     const std::string path = OcFile("tuned.oc", "500\r\n6\r\nabc\r\n-1\r\n7\r\n5\r\n12\r\n5\r\n9\r\n\r\n5\r\n7000\r\n900\r\n");
     host_ui.QueueAnswer(platform::ui::kIdCancel);
     Load(path);
-    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended PCH 1.05V.\nApply the setting?"}));
-    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 350", "SetItem0 6", "SetItem8 3", "SetFan 0 5000",
-                                                         "SetFan 1 900"}));
-    EXPECT_EQ(Pos(2200), 350);
+    // The values outside their rows' ranges are not applied; one message names their rows.
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended PCH 1.05V.\nApply the setting?",
+                                                     "These settings in the file are out of range and were left as "
+                                                     "they are: Base Clock, DDR_VREF_CA_B(V), CPU FAN MIN."}));
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetItem0 6", "SetFan 1 900"}));
+    EXPECT_EQ(Pos(2200), 133);
     EXPECT_EQ(Pos(2204), 5);  // cancelled: left alone
-    EXPECT_EQ(Pos(1018), 3);
-    EXPECT_EQ(Pos(1034), 5000);
+    EXPECT_EQ(Pos(1018), 3);  // where its range put it at set-up
+    EXPECT_EQ(Pos(1034), 1000);
+    EXPECT_EQ(Pos(1035), 900);
     EXPECT_EQ(Pos(1036), 1000);
     EXPECT_EQ(page->ChangedRows(), 0u);
     // The current values are shown again afterwards.
-    EXPECT_EQ(Text(1073), "350 MHz");
-    EXPECT_EQ(Text(1068), "5000 rpm");
+    EXPECT_EQ(Text(1073), "133 MHz");
+    EXPECT_EQ(Text(1068), "1000 rpm");
+    EXPECT_EQ(Text(1069), "900 rpm");
     EXPECT_EQ(Text(1074), "cur 0");
 
     // Line 1 below 100 leaves the clock alone; a file that cannot be opened changes nothing.

@@ -1,0 +1,209 @@
+// The over-clocking pages on simulated boards, where what the page shows or
+// does must agree with the board: the one-button lock of the presets after a
+// load, what a preset applies against the board's recommended window, the
+// colour of the board's own default, the Default preset's core voltage, and a
+// settings-file value outside a row's range.
+#include <functional>
+
+#include "../info/InfoFixture.h"
+#include "OcFixture.h"
+#include "../../support/TempFolder.h"
+#include "app/PageIds.h"
+#include "frame/Workers.h"
+#include "pages/overclock/TierdeckAMDDlg.h"
+#include "pages/overclock/TierdeckDlg.h"
+#include "platform/ui/Ui.h"
+#include "sim/profiles/DigitalPwmProfiles.h"
+
+namespace oc_test {
+namespace {
+
+using info_test::PageMachine;
+
+class OcPageOnMachines : public ::testing::Test {
+public:
+    // One case: the machine with its board, the page class, then what the user
+    // does and what the page must show.
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<PageMachine>()> machine;
+        bool amdPage;
+        std::function<void(OcPageOnMachines&)> check;
+    };
+
+    void Run(const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        g_bWriteDefaultOc = true;
+        g_bWriteDefaultOcAMD = true;
+        m = c.machine();
+        ASSERT_NE(g_pBoard, nullptr);
+        if (c.amdPage) page = m->Open<CTierdeckAMDDlg>();
+        else page = m->Open<CTierdeckDlg>();
+        page->setEnabled(true);
+        c.check(*this);
+        delete page;
+        page = nullptr;
+        m.reset();
+    }
+
+    void Click(int id) { page->Button(id)->click(); }
+    void Finish(int slot)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+    void Load(const std::string& path)
+    {
+        ui.QueueFile(path);
+        Click(CTierdeckPage::IDC_LOAD);
+        Finish(CTierdeckPage::kLoadSlot);
+    }
+    bool Enabled(int id) const { return page->GetDlgItem(id)->isEnabled(); }
+    int Pos(int slider) const { return page->Slider(slider)->GetPos(); }
+    std::string Text(int label) const { return page->Label(label)->text().toStdString(); }
+    COLORREF Color(int label) const { return page->Label(label)->TextColor(); }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : ui.Messages()) texts.push_back(shown.text);
+        return texts;
+    }
+
+    TempFolder home{true};
+    TempFolder elsewhere;
+    platform::ui::ScriptedHost ui;
+    platform::ui::ScopedHost scope{ui};
+    std::unique_ptr<PageMachine> m;
+    CTierdeckPage* page = nullptr;
+
+protected:
+    void SetUp() override { CTierdeckPage::SetRefreshPeriod(20); }
+    void TearDown() override
+    {
+        delete page;
+        m.reset();
+        CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
+    }
+};
+
+// QB5136 with its one-button switch off (input bit 0 of port 0x50F set) and
+// BIOS setting 39 at 0: the one-button lock.
+std::unique_ptr<PageMachine> LockedQB5136()
+{
+    auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) {
+        machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x01));
+    });
+    g_pBoard->SetBiosItem(39, 0, true);
+    return m;
+}
+
+std::unique_ptr<PageMachine> OnProfile(const char* boardClass)
+{
+    return PageMachine::Profile(boardClass);
+}
+
+// A board whose stored over-clocking preset mode is mode.
+std::unique_ptr<PageMachine> InMode(const char* boardClass, int mode)
+{
+    auto m = PageMachine::Profile(boardClass);
+    g_pBoard->SetOCMode(mode);
+    return m;
+}
+
+TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
+{
+    const Case cases[] = {
+        {"the one-button lock holds the presets after a load",
+         &LockedQB5136, false,
+         [](OcPageOnMachines& t) {
+             for (int id : {1014, 1013, 1016}) EXPECT_FALSE(t.Enabled(id)) << id;
+             EXPECT_TRUE(t.page->Button(1012)->isChecked());
+             // The user moves the base clock (the refresh then leaves the
+             // presets alone), saves the rows and loads them again.
+             t.page->SendCommand(3201);
+             const std::string path = t.elsewhere.File("mine.oc");
+             t.ui.QueueFile(path);
+             t.Click(CTierdeckPage::IDC_SAVE);
+             t.Load(path);
+             EXPECT_FALSE(t.page->ShowsLiveValues());
+             for (int id : {1014, 1013, 1016}) EXPECT_FALSE(t.Enabled(id)) << id;
+             EXPECT_TRUE(t.Enabled(1012));
+         }},
+        {"a preset moves a shift outside the recommended window to the nearest recommended option",
+         [] { return InMode("QB5107", 1); },  // Default stored: Cooling is not chosen yet
+         true,
+         [](OcPageOnMachines& t) {
+             t.page->SendCommand(ID_PAGE_ENTERED);  // default.oc from the board's defaults
+             // SB Voltage (item 5) defaults to code 0x00, 1.200 V, option 7. Cooling shifts it three
+             // options down, to 1.050 V, inside the board's "not above 1.150 V" edge; the nearest
+             // option above that edge is the default itself.
+             EXPECT_EQ(t.Pos(2207), 7);
+             t.Click(CTierdeckPage::IDC_PRESET_COOLING);
+             t.Finish(CTierdeckPage::kCoolingSlot);
+             EXPECT_EQ(t.Pos(2207), 7);
+             EXPECT_EQ(t.Text(1084), "1.200 V");
+             EXPECT_EQ(t.Color(1084), kCyan);
+             EXPECT_TRUE(t.Messages().empty());
+             frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
+             EXPECT_EQ(g_pBoard->GetItem5CurrentIndex(), 7);
+             // HT Link Volgate (item 6): Cooling's one option down, 1.220 V, lies inside the window.
+             EXPECT_EQ(g_pBoard->GetItem6CurrentIndex(), 6);
+         }},
+        {"the board's own default is shown in the normal colour",
+         [] { return OnProfile("QB5129"); }, true,
+         [](OcPageOnMachines& t) {
+             // CPU NB (item 1) at its default, option 16 (code 0x00): B + 100 from the
+             // processor's NB VID, below the fixed window's 1.160 V edge.
+             EXPECT_EQ(t.Pos(2202), 16);
+             EXPECT_EQ(t.Text(1075), "1.151 V");
+             EXPECT_EQ(t.Color(1075), kCyan);
+             // One option below it is outside the window and red.
+             t.page->SendCommand(3303);
+             EXPECT_EQ(t.Pos(2202), 15);
+             EXPECT_EQ(t.Color(1075), kRed);
+             t.page->SendCommand(3203);
+             EXPECT_EQ(t.Color(1075), kCyan);
+         }},
+        {"the Default preset keeps the Core 2 chip's nominal core voltage",
+         [] { return InMode("QB5103", 0); },  // Cooling stored: Default is not chosen yet
+         false,
+         [](OcPageOnMachines& t) {
+             t.page->SendCommand(ID_PAGE_ENTERED);
+             // The chip holds its nominal, code 0: option 16, +1.163 V (option 0 is +1.137 V).
+             EXPECT_EQ(t.Pos(2201), 16);
+             t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
+             t.Finish(CTierdeckPage::kDefaultSlot);
+             EXPECT_EQ(t.Pos(2201), 16);
+             EXPECT_EQ(t.Text(1074), "+1.163 V");
+             frame::HardwareTurn turn(10);
+             EXPECT_EQ(g_pBoard->GetItem0CurrentIndex(), 16);
+         }},
+        {"a settings-file value outside its row's range is left alone and named",
+         [] { return PageMachine::Factory("QB5136"); }, false,
+         [](OcPageOnMachines& t) {
+             const int clock = t.Pos(2200);
+             const std::string clockText = t.Text(1073);
+             t.elsewhere.Write("far.oc", Lines({"9999999999", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1",
+                                                "-1", "7000", "900"}));
+             t.Load(t.elsewhere.File("far.oc"));
+             EXPECT_EQ(t.Messages(), (std::vector<std::string>{
+                                         "These settings in the file are out of range and were left as they are: "
+                                         "Base Clock, CPU FAN MIN."}));
+             EXPECT_EQ(t.Pos(2200), clock);
+             EXPECT_EQ(t.Text(1073), clockText);
+             EXPECT_EQ(t.Pos(1034), 1000);
+             // A value inside its range is applied as before.
+             EXPECT_EQ(t.Pos(1035), 900);
+             EXPECT_EQ(t.Text(1069), "900 rpm");
+             frame::HardwareTurn turn(10);
+             EXPECT_EQ(g_pBoard->GetBaseClock(), clock);
+             EXPECT_EQ(g_pBoard->GetFanAlarmLimit(0), 1000);
+             EXPECT_EQ(g_pBoard->GetFanAlarmLimit(1), 900);
+         }},
+    };
+    for (const Case& c : cases) Run(c);
+}
+
+}  // namespace
+}  // namespace oc_test
