@@ -14,6 +14,7 @@
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -460,7 +461,7 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
         }
         // Results and notices come after the flag is let go.
         if (done)
-            QMetaObject::invokeMethod(this, [done, failedRows] { done(failedRows); }, Qt::QueuedConnection);
+            platform::ui::PostToGui(this, [done, failedRows] { done(failedRows); });
     });
     m_passes.push_back(std::move(pass));
 }
@@ -483,7 +484,7 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
             ratio = g_pBoard->GetCpuRatio();
         }
         const int wholeRatio = static_cast<int>(ratio);
-        QMetaObject::invokeMethod(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); });
         worker.SleepFor(kClockMs);
     }
 }

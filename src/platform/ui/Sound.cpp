@@ -10,6 +10,7 @@
 
 #include "platform/Installed.h"
 #include "platform/process/Folders.h"
+#include "platform/ui/GuiHandOver.h"
 
 namespace platform::ui {
 
@@ -43,7 +44,7 @@ private:
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
         if (QThread::currentThread() == app->thread()) fn();
-        else QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
+        else platform::ui::PostToGui(app, fn);
     }
 
     std::unique_ptr<QSoundEffect> m_effect;
