@@ -218,8 +218,9 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramWithinASecond)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        // The real hardware's row needs a computer whose chips the program cannot reach.
-        if (!c.machine && std::filesystem::exists("/dev/port")) continue;
+        // The real hardware's row needs a computer whose chips the program
+        // cannot reach, and root, who alone makes the system-wide lock.
+        if (!c.machine && (std::filesystem::exists("/dev/port") || ::geteuid() != 0)) continue;
         TempFolder home;
         int holder = -1;
         if (std::string(c.box) == "another instance") {
