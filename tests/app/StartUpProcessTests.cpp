@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/GuiHandOver.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -29,8 +30,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Start-up under the sanitizers takes a while; the signal's answer must not.
+// Start-up under the sanitizers takes a while; the signal's answer must not:
+// within a second (ThreadSanitizer slows the program several times over).
 constexpr auto kStartUp = 90s;
+#ifdef TUNEWRIGHT_UNDER_TSAN
+constexpr auto kPrompt = 3000ms;
+#else
+constexpr auto kPrompt = 1000ms;
+#endif
 
 // One run of the program with changes to this process's environment (an empty
 // optional unsets the variable); its standard error is collected.
@@ -202,7 +209,7 @@ TEST(OneInstancePerMachine, TheSecondOnTheSameMachineIsRefusedWhateverItsRuntime
 
 // Each box start-up may end with, showing when the signal comes: the program
 // ends at once, reporting the signal (128 + signal), not after the box.
-TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramWithinASecond)
+TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
 {
     struct Case {
         const char* box;
@@ -245,7 +252,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramWithinASecond)
         const std::optional<int> status = program.WaitForEnd(5s);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
         ASSERT_TRUE(status) << "still running 5 s after the signal";
-        EXPECT_LT(took, 1000ms);
+        EXPECT_LT(took, kPrompt);
         std::fprintf(stderr, "%s: ended %lld ms after the signal\n", c.box, static_cast<long long>(took.count()));
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal);

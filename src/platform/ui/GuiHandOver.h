@@ -24,8 +24,10 @@ namespace platform::ui {
 // ThreadSanitizer cannot see that queue (the toolkit is not built with it),
 // so under it the call's own storage carries the hand-over: every copy of the
 // call releases it once the copy is made (the last copy is the one the queue
-// keeps), and the queued call acquires it first thing, and so does its
-// destruction where the call is dropped unrun. Elsewhere it is the plain call.
+// keeps), and the queued call acquires it first thing. The queue's copy is
+// shared by the poster and the event and freed by whichever lets go last, so
+// the call releases it again when done and the destruction acquires it.
+// Elsewhere it is the plain call.
 template <typename Fn>
 class GuiHandOver {
 public:
@@ -39,6 +41,10 @@ public:
     void operator()()
     {
         Acquire();
+        struct Done {
+            GuiHandOver& call;
+            ~Done() { call.Release(); }
+        } done{*this};
         m_fn();
     }
 
