@@ -5,28 +5,34 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+
+#include "app/TunewrightApp.h"
 
 namespace {
 
 int g_signalSocket[2] = {-1, -1};
 
-extern "C" void OnTerminationSignal(int)
+extern "C" void OnTerminationSignal(int signal)
 {
-    const char byte = 1;
+    const int saved = errno;
+    const auto byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = ::write(g_signalSocket[0], &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
 
-SignalExit::SignalExit(std::function<void()> onSignal) : m_onSignal(std::move(onSignal))
+SignalExit::SignalExit(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0) return;
     m_notifier = std::make_unique<QSocketNotifier>(g_signalSocket[1], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
         char byte = 0;
-        [[maybe_unused]] const auto read = ::read(g_signalSocket[1], &byte, 1);
-        if (m_onSignal) m_onSignal();
+        if (::read(g_signalSocket[1], &byte, 1) != 1) return;
+        if (m_onSignal) m_onSignal(static_cast<unsigned char>(byte));
     });
     struct sigaction action {};
     action.sa_handler = &OnTerminationSignal;
@@ -34,6 +40,17 @@ SignalExit::SignalExit(std::function<void()> onSignal) : m_onSignal(std::move(on
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void SignalExit::EndNow(int signal)
+{
+    std::_Exit(128 + signal);
+}
+
+void EndTheRun(int signal)
+{
+    if (theApp && theApp->MainWindowOpened()) theApp->RequestExit();
+    else SignalExit::EndNow(signal);
 }
 
 SignalExit::~SignalExit()

@@ -5,16 +5,27 @@
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM end the program through the GUI thread's ordinary exit
-// path: the handler only writes a byte to a socket that the GUI thread watches.
+// SIGINT and SIGTERM reach the GUI thread: the handler only writes the
+// signal's number to a socket that the GUI thread watches, and onSignal runs
+// there with it, from whatever event loop is running (the main window's or a
+// message box's).
 class SignalExit {
 public:
-    explicit SignalExit(std::function<void()> onSignal);
+    explicit SignalExit(std::function<void(int signal)> onSignal);
     ~SignalExit();
     SignalExit(const SignalExit&) = delete;
     SignalExit& operator=(const SignalExit&) = delete;
 
+    // Ends the process at once, as a program ended by signal reports it
+    // (128 + signal): for a start-up that has nothing to put in order yet.
+    [[noreturn]] static void EndNow(int signal);
+
 private:
-    std::function<void()> m_onSignal;
+    std::function<void(int)> m_onSignal;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+// The program's answer to SIGINT and SIGTERM, whatever is showing: from the
+// main window on, the exit path (theApp->RequestExit); before it (the start-up
+// message boxes, or no application object yet) at once, with 128 + signal.
+void EndTheRun(int signal);

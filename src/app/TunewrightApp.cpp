@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <iostream>
+
 #include "app/BoardDebugSink.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightDlg.h"
@@ -13,7 +15,17 @@
 
 CTunewrightApp* theApp = nullptr;
 
-CTunewrightApp::CTunewrightApp() : CTunewrightApp(Services{}) {}
+namespace {
+
+// A start-up that ends before the main window: the text goes to standard error
+// too, for a program started from a terminal.
+void ReportRefusal(const std::string& text)
+{
+    std::cerr << "tunewright: " << text << '\n';
+    platform::ui::MessageBox(text);
+}
+
+}  // namespace
 
 CTunewrightApp::CTunewrightApp(Services services) : m_services(std::move(services))
 {
@@ -71,18 +83,20 @@ bool CTunewrightApp::InitInstance()
 {
     Resume();
 
-    // One running program: a lock file in place of the named mutex.
-    m_pInstance = m_services.lockPath.empty()
-                      ? std::make_unique<platform::process::SingleInstance>("Tunewright")
-                      : std::make_unique<platform::process::SingleInstance>("Tunewright", m_services.lockPath);
+    // One running program per set of chips: a lock file in place of the named mutex.
+    using platform::process::SingleInstance;
+    m_pInstance = std::make_unique<SingleInstance>(
+        m_services.lockPath, m_services.systemWideLock ? SingleInstance::Scope::SystemWide : SingleInstance::Scope::Private);
     switch (m_pInstance->GetResult()) {
-    case platform::process::SingleInstance::Result::AlreadyRunning:
-        platform::ui::MessageBox(kAlreadyRunningText);
+    case SingleInstance::Result::AlreadyRunning:
+        ReportRefusal(kAlreadyRunningText);
         return false;
-    case platform::process::SingleInstance::Result::CannotCreate:
-        platform::ui::MessageBox(kMutexFailedText);
+    case SingleInstance::Result::CannotCreate: {
+        const std::string& path = m_pInstance->LockPath();
+        ReportRefusal(std::string(kMutexFailedText) + "\n" + (path.empty() ? "" : path + ": ") + m_pInstance->Reason());
         return false;
-    case platform::process::SingleInstance::Result::First:
+    }
+    case SingleInstance::Result::First:
         break;
     }
 
@@ -96,6 +110,7 @@ bool CTunewrightApp::InitInstance()
     {
         auto dialog = std::make_unique<CTunewrightDlg>();
         m_pMainWnd = dialog.get();
+        m_bMainWindowOpened = true;
         dialog->SetOnShown([this] {
             if (m_services.onMainWindowShown) m_services.onMainWindowShown(*m_pMainWnd);
             Go();

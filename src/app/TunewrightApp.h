@@ -26,8 +26,10 @@ class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thr
 public:
     // What start-up uses of its surroundings; tests replace parts of it.
     struct Services {
-        // The single-instance lock file (empty: the user's runtime folder).
+        // The single-instance lock file of the machine's chips, and whether it
+        // is the system-wide one of the real hardware.
         std::string lockPath;
+        bool systemWideLock = false;
         // The board classes the factory can build (empty: every class of this build).
         std::span<const board::BoardRegistration> boards;
         // Builds the board in place of the factory on the machine's baseboard texts.
@@ -38,7 +40,6 @@ public:
         std::function<void(update::CheckServices&)> versionCheck;
     };
 
-    CTunewrightApp();
     explicit CTunewrightApp(Services services);
     ~CTunewrightApp() override;
 
@@ -61,6 +62,9 @@ public:
     // Ends the run through the exit button's path (SIGINT, SIGTERM). Safe to call
     // before the main window exists: it then ends at once after start-up.
     void RequestExit();
+    // Whether start-up has got as far as the main window (it stays true after
+    // the window has gone): from then on a signal takes the exit path.
+    bool MainWindowOpened() const { return m_bMainWindowOpened; }
 
     CTunewrightDlg* MainWindow() const { return m_pMainWnd; }
 
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<platform::process::SingleInstance> m_pInstance;
     CTunewrightDlg* m_pMainWnd = nullptr;
     bool m_bExitRequested = false;
+    bool m_bMainWindowOpened = false;
 };
 
 // The one application object while it lives.

@@ -11,6 +11,7 @@
 #include "board/BoardFactory.h"
 #include "board/Mainboard.h"
 #include "frame/Workers.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -141,7 +142,7 @@ int CTunewrightDlg::DoModal()
 
 void CTunewrightDlg::PostExit()
 {
-    QMetaObject::invokeMethod(this, [this] { ExitOnceUnwound(); }, Qt::QueuedConnection);
+    platform::ui::PostToGui(this, [this] { ExitOnceUnwound(); });
 }
 
 void CTunewrightDlg::ExitOnceUnwound()

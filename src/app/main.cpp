@@ -28,11 +28,17 @@ int main(int argc, char** argv)
     const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
+    // SIGINT and SIGTERM end the program whatever start-up shows: at once while
+    // start-up has nothing to put in order (its message boxes), through the
+    // exit path from the main window on.
+    const SignalExit onSignal(&EndTheRun);
     if (!machine) return ReportUnknownMachine(error);
     const MachineViolationLog violationLog(machine->SimulatedMachine());
     InstallWaitCursorHooks();
-    CTunewrightApp app;
-    SignalExit onSignal([&app] { app.RequestExit(); });
+    CTunewrightApp::Services services;
+    services.lockPath = machine->InstanceLockPath();
+    services.systemWideLock = !machine->Simulated();
+    CTunewrightApp app(services);
     app.InitInstance();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <mutex>
 
+#include "platform/ui/GuiHandOver.h"
+
 namespace {
 
 struct WaitCursorCounter {
@@ -31,7 +33,7 @@ void OverrideCursor(bool on)
         else QApplication::restoreOverrideCursor();
     };
     if (QThread::currentThread() == app->thread()) apply();
-    else QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
+    else platform::ui::PostToGui(app, apply);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "machine/MachineSelection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/process/Folders.h"
+#include "platform/process/SingleInstance.h"
 #include "platform/wmi/linux/LinuxWmi.h"
 #include "sim/Profiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -58,6 +60,12 @@ public:
     bool Simulated() const override { return true; }
     std::string Description() const override { return "simulated " + m_name; }
     sim::Machine* SimulatedMachine() override { return &m_system.GetMachine(); }
+    // Beside the machine's kept state: the instances that share its chips share the lock.
+    std::string InstanceLockPath() override
+    {
+        const std::string& folder = m_system.GetMachine().StateFolder();
+        return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
+    }
 
 private:
     sim::SimulatedSystem m_system;
@@ -72,6 +80,7 @@ public:
     }
     bool Simulated() const override { return false; }
     std::string Description() const override { return "real hardware"; }
+    std::string InstanceLockPath() override { return platform::process::SingleInstance::kSystemWidePath; }
 
 private:
     platform::driver::linux_backend::LinuxDriverHost m_host;
@@ -100,7 +109,10 @@ std::string UnknownMachineText(const std::string& boardClass)
 SelectionRequest ParseMachineVariable(const char* value)
 {
     SelectionRequest request;
-    if (!value || !*value) return request;
+    // Only an unset variable means this computer's own chips; a set one, even
+    // empty, asks for a simulated machine.
+    request.realHardware = value == nullptr;
+    if (!value) return request;
     std::string text = value;
     constexpr std::string_view kSwitchOn = "+switch-on";
     if (text.size() >= kSwitchOn.size() && text.compare(text.size() - kSwitchOn.size(), kSwitchOn.size(), kSwitchOn) == 0) {
@@ -118,7 +130,12 @@ SelectionRequest ParseMachineVariable(const char* value)
 std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request, std::string& error,
                                                 void (*fatal)(const std::string& text))
 {
-    if (request.boardClass.empty()) return std::make_unique<RealSelection>(fatal);
+    if (request.realHardware) return std::make_unique<RealSelection>(fatal);
+    const auto names = sim::ProfileNames();
+    if (std::find(names.begin(), names.end(), request.boardClass) == names.end()) {
+        error = UnknownMachineText(request.boardClass);
+        return nullptr;
+    }
     g_fatal = fatal;
     auto selection = std::make_unique<SimulatedSelection>(request);
     if (!selection->Build(request)) {

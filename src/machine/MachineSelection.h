@@ -16,6 +16,8 @@ namespace machine {
 //                                                            a simulated machine
 //   (+switch-on: the one-button over-clocking switch on port 0x50F starts on)
 //   (unset)                                                   the real hardware
+// Set to anything else (empty, "@1.0", "+switch-on", a class without a simulated
+// machine) it names no machine: an error, never the real hardware.
 // While the object lives it is the process's driver platform.
 class MachineSelection {
 public:
@@ -25,10 +27,14 @@ public:
     virtual std::string Description() const = 0;
     // The simulated machine; nullptr on real hardware.
     virtual sim::Machine* SimulatedMachine() { return nullptr; }
+    // The single-instance lock of this set of chips: the system-wide one on the
+    // real hardware, one in the machine's state folder on a simulated machine
+    // (empty when it has none).
+    virtual std::string InstanceLockPath() = 0;
 };
 
 struct SelectionRequest {
-    std::string boardClass;   // empty: real hardware
+    std::string boardClass;
     std::string versionText;  // simulated board version (empty: the profile's own)
     // Whether the simulated machine keeps every request in its trace. Tests
     // read the trace; the program counts requests only, since a trace that
@@ -36,6 +42,8 @@ struct SelectionRequest {
     bool keepRequestTrace = true;
     // The one-button over-clocking switch (port 0x50F) starts on; it starts off otherwise.
     bool switchOn = false;
+    // This computer's own chips (TUNEWRIGHT_MACHINE unset); boardClass is not used.
+    bool realHardware = false;
 };
 
 // The error for a board class without a simulated machine; it names the board
@@ -43,11 +51,12 @@ struct SelectionRequest {
 std::string UnknownMachineText(const std::string& boardClass);
 
 // Splits the TUNEWRIGHT_MACHINE value ("QB5110@1.1+switch-on" -> class "QB5110",
-// version "1.1", switch on).
+// version "1.1", switch on); nullptr (unset) -> the real hardware.
 SelectionRequest ParseMachineVariable(const char* value);
 
 // Builds and installs the machine. Returns nullptr with error set when the
-// named board class has no simulated machine. fatal is called for fatal
+// named board class has no simulated machine (nothing of the real hardware is
+// opened then). fatal is called for fatal
 // start-up messages on real hardware (after which the process ends).
 std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request, std::string& error,
                                                 void (*fatal)(const std::string& text) = nullptr);

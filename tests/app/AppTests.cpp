@@ -104,7 +104,7 @@ TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWork
         };
         CTunewrightApp app(services);
         running = &app;
-        SignalExit signalExit([&app] { app.RequestExit(); });
+        SignalExit signalExit(&EndTheRun);
         EXPECT_FALSE(app.InitInstance());
 
         EXPECT_TRUE(shown);
@@ -135,7 +135,7 @@ TEST_F(AppTest, ModeFilesAreWrittenPowerSavingFirst)
 
 TEST_F(AppTest, SecondInstanceIsRefusedWithTheText)
 {
-    platform::process::SingleInstance first("Tunewright", home.File("Tunewright.lock"));
+    platform::process::SingleInstance first(home.File("Tunewright.lock"));
     ASSERT_EQ(first.GetResult(), platform::process::SingleInstance::Result::First);
     CTunewrightApp app(Services());
     EXPECT_FALSE(app.InitInstance());
@@ -145,13 +145,15 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithTheText)
     EXPECT_TRUE(app.Resumed());  // the version check had been started already
 }
 
-TEST_F(AppTest, LockThatCannotBeCreatedIsReported)
+TEST_F(AppTest, LockThatCannotBeCreatedIsReportedWithItsPathAndWhy)
 {
     CTunewrightApp::Services services = Services();
-    services.lockPath = home.File("no/such/folder/Tunewright.lock");
+    home.Write("machines", "");
+    services.lockPath = home.File("machines/QB5136/Tunewright.lock");
     CTunewrightApp app(services);
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created."}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created.\n" + services.lockPath +
+                                                        ": Not a directory"}));
     EXPECT_EQ(boardsBuilt, 0);
 }
 

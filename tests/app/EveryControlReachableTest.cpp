@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,10 +201,28 @@ void CheckBoard(const BoardCase& board)
     for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
 }
 
+// Every board, or only the board classes named in TUNEWRIGHT_WALK_BOARDS
+// ("QB5128 QB5135 ..."): the ThreadSanitizer run walks a few.
+bool Walked(const BoardCase& board)
+{
+    const char* only = std::getenv("TUNEWRIGHT_WALK_BOARDS");
+    if (!only || !*only) return true;
+    std::istringstream names(only);
+    for (std::string name; names >> name;)
+        if (name == board.boardClass) return true;
+    return false;
+}
+
 TEST_P(EveryControlReachable, OnEveryPageTheMenuOffersWithoutAProtocolViolation)
 {
     const int group = GetParam();
-    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) CheckBoard(kBoards[i]);
+    int walked = 0;
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) {
+        if (!Walked(kBoards[i])) continue;
+        CheckBoard(kBoards[i]);
+        ++walked;
+    }
+    if (walked == 0) GTEST_SKIP() << "no board of this group is named in TUNEWRIGHT_WALK_BOARDS";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::Range(0, kGroups));

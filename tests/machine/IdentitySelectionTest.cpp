@@ -15,7 +15,7 @@ TEST(MachineSelectionIdentity, RealHardwareServesSysfsAndTheProcessorsCpuid)
     platform::wmi::WmiProvider* before = &platform::wmi::CurrentWmiProvider();
     {
         std::string error;
-        auto selection = machine::SelectMachine({}, error);
+        auto selection = machine::SelectMachine(machine::ParseMachineVariable(nullptr), error);
         ASSERT_NE(selection, nullptr) << error;
         EXPECT_FALSE(selection->Simulated());
         EXPECT_NE(dynamic_cast<platform::wmi::LinuxWmiProvider*>(&platform::wmi::CurrentWmiProvider()), nullptr);

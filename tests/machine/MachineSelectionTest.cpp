@@ -5,17 +5,57 @@
 
 #include "machine/MachineSelection.h"
 #include "sim/Machine.h"
+#include "support/TempFolder.h"
 
 TEST(MachineSelection, ParsesBoardClassAndVersion)
 {
-    EXPECT_EQ(machine::ParseMachineVariable(nullptr).boardClass, "");
-    EXPECT_EQ(machine::ParseMachineVariable("").boardClass, "");
+    EXPECT_TRUE(machine::ParseMachineVariable(nullptr).realHardware);
+    EXPECT_FALSE(machine::ParseMachineVariable("").realHardware);
     const auto plain = machine::ParseMachineVariable("QB5136");
     EXPECT_EQ(plain.boardClass, "QB5136");
     EXPECT_EQ(plain.versionText, "");
+    EXPECT_FALSE(plain.realHardware);
     const auto versioned = machine::ParseMachineVariable("QB5110@1.1");
     EXPECT_EQ(versioned.boardClass, "QB5110");
     EXPECT_EQ(versioned.versionText, "1.1");
+}
+
+// Only an unset variable means this computer's own chips; set to anything that
+// names no simulated machine it is the unknown-machine error, and nothing of
+// the real hardware is opened.
+TEST(MachineSelection, OnlyAnUnsetVariableMeansTheRealHardware)
+{
+    struct Case {
+        const char* variable;  // nullptr: unset
+        const char* outcome;   // "real", "simulated QB...", or the class the error names
+    };
+    const Case cases[] = {
+        {nullptr, "real"},
+        {"", "\"\""},
+        {"@1.0", "\"\""},
+        {"+switch-on", "\"\""},
+        {"@1.0+switch-on", "\"\""},
+        {"QB9999", "\"QB9999\""},
+        {"qb5136", "\"qb5136\""},
+        {" QB5136", "\" QB5136\""},
+        {"QB5136", "simulated QB5136"},
+        {"QB5136@1.0+switch-on", "simulated QB5136"},
+    };
+    TempFolder home(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+        std::string error;
+        const auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
+        const std::string outcome = c.outcome;
+        if (outcome == "real" || outcome.starts_with("simulated")) {
+            ASSERT_NE(selection, nullptr) << error;
+            EXPECT_EQ(selection->Simulated() ? selection->Description() : "real", outcome);
+            continue;
+        }
+        EXPECT_EQ(selection, nullptr);
+        EXPECT_NE(error.find("There is no simulated machine for the board class " + outcome), std::string::npos)
+            << error;
+    }
 }
 
 TEST(MachineSelection, AnUnknownBoardClassIsAnError)

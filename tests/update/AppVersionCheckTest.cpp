@@ -120,7 +120,7 @@ TEST_F(AppVersionCheckTest, ShutDownDuringASlowDownloadEndsPromptly)
 
 TEST_F(AppVersionCheckTest, AStartUpThatEndsEarlyNeverRunsTheCheck)
 {
-    platform::process::SingleInstance first("Tunewright", home.File("Tunewright.lock"));
+    platform::process::SingleInstance first(home.File("Tunewright.lock"));
     std::atomic<bool> hookRan{false};
     CTunewrightApp::Services services = Services();
     services.versionCheck = [&](update::CheckServices&) { hookRan = true; };

@@ -179,13 +179,25 @@ void ItemEngineBoard::WriteLevel(int level, int value)
     }
 }
 
-bool ItemEngineBoard::ReadGfxClockRegs()
+bool ItemEngineBoard::ReadGfxClockRegs(GfxClockRegisters& regs)
 {
-    std::array<std::uint8_t, 10> regs{};
+    regs = {};
     const bool ok = m_pHardwareIo->ReadPhysicalMemory(kGfxClockBase, regs.data(), 10, 1) == 10;
     // A failed read leaves nothing to go by: the copy reads as all zero.
-    m_gfxClockRegs = ok ? regs : std::array<std::uint8_t, 10>{};
+    if (!ok) regs = {};
     return ok;
+}
+
+void ItemEngineBoard::KeepGfxClockRegs(const GfxClockRegisters& regs)
+{
+    std::lock_guard lock(m_gfxClockMutex);
+    m_gfxClockRegs = regs;
+}
+
+GfxClockRegisters ItemEngineBoard::GfxClockRegs() const
+{
+    std::lock_guard lock(m_gfxClockMutex);
+    return m_gfxClockRegs;
 }
 
 void ItemEngineBoard::SetGfxClock(int nIndex)
@@ -194,27 +206,31 @@ void ItemEngineBoard::SetGfxClock(int nIndex)
     if (!list.HasCode(nIndex) || nIndex >= static_cast<int>(list.codes2.size())) return;
     // Fixed physical memory is written only over a successful read and while
     // the board's gate says the graphics core is there.
-    if (!ReadGfxClockRegs() || !GfxClockWritable()) return;
+    GfxClockRegisters regs;
+    const bool read = ReadGfxClockRegs(regs);
+    KeepGfxClockRegs(regs);
+    if (!read || !GfxClockWritable(regs)) return;
     const std::uint8_t divider = list.codes2[static_cast<std::size_t>(nIndex)];
     const std::uint8_t ratio = list.codes[static_cast<std::size_t>(nIndex)];
     const std::uint8_t pair[2] = {
-        static_cast<std::uint8_t>((m_gfxClockRegs[1] & 0x0F) | (divider << 4)),
-        static_cast<std::uint8_t>((m_gfxClockRegs[2] & 0x80) | ratio),
+        static_cast<std::uint8_t>((regs[1] & 0x0F) | (divider << 4)),
+        static_cast<std::uint8_t>((regs[2] & 0x80) | ratio),
     };
     m_pHardwareIo->WritePhysicalMemory(kGfxClockBase + 1, pair, 2, 1);
 }
 
 int ItemEngineBoard::ReadGfxClock()
 {
-    ReadGfxClockRegs();
+    GfxClockRegisters regs;
+    ReadGfxClockRegs(regs);
     // Only the two codes are kept: the divider of byte 1, the ratio of byte 2.
-    m_gfxClockRegs[1] = static_cast<std::uint8_t>(m_gfxClockRegs[1] >> 4);
-    m_gfxClockRegs[2] = static_cast<std::uint8_t>(m_gfxClockRegs[2] & 0x7F);
+    regs[1] = static_cast<std::uint8_t>(regs[1] >> 4);
+    regs[2] = static_cast<std::uint8_t>(regs[2] & 0x7F);
+    KeepGfxClockRegs(regs);
     const OptionTable& list = ItemList(2);
     for (int k = 0; k < list.Count(); ++k) {
         if (!list.HasCode(k) || k >= static_cast<int>(list.codes2.size())) break;
-        if (list.codes2[static_cast<std::size_t>(k)] == m_gfxClockRegs[1] &&
-            list.codes[static_cast<std::size_t>(k)] == m_gfxClockRegs[2])
+        if (list.codes2[static_cast<std::size_t>(k)] == regs[1] && list.codes[static_cast<std::size_t>(k)] == regs[2])
             return list.Value(k);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "board/BoardBase.h"
@@ -19,6 +20,9 @@
 // item's BIOS setup item (when the BIOS's item table was found) before the
 // hardware is written.
 namespace intel_pch {
+
+// A copy of the ten bytes at the graphics clock registers.
+using GfxClockRegisters = std::array<std::uint8_t, 10>;
 
 class ItemEngineBoard : public BoardBase {
 public:
@@ -60,7 +64,8 @@ public:
     // Whether the start-up read of item 1 (m_nItem1Step) found a level of its list.
     bool Item1StepRead() const { return m_bItem1StepRead; }
     int Item1Step() const { return m_nItem1Step; }
-    const std::array<std::uint8_t, 10>& GfxClockRegs() const { return m_gfxClockRegs; }
+    // The last copy of the graphics clock registers (as the last read left it).
+    GfxClockRegisters GfxClockRegs() const;
 
     // The graphics clock registers in physical memory (10 bytes read, 2 written).
     static constexpr std::uint32_t kGfxClockBase = 0xFED15110;
@@ -76,7 +81,7 @@ protected:
     // The SMBus device of an item's Code or Index scheme (the table's by default).
     virtual std::uint8_t ItemAddress(int item);
     // Whether the graphics clock may be written, given the registers just read.
-    virtual bool GfxClockWritable() { return false; }
+    virtual bool GfxClockWritable(const GfxClockRegisters&) { return false; }
     // Scheme::Hook items.
     virtual void SetItemHook(int, int) {}
     virtual int ReadItemHook(int) { return 0; }
@@ -88,9 +93,12 @@ protected:
     // (1-5: items 0-4, 6-9: items 7-10); -1 none.
     int WindowItemOfKind(int nKind) override;
 
-    // Reads the graphics clock registers into m_gfxClockRegs; false (and the
-    // copy zeroed) when the read failed.
-    bool ReadGfxClockRegs();
+    // Reads the graphics clock registers into regs (all zero when the read
+    // failed, then false). Every caller works on its own copy: the label is
+    // read on the GUI thread while workers read the clock.
+    bool ReadGfxClockRegs(GfxClockRegisters& regs);
+    // Keeps regs as the last copy.
+    void KeepGfxClockRegs(const GfxClockRegisters& regs);
 
     ItemTable m_table;
     std::array<OptionTable, 6> m_options;  // built by the BuildItemNOptions slots
@@ -98,7 +106,8 @@ protected:
     int m_nItem3Value = 0;
     int m_nItem4Value = 0;
     int m_nOtherLevelValue = 0;  // a level item other than 1, 3 and 4
-    std::array<std::uint8_t, 10> m_gfxClockRegs{};
+    mutable std::mutex m_gfxClockMutex;  // guards m_gfxClockRegs
+    GfxClockRegisters m_gfxClockRegs{};
 
 private:
     void BuildList(int slot);

@@ -72,17 +72,20 @@ std::string PchBoard::GetInfoString(int nIndex)
 {
     if (nIndex >= 0 && nIndex <= 6) return m_pch.texts[static_cast<std::size_t>(nIndex)] ? m_pch.texts[static_cast<std::size_t>(nIndex)] : "";
     if (m_pch.gfxLabel && nIndex == 11) {
-        ReadGfxClockRegs();
-        return GfxClockWritable() ? "iGPU Frequency" : "";
+        // Asked on the GUI thread while workers read the clock: its own copy.
+        GfxClockRegisters regs;
+        ReadGfxClockRegs(regs);
+        KeepGfxClockRegs(regs);
+        return GfxClockWritable(regs) ? "iGPU Frequency" : "";
     }
     if (m_pch.labels) return ClarkdaleLabel(nIndex);
     if (m_pch.labelsQB5132) return QB5132Label(nIndex);
     return "";
 }
 
-bool PchBoard::GfxClockWritable()
+bool PchBoard::GfxClockWritable(const GfxClockRegisters& regs)
 {
-    return m_strCpuCodeName == "Clarkdale" && (m_gfxClockRegs[1] != 0 || m_gfxClockRegs[2] != 0);
+    return m_strCpuCodeName == "Clarkdale" && (regs[1] != 0 || regs[2] != 0);
 }
 
 PchBoard::Straps PchBoard::ReadStraps()

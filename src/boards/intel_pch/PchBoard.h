@@ -181,7 +181,7 @@ protected:
     virtual PhaseLine CpuPhaseLine() { return m_pch.phaseLine; }
     virtual std::uint8_t Monitor12VRegister() { return 0x24; }
 
-    bool GfxClockWritable() override;
+    bool GfxClockWritable(const GfxClockRegisters& regs) override;
 
     // Straps: bits 6 and 7 of port 0x538, bit 0 of port 0x53A.
     struct Straps {

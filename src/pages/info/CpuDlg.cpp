@@ -9,6 +9,7 @@
 #include "board/BoardText.h"
 #include "board/PciDeviceInfo.h"
 #include "hw/HardwareIo.h"
+#include "platform/ui/GuiHandOver.h"
 
 std::atomic<bool> g_bPauseCpuRefresh{false};
 
@@ -201,7 +202,7 @@ void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
         ++m_cycles;
 
         // The labels are the GUI thread's; a post to a page that is gone is dropped.
-        QMetaObject::invokeMethod(this, [this, ratio, clock] { ShowClocks(ratio, clock); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, ratio, clock] { ShowClocks(ratio, clock); });
         worker.SleepFor(kRefreshMs);
     }
 }

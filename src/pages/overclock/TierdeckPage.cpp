@@ -14,6 +14,7 @@
 #include "frame/FailedWrites.h"
 #include "frame/PageIds.h"
 #include "frame/WaitCursor.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 using overclock::OcRow;
@@ -633,7 +634,7 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
         }
         frame::HardwareBusy().Release();
         if (outcome)
-            QMetaObject::invokeMethod(this, [done, result = *outcome] { done(result); }, Qt::QueuedConnection);
+            platform::ui::PostToGui(this, [done, result = *outcome] { done(result); });
     });
 }
 
@@ -737,7 +738,7 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
         frame::HardwareBusy().Release();
         ++m_refreshPasses;
-        QMetaObject::invokeMethod(this, [this, reading] { ShowLiveValues(reading); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, reading] { ShowLiveValues(reading); });
         worker.SleepFor(g_refreshMs);
     }
 }

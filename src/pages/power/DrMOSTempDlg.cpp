@@ -6,6 +6,7 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "pages/power/PowerPageParts.h"
+#include "platform/ui/GuiHandOver.h"
 
 using power_page::TemplateRect;
 
@@ -109,7 +110,7 @@ void CDrMOSTempDlg::TempThreadProc(frame::WorkerThread& worker)
             if (!turn) return;
             for (int k = 0; k < kChips; ++k) celsius[static_cast<std::size_t>(k)] = g_pBoard->GetMosfetTemperature(k);
         }
-        QMetaObject::invokeMethod(this, [this, celsius] { ShowReadings(celsius); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, celsius] { ShowReadings(celsius); });
         ++m_passes;
         if (!worker.SleepFor(kPassMs)) return;
     }

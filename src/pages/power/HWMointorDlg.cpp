@@ -5,6 +5,7 @@
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Sound.h"
 
 std::atomic<bool> g_bStopMonitor{false};
@@ -272,7 +273,7 @@ void CHWMointorDlg::MonitorThreadProc(frame::WorkerThread& worker)
             m_bSoundPlaying = false;
         }
         // The labels are the GUI thread's; a post to a page that is gone is dropped.
-        QMetaObject::invokeMethod(this, [this, reading, colors] { ShowPass(reading, colors); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, reading, colors] { ShowPass(reading, colors); });
         ++m_passes;
         worker.SleepFor(s_passPauseMs.load());
     }

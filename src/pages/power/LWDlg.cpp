@@ -12,6 +12,7 @@
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
 #include "pages/power/LWSettingsFile.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 std::atomic<bool> g_bStopLWThreads{false};
@@ -431,7 +432,7 @@ void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
     r.fanLevelText = board.GetFanLevelText(2);
     r.fanSpeeds = FanSpeedTexts(board);
     frame::HardwareBusy().Release();
-    QMetaObject::invokeMethod(this, [this, r] { InitControls(r); }, Qt::QueuedConnection);
+    platform::ui::PostToGui(this, [this, r] { InitControls(r); });
 }
 
 void CLWDlg::InitControls(const InitReading& r)
@@ -500,7 +501,7 @@ void CLWDlg::StartRefreshThread()
         pass.reset();
         frame::HardwareBusy().Release();
         // Posted before it is counted, so whoever waits for the count finds the pass queued.
-        QMetaObject::invokeMethod(this, [this, r] { ShowRefresh(r); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, r] { ShowRefresh(r); });
         ++m_passes;
     });
 }

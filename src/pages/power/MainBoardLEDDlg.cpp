@@ -12,6 +12,7 @@
 #include "pages/power/LedLayouts.h"
 #include "platform/audio/HdAudio.h"
 #include "platform/process/IntLines.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 using namespace led_layout;
@@ -594,7 +595,7 @@ void CMainBoardLEDDlg::StartWorker(Worker worker, std::uint32_t waitMs, std::fun
             if (!turn) return;
             steps(view);
         }
-        QMetaObject::invokeMethod(this, [this, view] { ApplyView(view); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
     });
     if (started) ++m_starts[worker];
 }

@@ -15,6 +15,7 @@
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
 #include "pages/timing_profile/WispSwitch.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -531,7 +532,7 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
             }
         }
         // Results and notices come after the flag is let go.
-        if (done) QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+        if (done) platform::ui::PostToGui(this, [done, result] { done(result); });
     });
     m_passes.push_back(std::move(pass));
 }
@@ -554,7 +555,7 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
             ratio = g_pBoard->GetCpuRatio();
         }
         const int wholeRatio = static_cast<int>(ratio);
-        QMetaObject::invokeMethod(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); }, Qt::QueuedConnection);
+        platform::ui::PostToGui(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); });
         worker.SleepFor(kClockMs);
     }
 }

@@ -2,47 +2,87 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace platform::process {
 
-std::string SingleInstance::DefaultLockPath(const std::string& name)
+namespace {
+
+// Makes the folders above path that are missing, each private to the user.
+int MakeParentFolders(const std::string& path)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return (std::filesystem::path(runtime) / (name + ".lock")).string();
-    return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getuid()) + ".lock")).string();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
 }
 
-SingleInstance::SingleInstance(const std::string& name) : SingleInstance(name, DefaultLockPath(name)) {}
+}  // namespace
 
-SingleInstance::SingleInstance(const std::string&, const std::string& lockPath) : m_path(lockPath)
+SingleInstance::SingleInstance(std::string lockPath, Scope scope) : m_path(std::move(lockPath))
 {
-    Acquire();
-}
-
-void SingleInstance::Acquire()
-{
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) {
-        m_result = Result::CannotCreate;
-        return;
-    }
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-        m_result = Result::First;
-        return;
-    }
-    m_result = errno == EWOULDBLOCK ? Result::AlreadyRunning : Result::CannotCreate;
-    ::close(m_fd);
-    m_fd = -1;
+    Acquire(scope);
 }
 
 SingleInstance::~SingleInstance()
 {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+void SingleInstance::Fail(std::string reason)
+{
+    m_result = Result::CannotCreate;
+    m_reason = std::move(reason);
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+int SingleInstance::Open(Scope scope)
+{
+    // Never through a link, and never waiting on a FIFO put in the file's place.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (scope == Scope::SystemWide) {
+        const int create = ::geteuid() == 0 ? O_CREAT : 0;
+        return ::open(m_path.c_str(), O_RDONLY | create | kFlags, 0644);
+    }
+    if (const int error = MakeParentFolders(m_path); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+}
+
+void SingleInstance::Acquire(Scope scope)
+{
+    if (m_path.empty()) return Fail("no folder to keep the lock in");
+    m_fd = Open(scope);
+    if (m_fd < 0) return Fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return Fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return Fail("not a regular file");
+    if (scope == Scope::SystemWide) {
+        if (info.st_uid != 0) return Fail("owned by user " + std::to_string(info.st_uid) + ", not by root");
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Fail("writable by group or others");
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_result = Result::First;
+        return;
+    }
+    if (errno == EWOULDBLOCK) {
+        m_result = Result::AlreadyRunning;
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    Fail(std::strerror(errno));
 }
 
 }  // namespace platform::process

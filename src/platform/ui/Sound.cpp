@@ -13,6 +13,7 @@
 
 #include "platform/Installed.h"
 #include "platform/process/Folders.h"
+#include "platform/ui/GuiHandOver.h"
 
 namespace platform::ui {
 
@@ -97,12 +98,9 @@ private:
             return;
         }
         const unsigned generation = m_generation.load();
-        QMetaObject::invokeMethod(
-            app,
-            [this, generation, fn = std::move(fn)] {
-                if (generation == m_generation.load()) fn();
-            },
-            Qt::QueuedConnection);
+        platform::ui::PostToGui(app, [this, generation, fn = std::move(fn)] {
+            if (generation == m_generation.load()) fn();
+        });
     }
 
     std::unique_ptr<QSoundEffect> m_effect;   // GUI thread only
@@ -121,7 +119,7 @@ void ReleaseSound()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     if (QThread::currentThread() == app->thread()) QtSoundPlayer::Instance().Release(true);
-    else QMetaObject::invokeMethod(app, [] { QtSoundPlayer::Instance().Release(true); }, Qt::QueuedConnection);
+    else platform::ui::PostToGui(app, [] { QtSoundPlayer::Instance().Release(true); });
 }
 
 SoundPlayer* InstallSoundPlayer(SoundPlayer* player) { return g_player.Install(player); }

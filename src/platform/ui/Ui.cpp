@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/process/Folders.h"
+#include "platform/ui/GuiHandOver.h"
 
 namespace platform::ui {
 
@@ -174,7 +175,7 @@ bool RunOnGuiThread(const std::function<void()>& fn)
     // fn stays valid while this thread waits; once it gives up, the queued call
     // sees abandoned and does nothing.
     const std::function<void()>* target = &fn;
-    QMetaObject::invokeMethod(
+    PostToGui(
         QCoreApplication::instance(),
         [call, target] {
             {
@@ -194,8 +195,7 @@ bool RunOnGuiThread(const std::function<void()>& fn)
                 }
             } finish{*call};
             (*target)();
-        },
-        Qt::QueuedConnection);
+        });
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
         if (!call->started && GuiWait::Active()) {

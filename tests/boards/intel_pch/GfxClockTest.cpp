@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "boards/intel_pch/PchFixture.h"
 
 // The graphics core clock of QB5135 and QB5128 (item 2, in MHz) in the
@@ -90,6 +93,31 @@ TEST_P(GfxClock, WrittenOnlyWhenTheLabelGateHoldsAndTheReadSucceeded)
         EXPECT_EQ(m.Main().ReadItem2Value(), 0);
         EXPECT_EQ(m.Main().GetInfoString(11), "");
     }
+}
+
+// The monitor page's layout asks for the label on the GUI thread while the
+// page's worker reads the clock: neither may see the other's copy of the
+// registers (the worker's codes or the label's raw bytes).
+TEST_P(GfxClock, TheLabelOnTheGuiThreadAndTheWorkersReadsKeepTheirOwnCopies)
+{
+    PchMachine m(GetParam());
+    m.Machine().GetTrace().SetRecording(false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    int wrongValues = 0;
+    std::thread worker([&] {
+        while (!stop.load()) {
+            if (m.Main().ReadItem2Value() != 733) ++wrongValues;
+            ++reads;
+        }
+    });
+    int hidden = 0;
+    for (int i = 0; i < 20000 || reads.load() < 1000; ++i)
+        if (m.Main().GetInfoString(11) != "iGPU Frequency") ++hidden;
+    stop = true;
+    worker.join();
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(wrongValues, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clarkdale, GfxClock, ::testing::Values("QB5135", "QB5128"));

@@ -3,33 +3,7 @@
 #include <filesystem>
 
 #include "platform/process/Folders.h"
-#include "platform/process/SingleInstance.h"
 #include "support/TempFolder.h"
-
-using platform::process::SingleInstance;
-
-TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
-{
-    TempFolder folder;
-    const std::string lock = folder.File("Tunewright.lock");
-    {
-        SingleInstance first("Tunewright", lock);
-        ASSERT_EQ(first.GetResult(), SingleInstance::Result::First);
-        SingleInstance second("Tunewright", lock);
-        EXPECT_EQ(second.GetResult(), SingleInstance::Result::AlreadyRunning);
-    }
-    // The lock goes with its holder; a stale lock file does not block the next run.
-    ASSERT_TRUE(folder.Exists("Tunewright.lock"));
-    SingleInstance next("Tunewright", lock);
-    EXPECT_EQ(next.GetResult(), SingleInstance::Result::First);
-}
-
-TEST(SingleInstance, UncreatableLockFileIsReported)
-{
-    TempFolder folder;
-    SingleInstance instance("Tunewright", folder.File("missing/folder/Tunewright.lock"));
-    EXPECT_EQ(instance.GetResult(), SingleInstance::Result::CannotCreate);
-}
 
 TEST(Folders, FilesBesideTheProgramGoToTheUserDataFolder)
 {

@@ -1,0 +1,261 @@
+// The program itself, started as a child process on simulated machines: one
+// instance per set of chips, and SIGTERM/SIGINT during the start-up boxes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/GuiHandOver.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Start-up under the sanitizers takes a while; the signal's answer must not:
+// within a second (ThreadSanitizer slows the program several times over).
+constexpr auto kStartUp = 90s;
+#ifdef TUNEWRIGHT_UNDER_TSAN
+constexpr auto kPrompt = 3000ms;
+#else
+constexpr auto kPrompt = 1000ms;
+#endif
+
+// One run of the program with changes to this process's environment (an empty
+// optional unsets the variable); its standard error is collected.
+class Program {
+public:
+    explicit Program(const std::map<std::string, std::optional<std::string>>& changes)
+    {
+        std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "QT_QPA_PLATFORM" && !changes.count(name)) environment.push_back(text);
+        }
+        for (const auto& [name, value] : changes)
+            if (value) environment.push_back(name + "=" + *value);
+        std::vector<char*> envp;
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        std::string program = TUNEWRIGHT_EXECUTABLE;
+        char* argv[] = {program.data(), nullptr};
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        m_errors = pipeFds[0];
+    }
+    ~Program()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_errors >= 0) ::close(m_errors);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Waits until the standard error holds text; false when the program ended
+    // or the time ran out first.
+    bool WaitForError(const std::string& text, Clock::duration timeout = kStartUp)
+    {
+        const auto end = Clock::now() + timeout;
+        while (m_stderr.find(text) == std::string::npos) {
+            if (Clock::now() > end || ReadErrors(50) < 0) return false;
+        }
+        return true;
+    }
+    const std::string& Errors()
+    {
+        while (ReadErrors(0) > 0) {
+        }
+        return m_stderr;
+    }
+    void Signal(int signal) { ::kill(m_pid, signal); }
+    bool Running()
+    {
+        Reap();
+        return !m_status;
+    }
+    // The wait status once the program has ended within timeout.
+    std::optional<int> WaitForEnd(Clock::duration timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        while (!Reap() && Clock::now() < end) std::this_thread::sleep_for(2ms);
+        return m_status;
+    }
+
+private:
+    // Reads what is there, waiting up to ms for it: the bytes read, 0 when
+    // nothing came, -1 at the end of the stream.
+    int ReadErrors(int ms)
+    {
+        pollfd ready{m_errors, POLLIN, 0};
+        if (::poll(&ready, 1, ms) <= 0) return 0;
+        char buffer[4096];
+        const ssize_t n = ::read(m_errors, buffer, sizeof buffer);
+        if (n <= 0) return -1;
+        m_stderr.append(buffer, static_cast<std::size_t>(n));
+        return static_cast<int>(n);
+    }
+    bool Reap()
+    {
+        if (m_status) return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_status = status;
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_errors = -1;
+    std::string m_stderr;
+    std::optional<int> m_status;
+};
+
+// Whether a process holds the lock on path.
+bool LockHeld(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool WaitForLock(const std::string& path)
+{
+    const auto end = Clock::now() + kStartUp;
+    while (!LockHeld(path)) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string MachineLock(const TempFolder& home, const std::string& boardClass)
+{
+    return home.File("machines/" + boardClass + "/Tunewright.lock");
+}
+
+constexpr const char* kRefused = "tunewright: Tunewright already running.";
+
+}  // namespace
+
+// The lock belongs to the machine's chips, not to the session: instances with
+// different runtime folders on one simulated machine are one too many; two
+// machines run side by side.
+TEST(OneInstancePerMachine, TheSecondOnTheSameMachineIsRefusedWhateverItsRuntimeFolder)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool refused;
+    };
+    for (const Case& c : {Case{"QB5136", "QB5136", true}, Case{"QB5136", "QB5110", false}}) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        TempFolder home;
+        std::filesystem::create_directory(home.File("run-a"));
+        std::filesystem::create_directory(home.File("run-b"));
+        Program first({{"TUNEWRIGHT_HOME", home.Path()},
+                       {"TUNEWRIGHT_MACHINE", c.first},
+                       {"XDG_RUNTIME_DIR", home.File("run-a")}});
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(WaitForLock(MachineLock(home, c.first))) << first.Errors();
+        Program second({{"TUNEWRIGHT_HOME", home.Path()},
+                        {"TUNEWRIGHT_MACHINE", c.second},
+                        {"XDG_RUNTIME_DIR", home.File("run-b")}});
+        ASSERT_TRUE(second.Started());
+        if (c.refused) {
+            EXPECT_TRUE(second.WaitForError(kRefused)) << second.Errors();
+        } else {
+            ASSERT_TRUE(WaitForLock(MachineLock(home, c.second))) << second.Errors();
+            EXPECT_EQ(second.Errors().find(kRefused), std::string::npos) << second.Errors();
+        }
+        EXPECT_TRUE(first.Running());
+        EXPECT_EQ(first.Errors().find(kRefused), std::string::npos) << first.Errors();
+        for (Program* program : {&first, &second}) {
+            program->Signal(SIGTERM);
+            EXPECT_TRUE(program->WaitForEnd(60s));
+        }
+    }
+}
+
+// Each box start-up may end with, showing when the signal comes: the program
+// ends at once, reporting the signal (128 + signal), not after the box.
+TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
+{
+    struct Case {
+        const char* box;
+        std::optional<std::string> machine;  // TUNEWRIGHT_MACHINE; unset: the real hardware
+        const char* shown;                   // the box's text, also on standard error
+        int signal;
+    };
+    const Case cases[] = {
+        {"another instance", "QB5136", kRefused, SIGTERM},
+        {"the lock", "QB5136", "tunewright: Tunewright mutex can not be created.\n", SIGINT},
+        {"unknown machine", "+switch-on", "There is no simulated machine for the board class \"\"", SIGTERM},
+        {"no driver", std::nullopt, "tunewright: Driver can't Load !", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        // The real hardware's row needs a computer whose chips the program
+        // cannot reach, and root, who alone makes the system-wide lock.
+        if (!c.machine && (std::filesystem::exists("/dev/port") || ::geteuid() != 0)) continue;
+        TempFolder home;
+        int holder = -1;
+        if (std::string(c.box) == "another instance") {
+            // This test holds the machine's lock, as a running instance does.
+            std::filesystem::create_directories(home.File("machines/QB5136"));
+            holder = ::open(MachineLock(home, "QB5136").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        } else if (std::string(c.box) == "the lock") {
+            home.Write("machines", "");  // no folder for the machine's state
+        }
+        Program program({{"TUNEWRIGHT_HOME", home.Path()}, {"TUNEWRIGHT_MACHINE", c.machine}});
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForError(c.shown)) << program.Errors();
+        if (std::string(c.box) == "the lock") {
+            EXPECT_TRUE(program.WaitForError(MachineLock(home, "QB5136") + ": Not a directory")) << program.Errors();
+        }
+        // The box is up, waiting for the user.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(program.Running()) << program.Errors();
+        const auto sent = Clock::now();
+        program.Signal(c.signal);
+        const std::optional<int> status = program.WaitForEnd(5s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        ASSERT_TRUE(status) << "still running 5 s after the signal";
+        EXPECT_LT(took, kPrompt);
+        std::fprintf(stderr, "%s: ended %lld ms after the signal\n", c.box, static_cast<long long>(took.count()));
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal);
+        if (holder >= 0) ::close(holder);
+    }
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/process/SingleInstance.h"
+#include "support/TempFolder.h"
+
+using platform::process::SingleInstance;
+
+TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
+{
+    TempFolder folder;
+    // The state folder of a machine that has not run yet: made, private.
+    const std::string lock = folder.File("machines/QB5136/Tunewright.lock");
+    {
+        SingleInstance first(lock);
+        ASSERT_EQ(first.GetResult(), SingleInstance::Result::First) << first.Reason();
+        SingleInstance second(lock);
+        EXPECT_EQ(second.GetResult(), SingleInstance::Result::AlreadyRunning);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File("machines/QB5136").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    // The lock goes with its holder; a stale lock file does not block the next run.
+    ASSERT_TRUE(folder.Exists("machines/QB5136/Tunewright.lock"));
+    SingleInstance next(lock);
+    EXPECT_EQ(next.GetResult(), SingleInstance::Result::First);
+}
+
+// A lock that cannot be taken for another reason than a running instance says
+// why; nothing found at the lock's place is followed or waited on.
+TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
+{
+    struct Case {
+        const char* name;
+        SingleInstance::Scope scope;
+        // Prepares folder and gives the lock path.
+        std::function<std::string(TempFolder&)> place;
+        const char* reason;
+    };
+    const auto root = [](TempFolder& folder, mode_t mode, uid_t owner) {
+        const std::string path = folder.File("Tunewright.lock");
+        folder.Write("Tunewright.lock", "");
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        EXPECT_EQ(::chown(path.c_str(), owner, 0), 0);
+        return path;
+    };
+    const Case cases[] = {
+        {"no folder", SingleInstance::Scope::Private, [](TempFolder&) { return std::string(); },
+         "no folder to keep the lock in"},
+        {"a file where a folder belongs", SingleInstance::Scope::Private,
+         [](TempFolder& folder) {
+             folder.Write("machines", "");
+             return folder.File("machines/QB5136/Tunewright.lock");
+         },
+         "Not a directory"},
+        {"a folder at the lock's place", SingleInstance::Scope::Private,
+         [](TempFolder& folder) {
+             std::filesystem::create_directory(folder.File("Tunewright.lock"));
+             return folder.File("Tunewright.lock");
+         },
+         "Is a directory"},
+        {"a link at the lock's place", SingleInstance::Scope::Private,
+         [](TempFolder& folder) {
+             folder.Write("target", "kept");
+             std::filesystem::create_symlink(folder.File("target"), folder.File("Tunewright.lock"));
+             return folder.File("Tunewright.lock");
+         },
+         "Too many levels of symbolic links"},
+        {"a FIFO at the lock's place", SingleInstance::Scope::Private,
+         [](TempFolder& folder) {
+             EXPECT_EQ(::mkfifo(folder.File("Tunewright.lock").c_str(), 0600), 0);
+             return folder.File("Tunewright.lock");
+         },
+         "not a regular file"},
+        {"system-wide lock of another user", SingleInstance::Scope::SystemWide,
+         [&](TempFolder& folder) { return root(folder, 0644, 4242); }, "owned by user 4242, not by root"},
+        {"system-wide lock others may write", SingleInstance::Scope::SystemWide,
+         [&](TempFolder& folder) { return root(folder, 0666, 0); }, "writable by group or others"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.scope == SingleInstance::Scope::SystemWide && ::geteuid() != 0) continue;  // needs chown
+        TempFolder folder;
+        const std::string path = c.place(folder);
+        SingleInstance instance(path, c.scope);
+        EXPECT_EQ(instance.GetResult(), SingleInstance::Result::CannotCreate);
+        EXPECT_EQ(instance.LockPath(), path);
+        EXPECT_EQ(instance.Reason(), c.reason);
+    }
+}
+
+// The system-wide lock: a root-owned file that no one else may write, shared by
+// every instance.
+TEST(SingleInstance, SystemWideLockIsRootsAndShared)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes the system-wide lock";
+    TempFolder folder;
+    const std::string path = folder.File("Tunewright.lock");
+    SingleInstance first(path, SingleInstance::Scope::SystemWide);
+    ASSERT_EQ(first.GetResult(), SingleInstance::Result::First) << first.Reason();
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & (S_IWGRP | S_IWOTH), 0u);
+    SingleInstance second(path, SingleInstance::Scope::SystemWide);
+    EXPECT_EQ(second.GetResult(), SingleInstance::Result::AlreadyRunning);
+    EXPECT_STREQ(SingleInstance::kSystemWidePath, "/run/lock/Tunewright.lock");
+}
