@@ -137,7 +137,7 @@ TEST(AlarmExitChild, SoundsTheAlarmAndEnds)
         else window.SendCommand(IDC_BN_EXIT);
     };
     CTunewrightApp app(services);
-    SignalExit onSignal([&app] { app.RequestExit(); });
+    SignalExit onSignal(&EndTheRun);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(alarmSounded);
     // The program then ends as it does: the application object, then the exit handlers.
