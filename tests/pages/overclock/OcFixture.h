@@ -79,14 +79,19 @@ public:
     int GetBoardVersion() override { return version; }
     int DetectBoardVersion() override { return Count(detectedVersion); }
     bool IsOCWispButtonOff() override { return Count(wispOff); }
+    // The page's workers read BIOS items while the GUI thread sets them.
     std::uint8_t GetBiosItem(int item) override
     {
+        std::unique_lock lock(m_mutex);
         const auto it = biosItems.find(item);
-        return Count(static_cast<std::uint8_t>(it == biosItems.end() ? 0 : it->second));
+        const int value = it == biosItems.end() ? 0 : it->second;
+        lock.unlock();
+        return Count(static_cast<std::uint8_t>(value));
     }
     int SetBiosItem(int item, int value, bool fix) override
     {
         Write(board::Format("SetBiosItem %d %d %d", item, value, fix ? 1 : 0));
+        std::lock_guard lock(m_mutex);
         biosItems[item] = value;
         return 1;
     }
