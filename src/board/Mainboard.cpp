@@ -43,6 +43,96 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
         m_unrecordedBiosItems.push_back(nItem);
 }
 
+int ItemMaxIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0MaxIndex();
+    case 1: return board.GetItem1MaxIndex();
+    case 2: return board.GetItem2MaxIndex();
+    case 3: return board.GetItem3MaxIndex();
+    case 4: return board.GetItem4MaxIndex();
+    case 5: return board.GetItem5MaxIndex();
+    case 6: return board.GetItem6MaxIndex();
+    case 7: return board.GetItem7MaxIndex();
+    case 8: return board.GetItem8MaxIndex();
+    case 9: return board.GetItem9MaxIndex();
+    case 10: return board.GetItem10MaxIndex();
+    default: return 0;
+    }
+}
+
+int ItemCurrentIndex(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0CurrentIndex();
+    case 1: return board.GetItem1CurrentIndex();
+    case 2: return board.GetItem2CurrentIndex();
+    case 3: return board.GetItem3CurrentIndex();
+    case 4: return board.GetItem4CurrentIndex();
+    case 5: return board.GetItem5CurrentIndex();
+    case 6: return board.GetItem6CurrentIndex();
+    case 7: return board.GetItem7CurrentIndex();
+    case 8: return board.GetItem8CurrentIndex();
+    case 9: return board.GetItem9CurrentIndex();
+    case 10: return board.GetItem10CurrentIndex();
+    default: return 0;
+    }
+}
+
+std::string ItemOptionText(Mainboard& board, int item, int index)
+{
+    switch (item) {
+    case 0: return board.GetItem0OptionText(index);
+    case 1: return board.GetItem1OptionText(index);
+    case 2: return board.GetItem2OptionText(index);
+    case 3: return board.GetItem3OptionText(index);
+    case 4: return board.GetItem4OptionText(index);
+    case 5: return board.GetItem5OptionText(index);
+    case 6: return board.GetItem6OptionText(index);
+    case 7: return board.GetItem7OptionText(index);
+    case 8: return board.GetItem8OptionText(index);
+    case 9: return board.GetItem9OptionText(index);
+    case 10: return board.GetItem10OptionText(index);
+    default: return {};
+    }
+}
+
+std::string ItemCurrentText(Mainboard& board, int item)
+{
+    switch (item) {
+    case 0: return board.GetItem0CurrentText();
+    case 1: return board.GetItem1CurrentText();
+    case 2: return board.GetItem2CurrentText();
+    case 3: return board.GetItem3CurrentText();
+    case 4: return board.GetItem4CurrentText();
+    case 5: return board.GetItem5CurrentText();
+    case 6: return board.GetItem6CurrentText();
+    case 7: return board.GetItem7CurrentText();
+    case 8: return board.GetItem8CurrentText();
+    case 9: return board.GetItem9CurrentText();
+    case 10: return board.GetItem10CurrentText();
+    default: return {};
+    }
+}
+
+void SetItem(Mainboard& board, int item, int index)
+{
+    switch (item) {
+    case 0: board.SetItem0(index); break;
+    case 1: board.SetItem1(index); break;
+    case 2: board.SetItem2(index); break;
+    case 3: board.SetItem3(index); break;
+    case 4: board.SetItem4(index); break;
+    case 5: board.SetItem5(index); break;
+    case 6: board.SetItem6(index); break;
+    case 7: board.SetItem7(index); break;
+    case 8: board.SetItem8(index); break;
+    case 9: board.SetItem9(index); break;
+    case 10: board.SetItem10(index); break;
+    default: break;
+    }
+}
+
 int ItemDefaultIndex(Mainboard& board, int item)
 {
     switch (item) {

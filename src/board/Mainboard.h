@@ -322,6 +322,12 @@ private:
     std::vector<int> m_unrecordedBiosItems;
 };
 
+// The board's operations of item 0-10 by its number (0 or empty for any other item).
+int ItemMaxIndex(Mainboard& board, int item);
+int ItemCurrentIndex(Mainboard& board, int item);
+std::string ItemOptionText(Mainboard& board, int item, int index);
+std::string ItemCurrentText(Mainboard& board, int item);
+void SetItem(Mainboard& board, int item, int index);
 // The default option of item 0-10 as the board gives it: items 0-6 by their
 // own operations, items 7-10 by their labels 17-20; 0 for any other item.
 int ItemDefaultIndex(Mainboard& board, int item);

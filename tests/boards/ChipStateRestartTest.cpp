@@ -24,25 +24,6 @@ using Readings = std::map<std::string, std::string>;
 Readings Read(Mainboard& board)
 {
     using Index = int (Mainboard::*)();
-    using Text = std::string (Mainboard::*)();
-    static const Index kMax[11] = {&Mainboard::GetItem0MaxIndex, &Mainboard::GetItem1MaxIndex,
-                                   &Mainboard::GetItem2MaxIndex, &Mainboard::GetItem3MaxIndex,
-                                   &Mainboard::GetItem4MaxIndex, &Mainboard::GetItem5MaxIndex,
-                                   &Mainboard::GetItem6MaxIndex, &Mainboard::GetItem7MaxIndex,
-                                   &Mainboard::GetItem8MaxIndex, &Mainboard::GetItem9MaxIndex,
-                                   &Mainboard::GetItem10MaxIndex};
-    static const Index kCurrent[11] = {&Mainboard::GetItem0CurrentIndex, &Mainboard::GetItem1CurrentIndex,
-                                       &Mainboard::GetItem2CurrentIndex, &Mainboard::GetItem3CurrentIndex,
-                                       &Mainboard::GetItem4CurrentIndex, &Mainboard::GetItem5CurrentIndex,
-                                       &Mainboard::GetItem6CurrentIndex, &Mainboard::GetItem7CurrentIndex,
-                                       &Mainboard::GetItem8CurrentIndex, &Mainboard::GetItem9CurrentIndex,
-                                       &Mainboard::GetItem10CurrentIndex};
-    static const Text kText[11] = {&Mainboard::GetItem0CurrentText, &Mainboard::GetItem1CurrentText,
-                                   &Mainboard::GetItem2CurrentText, &Mainboard::GetItem3CurrentText,
-                                   &Mainboard::GetItem4CurrentText, &Mainboard::GetItem5CurrentText,
-                                   &Mainboard::GetItem6CurrentText, &Mainboard::GetItem7CurrentText,
-                                   &Mainboard::GetItem8CurrentText, &Mainboard::GetItem9CurrentText,
-                                   &Mainboard::GetItem10CurrentText};
     static const std::pair<const char*, Index> kSettings[] = {
         {"CPU phase LED", &Mainboard::GetCpuPhaseLed},   {"VTT phase LED", &Mainboard::GetVttPhaseLed},
         {"DDR phase LED", &Mainboard::GetDdrPhaseLed},   {"PCH phase LED", &Mainboard::GetPchPhaseLed},
@@ -56,10 +37,10 @@ Readings Read(Mainboard& board)
     };
     Readings readings;
     for (int item = 0; item < 11; ++item) {
-        if ((board.*kMax[item])() <= 0) continue;
+        if (ItemMaxIndex(board, item) <= 0) continue;
         const std::string name = "item " + std::to_string(item);
-        readings[name] = std::to_string((board.*kCurrent[item])());
-        readings[name + " text"] = (board.*kText[item])();
+        readings[name] = std::to_string(ItemCurrentIndex(board, item));
+        readings[name + " text"] = ItemCurrentText(board, item);
     }
     for (const auto& [name, get] : kSettings) readings[name] = std::to_string((board.*get)());
     readings["base clock"] = std::to_string(board.GetBaseClock());
@@ -88,8 +69,7 @@ struct Case {
     void Set(Mainboard& b) const
     {
         b.SetBaseClock(baseClock);
-        if (voltageItem == 0) b.SetItem0(b.GetItem0CurrentIndex() + 1);
-        else b.SetItem1(b.GetItem1CurrentIndex() + 1);
+        SetItem(b, voltageItem, ItemCurrentIndex(b, voltageItem) + 1);
         b.SetCpuPhaseLed(true);
         if (powerSaving < 0) {
             b.SetCpuPhaseMode(1);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class Mainboard;
+#include "board/Mainboard.h"
 
 // The rows of the over-clocking pages: one quantity the user can change each
 // (the base clock, the CPU ratio, the adjustable items, the fan alarm
@@ -39,11 +39,11 @@ const std::vector<OcRow>& AllRows();
 const OcRow* RowOfControl(const std::vector<const OcRow*>& rows, int id);
 
 // The board's operations of item n (0-10) by its number.
-int ItemMaxIndex(Mainboard& board, int item);
-int ItemCurrentIndex(Mainboard& board, int item);
-std::string ItemOptionText(Mainboard& board, int item, int index);
-std::string ItemCurrentText(Mainboard& board, int item);
-void SetItem(Mainboard& board, int item, int index);
+using ::ItemCurrentIndex;
+using ::ItemCurrentText;
+using ::ItemMaxIndex;
+using ::ItemOptionText;
+using ::SetItem;
 // Sets item n and reads it back: false when the board does not hold the value
 // of the option set afterwards (an item this board or version cannot change,
 // a value its chip cannot reach, a chip write that did not take).

@@ -845,14 +845,14 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
         CBitmapSlider& slider = *Slider(row->slider);
         // A value the row cannot take is not applied: the row is named.
         const bool inRange = *value >= slider.GetRangeMin() && *value <= slider.GetRangeMax();
-        auto name = [&] { outOfRange.push_back(Label(row->caption)->text().toStdString()); };
+        auto leftOut = [&] {
+            if (!inRange) outOfRange.push_back(Label(row->caption)->text().toStdString());
+            return !inRange;
+        };
         switch (row->type) {
         case RowType::BaseClock:
             if (!shift || *value < 100) break;
-            if (!inRange) {
-                name();
-                break;
-            }
+            if (leftOut()) break;
             // The clock written is the one the slider can show.
             slider.SetPos(Narrow(*value) + shift->clock);
             job.steps.push_back({Step::BaseClock, 0, slider.GetPos()});
@@ -861,10 +861,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
             if (!shift || *value < 0) break;
             const std::optional<int> target = FileItemIndex(*row, *value, *shift);
             if (!target) break;
-            if (!inRange) {
-                name();
-                break;
-            }
+            if (leftOut()) break;
             if (ComparesOnLoad(*row) && slider.GetPos() == *target) break;
             int index = std::clamp(*target, slider.GetRangeMin(), slider.GetRangeMax());
             if (Board().IsNotRecommended(index, row->kind)) {
@@ -882,10 +879,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
         }
         case RowType::Fan:
             if (*value < 0) break;
-            if (!inRange) {
-                name();
-                break;
-            }
+            if (leftOut()) break;
             if (slider.GetPos() == *value) break;
             slider.SetPos(Narrow(*value));
             job.steps.push_back({Step::Fan, row->number, slider.GetPos()});

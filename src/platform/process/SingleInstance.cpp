@@ -9,23 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/process/Folders.h"
+
 namespace platform::process {
-
-namespace {
-
-// Makes the folders above path that are missing, each private to the user.
-int MakeParentFolders(const std::string& path)
-{
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    }
-    return 0;
-}
-
-}  // namespace
 
 SingleInstance::SingleInstance(std::string lockPath, Scope scope) : m_path(std::move(lockPath))
 {
@@ -53,10 +39,9 @@ int SingleInstance::Open(Scope scope)
         const int create = ::geteuid() == 0 ? O_CREAT : 0;
         return ::open(m_path.c_str(), O_RDONLY | create | kFlags, 0644);
     }
-    if (const int error = MakeParentFolders(m_path); error != 0) {
-        errno = error;
-        return -1;
-    }
+    // The folders above it are made private to the user; where they cannot
+    // be made, the open says why.
+    CreatePrivateFolders(std::filesystem::path(m_path).parent_path().string());
     return ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
 }
 
