@@ -83,19 +83,26 @@ bool CTunewrightApp::InitInstance()
 {
     Resume();
 
-    // One running program per set of chips: a lock file in place of the named mutex.
+    // One running program per set of chips: a lock file in place of the named
+    // mutex, taken here or by the driver's helper.
     using platform::process::SingleInstance;
-    m_pInstance = std::make_unique<SingleInstance>(
-        m_services.lockPath, m_services.systemWideLock ? SingleInstance::Scope::SystemWide : SingleInstance::Scope::Private);
-    switch (m_pInstance->GetResult()) {
+    SingleInstance::Result result = SingleInstance::Result::First;
+    std::string where;
+    if (m_services.driverLock) {
+        result = m_services.driverLock(where);
+    } else {
+        m_pInstance = std::make_unique<SingleInstance>(m_services.lockPath);
+        result = m_pInstance->GetResult();
+        const std::string& path = m_pInstance->LockPath();
+        where = (path.empty() ? "" : path + ": ") + m_pInstance->Reason();
+    }
+    switch (result) {
     case SingleInstance::Result::AlreadyRunning:
         ReportRefusal(kAlreadyRunningText);
         return false;
-    case SingleInstance::Result::CannotCreate: {
-        const std::string& path = m_pInstance->LockPath();
-        ReportRefusal(std::string(kMutexFailedText) + "\n" + (path.empty() ? "" : path + ": ") + m_pInstance->Reason());
+    case SingleInstance::Result::CannotCreate:
+        ReportRefusal(std::string(kMutexFailedText) + "\n" + where);
         return false;
-    }
     case SingleInstance::Result::First:
         break;
     }

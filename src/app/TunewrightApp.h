@@ -9,12 +9,10 @@
 #include "app/VersionThread.h"
 #include "board/BoardFactory.h"
 #include "frame/Workers.h"
+#include "platform/process/SingleInstance.h"
 #include "update/VersionCheck.h"
 
 class CTunewrightDlg;
-namespace platform::process {
-class SingleInstance;
-}
 
 // The application object: lives for the whole run, owns the driver client and
 // the board and holds the system information (BoardHolder: m_SystemInfo,
@@ -26,10 +24,12 @@ class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thr
 public:
     // What start-up uses of its surroundings; tests replace parts of it.
     struct Services {
-        // The single-instance lock file of the machine's chips, and whether it
-        // is the system-wide one of the real hardware.
+        // The single-instance lock file of the machine's chips.
         std::string lockPath;
-        bool systemWideLock = false;
+        // Set where the driver's helper takes that lock (the real hardware):
+        // starts it and says whether it got the lock (detail: where and why
+        // not). The program then never opens the lock itself.
+        std::function<platform::process::SingleInstance::Result(std::string& detail)> driverLock;
         // The board classes the factory can build (empty: every class of this build).
         std::span<const board::BoardRegistration> boards;
         // Builds the board in place of the factory on the machine's baseboard texts.

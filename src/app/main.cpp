@@ -9,11 +9,13 @@
 #include "app/UnknownMachine.h"
 #include "app/WaitCursorHooks.h"
 #include "machine/MachineSelection.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
-// Fatal start-up messages on real hardware (driver, chips): shown, then the program ends.
+// Fatal start-up messages on real hardware (driver, chips): shown, then the
+// program ends with a non-zero status.
 void ShowFatal(const std::string& text)
 {
     if (QCoreApplication::instance()) platform::ui::MessageBox(text);
@@ -37,7 +39,13 @@ int main(int argc, char** argv)
     InstallWaitCursorHooks();
     CTunewrightApp::Services services;
     services.lockPath = machine->InstanceLockPath();
-    services.systemWideLock = !machine->Simulated();
+    if (machine->LockHeldByDriver())
+        services.driverLock = [&selection = *machine](std::string& detail) { return selection.TakeDriverLock(detail); };
+    // A driver that stops serving is told once, in a box while the window is up.
+    // (queued: the request that found it may hold the hardware lock).
+    machine->OnDriverLost([app = QCoreApplication::instance()](const std::string& text) {
+        platform::ui::PostToGui(app, [text] { platform::ui::MessageBox(text, platform::ui::kIconWarning); });
+    });
     CTunewrightApp app(services);
     app.InitInstance();
     return 0;

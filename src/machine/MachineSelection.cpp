@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/cpuid/Cpuid.h"
-#include "platform/driver/linux/LinuxHardware.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/process/Folders.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/wmi/linux/LinuxWmi.h"
@@ -75,15 +75,24 @@ private:
 class RealSelection final : public MachineSelection {
 public:
     explicit RealSelection(void (*fatal)(const std::string&))
-        : m_host({}, fatal), m_scope(m_host.Platform())
+        : m_host(platform::driver::linux_backend::RealHardwareLaunch(), fatal), m_scope(m_host.Platform())
     {
     }
     bool Simulated() const override { return false; }
     std::string Description() const override { return "real hardware"; }
     std::string InstanceLockPath() override { return platform::process::SingleInstance::kSystemWidePath; }
+    bool LockHeldByDriver() const override { return true; }
+    platform::process::SingleInstance::Result TakeDriverLock(std::string& detail) override
+    {
+        return DriverLockResult(m_host, detail);
+    }
+    void OnDriverLost(std::function<void(const std::string& text)> handler) override
+    {
+        m_host.SetLostHandler(std::move(handler));
+    }
 
 private:
-    platform::driver::linux_backend::LinuxDriverHost m_host;
+    platform::driver::linux_backend::HelperDriverHost m_host;
     platform::driver::ScopedDriverPlatform m_scope;
     // The machine's identity: DMI and PCI through sysfs, the processor's own CPUID.
     platform::wmi::LinuxWmiProvider m_wmi;
@@ -93,6 +102,20 @@ private:
 };
 
 }  // namespace
+
+platform::process::SingleInstance::Result DriverLockResult(platform::driver::linux_backend::HelperDriverHost& host,
+                                                           std::string& detail)
+{
+    using platform::driver::channel::HelloStatus;
+    using Result = platform::process::SingleInstance::Result;
+    detail.clear();
+    if (host.Start()) return Result::First;
+    switch (host.Status()) {
+    case HelloStatus::AlreadyRunning: return Result::AlreadyRunning;
+    case HelloStatus::LockFailed: detail = host.LoadFailure(); return Result::CannotCreate;
+    default: return Result::First;  // the driver load says why
+    }
+}
 
 std::string UnknownMachineText(const std::string& boardClass)
 {

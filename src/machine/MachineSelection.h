@@ -1,12 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/driver/DriverPlatform.h"
+#include "platform/process/SingleInstance.h"
 
 namespace sim {
 class Machine;
+}
+namespace platform::driver::linux_backend {
+class HelperDriverHost;
 }
 
 namespace machine {
@@ -18,6 +23,8 @@ namespace machine {
 //   (unset)                                                   the real hardware
 // Set to anything else (empty, "@1.0", "+switch-on", a class without a simulated
 // machine) it names no machine: an error, never the real hardware.
+// The real hardware is served by the driver's helper process (started as root
+// at the driver load); a simulated machine in this process.
 // While the object lives it is the process's driver platform.
 class MachineSelection {
 public:
@@ -31,6 +38,20 @@ public:
     // real hardware, one in the machine's state folder on a simulated machine
     // (empty when it has none).
     virtual std::string InstanceLockPath() = 0;
+    // Whether the driver's helper takes the instance lock (the real hardware):
+    // the program then never opens it itself.
+    virtual bool LockHeldByDriver() const { return false; }
+    // Starts the driver's helper (as root: the authentication is asked here)
+    // and says whether it took the lock; detail says where and why it could
+    // not. A helper that could not start says nothing here: the driver load
+    // that follows fails with the reason.
+    virtual platform::process::SingleInstance::Result TakeDriverLock(std::string& detail)
+    {
+        detail.clear();
+        return platform::process::SingleInstance::Result::First;
+    }
+    // Told once, on any thread, when the driver stops serving after its load.
+    virtual void OnDriverLost(std::function<void(const std::string& text)>) {}
 };
 
 struct SelectionRequest {
@@ -45,6 +66,11 @@ struct SelectionRequest {
     // This computer's own chips (TUNEWRIGHT_MACHINE unset); boardClass is not used.
     bool realHardware = false;
 };
+
+// The instance lock's answer of a driver helper (started here if it was not):
+// First also when the helper could not start, which its driver load reports.
+platform::process::SingleInstance::Result DriverLockResult(platform::driver::linux_backend::HelperDriverHost& host,
+                                                           std::string& detail);
 
 // The error for a board class without a simulated machine; it names the board
 // classes that have one.

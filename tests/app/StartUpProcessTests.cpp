@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -43,7 +44,9 @@ constexpr auto kPrompt = 1000ms;
 // optional unsets the variable); its standard error is collected.
 class Program {
 public:
-    explicit Program(const std::map<std::string, std::optional<std::string>>& changes)
+    // asUser: the program runs as that user (and group) instead of this one's.
+    explicit Program(const std::map<std::string, std::optional<std::string>>& changes,
+                     std::optional<uid_t> asUser = std::nullopt)
     {
         std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
         for (char** entry = environ; *entry; ++entry) {
@@ -59,13 +62,23 @@ public:
 
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
         std::string program = TUNEWRIGHT_EXECUTABLE;
         char* argv[] = {program.data(), nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        if (asUser) {
+            m_pid = ::fork();
+            if (m_pid == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0) ::_exit(126);
+                ::dup2(pipeFds[1], STDERR_FILENO);
+                ::execve(program.c_str(), argv, envp.data());
+                ::_exit(127);
+            }
+        } else {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+            if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+        }
         ::close(pipeFds[1]);
         m_errors = pipeFds[0];
     }
@@ -257,5 +270,60 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal);
         if (holder >= 0) ::close(holder);
+    }
+}
+
+// The real hardware as another user who has no way to authenticate (no pkexec,
+// or one that refuses: no authentication agent): the driver cannot load, and
+// the program says so with the reason on the second line, then ends with a
+// non-zero status (here its box is up: the signal ends it).
+TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        const char* pkexec;  // a pkexec script on PATH; nullptr: none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no pkexec", nullptr,
+         "pkexec was not found: it starts the driver helper as root (install polkit's pkexec, or start Tunewright as "
+         "root)"},
+        {"no authentication agent",
+         "echo 'Error executing command as another user: No authentication agent found.' >&2\nexit 127\n",
+         "the authentication was refused, or no authentication agent could ask for it (pkexec): Error executing "
+         "command as another user: No authentication agent found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        ASSERT_EQ(::chmod(home.Path().c_str(), 0755), 0);
+        TempFolder bin;
+        ASSERT_EQ(::chmod(bin.Path().c_str(), 0755), 0);
+        if (c.pkexec) {
+            bin.Write("pkexec", std::string("#!/bin/sh\n") + c.pkexec);
+            ASSERT_EQ(::chmod(bin.File("pkexec").c_str(), 0755), 0);
+        }
+        const std::string user = home.File("user");
+        std::filesystem::create_directory(user);
+        ASSERT_EQ(::chown(user.c_str(), kNobody, kNobody), 0);
+        Program program({{"TUNEWRIGHT_MACHINE", std::nullopt},
+                         {"TUNEWRIGHT_HOME", user},
+                         {"HOME", user},
+                         {"XDG_CONFIG_HOME", std::nullopt},
+                         {"XDG_STATE_HOME", std::nullopt},
+                         {"XDG_CACHE_HOME", std::nullopt},
+                         {"XDG_RUNTIME_DIR", std::nullopt},
+                         {"PATH", bin.Path()}},
+                        kNobody);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForError(std::string("tunewright: Driver can't Load !\n") + c.reason + "\n"))
+            << program.Errors();
+        EXPECT_EQ(program.Errors().find("Tunewright already running."), std::string::npos);
+        program.Signal(SIGTERM);
+        const std::optional<int> status = program.WaitForEnd(10s);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
     }
 }

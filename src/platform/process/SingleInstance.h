@@ -5,8 +5,9 @@
 // One running program per set of chips: an exclusive lock on a file, held for
 // the life of the object. The kernel drops the lock when the process ends,
 // however it ends.
-//   real hardware       one lock for the whole system, seen by every user's
-//                       instance: a root-owned file under /run/lock
+//   real hardware       one lock for the whole system, taken by the driver
+//                       helper as root: a file of root's (0600) in a folder of
+//                       root's that no one else may write (/run/tunewright)
 //   simulated machine   one lock per machine state folder, in that folder
 namespace platform::process {
 
@@ -16,13 +17,13 @@ public:
     enum class Scope {
         // A file in the user's own folder; missing folders are made (0700).
         Private,
-        // The system-wide file: made only by root, and taken only when it is a
-        // regular file of root's that no one else may write. Other users'
-        // instances open it read-only, which is all a lock needs.
+        // The system-wide file: taken only by root (no one else opens it), in a
+        // folder of root's that no one else may write, made 0700 when missing;
+        // the file must be root's, and is made 0600 whatever an older run left.
         SystemWide,
     };
 
-    static constexpr const char* kSystemWidePath = "/run/lock/Tunewright.lock";
+    static constexpr const char* kSystemWidePath = "/run/tunewright/Tunewright.lock";
 
     explicit SingleInstance(std::string lockPath, Scope scope = Scope::Private);
     ~SingleInstance();
@@ -37,6 +38,7 @@ public:
 private:
     void Acquire(Scope scope);
     int Open(Scope scope);
+    int OpenSystemWide();
     void Fail(std::string reason);
 
     std::string m_path;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/driver/DriverPlatform.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/ui/Ui.h"
 
@@ -20,12 +21,15 @@ constexpr const char* kRestartRefusedMessage =
     "The computer could not be restarted.\nThe settings will take effect at the next restart.";
 constexpr const char* kSimulatedRestartMessage = "The simulated machine is not restarted.";
 
-// Real hardware only when the driver platform in force is the Linux backend:
-// any other (a simulated machine, a test's) never restarts the computer.
+// Real hardware only when the driver platform in force is a Linux backend on
+// this computer's chips: any other (a simulated machine, also one served by the
+// helper's test mode, a test's) never restarts the computer.
 bool OnRealHardware()
 {
+    using namespace platform::driver::linux_backend;
     const auto* device = platform::driver::CurrentDriverPlatform().device;
-    return dynamic_cast<const platform::driver::linux_backend::LinuxDriverHost*>(device) != nullptr;
+    if (const auto* helper = dynamic_cast<const HelperDriverHost*>(device)) return helper->ServesRealHardware();
+    return dynamic_cast<const LinuxDriverHost*>(device) != nullptr;
 }
 
 }  // namespace

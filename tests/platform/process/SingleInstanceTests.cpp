@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,8 +82,18 @@ TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
          "not a regular file"},
         {"system-wide lock of another user", SingleInstance::Scope::SystemWide,
          [&](TempFolder& folder) { return root(folder, 0644, 4242); }, "owned by user 4242, not by root"},
-        {"system-wide lock others may write", SingleInstance::Scope::SystemWide,
-         [&](TempFolder& folder) { return root(folder, 0666, 0); }, "writable by group or others"},
+        {"system-wide lock in a folder others may write", SingleInstance::Scope::SystemWide,
+         [](TempFolder& folder) {
+             EXPECT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+             return folder.File("Tunewright.lock");
+         },
+         "its folder is writable by group or others"},
+        {"system-wide lock in another user's folder", SingleInstance::Scope::SystemWide,
+         [](TempFolder& folder) {
+             EXPECT_EQ(::chown(folder.Path().c_str(), 4242, 0), 0);
+             return folder.File("Tunewright.lock");
+         },
+         "its folder is owned by user 4242, not by root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,20 +107,52 @@ TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
     }
 }
 
-// The system-wide lock: a root-owned file that no one else may write, shared by
-// every instance.
-TEST(SingleInstance, SystemWideLockIsRootsAndShared)
+// The system-wide lock: a file only root can open (0600, whatever an older run
+// left) in a folder of root's, shared by every instance of root's; no other
+// user takes it, or even opens it.
+TEST(SingleInstance, SystemWideLockIsRootsAlone)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root makes the system-wide lock";
+    EXPECT_STREQ(SingleInstance::kSystemWidePath, "/run/tunewright/Tunewright.lock");
     TempFolder folder;
-    const std::string path = folder.File("Tunewright.lock");
-    SingleInstance first(path, SingleInstance::Scope::SystemWide);
-    ASSERT_EQ(first.GetResult(), SingleInstance::Result::First) << first.Reason();
-    struct stat info {};
-    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 0u);
-    EXPECT_EQ(info.st_mode & (S_IWGRP | S_IWOTH), 0u);
-    SingleInstance second(path, SingleInstance::Scope::SystemWide);
-    EXPECT_EQ(second.GetResult(), SingleInstance::Result::AlreadyRunning);
-    EXPECT_STREQ(SingleInstance::kSystemWidePath, "/run/lock/Tunewright.lock");
+    // Its folder is made, root's own.
+    const std::string path = folder.File("run/Tunewright.lock");
+    {
+        SingleInstance first(path, SingleInstance::Scope::SystemWide);
+        ASSERT_EQ(first.GetResult(), SingleInstance::Result::First) << first.Reason();
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.File("run").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        SingleInstance second(path, SingleInstance::Scope::SystemWide);
+        EXPECT_EQ(second.GetResult(), SingleInstance::Result::AlreadyRunning);
+    }
+    // A readable lock file left by an older run is root's alone from now on.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    {
+        SingleInstance again(path, SingleInstance::Scope::SystemWide);
+        ASSERT_EQ(again.GetResult(), SingleInstance::Result::First) << again.Reason();
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    // Another user's instance is refused before it opens anything, even where
+    // the file and its folders would let it in.
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.File("run").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        SingleInstance other(path, SingleInstance::Scope::SystemWide);
+        const bool refused = other.GetResult() == SingleInstance::Result::CannotCreate &&
+                             other.Reason() == "only root takes the system-wide lock";
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become another user; 1: not refused as it should be";
 }

@@ -255,12 +255,7 @@ bool LinuxHardware::WriteMsr(std::uint32_t index, std::uint64_t value)
 
 // ---------------------------------------------------------------- host
 
-LinuxDriverHost::LinuxDriverHost(DevicePaths paths, FatalHandler fatal)
-    : m_hardware(std::move(paths)), m_fatal(fatal)
-{
-}
-
-bool LinuxDriverHost::NativeArchitecture(std::uint16_t& architecture)
+bool LinuxHostBase::NativeArchitecture(std::uint16_t& architecture)
 {
 #if defined(__x86_64__)
     architecture = kArchitectureAmd64;
@@ -270,7 +265,7 @@ bool LinuxDriverHost::NativeArchitecture(std::uint16_t& architecture)
     return true;
 }
 
-std::string LinuxDriverHost::ModuleFileName()
+std::string LinuxHostBase::ModuleFileName()
 {
     char path[4096];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -279,16 +274,21 @@ std::string LinuxDriverHost::ModuleFileName()
     return path;
 }
 
-bool LinuxDriverHost::FindFile(const std::string& path)
+bool LinuxHostBase::IsDriverFile(const std::string& path)
 {
-    // The driver's requests are served in-process; its "file" is always there.
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name == kDriverFile32 || name == kDriverFile64) return true;
+    return name == kDriverFile32 || name == kDriverFile64;
+}
+
+bool LinuxHostBase::FindFile(const std::string& path)
+{
+    // The driver is part of the program; its "file" is always there.
+    if (IsDriverFile(path)) return true;
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-std::uint32_t LinuxDriverHost::DriveType(const std::string& path)
+std::uint32_t LinuxHostBase::DriveType(const std::string& path)
 {
     std::string folder = path;
     if (const auto slash = folder.find_last_of('/'); slash != std::string::npos) folder.resize(slash ? slash : 1);
@@ -305,15 +305,16 @@ std::uint32_t LinuxDriverHost::DriveType(const std::string& path)
     }
 }
 
-void LinuxDriverHost::Fatal(const std::string& text)
+void LinuxHostBase::Fatal(const std::string& text)
 {
-    std::cerr << "tunewright: " << text << '\n';
-    if (!m_openFailure.empty()) std::cerr << "tunewright: " << m_openFailure << '\n';
-    if (m_fatal) m_fatal(text);
-    std::exit(0);
+    const std::string failure = LoadFailure();
+    const std::string shown = failure.empty() ? text : text + "\n" + failure;
+    std::cerr << "tunewright: " << shown << '\n';
+    if (m_fatal) m_fatal(shown);
+    std::exit(kFatalExitStatus);
 }
 
-Handle LinuxDriverHost::OpenService(Handle, const std::string&)
+Handle LinuxHostBase::OpenService(Handle, const std::string&)
 {
     if (!m_serviceInstalled) {
         SetLastError(kErrorServiceDoesNotExist);
@@ -322,23 +323,30 @@ Handle LinuxDriverHost::OpenService(Handle, const std::string&)
     return 2;
 }
 
-Handle LinuxDriverHost::CreateService(Handle, const std::string&, const std::string&, const std::string&,
+Handle LinuxHostBase::CreateService(Handle, const std::string&, const std::string&, const std::string&,
                                       std::uint32_t)
 {
     m_serviceInstalled = true;
     return 2;
 }
 
-bool LinuxDriverHost::QueryStartType(Handle, std::uint32_t& startType)
+bool LinuxHostBase::QueryStartType(Handle, std::uint32_t& startType)
 {
     startType = kServiceDemandStart;
     return true;
 }
 
-bool LinuxDriverHost::DeleteService(Handle)
+bool LinuxHostBase::DeleteService(Handle)
 {
     m_serviceInstalled = false;
     return true;
+}
+
+// ---------------------------------------------------------------- in-process driver
+
+LinuxDriverHost::LinuxDriverHost(DevicePaths paths, FatalHandler fatal)
+    : LinuxHostBase(fatal), m_hardware(std::move(paths))
+{
 }
 
 Handle LinuxDriverHost::Open(const std::string& devicePath)

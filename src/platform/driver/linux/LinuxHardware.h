@@ -86,18 +86,21 @@ private:
     std::set<std::uint16_t> m_reportedPorts;
 };
 
-// Host, service-manager and device stand-ins over LinuxHardware. There is no
-// kernel service to install: the "driver" is built into the program, its file
-// is always present, the service calls succeed, and opening the device opens
-// the hardware files (which needs root).
-class LinuxDriverHost final : public HostEnvironment, public ServiceControl, public DeviceChannel {
+// The host and service-manager stand-ins of the Linux backends. There is no
+// kernel service to install: the "driver" is part of the program (in its own
+// process or in a helper), its file is always present and the service calls
+// succeed. A fatal start-up message ends the run with a non-zero status; when
+// the driver could not be loaded, its second line says why.
+class LinuxHostBase : public HostEnvironment, public ServiceControl {
 public:
     using FatalHandler = void (*)(const std::string& text);
-    explicit LinuxDriverHost(DevicePaths paths = {}, FatalHandler fatal = nullptr);
-    DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
-    // Why the device could not be opened (empty when it opened).
-    const std::string& OpenFailure() const { return m_openFailure; }
-    LinuxHardware& Hardware() { return m_hardware; }
+    explicit LinuxHostBase(FatalHandler fatal) : m_fatal(fatal) {}
+
+    // The exit status of a run that a fatal start-up message ended.
+    static constexpr int kFatalExitStatus = 1;
+
+    // Why the driver could not be loaded (empty while nothing failed).
+    virtual std::string LoadFailure() const = 0;
 
     std::uint32_t PlatformId() override { return kPlatformWin32Nt; }
     bool NativeArchitecture(std::uint16_t& architecture) override;
@@ -116,6 +119,26 @@ public:
     bool DeleteService(Handle) override;
     void CloseServiceHandle(Handle) override {}
 
+protected:
+    // Whether the driver's own file is there (path names it).
+    static bool IsDriverFile(const std::string& path);
+
+private:
+    FatalHandler m_fatal;
+    bool m_serviceInstalled = false;
+};
+
+// The driver served in this process over LinuxHardware: opening the device
+// opens the hardware files (which needs root).
+class LinuxDriverHost final : public LinuxHostBase, public DeviceChannel {
+public:
+    explicit LinuxDriverHost(DevicePaths paths = {}, FatalHandler fatal = nullptr);
+    DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
+    // Why the device could not be opened (empty when it opened).
+    const std::string& OpenFailure() const { return m_openFailure; }
+    std::string LoadFailure() const override { return m_openFailure; }
+    LinuxHardware& Hardware() { return m_hardware; }
+
     Handle Open(const std::string& devicePath) override;
     bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
                  std::uint32_t outputLength, std::uint32_t& bytesReturned) override;
@@ -123,9 +146,7 @@ public:
 
 private:
     LinuxHardware m_hardware;
-    FatalHandler m_fatal;
     std::string m_openFailure;
-    bool m_serviceInstalled = false;
     int m_openCount = 0;
 };
 

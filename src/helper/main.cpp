@@ -1,0 +1,131 @@
+// tunewright-driver: the driver in its own process. It serves the device
+// channel's control requests, arriving on its standard input (a socket), on
+// this computer's hardware, and nothing else: it takes the system-wide instance
+// lock, opens the hardware files, says hello and serves until the program's end
+// of the channel closes. It reads no file of any user and writes nothing but
+// the hardware. The program starts it directly as root, else through pkexec.
+//
+//   tunewright-driver                          the real hardware (root only)
+//   tunewright-driver --simulate CLASS[@VER]   test mode: a simulated machine,
+//        [--lock-folder DIR]                   kept nowhere; the lock in DIR
+//
+// The test mode is never served through pkexec.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/driver/Channel.h"
+#include "platform/driver/linux/LinuxHardware.h"
+#include "platform/process/SingleInstance.h"
+#include "sim/Machine.h"
+#include "sim/Profiles.h"
+
+namespace {
+
+using platform::driver::channel::HelloStatus;
+using platform::process::SingleInstance;
+
+constexpr int kChannel = STDIN_FILENO;
+
+int Refuse(HelloStatus status, const std::string& detail, int exitStatus = 1)
+{
+    std::cerr << "tunewright-driver: " << detail << '\n';
+    platform::driver::channel::SendHello(kChannel, status, detail);
+    return exitStatus;
+}
+
+struct Options {
+    std::string simulated;  // CLASS[@VERSION]; empty: the real hardware
+    std::string lockFolder;
+    std::string error;
+};
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if ((word == "--simulate" || word == "--lock-folder") && i + 1 < argc) {
+            (word == "--simulate" ? options.simulated : options.lockFolder) = argv[++i];
+        } else {
+            options.error = "unknown argument \"" + word + "\"";
+            return options;
+        }
+    }
+    if (!options.lockFolder.empty() && options.simulated.empty())
+        options.error = "--lock-folder is for the test mode only";
+    // pkexec gives root to whoever asks for our action: the test mode, which
+    // takes a folder from its caller, is not for them.
+    else if (!options.simulated.empty() && std::getenv("PKEXEC_UID"))
+        options.error = "the test mode is not served through pkexec";
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The program's end of the channel decides when this ends; a terminal's
+    // signals meant for the program do not.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGQUIT, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
+    struct stat channel {};
+    if (::fstat(kChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode)) {
+        std::cerr << "tunewright-driver: Tunewright starts this helper itself (its standard input is the "
+                     "program's device channel)\n";
+        return 2;
+    }
+    const Options options = Parse(argc, argv);
+    if (!options.error.empty()) return Refuse(HelloStatus::Refused, options.error, 2);
+    const bool simulated = !options.simulated.empty();
+
+    // One instance per set of chips, before any of them is touched.
+    std::unique_ptr<SingleInstance> instance;
+    if (!simulated || !options.lockFolder.empty()) {
+        const std::string path =
+            simulated ? options.lockFolder + "/Tunewright.lock" : SingleInstance::kSystemWidePath;
+        if (!simulated && ::geteuid() != 0)
+            return Refuse(HelloStatus::HardwareFailed, "the driver helper needs root to reach the hardware");
+        instance = std::make_unique<SingleInstance>(path, SingleInstance::Scope::SystemWide);
+        switch (instance->GetResult()) {
+        case SingleInstance::Result::First: break;
+        case SingleInstance::Result::AlreadyRunning:
+            return Refuse(HelloStatus::AlreadyRunning, "another Tunewright uses these chips (" + path + ")", 0);
+        case SingleInstance::Result::CannotCreate:
+            return Refuse(HelloStatus::LockFailed, path + ": " + instance->Reason());
+        }
+    }
+
+    if (simulated) {
+        // A machine of the test mode starts at power-on and keeps nothing.
+        sim::Machine machine;
+        const auto at = options.simulated.find('@');
+        const std::string boardClass = options.simulated.substr(0, at);
+        const std::string version = at == std::string::npos ? "" : options.simulated.substr(at + 1);
+        if (!sim::BuildProfile(boardClass, version, machine))
+            return Refuse(HelloStatus::Refused, "no simulated machine \"" + options.simulated + "\"", 2);
+        machine.GetTrace().SetRecording(false);
+        machine.SetClientCount(1);
+        machine.GetViolations().SetListener([](const std::string& what) {
+            std::cerr << "tunewright-driver: protocol violation: " << what << std::endl;
+        });
+        if (!platform::driver::channel::SendHello(kChannel, HelloStatus::Ready, {})) return 1;
+        platform::driver::channel::Serve(kChannel, machine);
+        return 0;
+    }
+
+    platform::driver::linux_backend::LinuxHardware hardware;
+    std::string reason;
+    if (!hardware.Open(reason)) return Refuse(HelloStatus::HardwareFailed, reason);
+    if (!platform::driver::channel::SendHello(kChannel, HelloStatus::Ready, {})) return 1;
+    platform::driver::channel::Serve(kChannel, hardware);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/driver/RequestServer.h"
+
+// The device channel between the program and the driver helper: one stream
+// socket, one request at a time, each answered before the next is sent.
+//
+//   request  code, input length, output length, flags (1: input buffer, 2: output
+//            buffer) as four little-endian 32-bit words, then the input bytes,
+//            then the output buffer as the caller holds it
+//   answer   success, last error, bytes returned as three 32-bit words, then the
+//            output buffer as the server left it
+//
+// Buffers travel whole both ways, so a request is answered byte for byte as the
+// in-process server answers it, a missing buffer included. The helper first
+// sends one hello: whether it serves, and if not, why.
+namespace platform::driver::channel {
+
+// The largest input or output a request may carry (the BIOS area is 128 KiB).
+inline constexpr std::uint32_t kMaxTransfer = 16u << 20;
+
+enum class HelloStatus : std::uint32_t {
+    Ready = 0,           // serving requests
+    AlreadyRunning = 1,  // another instance holds this set of chips
+    LockFailed = 2,      // the instance lock could not be taken (detail: where and why)
+    HardwareFailed = 3,  // the hardware could not be opened (detail: which file and why)
+    Refused = 4,         // the helper was started wrongly (detail: how)
+};
+
+struct Answer {
+    bool ok = false;
+    std::uint32_t error = 0;
+    std::uint32_t returned = 0;
+};
+
+bool SendAll(int fd, const void* data, std::size_t length);
+// False at the end of the stream or on an error.
+bool ReceiveAll(int fd, void* data, std::size_t length);
+
+// The client's half: sends one request and reads its answer into answer and
+// output. False when the channel failed (the helper has gone); a request too
+// large for the channel is refused here as malformed, without being sent.
+bool Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+              std::uint32_t outputLength, Answer& answer);
+
+// The helper's half: serves requests on hardware until the client's end closes
+// (or sends something that is no request), one request at a time.
+void Serve(int fd, HardwarePrimitives& hardware);
+
+bool SendHello(int fd, HelloStatus status, const std::string& detail);
+// False when the channel ended (or carried something else) before a hello.
+bool ReceiveHello(int fd, HelloStatus& status, std::string& detail);
+
+}  // namespace platform::driver::channel

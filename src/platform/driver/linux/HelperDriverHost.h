@@ -1,0 +1,104 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/driver/Channel.h"
+#include "platform/driver/linux/LinuxHardware.h"
+
+namespace platform::driver::linux_backend {
+
+// How the driver helper is started.
+struct HelperLaunch {
+    // The helper executable.
+    std::string helperPath;
+    // Its arguments (none: the real hardware; the test mode names a simulated machine).
+    std::vector<std::string> arguments;
+    // Root starts the helper itself; anyone else through pkexec (found on PATH),
+    // which asks the desktop's authentication agent as our polkit action says.
+    bool asRoot = false;
+};
+
+// The helper beside the program in a build tree, else the installed one.
+std::string DefaultHelperPath();
+// The real hardware's launch: the default helper, started by this process's user.
+HelperLaunch RealHardwareLaunch();
+
+// The driver in its own process. Loading the driver starts the helper (once per
+// run: a refused authentication is not asked again) and waits for its hello;
+// the device channel then carries each control request over the socket to it.
+// The helper holds the instance lock of its chips for as long as it runs, and
+// it ends when this object closes its end (or this process ends).
+// A helper that ends later fails every request from then on, and that is told
+// once: a line on standard error and the lost handler.
+class HelperDriverHost final : public LinuxHostBase, public DeviceChannel {
+public:
+    explicit HelperDriverHost(HelperLaunch launch, FatalHandler fatal = nullptr);
+    ~HelperDriverHost() override;
+    HelperDriverHost(const HelperDriverHost&) = delete;
+    HelperDriverHost& operator=(const HelperDriverHost&) = delete;
+
+    DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
+
+    // Starts the helper and waits for its hello; later calls return the first
+    // outcome. True when it serves.
+    bool Start();
+    channel::HelloStatus Status() const;
+    // Why the helper does not serve (empty while it does).
+    std::string LoadFailure() const override;
+    // The helper's process (after Start; -1 before or when it could not start).
+    pid_t HelperPid() const { return m_pid; }
+    // Whether the helper serves this computer's own chips (not the test mode).
+    bool ServesRealHardware() const { return m_launch.arguments.empty(); }
+    // Told once, on any thread, when a helper that served has ended.
+    void SetLostHandler(std::function<void(const std::string& text)> handler);
+    // Closes the channel, waits for the helper to end and for its last words.
+    void Stop();
+    // What the helper (and pkexec) wrote on standard error, line by line; it
+    // also goes to this process's standard error as it comes.
+    std::vector<std::string> HelperMessages() const;
+
+    Handle Open(const std::string& devicePath) override;
+    bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                 std::uint32_t outputLength, std::uint32_t& bytesReturned) override;
+    void Close(Handle device) override;
+
+private:
+    bool Spawn(int channelEnd, int errorEnd);
+    void Drain(int fd);
+    void JoinDrain();
+    std::string WithLastWords(std::string ending);
+    // Waits for the helper to end (up to waitMs; -1: for good) and says how it
+    // ended, with the first line it (or pkexec) wrote.
+    std::string Reap(int waitMs);
+    void Fail(channel::HelloStatus status, std::string reason);
+    void Lose();
+
+    HelperLaunch m_launch;
+    mutable std::mutex m_mutex;          // the channel: one request at a time
+    mutable std::mutex m_stateMutex;     // status, failure, the helper's end
+    mutable std::mutex m_messagesMutex;  // the helper's lines
+    std::mutex m_drainMutex;
+    bool m_started = false;
+    channel::HelloStatus m_status = channel::HelloStatus::HardwareFailed;
+    std::string m_failure;
+    bool m_lost = false;
+    std::function<void(const std::string&)> m_lostHandler;
+    int m_channel = -1;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    std::string m_ending;
+    std::thread m_drain;
+    std::atomic<bool> m_stopDrain{false};
+    std::vector<std::string> m_messages;
+    int m_openCount = 0;
+};
+
+}  // namespace platform::driver::linux_backend

@@ -1,0 +1,380 @@
+// The driver in its own process: the device channel through a real helper
+// process (its test mode, on a simulated machine) against the same machine
+// served in this process; the helper's lifetime, its instance lock, and what a
+// start that fails says.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hw/HardwareIo.h"
+#include "machine/MachineSelection.h"
+#include "platform/driver/Channel.h"
+#include "platform/driver/ControlCodes.h"
+#include "platform/driver/linux/HelperDriverHost.h"
+#include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+using namespace platform::driver;
+using platform::driver::channel::HelloStatus;
+using platform::driver::linux_backend::HelperDriverHost;
+using platform::driver::linux_backend::HelperLaunch;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kBoard[] = "QB5136";
+
+HelperLaunch SimulatedLaunch(const std::string& board, const std::string& lockFolder = {})
+{
+    HelperLaunch launch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", board}, true};
+    if (!lockFolder.empty()) launch.arguments.insert(launch.arguments.end(), {"--lock-folder", lockFolder});
+    return launch;
+}
+
+struct Request {
+    const char* name;
+    std::uint32_t code;
+    std::vector<std::uint8_t> input;
+    std::uint32_t inputLength;
+    std::uint32_t outputLength;
+    bool noInput = false;
+    bool noOutput = false;
+};
+
+std::vector<std::uint8_t> Le(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : words)
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    return bytes;
+}
+
+struct Outcome {
+    bool ok = false;
+    std::uint32_t error = 0;
+    std::uint32_t returned = 0;
+    std::vector<std::uint8_t> output;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string Describe(const Outcome& o)
+{
+    std::ostringstream text;
+    text << (o.ok ? "ok" : "failed") << " error " << o.error << " returned " << o.returned << " output";
+    for (std::uint8_t byte : o.output) text << ' ' << std::hex << int(byte);
+    return text.str();
+}
+
+Outcome Send(DeviceChannel& channel, Handle device, const Request& r)
+{
+    std::vector<std::uint8_t> input = r.input;
+    input.resize(std::max<std::size_t>(input.size(), 32) + r.inputLength, 0x5A);
+    // Bytes the request does not write must come back as the caller left them.
+    std::vector<std::uint8_t> output(std::max<std::uint32_t>(r.outputLength, 32), 0xA5);
+    Outcome o;
+    SetLastError(0xDEAD);
+    o.ok = channel.Control(device, r.code, r.noInput ? nullptr : input.data(), r.inputLength,
+                           r.noOutput ? nullptr : output.data(), r.outputLength, o.returned);
+    o.error = GetLastError();
+    o.output = output;
+    return o;
+}
+
+// Every control request, well formed and malformed, in an order that changes
+// the machine (so that later reads see what earlier writes did).
+std::vector<Request> Requests()
+{
+    return {
+        {"client count", IOCTL_GET_REFCOUNT, {}, 0, 4},
+        {"CMOS index 0x0E", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 0, 0, 0x0E}, 5, 0, false, true},
+        {"CMOS data 0x5C", IOCTL_WRITE_IO_PORT_BYTE, {0x71, 0, 0, 0, 0x5C}, 5, 0, false, true},
+        {"CMOS index 0x0E again", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 0, 0, 0x0E}, 5, 0, false, true},
+        {"CMOS data read", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2},
+        {"port read of nothing", IOCTL_READ_IO_PORT_BYTE, {0x34, 0x12}, 2, 2},
+        {"pci read 0:0.0 id", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 4},
+        {"pci read 0:31.3 word", IOCTL_READ_PCI_CONFIG, Le({0xFB, 0x20}), 8, 2},
+        {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x1F00, 0x08}), 8, 1},
+        {"pci write", IOCTL_WRITE_PCI_CONFIG, Le({0xFB, 0x40, 0x1234}), 12, 2},
+        {"pci read back", IOCTL_READ_PCI_CONFIG, Le({0xFB, 0x40}), 8, 4},
+        {"memory read BIOS", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 64}), 16, 64},
+        {"memory read words", IOCTL_READ_MEMORY, Le({0xF0010, 0, 2, 8}), 16, 16},
+        {"memory write", IOCTL_WRITE_MEMORY, Le({0x1000, 0, 1, 4, 0x44332211}), 20, 4},
+        {"memory read back", IOCTL_READ_MEMORY, Le({0x1000, 0, 1, 4}), 16, 4},
+        {"msr read 0x198", IOCTL_READ_MSR, Le({0x198}), 4, 8},
+        {"msr write 0x199", IOCTL_WRITE_MSR, Le({0x199, 0x0A1E, 0}), 12, 4},
+        {"msr read back 0x199", IOCTL_READ_MSR, Le({0x199}), 4, 8},
+        {"msr read of nothing", IOCTL_READ_MSR, Le({0xDEAD}), 4, 8},
+        // Malformed: the driver refuses them and nothing reaches the chips.
+        {"client count with input", IOCTL_GET_REFCOUNT, {1}, 1, 4},
+        {"client count short output", IOCTL_GET_REFCOUNT, {}, 0, 2},
+        {"client count without output", IOCTL_GET_REFCOUNT, {}, 0, 4, false, true},
+        {"port read 4-byte input", IOCTL_READ_IO_PORT_BYTE, {0x71, 0, 0, 0}, 4, 2},
+        {"port read 1-byte output", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 1},
+        {"port read without input", IOCTL_READ_IO_PORT_BYTE, {}, 2, 2, true},
+        {"port write 4-byte input", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 0, 0}, 4, 0, false, true},
+        {"port write beyond 0xFFFF", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 1, 0, 0x0E}, 5, 0, false, true},
+        {"pci read width 3", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 3},
+        {"pci read short input", IOCTL_READ_PCI_CONFIG, Le({0}), 4, 4},
+        {"pci read without output", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 4, false, true},
+        {"pci write short input", IOCTL_WRITE_PCI_CONFIG, Le({0xFB, 0x40}), 8, 4},
+        {"memory read length mismatch", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 4}), 16, 8},
+        {"memory read no units", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 0}), 16, 0},
+        {"memory read width 8", IOCTL_READ_MEMORY, Le({0xF0000, 0, 8, 1}), 16, 8},
+        {"memory write short input", IOCTL_WRITE_MEMORY, Le({0x1000, 0, 1, 4}), 16, 4},
+        {"memory write of eight bytes", IOCTL_WRITE_MEMORY, Le({0x1000, 0, 1, 8, 0}), 20, 8},
+        {"msr read short output", IOCTL_READ_MSR, Le({0x198}), 4, 4},
+        {"msr write short input", IOCTL_WRITE_MSR, Le({0x199, 0}), 8, 4},
+        {"msr write without input", IOCTL_WRITE_MSR, {}, 12, 4, true},
+        {"unknown code", 0xC3502000, {}, 0, 0},
+        {"larger than the channel carries", IOCTL_READ_PCI_CONFIG, Le({0, 0}), channel::kMaxTransfer + 1, 4},
+        // The chips are as the well-formed requests left them.
+        {"CMOS data read after", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2},
+        {"client count after", IOCTL_GET_REFCOUNT, {}, 0, 4},
+    };
+}
+
+// The same board in this process and in the helper: every request gets the
+// same answer, byte for byte (success, last error, bytes returned, the whole
+// output buffer).
+TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
+{
+    sim::Machine local;
+    ASSERT_TRUE(sim::BuildProfile(kBoard, "", local));
+    sim::SimDriverHost inProcess(local, sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    HelperDriverHost helper(SimulatedLaunch(kBoard));
+    const Handle near = inProcess.Open(kDevicePath);
+    const Handle far = helper.Open(kDevicePath);
+    ASSERT_NE(far, kInvalidHandle) << helper.LoadFailure();
+
+    int served = 0;
+    for (const Request& r : Requests()) {
+        SCOPED_TRACE(r.name);
+        const Outcome expected = Send(inProcess, near, r);
+        const Outcome got = Send(helper, far, r);
+        EXPECT_EQ(got, expected) << "helper: " << Describe(got) << "\nin-process: " << Describe(expected);
+        served += got.ok;
+    }
+    EXPECT_GE(served, 12) << "the well-formed requests reach the machine";
+    // Typed: one client, and what was written to CMOS 0x0E reads back.
+    const Outcome count = Send(helper, far, {"", IOCTL_GET_REFCOUNT, {}, 0, 4});
+    EXPECT_EQ(std::vector<std::uint8_t>(count.output.begin(), count.output.begin() + 4),
+              (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    const Outcome cmos = Send(helper, far, {"", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2});
+    EXPECT_TRUE(cmos.ok);
+    EXPECT_EQ(cmos.output[0], 0x5C);
+    helper.Stop();
+    EXPECT_EQ(helper.HelperMessages(), std::vector<std::string>{}) << "no protocol violation";
+}
+
+// Whether process pid has ended (reaped here: this test is its subreaper).
+bool EndsWithin(pid_t pid, Clock::duration timeout, int& status)
+{
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// A program that goes away, however it goes (killed here), takes its helper
+// with it: the helper ends at the end of its channel; no orphan stays.
+TEST(DriverHelper, EndsWhenItsClientGoesAway)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t client = ::fork();
+    if (client == 0) {
+        ::close(pipeFds[0]);
+        HelperDriverHost host(SimulatedLaunch(kBoard));
+        const pid_t helperPid = host.Open(kDevicePath) != kInvalidHandle ? host.HelperPid() : -1;
+        [[maybe_unused]] auto written = ::write(pipeFds[1], &helperPid, sizeof helperPid);
+        ::raise(SIGKILL);
+    }
+    ::close(pipeFds[1]);
+    pid_t helperPid = -1;
+    ASSERT_EQ(::read(pipeFds[0], &helperPid, sizeof helperPid), static_cast<ssize_t>(sizeof helperPid));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(helperPid, 0);
+    ASSERT_TRUE(EndsWithin(helperPid, 10s, status)) << "the helper outlived its client";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A helper that ends while the program runs: the request that finds it gone
+// fails and so does every one after it (no write is reported as landed), and
+// the program is told once.
+TEST(DriverHelper, AKilledHelperFailsEveryRequestAndIsToldOnce)
+{
+    HelperDriverHost host(SimulatedLaunch(kBoard));
+    std::vector<std::string> told;
+    host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
+    HardwareIo io(host.Platform());
+    ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
+    ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
+    ASSERT_EQ(::kill(host.HelperPid(), SIGKILL), 0);
+    EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
+    std::uint8_t value = 0xEE;
+    EXPECT_FALSE(io.TryReadPortByte(0x71, value));
+    EXPECT_EQ(value, 0);
+    std::uint32_t low = 0, high = 0;
+    EXPECT_FALSE(io.WriteMsr(0x199, 0x0A1E, 0));
+    EXPECT_FALSE(io.ReadMsr(0x198, &low, &high));
+    std::uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(io.WritePhysicalMemory(0x1000, bytes, 4, 1));
+    EXPECT_EQ(io.GetRefCount(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The driver has stopped (the driver helper died (signal 9"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("nothing can be read from or written to the hardware any more."), std::string::npos);
+}
+
+// The inode of a file, and the processes /proc/locks says hold a lock on it.
+std::vector<pid_t> LockHolders(const std::string& path)
+{
+    struct stat info {};
+    std::vector<pid_t> holders;
+    if (::stat(path.c_str(), &info) != 0) return holders;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:2a:5678 0 EOF"
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, device;
+        pid_t pid = 0;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> device)) continue;
+        const auto colon = device.rfind(':');
+        if (colon != std::string::npos && std::stoull(device.substr(colon + 1)) == info.st_ino) holders.push_back(pid);
+    }
+    return holders;
+}
+
+// Only the helper takes the instance lock of its chips, root's alone: a second
+// helper on the same chips is told another instance runs, and the lock goes
+// with the helper.
+TEST(DriverHelper, OnlyTheHelperTakesTheInstanceLock)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "the system-wide lock is root's";
+    TempFolder folder;
+    const std::string lock = folder.File("Tunewright.lock");
+    {
+        HelperDriverHost first(SimulatedLaunch(kBoard, folder.Path()));
+        std::string detail;
+        ASSERT_EQ(machine::DriverLockResult(first, detail), platform::process::SingleInstance::Result::First)
+            << first.LoadFailure();
+        EXPECT_EQ(LockHolders(lock), std::vector<pid_t>{first.HelperPid()});
+        struct stat info {};
+        ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+        HelperDriverHost second(SimulatedLaunch("QB5110", folder.Path()));
+        EXPECT_EQ(machine::DriverLockResult(second, detail), platform::process::SingleInstance::Result::AlreadyRunning);
+        EXPECT_EQ(second.Status(), HelloStatus::AlreadyRunning);
+        EXPECT_EQ(second.Open(kDevicePath), kInvalidHandle) << "a refused helper serves nothing";
+    }
+    EXPECT_EQ(LockHolders(lock), std::vector<pid_t>{});
+    HelperDriverHost next(SimulatedLaunch(kBoard, folder.Path()));
+    EXPECT_TRUE(next.Start()) << next.LoadFailure();
+
+    // A lock the helper cannot take says where and why.
+    TempFolder shared;
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    HelperDriverHost refused(SimulatedLaunch(kBoard, shared.Path()));
+    std::string detail;
+    EXPECT_EQ(machine::DriverLockResult(refused, detail), platform::process::SingleInstance::Result::CannotCreate);
+    EXPECT_EQ(detail, shared.File("Tunewright.lock") + ": its folder is writable by group or others");
+}
+
+// A script on a private PATH.
+void Script(const TempFolder& folder, const std::string& name, const std::string& body)
+{
+    folder.Write(name, "#!/bin/sh\n" + body);
+    ASSERT_EQ(::chmod(folder.File(name).c_str(), 0755), 0);
+}
+
+// A start that fails says why (the second line of "Driver can't Load !"):
+// without pkexec, a cancelled or refused authentication, a helper that dies.
+TEST(DriverHelper, AStartThatFailsSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool asRoot;
+        const char* pkexec;  // the body of a pkexec script on PATH; nullptr: none
+        const char* helper;  // the body of a helper script; nullptr: the real helper
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no pkexec", false, nullptr, nullptr,
+         "pkexec was not found: it starts the driver helper as root (install polkit's pkexec, or start Tunewright as "
+         "root)"},
+        {"authentication dismissed", false, "exit 126\n", nullptr, "the authentication was cancelled"},
+        {"not authorised", false,
+         "echo 'Error executing command as another user: Not authorized' >&2\necho >&2\n"
+         "echo 'This incident has been reported.' >&2\nexit 127\n",
+         nullptr,
+         "the authentication was refused, or no authentication agent could ask for it (pkexec): Error executing "
+         "command as another user: Not authorized"},
+        {"no agent", false, "echo 'Error executing command as another user: No authentication agent found.' >&2\nexit 127\n",
+         nullptr,
+         "the authentication was refused, or no authentication agent could ask for it (pkexec): Error executing "
+         "command as another user: No authentication agent found."},
+        {"helper ends at once", true, nullptr, "echo 'cannot open /dev/port' >&2\nexit 3\n",
+         "the driver helper ended with status 3: cannot open /dev/port"},
+        {"helper dies", true, nullptr, "kill -9 $$\n", "the driver helper died (signal 9, Killed)"},
+        {"through pkexec, the helper dies", false, "shift 0\nexec \"$@\"\n", "kill -9 $$\n",
+         "the driver helper died (signal 9, Killed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder bin;
+        if (c.pkexec) Script(bin, "pkexec", c.pkexec);
+        if (c.helper) Script(bin, "helper", c.helper);
+        ScopedEnv path("PATH", bin.Path().c_str());
+        HelperLaunch launch{c.helper ? bin.File("helper") : TUNEWRIGHT_DRIVER_HELPER, {}, c.asRoot};
+        HelperDriverHost host(launch);
+        EXPECT_FALSE(host.Start());
+        EXPECT_EQ(host.LoadFailure(), c.reason);
+        EXPECT_EQ(host.Open(kDevicePath), kInvalidHandle);
+        EXPECT_FALSE(host.Start()) << "asked once per run";
+    }
+    // The real hardware needs root: the helper refuses to serve without it.
+    // (Root's helper opens the real files: this computer has no /dev/port.)
+}
+
+// The driver load that fails ends the run: "Driver can't Load !", the reason on
+// its second line, and a non-zero status.
+TEST(DriverHelperDeathTest, ADriverThatCannotLoadEndsTheRunWithTheReason)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder bin;
+    ScopedEnv path("PATH", bin.Path().c_str());
+    EXPECT_EXIT(
+        {
+            HelperDriverHost host(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {}, false});
+            HardwareIo io(host.Platform());
+        },
+        ::testing::ExitedWithCode(1),
+        "tunewright: Driver can't Load !\npkexec was not found: it starts the driver helper as root");
+}
+
+}  // namespace
