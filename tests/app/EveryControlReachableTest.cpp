@@ -22,6 +22,7 @@
 #include "app/TunewrightDlg.h"
 #include "frame/Workers.h"
 #include "machine/MachineSelection.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/ui/Ui.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
@@ -160,9 +161,11 @@ constexpr int kGroups = 8;
 class EveryControlReachable : public ::testing::TestWithParam<int> {};
 
 
-void CheckBoard(const BoardCase& board)
+// throughHelper: the chips are served by the driver helper's test mode in its
+// own process, over the device channel, as the real hardware is.
+void CheckBoard(const BoardCase& board, bool throughHelper = false)
 {
-    SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version);
+    SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version + (throughHelper ? " through the helper" : ""));
     TempFolder home(true);
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost scope(host);
@@ -172,6 +175,15 @@ void CheckBoard(const BoardCase& board)
     sim::Machine& machine = system.GetMachine();
     ASSERT_TRUE(sim::BuildProfile(board.boardClass, board.version, machine));
     machine.GetTrace().SetRecording(false);
+    std::unique_ptr<platform::driver::linux_backend::HelperDriverHost> helper;
+    std::unique_ptr<platform::driver::ScopedDriverPlatform> helperPlatform;
+    if (throughHelper) {
+        const std::string machineName = std::string(board.boardClass) + (board.version[0] ? "@" : "") + board.version;
+        helper = std::make_unique<platform::driver::linux_backend::HelperDriverHost>(
+            platform::driver::linux_backend::HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", machineName}, true});
+        ASSERT_TRUE(helper->Start()) << helper->LoadFailure();
+        helperPlatform = std::make_unique<platform::driver::ScopedDriverPlatform>(helper->Platform());
+    }
     WorkerPauses pauses(kWorkerPauseMs);
     Outcome outcome;
     outcome.boardClass = board.version[0] ? "" : board.boardClass;
@@ -194,6 +206,12 @@ void CheckBoard(const BoardCase& board)
         EXPECT_TRUE(outcome.entries.count(id)) << id;
     // No protocol violation from start-up to the end of the program.
     EXPECT_EQ(machine.GetViolations().List(), std::vector<std::string>{});
+    if (helper) {
+        helperPlatform.reset();
+        helper->Stop();
+        EXPECT_EQ(helper->HelperMessages(), std::vector<std::string>{}) << "the helper's machine saw no violation";
+        EXPECT_EQ(machine.GetTrace().Total(), 0u) << "every request went to the helper";
+    }
     std::string pages;
     for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
     std::fprintf(stderr, "%s@%s pages checked:%s\n", board.boardClass, board.version, pages.c_str());
@@ -226,6 +244,23 @@ TEST_P(EveryControlReachable, OnEveryPageTheMenuOffersWithoutAProtocolViolation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachable, ::testing::Range(0, kGroups));
+
+// The same walk with the chips in the driver helper's process.
+class EveryControlReachableThroughTheHelper : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryControlReachableThroughTheHelper, OnEveryPageTheMenuOffersWithoutAProtocolViolation)
+{
+    const int group = GetParam();
+    int walked = 0;
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) {
+        if (!Walked(kBoards[i])) continue;
+        CheckBoard(kBoards[i], true);
+        ++walked;
+    }
+    if (walked == 0) GTEST_SKIP() << "no board of this group is named in TUNEWRIGHT_WALK_BOARDS";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EveryControlReachableThroughTheHelper, ::testing::Range(0, kGroups));
 
 // On a board whose one-button mode is set at start-up, the menu's one-button
 // entry opens the settings page; its switch turns the mode off (item 39 := 1)
