@@ -83,21 +83,24 @@ bool CTunewrightApp::InitInstance()
 {
     Resume();
 
-    // One running program per set of chips: a lock file in place of the named mutex.
+    // One running program per set of chips: a lock file in place of the named
+    // mutex. A simulated machine that keeps no state (its folder refused, or no
+    // home) shares its chips with no one and runs without one.
     using platform::process::SingleInstance;
-    m_pInstance = std::make_unique<SingleInstance>(
-        m_services.lockPath, m_services.systemWideLock ? SingleInstance::Scope::SystemWide : SingleInstance::Scope::Private);
-    switch (m_pInstance->GetResult()) {
-    case SingleInstance::Result::AlreadyRunning:
-        ReportRefusal(kAlreadyRunningText);
-        return false;
-    case SingleInstance::Result::CannotCreate: {
-        const std::string& path = m_pInstance->LockPath();
-        ReportRefusal(std::string(kMutexFailedText) + "\n" + (path.empty() ? "" : path + ": ") + m_pInstance->Reason());
-        return false;
-    }
-    case SingleInstance::Result::First:
-        break;
+    if (m_services.systemWideLock || !m_services.lockPath.empty()) {
+        m_pInstance = std::make_unique<SingleInstance>(m_services.lockPath, m_services.systemWideLock
+                                                                                ? SingleInstance::Scope::SystemWide
+                                                                                : SingleInstance::Scope::Private);
+        switch (m_pInstance->GetResult()) {
+        case SingleInstance::Result::AlreadyRunning:
+            ReportRefusal(kAlreadyRunningText);
+            return false;
+        case SingleInstance::Result::CannotCreate:
+            ReportRefusal(std::string(kMutexFailedText) + "\n" + m_pInstance->LockPath() + ": " + m_pInstance->Reason());
+            return false;
+        case SingleInstance::Result::First:
+            break;
+        }
     }
 
     // The boards' debug lines go to the program's log.

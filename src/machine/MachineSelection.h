@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/driver/DriverPlatform.h"
+#include "platform/process/Folders.h"
 
 namespace sim {
 class Machine;
@@ -29,8 +30,12 @@ public:
     virtual sim::Machine* SimulatedMachine() { return nullptr; }
     // The single-instance lock of this set of chips: the system-wide one on the
     // real hardware, one in the machine's state folder on a simulated machine
-    // (empty when it has none).
+    // (empty when it has none: a simulated machine that keeps no state shares
+    // its chips with no other instance).
     virtual std::string InstanceLockPath() = 0;
+    // Where a simulated machine keeps its state ("machines/<class>" in the state
+    // folder) and whether the folder rule lets it; nothing on real hardware.
+    virtual platform::process::FolderChoice StateFolderChoice() const { return {}; }
 };
 
 struct SelectionRequest {
