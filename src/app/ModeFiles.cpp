@@ -34,5 +34,5 @@ std::optional<int> LoadModeFile(const std::string& name)
 
 bool SaveModeFile(const std::string& name, int mode)
 {
-    return platform::process::WriteFileAtomically(platform::process::BesideProgram(name), ModeText(mode));
+    return platform::process::WriteOwnFile(platform::process::BesideProgram(name), ModeText(mode));
 }

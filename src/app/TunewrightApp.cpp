@@ -84,17 +84,18 @@ bool CTunewrightApp::InitInstance()
     Resume();
 
     // One running program per set of chips: a lock file in place of the named
-    // mutex, taken here or by the driver's helper.
+    // mutex, taken here or by the driver's helper. A simulated machine that
+    // keeps no state (its folder refused, or no home) shares its chips with no
+    // one and runs without one.
     using platform::process::SingleInstance;
     SingleInstance::Result result = SingleInstance::Result::First;
     std::string where;
     if (m_services.driverLock) {
         result = m_services.driverLock(where);
-    } else {
+    } else if (!m_services.lockPath.empty()) {
         m_pInstance = std::make_unique<SingleInstance>(m_services.lockPath);
         result = m_pInstance->GetResult();
-        const std::string& path = m_pInstance->LockPath();
-        where = (path.empty() ? "" : path + ": ") + m_pInstance->Reason();
+        where = m_pInstance->LockPath() + ": " + m_pInstance->Reason();
     }
     switch (result) {
     case SingleInstance::Result::AlreadyRunning:

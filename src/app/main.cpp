@@ -2,6 +2,7 @@
 // the application object's start-up, main window and shut-down.
 #include <iostream>
 
+#include "app/FolderNotice.h"
 #include "app/GuardedApplication.h"
 #include "app/MachineLog.h"
 #include "app/SignalExit.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
     // exit path from the main window on.
     const SignalExit onSignal(&EndTheRun);
     if (!machine) return ReportUnknownMachine(error);
+    // A folder of the program's that the folder rule refuses is named once, here;
+    // the run goes on without it.
+    TellFolders({platform::process::ChooseUserDataFolder(), machine->StateFolderChoice(),
+                 platform::process::ChooseCacheFolder()});
     const MachineViolationLog violationLog(machine->SimulatedMachine());
     InstallWaitCursorHooks();
     CTunewrightApp::Services services;

@@ -29,12 +29,12 @@ void SimulatedFatal(const std::string& text)
     std::exit(0);
 }
 
-// Where a simulated machine keeps its CMOS and flash between runs.
-std::string StateFolder(const std::string& boardClass)
+// Where a simulated machine keeps its CMOS, chips and lock between runs; a
+// folder the folder rule refuses keeps nothing.
+platform::process::FolderChoice StateFolder(const std::string& boardClass)
 {
-    const std::string base = platform::process::StateFolder();
-    if (base.empty()) return {};
-    return (std::filesystem::path(base) / "machines" / boardClass).string();
+    return platform::process::ChooseFolderBelow(platform::process::ChooseStateFolder(),
+                                                (std::filesystem::path("machines") / boardClass).string());
 }
 
 class SimulatedSelection final : public MachineSelection {
@@ -42,9 +42,10 @@ public:
     explicit SimulatedSelection(const SelectionRequest& request)
         : m_system(sim::SimulatedSystem::Time::Real,
                    sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true}),
-          m_name(request.boardClass)
+          m_name(request.boardClass),
+          m_stateFolder(StateFolder(request.boardClass))
     {
-        m_system.GetMachine().SetStateFolder(StateFolder(request.boardClass));
+        m_system.GetMachine().SetStateFolder(m_stateFolder.InUse());
         m_system.GetMachine().GetTrace().SetRecording(request.keepRequestTrace);
         m_system.Host().SetFatalHandler(&SimulatedFatal);
     }
@@ -66,10 +67,12 @@ public:
         const std::string& folder = m_system.GetMachine().StateFolder();
         return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
     }
+    platform::process::FolderChoice StateFolderChoice() const override { return m_stateFolder; }
 
 private:
     sim::SimulatedSystem m_system;
     std::string m_name;
+    platform::process::FolderChoice m_stateFolder;
 };
 
 class RealSelection final : public MachineSelection {

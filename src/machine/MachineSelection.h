@@ -6,6 +6,7 @@
 
 #include "platform/driver/DriverPlatform.h"
 #include "platform/process/SingleInstance.h"
+#include "platform/process/Folders.h"
 
 namespace sim {
 class Machine;
@@ -36,7 +37,8 @@ public:
     virtual sim::Machine* SimulatedMachine() { return nullptr; }
     // The single-instance lock of this set of chips: the system-wide one on the
     // real hardware, one in the machine's state folder on a simulated machine
-    // (empty when it has none).
+    // (empty when it has none: a simulated machine that keeps no state shares
+    // its chips with no other instance).
     virtual std::string InstanceLockPath() = 0;
     // Whether the driver's helper takes the instance lock (the real hardware):
     // the program then never opens it itself.
@@ -52,6 +54,9 @@ public:
     }
     // Told once, on any thread, when the driver stops serving after its load.
     virtual void OnDriverLost(std::function<void(const std::string& text)>) {}
+    // Where a simulated machine keeps its state ("machines/<class>" in the state
+    // folder) and whether the folder rule lets it; nothing on real hardware.
+    virtual platform::process::FolderChoice StateFolderChoice() const { return {}; }
 };
 
 struct SelectionRequest {

@@ -221,8 +221,7 @@ void Machine::SaveChipState()
     for (const KeptChip& chip : m_keptChips) state.chips.push_back({chip.key, chip.chip->SetRegisters()});
     m_lastSaveMicros = platform::NowMicros();
     m_savedOnce = true;
-    platform::process::CreatePrivateFolders(m_stateFolder);
-    if (platform::process::WriteFileAtomically(ChipStatePath(), EncodeChipState(state))) m_savedChanges = changes;
+    if (platform::process::WriteOwnFile(ChipStatePath(), EncodeChipState(state))) m_savedChanges = changes;
 }
 
 void Machine::FollowChipState()

@@ -1,6 +1,8 @@
 #include "update/VersionCheck.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -14,6 +16,7 @@
 
 #include "frame/WaitCursor.h"
 #include "platform/net/Download.h"
+#include "platform/process/FolderRule.h"
 #include "platform/process/Folders.h"
 #include "platform/process/UserFile.h"
 #include "platform/ui/Ui.h"
@@ -59,18 +62,33 @@ std::string DigestText(const std::string& text)
     return digest;
 }
 
-// The digest of the downloaded updater; "" when it cannot be read whole or the
+// The digest of the open updater; "" when it cannot be read whole or the
 // check was stopped meanwhile.
-std::string FileDigest(const std::string& path, const CheckServices& services)
+std::string FileDigest(int fd, const CheckServices& services)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto failure = platform::process::ReadOwnFileInPieces(path, kUpdaterMaxBytes, [&](std::string_view piece) {
+    const auto failure = platform::process::ReadOpenFileInPieces(fd, kUpdaterMaxBytes, [&](std::string_view piece) {
         hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
         return !Stopped(services);
     });
     if (failure != platform::process::ReadFailure::None) return {};
     return hash.result().toHex().toStdString();
 }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 }  // namespace
 
@@ -176,15 +194,46 @@ bool PingHost(const std::string& host, const CheckServices& services)
     return services.resolveHost && services.resolveHost(host, services.resolveTimeoutMs, services.cancelled);
 }
 
-std::string StartProgram(const std::string& path)
+std::string StartProgram(int fd, const std::string& name)
 {
-    if (path.empty() || path.front() != '/') return std::strerror(EINVAL);
-    std::string program = path;
+    if (fd < 0) return std::strerror(EBADF);
+    std::string program = name;
     char* argv[] = {program.data(), nullptr};
-    pid_t child = 0;
-    // posix_spawn reports the exec's own failure (ENOEXEC, EACCES) too.
-    const int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    return error == 0 ? std::string() : std::string(std::strerror(error));
+    // The child reports a failed exec through this pipe; it closes by itself
+    // when the exec succeeds.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::strerror(error);
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here. A copy without close-on-exec:
+        // a script's interpreter opens its file through /proc/self/fd.
+        const int file = ::dup(fd);
+        int error = file < 0 ? errno : 0;
+        if (file >= 0) {
+            ::syscall(SYS_execveat, file, "", argv, environ, AT_EMPTY_PATH);
+            error = errno;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        ::waitpid(child, nullptr, 0);
+        return std::strerror(error);
+    }
+    return {};
 }
 
 int RunVersionCheck(const CheckServices& services)
@@ -195,7 +244,7 @@ int RunVersionCheck(const CheckServices& services)
         if (Stopped(services) || !HasNetworkAddress(services)) return 0;
         const std::string host = QUrl(QString::fromStdString(services.serverBase)).host().toStdString();
         if (Stopped(services) || !PingHost(host, services)) return 0;
-        if (Stopped(services) || !platform::process::MakePrivateFolder(services.cacheFolder)) return 0;
+        if (Stopped(services) || !platform::process::OwnFolder(services.cacheFolder, true).IsOpen()) return 0;
         VersionCheck check(kAppName, services);
         check.Run();
     } catch (...) {
@@ -281,12 +330,15 @@ std::string VersionCheck::InstallFailure(const CatalogueEntry& entry, const std:
         default: return "the download failed.";
         }
     }
-    const std::string actual = update::FileDigest(path, m_services);
+    // From here on the updater is this open file: its digest is checked on it
+    // and it is started from it, whatever becomes of its path meanwhile.
+    const update::FileDescriptor updater(platform::process::OpenOwnFile(path));
+    const std::string actual = updater.Get() < 0 ? std::string() : update::FileDigest(updater.Get(), m_services);
     if (actual.empty()) return "the downloaded updater could not be read.";
     if (actual != digest) return "its SHA-256 digest does not match the catalogue's.";
     if (update::Stopped(m_services)) return "the program is closing.";
     if (!m_services.launch) return "it cannot be started here.";
-    if (const std::string why = m_services.launch(path); !why.empty())
+    if (const std::string why = m_services.launch(updater.Get(), path); !why.empty())
         return "the updater could not be started (" + why + ").";
     return {};
 }

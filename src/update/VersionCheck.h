@@ -22,7 +22,8 @@ namespace update {
 struct CheckServices {
     // The update server's base address (a setting; empty: no check is made).
     std::string serverBase;
-    // The private folder for "Utility.xml" and the updater.
+    // The private folder for "Utility.xml" and the updater (it must pass the
+    // folder rule, FolderRule.h).
     std::string cacheFolder;
     // The network adapters' addresses (nothing: the list cannot be had).
     std::function<std::optional<std::vector<platform::net::AdapterAddress>>()> adapters;
@@ -34,9 +35,10 @@ struct CheckServices {
     std::function<bool(const std::string& text)> ask;
     // Tells the user something (an update that cannot be installed).
     std::function<void(const std::string& text)> tell;
-    // Starts the updater by its absolute path: "" once started, else why it
-    // could not be (an error text such as "Exec format error").
-    std::function<std::string(const std::string& path)> launch;
+    // Starts the updater from the open file whose digest was checked (path:
+    // where it lies, for its name): "" once started, else why it could not be
+    // (an error text such as "Exec format error").
+    std::function<std::string(int fd, const std::string& path)> launch;
     // Closes the program through its normal shut-down path.
     std::function<void()> exit;
     // True once the program is shutting down: the check ends at its next step.
@@ -71,9 +73,11 @@ bool HasNetworkAddress(const CheckServices& services);
 // True when the host name resolves; false otherwise.
 bool PingHost(const std::string& host, const CheckServices& services);
 
-// Starts a program by its absolute path, without a shell, not waiting for it:
-// "" once started, else the error text (a relative path: "Invalid argument").
-std::string StartProgram(const std::string& path);
+// Starts the program in the open file fd, without a shell and without looking
+// its path up again (name is its argv[0]), not waiting for it: "" once started,
+// else the error text. A script is started too: its interpreter reads it
+// through /proc/self/fd.
+std::string StartProgram(int fd, const std::string& name);
 
 // The thread body: the steps of the check inside one handler that discards
 // every exception. Returns 0.

@@ -153,7 +153,7 @@ TEST_F(AppTest, LockThatCannotBeCreatedIsReportedWithItsPathAndWhy)
     CTunewrightApp app(services);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created.\n" + services.lockPath +
-                                                        ": Not a directory"}));
+                                                        ": " + home.File("machines") + " is not a folder"}));
     EXPECT_EQ(boardsBuilt, 0);
 }
 

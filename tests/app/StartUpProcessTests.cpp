@@ -232,7 +232,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
     };
     const Case cases[] = {
         {"another instance", "QB5136", kRefused, SIGTERM},
-        {"the lock", "QB5136", "tunewright: Tunewright mutex can not be created.\n", SIGINT},
+        {"a refused folder", "QB5136", "/machines is not a folder", SIGINT},
         {"unknown machine", "+switch-on", "There is no simulated machine for the board class \"\"", SIGTERM},
         {"no driver", std::nullopt, "tunewright: Driver can't Load !", SIGTERM},
     };
@@ -248,15 +248,12 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
             std::filesystem::create_directories(home.File("machines/QB5136"));
             holder = ::open(MachineLock(home, "QB5136").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-        } else if (std::string(c.box) == "the lock") {
+        } else if (std::string(c.box) == "a refused folder") {
             home.Write("machines", "");  // no folder for the machine's state
         }
         Program program({{"TUNEWRIGHT_HOME", home.Path()}, {"TUNEWRIGHT_MACHINE", c.machine}});
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(program.WaitForError(c.shown)) << program.Errors();
-        if (std::string(c.box) == "the lock") {
-            EXPECT_TRUE(program.WaitForError(MachineLock(home, "QB5136") + ": Not a directory")) << program.Errors();
-        }
         // The box is up, waiting for the user.
         std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(program.Running()) << program.Errors();
@@ -326,4 +323,22 @@ TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
     }
+}
+
+// A folder of the program's that the folder rule refuses is named at start, and
+// nothing is written in it, also by the orderly end (TUNEWRIGHT_HOME a shared
+// folder: the mode files would be refused on every later run).
+TEST(StartUpFolders, ARefusedFolderIsNamedAtStartAndNothingIsWrittenInIt)
+{
+    TempFolder home;
+    const std::string shared = home.File("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    Program program({{"TUNEWRIGHT_HOME", shared}, {"TUNEWRIGHT_MACHINE", "QB5136"}, {"HOME", home.Path()}});
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.WaitForError("tunewright: " + shared + " is writable by others (mode 1777)\n"))
+        << program.Errors();
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(program.WaitForEnd(60s));
+    EXPECT_TRUE(std::filesystem::is_empty(shared));
 }

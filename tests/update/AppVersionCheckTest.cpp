@@ -38,7 +38,7 @@ protected:
             check.adapters = [] { return std::vector<platform::net::AdapterAddress>{{"eth0", "192.168.1.20"}}; };
             check.resolveHost = [](const std::string&, std::uint32_t, const std::function<bool()>&) { return true; };
             check.installedVersion = [] { return std::string("2.1.15"); };
-            check.launch = [this](const std::string& path) {
+            check.launch = [this](int, const std::string& path) {
                 launched = path;
                 return std::string();
             };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +13,7 @@
 
 #include "LoopbackServer.h"
 #include "platform/net/Download.h"
-#include "platform/process/Folders.h"
+#include "platform/process/FolderRule.h"
 #include "support/TempFolder.h"
 
 using platform::net::DownloadError;
@@ -194,22 +195,21 @@ TEST_F(DownloadTest, WorksFromAThreadOfItsOwn)
     EXPECT_EQ(folder.Read("file"), payload.toStdString());
 }
 
-TEST(PrivateFolderTest, IsMadeOwnerOnlyAndALinkIsRefused)
+TEST(PrivateFolderTest, IsMadeOwnerOnlyAndAnotherUsersLinkIsRefused)
 {
     TempFolder folder;
     const std::string cache = folder.File("a/b/cache");
-    ASSERT_TRUE(platform::process::MakePrivateFolder(cache));
+    ASSERT_TRUE(platform::process::OwnFolder(cache, true).IsOpen());
     EXPECT_EQ(ModeOf(cache), 0700u);
     // The folders made above it are the owner's only too.
     EXPECT_EQ(ModeOf(folder.File("a")), 0700u);
     EXPECT_EQ(ModeOf(folder.File("a/b")), 0700u);
-    ::chmod(cache.c_str(), 0755);
-    ASSERT_TRUE(platform::process::MakePrivateFolder(cache));
-    EXPECT_EQ(ModeOf(cache), 0700u);
 
     std::filesystem::create_directory(folder.File("elsewhere"));
     std::filesystem::create_directory_symlink(folder.File("elsewhere"), folder.File("linked"));
-    EXPECT_FALSE(platform::process::MakePrivateFolder(folder.File("linked")));
+    ASSERT_EQ(::lchown(folder.File("linked").c_str(), 4242, 4242), 0);
+    EXPECT_EQ(platform::process::OwnFolder(folder.File("linked"), true).Refusal(),
+              folder.File("linked") + " is a link owned by uid 4242");
     folder.Write("plain", "x");
-    EXPECT_FALSE(platform::process::MakePrivateFolder(folder.File("plain")));
+    EXPECT_EQ(platform::process::OwnFolder(folder.File("plain"), true).Refusal(), folder.File("plain") + " is not a folder");
 }

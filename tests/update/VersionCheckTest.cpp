@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,13 +71,16 @@ struct Harness {
             return yes;
         };
         services.tell = [this](const std::string& text) { told.push_back(text); };
-        services.launch = [this](const std::string& path) {
+        services.launch = [this](int fd, const std::string& path) {
             launched.push_back(path);
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            launchedBytes = bytes.str();
-            launchedMode = ModeOf(path);
+            if (onLaunch) onLaunch(path);
+            // What would be started is the open file, whatever lies at path now.
+            launchedBytes.clear();
+            char buffer[4096];
+            for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(launchedBytes.size()))) > 0;)
+                launchedBytes.append(buffer, static_cast<std::size_t>(n));
+            struct stat info {};
+            launchedMode = ::fstat(fd, &info) == 0 ? (info.st_mode & 0777) : 0;
             return launchError;
         };
         services.exit = [this] { ++exits; };
@@ -99,6 +103,7 @@ struct Harness {
     std::vector<std::string> hosts, asked, told, launched;
     std::string launchedBytes;
     unsigned launchedMode = 0;
+    std::function<void(const std::string& path)> onLaunch;
     int exits = 0;
 };
 
@@ -125,6 +130,23 @@ TEST_F(VersionCheckTest, YesDownloadsTheUpdaterChecksItsDigestStartsItAndClosesT
     // "Utility.xml" and the updater live in the private cache folder.
     EXPECT_EQ(ModeOf(services.cacheFolder), 0700u);
     EXPECT_EQ(ModeOf(CacheFile("Utility.xml")), 0600u);
+}
+
+// Someone who swaps the file at the updater's path after its digest was
+// checked changes nothing: the start uses the checked file.
+TEST_F(VersionCheckTest, TheUpdaterStartedIsTheFileWhoseDigestWasChecked)
+{
+    ServeCatalogue(Entry("2.1.20", "a"));
+    server.Serve(Updater("a"), "abc");
+    answers = {true};
+    onLaunch = [](const std::string& path) {
+        std::filesystem::remove(path);
+        std::ofstream(path, std::ios::binary) << "#!/bin/sh\necho swapped\n";
+    };
+    Check();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launchedBytes, "abc");
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(VersionCheckTest, NoGoesOnToTheNextNewerEntryAndNoToEveryOneInstallsNothing)
@@ -268,9 +290,9 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         {"not startable",
          [](Harness& t) {
              // "abc" is no program: the real start fails as the system says.
-             t.services.launch = [&t](const std::string& path) {
+             t.services.launch = [&t](int fd, const std::string& path) {
                  t.launched.push_back(path);
-                 return update::StartProgram(path);
+                 return update::StartProgram(fd, path);
              };
          },
          "The update could not be installed: the updater could not be started (Exec format error).", true, true},
@@ -323,16 +345,35 @@ TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
 }
 
-TEST(StartProgramTest, RunsAProgramByItsAbsolutePathOnly)
+// The updater runs from the descriptor whose digest was checked: what lies at
+// its path by the time it starts does not matter. A script runs too (its
+// interpreter reads it through /proc/self/fd).
+TEST(StartProgramTest, RunsTheOpenFileNotWhatLiesAtItsPath)
 {
     TempFolder folder;
-    const std::string marker = folder.File("ran");
     const std::string script = folder.File("updater");
-    { std::ofstream(script) << "#!/bin/sh\necho started > '" << marker << "'\n"; }
-    ::chmod(script.c_str(), 0700);
-    EXPECT_EQ(update::StartProgram("updater"), "Invalid argument");
-    EXPECT_EQ(update::StartProgram(""), "Invalid argument");
-    ASSERT_EQ(update::StartProgram(script), "");
-    for (int i = 0; i < 200 && !folder.Exists("ran"); ++i) ::usleep(10000);
-    EXPECT_TRUE(folder.Exists("ran"));
+    const auto writeScript = [&](const std::string& marker) {
+        const std::string temporary = script + ".new";
+        { std::ofstream(temporary) << "#!/bin/sh\necho started > '" << folder.File(marker) << "'\n"; }
+        ::chmod(temporary.c_str(), 0700);
+        std::filesystem::rename(temporary, script);
+    };
+    writeScript("checked");
+    const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Swapped after the check, before the start.
+    writeScript("swapped");
+    ASSERT_EQ(update::StartProgram(fd, script), "");
+    for (int i = 0; i < 500 && !folder.Exists("checked"); ++i) ::usleep(10000);
+    EXPECT_TRUE(folder.Exists("checked"));
+    EXPECT_FALSE(folder.Exists("swapped"));
+    ::close(fd);
+
+    EXPECT_EQ(update::StartProgram(-1, script), "Bad file descriptor");
+    // No program at all: the exec's own error.
+    folder.Write("data", "abc");
+    ::chmod(folder.File("data").c_str(), 0700);
+    const int data = ::open(folder.File("data").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(update::StartProgram(data, folder.File("data")), "Exec format error");
+    ::close(data);
 }

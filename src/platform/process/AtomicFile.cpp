@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+
+#include "platform/process/FolderRule.h"
 
 namespace platform::process {
 
@@ -43,17 +46,34 @@ std::string RandomSuffix()
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path, unsigned mode) : m_path(std::move(path))
+AtomicFile::AtomicFile(std::string path, unsigned mode, Place place) : m_path(std::move(path))
 {
     if (m_path.empty() || m_path.back() == '/') {
         m_error = ENOENT;
         return;
     }
+    m_name = m_path;
+    if (place == Place::OwnFolder || InProgramFolder(m_path)) {
+        const std::filesystem::path target(m_path);
+        OwnFolder folder(target.parent_path().string(), true);
+        if (!folder.IsOpen()) {
+            m_refusal = folder.Refusal();
+            m_error = folder.Error() ? folder.Error() : EACCES;
+            return;
+        }
+        m_folder = ::dup(folder.Fd());
+        if (m_folder < 0) {
+            m_error = errno;
+            return;
+        }
+        m_name = target.filename().string();
+    }
+    const int at = m_folder >= 0 ? m_folder : AT_FDCWD;
     // A name already taken (by anyone, as anything) is never opened: try another.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = m_path + ".tmp-" + RandomSuffix();
-        m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
+        std::string temporary = m_name + ".tmp-" + RandomSuffix();
+        m_fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
         if (m_fd >= 0) {
             m_temporary = std::move(temporary);
             return;
@@ -66,7 +86,8 @@ AtomicFile::AtomicFile(std::string path, unsigned mode) : m_path(std::move(path)
 AtomicFile::~AtomicFile()
 {
     if (m_fd >= 0) CallClose(m_fd);
-    if (!m_temporary.empty() && !m_committed) ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty() && !m_committed) ::unlinkat(m_folder >= 0 ? m_folder : AT_FDCWD, m_temporary.c_str(), 0);
+    if (m_folder >= 0) ::close(m_folder);
 }
 
 bool AtomicFile::Fail(int error)
@@ -101,7 +122,8 @@ bool AtomicFile::Commit()
     }
     // A failed close (a network file system's late write error) loses data too.
     if (CallClose(fd) != 0) return Fail(errno);
-    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) return Fail(errno);
+    const int at = m_folder >= 0 ? m_folder : AT_FDCWD;
+    if (::renameat(at, m_temporary.c_str(), at, m_name.c_str()) != 0) return Fail(errno);
     m_committed = true;
     return true;
 }

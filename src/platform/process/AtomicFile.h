@@ -17,12 +17,20 @@
 //     replaces a link at the target, it never writes through it.
 //   - Otherwise, and when the object goes without Commit, the temporary file is
 //     removed and the target is as it was.
+//   - A file in one of the program's own folders (and any file kept as the
+//     program's own, Place::OwnFolder) is written only when its folder passes
+//     the folder rule (FolderRule.h), missing folders made owner-only; the
+//     temporary file and the rename then go through the folder's descriptor.
 namespace platform::process {
 
 class AtomicFile {
 public:
+    enum class Place {
+        AsGiven,    // where the caller says (the folder rule for the program's folders)
+        OwnFolder,  // a file the program keeps: the folder rule wherever it is
+    };
     // Creates the temporary file beside path with mode (less the umask).
-    explicit AtomicFile(std::string path, unsigned mode = 0644);
+    explicit AtomicFile(std::string path, unsigned mode = 0644, Place place = Place::AsGiven);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -35,12 +43,17 @@ public:
     // The error number of the first step that failed (0 while none has).
     int Error() const { return m_error; }
     const std::string& Path() const { return m_path; }
+    // Why the folder rule refused the target's folder ("" when it did not).
+    const std::string& Refusal() const { return m_refusal; }
 
 private:
     bool Fail(int error);
 
     std::string m_path;
-    std::string m_temporary;
+    std::string m_refusal;
+    int m_folder = -1;      // the checked folder's descriptor, or -1: by path
+    std::string m_name;     // the target relative to m_folder (the whole path without one)
+    std::string m_temporary;  // likewise
     int m_fd = -1;
     int m_error = 0;
     bool m_committed = false;

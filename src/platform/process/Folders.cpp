@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "platform/process/AtomicFile.h"
+#include "platform/process/FolderRule.h"
 
 namespace platform::process {
 
@@ -18,22 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string* g_accountHome = nullptr;
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : std::string();
 }
 
-// A variable naming a folder counts only with an absolute path.
-std::string FolderVariable(const char* name)
-{
-    std::string value = Env(name);
-    return !value.empty() && value.front() == '/' ? value : std::string();
-}
-
 // The home folder of the account the program runs as (its effective user).
 std::string AccountHome()
 {
+    if (g_accountHome) return *g_accountHome;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     for (;;) {
@@ -49,22 +46,111 @@ std::string AccountHome()
     }
 }
 
-// $HOME, else the account's home; never a shared folder ("" when neither).
-fs::path HomeFolder()
+// Whether root would keep its files in another user's folder there: a folder
+// on the way (as far as it exists) that belongs to someone else.
+bool IntoAnotherUsersFolder(const fs::path& path)
 {
-    if (auto home = FolderVariable("HOME"); !home.empty()) return home;
-    return AccountHome();
+    if (::geteuid() != 0) return false;
+    fs::path partial;
+    for (const fs::path& part : path) {
+        partial /= part;
+        struct stat info {};
+        if (::stat(partial.c_str(), &info) != 0) return false;
+        if (info.st_uid != 0) return true;
+    }
+    return false;
 }
 
-fs::path XdgFolder(const char* variable, const fs::path& fallback)
+// Where a folder of the program's is, before the folder rule: the test
+// variable (when given), else the XDG variable, else under the home folder.
+FolderChoice Locate(const char* testVariable, const char* xdgVariable, const fs::path& underHome)
 {
-    if (auto value = FolderVariable(variable); !value.empty()) return fs::path(value) / "tunewright";
-    const fs::path home = HomeFolder();
-    if (home.empty()) return {};
-    return home / fallback / "tunewright";
+    FolderChoice choice;
+    auto passOver = [&choice](const char* name, const std::string& value, const std::string& why) {
+        if (choice.note.empty()) choice.note = std::string(name) + " (" + value + ") " + why;
+    };
+    const std::string rootsOwn = "is another user's folder: root keeps its files in its own home";
+    if (testVariable) {
+        if (const std::string value = Env(testVariable); !value.empty()) {
+            if (value.front() == '/') {
+                choice.path = value;
+                return choice;
+            }
+            passOver(testVariable, value, "is not an absolute path: it is not used");
+        }
+    }
+    if (const std::string value = Env(xdgVariable); !value.empty()) {
+        const fs::path folder = fs::path(value) / "tunewright";
+        if (value.front() != '/') {
+            passOver(xdgVariable, value, "is not an absolute path: it is not used");
+        } else if (IntoAnotherUsersFolder(folder)) {
+            passOver(xdgVariable, value, rootsOwn);
+        } else {
+            choice.path = folder.string();
+            return choice;
+        }
+    }
+    std::string home = Env("HOME");
+    if (!home.empty() && home.front() != '/') home.clear();
+    if (!home.empty() && IntoAnotherUsersFolder(fs::path(home) / underHome / "tunewright")) {
+        passOver("HOME", home, rootsOwn);
+        home.clear();
+    }
+    if (home.empty()) home = AccountHome();
+    if (!home.empty()) choice.path = (fs::path(home) / underHome / "tunewright").string();
+    return choice;
 }
+
+FolderChoice Checked(FolderChoice choice)
+{
+    if (!choice.path.empty()) choice.refusal = FolderRefusal(choice.path);
+    return choice;
+}
+
+FolderChoice LocateUserData() { return Locate("TUNEWRIGHT_HOME", "XDG_CONFIG_HOME", ".config"); }
+FolderChoice LocateCache() { return Locate(nullptr, "XDG_CACHE_HOME", ".cache"); }
+FolderChoice LocateState() { return Locate("TUNEWRIGHT_HOME", "XDG_STATE_HOME", fs::path(".local") / "state"); }
 
 }  // namespace
+
+FolderChoice ChooseUserDataFolder() { return Checked(LocateUserData()); }
+FolderChoice ChooseCacheFolder() { return Checked(LocateCache()); }
+FolderChoice ChooseStateFolder() { return Checked(LocateState()); }
+
+FolderChoice ChooseFolderBelow(const FolderChoice& base, const std::string& below)
+{
+    FolderChoice choice = base;
+    if (base.path.empty()) return choice;
+    choice.path = (fs::path(base.path) / below).string();
+    if (choice.refusal.empty()) choice.refusal = FolderRefusal(choice.path);
+    return choice;
+}
+
+std::vector<std::string> OwnFolderRoots()
+{
+    return {LocateUserData().path, LocateCache().path, LocateState().path};
+}
+
+std::vector<std::string> FolderReport(const std::vector<FolderChoice>& choices)
+{
+    std::vector<std::string> lines;
+    std::vector<std::string> refusals;
+    auto add = [&lines](std::string line) {
+        if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+    };
+    for (const FolderChoice& choice : choices) {
+        add(choice.note);
+        // Folders refused for one reason (the config and the state folder are
+        // often one) are named once.
+        if (choice.refusal.empty() || std::find(refusals.begin(), refusals.end(), choice.refusal) != refusals.end())
+            continue;
+        refusals.push_back(choice.refusal);
+        // "/x is writable by others (mode 1777)", or the folder and what is at fault above it.
+        if (choice.refusal.rfind(choice.path + " ", 0) == 0) add(choice.refusal);
+        else add(choice.path + ": " + choice.refusal);
+    }
+    return lines;
+}
 
 std::string ProgramFile()
 {
@@ -73,22 +159,9 @@ std::string ProgramFile()
     return error ? std::string() : self.string();
 }
 
-std::string UserDataFolder()
-{
-    if (auto home = Env("TUNEWRIGHT_HOME"); !home.empty()) return home;
-    return XdgFolder("XDG_CONFIG_HOME", ".config").string();
-}
-
-std::string CacheFolder()
-{
-    return XdgFolder("XDG_CACHE_HOME", ".cache").string();
-}
-
-std::string StateFolder()
-{
-    if (auto home = Env("TUNEWRIGHT_HOME"); !home.empty()) return home;
-    return XdgFolder("XDG_STATE_HOME", fs::path(".local") / "state").string();
-}
+std::string UserDataFolder() { return ChooseUserDataFolder().InUse(); }
+std::string CacheFolder() { return ChooseCacheFolder().InUse(); }
+std::string StateFolder() { return ChooseStateFolder().InUse(); }
 
 std::string ProgramDataFolder()
 {
@@ -109,7 +182,6 @@ std::string BesideProgram(const std::string& name)
 {
     const std::string folder = UserDataFolder();
     if (folder.empty()) return {};
-    CreatePrivateFolders(folder);
     return (fs::path(folder) / name).string();
 }
 
@@ -122,32 +194,23 @@ std::string ResolveDataPath(const std::string& windowsPath)
     return (fs::path(ProgramDataFolder()) / path).string();
 }
 
-bool CreatePrivateFolders(const std::string& path)
-{
-    if (path.empty()) return false;
-    fs::path partial;
-    for (const fs::path& part : fs::path(path)) {
-        partial /= part;
-        if (part == "/" || part == "." || part.empty()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool MakePrivateFolder(const std::string& path)
-{
-    if (!CreatePrivateFolders(path)) return false;
-    struct stat info {};
-    // lstat: a link in the folder's place is refused, not followed.
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
-}
-
 bool WriteFileAtomically(const std::string& path, const std::string& content)
 {
     AtomicFile file(path);
     return file.Write(content) && file.Commit();
 }
+
+bool WriteOwnFile(const std::string& path, const std::string& content)
+{
+    AtomicFile file(path, 0644, AtomicFile::Place::OwnFolder);
+    return file.Write(content) && file.Commit();
+}
+
+ScopedAccountHome::ScopedAccountHome(std::string home) : m_home(std::move(home)), m_previous(g_accountHome)
+{
+    g_accountHome = &m_home;
+}
+
+ScopedAccountHome::~ScopedAccountHome() { g_accountHome = m_previous; }
 
 }  // namespace platform::process

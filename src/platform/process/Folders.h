@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where the program keeps its files on Linux.
 //   user data folder  "beside the program" files (mode files, default files, report):
@@ -14,36 +15,75 @@
 // <home> is $HOME, else the home folder of the running user's account entry; a
 // folder is never taken from a shared place such as the temporary folder, so
 // with no home at all these folders are "" and nothing is read or written.
-// XDG variables and HOME count only when they hold an absolute path.
+// A variable naming a folder counts only with an absolute path; one that does
+// not is passed over (and said so at start). Root never keeps its files in
+// another user's folder: when HOME or an XDG variable leads into one (sudo
+// without -H), root's folders come from its own account entry.
+// Each folder is used only when it passes the folder rule (FolderRule.h);
+// a refused folder is "" here, so nothing is read from or written to it.
 namespace platform::process {
 
+// One of the program's folders and whether it is used.
+struct FolderChoice {
+    std::string path;     // where it is ("" when there is none)
+    std::string refusal;  // why the folder rule refuses it ("" when it is used)
+    std::string note;     // a variable that was passed over, and why ("" when none)
+    // The folder when it is used, else "".
+    std::string InUse() const { return refusal.empty() ? path : std::string(); }
+};
+
+FolderChoice ChooseUserDataFolder();
+FolderChoice ChooseCacheFolder();
+FolderChoice ChooseStateFolder();
+// A folder below a chosen one (a simulated machine's "machines/<class>"): refused
+// when its base is, or when the rule refuses it itself.
+FolderChoice ChooseFolderBelow(const FolderChoice& base, const std::string& below);
+
+// The folders in use ("" when refused or when there is none).
 std::string UserDataFolder();
-std::string ProgramDataFolder();
 std::string CacheFolder();
 std::string StateFolder();
+std::string ProgramDataFolder();
 // Full path of the running program file.
 std::string ProgramFile();
 
+// The program's folders as the environment names them, used or not: what the
+// folder rule counts as the program's own.
+std::vector<std::string> OwnFolderRoots();
+
+// What start-up tells about the folders: one line for each refused folder and
+// each variable passed over, each line once.
+std::vector<std::string> FolderReport(const std::vector<FolderChoice>& choices);
+
 // A file "beside the program": the user data folder joined with name (the
-// folder created on demand, owner only). "" when there is no user data folder.
+// folder is made when the file is first written). "" when there is no user
+// data folder in use.
 std::string BesideProgram(const std::string& name);
 
 // Maps a Windows-style relative asset path ("Image\Default\Background.bmp") to
 // the program data folder. Absolute paths are returned with separators mapped only.
 std::string ResolveDataPath(const std::string& windowsPath);
 
-// Creates path and every missing folder above it, each one it makes open to
-// its owner only (0700); folders already there are left as they are. True when
-// path is a folder afterwards.
-bool CreatePrivateFolders(const std::string& path);
-
-// Makes path a folder that only its owner can enter (0700), creating it (and
-// its parents, 0700) when missing. False when it cannot be made, or when path
-// is a link, not a folder or not owned by this user.
-bool MakePrivateFolder(const std::string& path);
-
 // Writes content whole (see AtomicFile.h): true once it has landed at path;
-// false when any step failed, path then left as it was.
+// false when any step failed, path then left as it was. A path in one of the
+// program's folders is written only when the folder passes the rule.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
+// The same for a file the program keeps under a fixed name: its folder passes
+// the rule wherever it is, and is made (0700) when missing.
+bool WriteOwnFile(const std::string& path, const std::string& content);
+
+// While it lives, the account entry's home folder is home (tests: root's own
+// folders without touching the real ones).
+class ScopedAccountHome {
+public:
+    explicit ScopedAccountHome(std::string home);
+    ~ScopedAccountHome();
+    ScopedAccountHome(const ScopedAccountHome&) = delete;
+    ScopedAccountHome& operator=(const ScopedAccountHome&) = delete;
+
+private:
+    std::string m_home;
+    const std::string* m_previous;
+};
 
 }  // namespace platform::process

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/process/Folders.h"
+#include "platform/process/FolderRule.h"
 
 namespace platform::process {
 
@@ -74,10 +74,16 @@ int SingleInstance::Open(Scope scope)
     // Never through a link, and never waiting on a FIFO put in the file's place.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (scope == Scope::SystemWide) return OpenSystemWide();
-    // The folders above it are made private to the user; where they cannot
-    // be made, the open says why.
-    CreatePrivateFolders(std::filesystem::path(m_path).parent_path().string());
-    return ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+    // The lock's folder is the machine's state folder: it must pass the folder
+    // rule (missing folders are made, owner only); otherwise the rule says why.
+    const std::filesystem::path path(m_path);
+    const OwnFolder folder(path.parent_path().string(), true);
+    if (!folder.IsOpen()) {
+        m_reason = folder.Refusal();
+        errno = folder.Error();
+        return -1;
+    }
+    return ::openat(folder.Fd(), path.filename().c_str(), O_RDWR | O_CREAT | kFlags, 0600);
 }
 
 void SingleInstance::Acquire(Scope scope)
@@ -85,7 +91,7 @@ void SingleInstance::Acquire(Scope scope)
     if (m_path.empty()) return Fail("no folder to keep the lock in");
     m_fd = Open(scope);
     if (m_fd < 0 && m_result == Result::CannotCreate && !m_reason.empty()) return;
-    if (m_fd < 0) return Fail(std::strerror(errno));
+    if (m_fd < 0) return Fail(m_reason.empty() ? std::string(std::strerror(errno)) : m_reason);
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) return Fail(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return Fail("not a regular file");

@@ -15,7 +15,8 @@ class SingleInstance {
 public:
     enum class Result { First, AlreadyRunning, CannotCreate };
     enum class Scope {
-        // A file in the user's own folder; missing folders are made (0700).
+        // A file in a folder of the program's, taken only when the folder passes
+        // the folder rule (FolderRule.h); missing folders are made (0700).
         Private,
         // The system-wide file: taken only by root (no one else opens it), in a
         // folder of root's that no one else may write, made 0700 when missing;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/process/FolderRule.h"
+
 namespace platform::process {
 
 namespace {
@@ -34,7 +36,8 @@ std::string Octal(unsigned mode)
 {
     char text[8];
     const auto end = std::to_chars(text, text + sizeof text, mode & 07777, 8).ptr;
-    return "0" + std::string(text, end);
+    const std::string digits(text, end);
+    return std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
 }
 
 ReadFailure Refuse(const std::string& path, const std::string& why)
@@ -54,48 +57,51 @@ std::string Distrust(const struct stat& status, mode_t writableBy)
     return {};
 }
 
-// Opens path for reading without blocking; for an own file, through its
-// folder, both checked on their descriptors. -1 with *failure set otherwise.
+// Opens path for reading without blocking; an own file through its folder,
+// which must pass the folder rule, and never through a link. -1 with *failure
+// set otherwise.
 int OpenForReading(const std::string& path, bool own, ReadFailure* failure)
 {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     *failure = ReadFailure::CannotOpen;
     if (!own) return ::open(path.c_str(), kFlags);
+    if (path.empty()) return -1;  // no folder in use: nothing to read
 
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat status {};
-    if (directory.Get() < 0 || ::fstat(directory.Get(), &status) != 0) return -1;
-    // Anyone who may write the folder may swap the file in it.
-    if (const std::string why = Distrust(status, S_IWOTH); !why.empty()) {
-        *failure = Refuse(path, "its folder " + folder + " is " + why);
+    const OwnFolder directory(folder, false);
+    if (!directory.IsOpen()) {
+        if (!directory.Refusal().empty()) *failure = Refuse(path, "its folder " + directory.Refusal());
         return -1;
     }
-    return ::openat(directory.Get(), name.c_str(), kFlags);
+    const int fd = ::openat(directory.Fd(), name.c_str(), kFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) *failure = Refuse(path, "it is a link");
+    return fd;
 }
 
-ReadFailure ReadPieces(const std::string& path, std::uint64_t maxBytes, bool own,
-                       const std::function<bool(std::string_view)>& consume)
+// Checks an opened file: a regular file, and for an own file one of a trusted
+// owner that no one else may write.
+ReadFailure CheckOpened(const std::string& path, int fd, bool own, struct stat& status)
 {
-    // O_NONBLOCK: opening a FIFO without a writer, or a device, returns at once.
-    ReadFailure openFailure = ReadFailure::None;
-    const Descriptor file(OpenForReading(path, own, &openFailure));
-    if (file.Get() < 0) return openFailure;
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) return ReadFailure::ReadError;
+    if (::fstat(fd, &status) != 0) return ReadFailure::ReadError;
     if (!S_ISREG(status.st_mode)) return ReadFailure::NotAFile;
     if (own) {
         if (const std::string why = Distrust(status, S_IWGRP | S_IWOTH); !why.empty()) return Refuse(path, why);
     }
+    return ReadFailure::None;
+}
+
+ReadFailure ReadOpened(int fd, const struct stat& status, std::uint64_t maxBytes,
+                       const std::function<bool(std::string_view)>& consume)
+{
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > maxBytes) return ReadFailure::TooLarge;
 
     std::array<char, 64 * 1024> buffer;
     std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(total));
         if (n < 0) {
             if (errno == EINTR) continue;
             return ReadFailure::ReadError;
@@ -108,6 +114,19 @@ ReadFailure ReadPieces(const std::string& path, std::uint64_t maxBytes, bool own
     // Fewer bytes than the file had when opened: it was cut while read.
     if (total < size) return ReadFailure::ReadError;
     return ReadFailure::None;
+}
+
+ReadFailure ReadPieces(const std::string& path, std::uint64_t maxBytes, bool own,
+                       const std::function<bool(std::string_view)>& consume)
+{
+    // O_NONBLOCK: opening a FIFO without a writer, or a device, returns at once.
+    ReadFailure openFailure = ReadFailure::None;
+    const Descriptor file(OpenForReading(path, own, &openFailure));
+    if (file.Get() < 0) return openFailure;
+    struct stat status {};
+    if (const ReadFailure failure = CheckOpened(path, file.Get(), own, status); failure != ReadFailure::None)
+        return failure;
+    return ReadOpened(file.Get(), status, maxBytes, consume);
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, std::uint64_t maxBytes, bool own, ReadFailure* failure)
@@ -155,6 +174,30 @@ std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t m
 std::optional<std::string> ReadOwnFile(const std::string& path, std::uint64_t maxBytes, ReadFailure* failure)
 {
     return ReadWhole(path, maxBytes, true, failure);
+}
+
+int OpenOwnFile(const std::string& path, ReadFailure* failure)
+{
+    ReadFailure result = ReadFailure::None;
+    int fd = OpenForReading(path, true, &result);
+    if (fd >= 0) {
+        struct stat status {};
+        result = CheckOpened(path, fd, true, status);
+        if (result != ReadFailure::None) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (failure) *failure = result;
+    return fd;
+}
+
+ReadFailure ReadOpenFileInPieces(int fd, std::uint64_t maxBytes, const std::function<bool(std::string_view)>& consume)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return ReadFailure::ReadError;
+    if (!S_ISREG(status.st_mode)) return ReadFailure::NotAFile;
+    return ReadOpened(fd, status, maxBytes, consume);
 }
 
 }  // namespace platform::process

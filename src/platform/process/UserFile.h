@@ -21,9 +21,9 @@
 // "default.oc", "auto.timing", the cached catalogue and updater, a simulated
 // machine's state) is read with ReadOwnFile: on a shared machine anyone could
 // have put it there, so it counts only when the opened file belongs to this
-// user or root (under sudo also to the user who ran sudo, SUDO_UID) and no
-// one else may write it, and its folder is such an owner's and not writable by
-// others. Otherwise it is not read, and why is logged. Files the user picks in
+// user or root (under sudo also to the user who ran sudo, SUDO_UID), no one
+// else may write it, it is no link, and its folder passes the folder rule
+// (FolderRule.h). Otherwise it is not read, and why is logged. Files the user picks in
 // a dialog are read with ReadUserFile: they are the user's choice.
 namespace platform::process {
 
@@ -53,6 +53,15 @@ std::optional<std::string> ReadOwnFile(const std::string& path, std::uint64_t ma
                                        ReadFailure* failure = nullptr);
 ReadFailure ReadOwnFileInPieces(const std::string& path, std::uint64_t maxBytes,
                                 const std::function<bool(std::string_view)>& consume);
+
+// Opens a file the program keeps under the same rules as ReadOwnFile, for
+// reading from its descriptor (the downloaded updater: checked, then started
+// from the very file): an O_CLOEXEC descriptor the caller closes, or -1 (and
+// why in *failure).
+int OpenOwnFile(const std::string& path, ReadFailure* failure = nullptr);
+// Reads an open regular file from its start in pieces, as ReadUserFileInPieces.
+ReadFailure ReadOpenFileInPieces(int fd, std::uint64_t maxBytes,
+                                 const std::function<bool(std::string_view)>& consume);
 
 // Whether a file or folder of owner uid may hold the program's own files: this
 // user (the effective one), root, or the user who ran sudo.

@@ -71,8 +71,7 @@ bool CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
 bool CmosRtc::Save() const
 {
     if (m_stateFile.empty()) return true;
-    platform::process::CreatePrivateFolders(std::filesystem::path(m_stateFile).parent_path().string());
-    platform::process::AtomicFile file(m_stateFile, 0600);
+    platform::process::AtomicFile file(m_stateFile, 0600, platform::process::AtomicFile::Place::OwnFolder);
     if (file.Write(std::string_view(reinterpret_cast<const char*>(m_ram.data()), m_ram.size())) && file.Commit())
         return true;
     std::cerr << "tunewright: the CMOS could not be saved to " << m_stateFile << ": " << std::strerror(file.Error())

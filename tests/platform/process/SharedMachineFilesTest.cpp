@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/process/AtomicFile.h"
+#include "platform/process/FolderRule.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
 #include "platform/process/UserFile.h"
@@ -99,11 +100,14 @@ TEST(FolderChoiceTest, FoldersTheProgramCreatesAreTheOwnersOnly)
     TempFolder root;
     const ScopedEnv home("TUNEWRIGHT_HOME", root.File("a/b").c_str());
     EXPECT_EQ(platform::process::BesideProgram("LWMode.conf"), root.File("a/b/LWMode.conf"));
+    // Made when the first file is written there.
+    EXPECT_FALSE(fs::exists(root.File("a")));
+    EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "1\r\n"));
     EXPECT_EQ(ModeOf(root.File("a")), 0700u);
     EXPECT_EQ(ModeOf(root.File("a/b")), 0700u);
-    // A folder already there keeps its mode.
+    // A folder already there that no one else may write keeps its mode.
     ::chmod(root.File("a/b").c_str(), 0755);
-    platform::process::BesideProgram("LWMode.conf");
+    EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
     EXPECT_EQ(ModeOf(root.File("a/b")), 0755u);
 }
 
@@ -124,14 +128,15 @@ TEST(OwnFileTest, OnlyTheUsersOwnFileInTheUsersOwnFolderIsRead)
     const Case cases[] = {
         {"own file", 0644, me, 0700, me, nullptr, ""},
         {"root's file, owner-only", 0600, 0, 0755, 0, nullptr, ""},
-        {"group-writable folder", 0644, me, 0770, me, nullptr, ""},
+        {"group-writable folder", 0644, me, 0770, me, nullptr, "is writable by its group (mode 0770)"},
         {"another user's file", 0644, kOther, 0700, me, nullptr, "owned by uid 4242, not by this user or root"},
-        {"the sudo user's file", 0644, kOther, 0700, kOther, "4242", ""},
+        {"the sudo user's file", 0644, kOther, 0700, me, "4242", ""},
+        {"the sudo user's folder", 0644, kOther, 0700, kOther, "4242", "is owned by uid 4242"},
         {"SUDO_UID of someone else", 0644, kOther, 0700, me, "4243", "owned by uid 4242"},
         {"group-writable file", 0664, me, 0700, me, nullptr, "writable by its group (mode 0664)"},
         {"world-writable file", 0646, me, 0700, me, nullptr, "writable by others (mode 0646)"},
         {"folder writable by others", 0644, me, 0777, me, nullptr, "is writable by others (mode 0777)"},
-        {"shared temporary folder", 0644, me, 01777, 0, nullptr, "is writable by others (mode 01777)"},
+        {"shared temporary folder", 0644, me, 01777, 0, nullptr, "is writable by others (mode 1777)"},
         {"another user's folder", 0644, me, 0700, kOther, nullptr, "is owned by uid 4242"},
     };
     for (const Case& c : cases) {
@@ -295,4 +300,190 @@ TEST(AtomicFileTest, OnlyAWholeWriteLandsAndNothingElseIsTouched)
     EXPECT_FALSE(platform::process::WriteFileAtomically(folder.File("no/such/mode.conf"), "2\r\n"));
     EXPECT_FALSE(platform::process::WriteFileAtomically("", "2\r\n"));
     EXPECT_TRUE(NamesIn(folder.Path()).empty());
+}
+
+// sudo without -H leaves root with the user's HOME (and perhaps the user's XDG
+// folders): root keeps its files in its own home from its account entry, and
+// nothing is made in the user's. Tests run as root.
+TEST(FolderChoiceTest, RootNeverKeepsItsFilesInAnotherUsersHome)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "the case is root's";
+    constexpr unsigned kUser = 1001;
+    TempFolder root;
+    const std::string user = root.File("home/u");
+    const std::string own = root.File("root");
+    fs::create_directories(user + "/.config");
+    fs::create_directories(own);
+    ASSERT_EQ(::chown(user.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown((user + "/.config").c_str(), kUser, kUser), 0);
+    const platform::process::ScopedAccountHome account(own);
+    const ScopedEnv noTestHome("TUNEWRIGHT_HOME", nullptr);
+    const ScopedEnv sudo("SUDO_UID", "1001");
+    struct Case {
+        const char* what;
+        const char* xdgConfig;  // XDG_CONFIG_HOME
+        std::string note;
+    };
+    const Case cases[] = {
+        {"HOME of the user", nullptr,
+         "HOME (" + user + ") is another user's folder: root keeps its files in its own home"},
+        {"and the user's XDG folder", "/.config",
+         "XDG_CONFIG_HOME (" + user + "/.config) is another user's folder: root keeps its files in its own home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv home("HOME", user.c_str());
+        const std::string xdg = c.xdgConfig ? user + c.xdgConfig : std::string();
+        const ScopedEnv config("XDG_CONFIG_HOME", c.xdgConfig ? xdg.c_str() : nullptr);
+        const ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+        const ScopedEnv state("XDG_STATE_HOME", nullptr);
+        EXPECT_EQ(platform::process::UserDataFolder(), own + "/.config/tunewright");
+        EXPECT_EQ(platform::process::CacheFolder(), own + "/.cache/tunewright");
+        EXPECT_EQ(platform::process::StateFolder(), own + "/.local/state/tunewright");
+        const platform::process::FolderChoice choice = platform::process::ChooseUserDataFolder();
+        EXPECT_EQ(choice.note, c.note);
+        EXPECT_EQ(choice.refusal, "");
+        // Written where root's own folders are; the user's home stays as it was.
+        EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
+        EXPECT_EQ(platform::process::ReadOwnFile(own + "/.config/tunewright/LWMode.conf", 1024), "2\r\n");
+        EXPECT_EQ(NamesIn(user), std::set<std::string>{".config"});
+        EXPECT_TRUE(NamesIn(user + "/.config").empty());
+    }
+    // A user's own run is not redirected: the rule refuses another user's folder instead.
+    const ScopedEnv home("HOME", user.c_str());
+    const ScopedEnv testHome("TUNEWRIGHT_HOME", (user + "/.config").c_str());
+    EXPECT_EQ(platform::process::UserDataFolder(), "");
+    EXPECT_EQ(platform::process::ChooseUserDataFolder().refusal, user + " is owned by uid 1001");
+}
+
+// The rule itself, folder by folder: the part of the path at fault and why.
+TEST(FolderRuleTest, EachFolderOnTheWayIsCheckedAndTheOneAtFaultNamed)
+{
+    constexpr unsigned kOther = 4242;
+    struct Case {
+        const char* what;
+        // Makes the folders under root and gives the folder to check (relative to root, or as is).
+        std::function<std::string(const TempFolder&)> make;
+        std::function<std::string(const TempFolder&)> refusal;  // "" when used
+    };
+    const auto made = [](const char* path, mode_t mode, uid_t owner = 0) {
+        return [=](const TempFolder& root) {
+            fs::create_directories(root.File(path));
+            EXPECT_EQ(::chown(root.File(path).c_str(), owner, owner), 0);
+            EXPECT_EQ(::chmod(root.File(path).c_str(), mode), 0);
+            return root.File("tw");
+        };
+    };
+    const auto none = [](const TempFolder&) { return std::string(); };
+    const auto at = [](const char* path, const char* why) {
+        return [=](const TempFolder& root) { return root.File(path) + " " + why; };
+    };
+    const Case cases[] = {
+        {"the user's own, owner only", made("tw", 0700), none},
+        {"the user's own, readable by all", made("tw", 0755), none},
+        {"missing", [](const TempFolder& root) { return root.File("tw"); }, none},
+        {"missing below a folder of the user's", [](const TempFolder& root) { return root.File("tw/a/b"); }, none},
+        {"another user's", made("tw", 0700, kOther), at("tw", "is owned by uid 4242")},
+        {"shared, sticky (1777)", made("tw", 01777), at("tw", "is writable by others (mode 1777)")},
+        {"the user's, open to all (0777)", made("tw", 0777), at("tw", "is writable by others (mode 0777)")},
+        {"the user's, open to its group (0770)", made("tw", 0770), at("tw", "is writable by its group (mode 0770)")},
+        {"a folder above open to all",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("open/tw"));
+             ::chmod(root.File("open").c_str(), 0777);
+             return root.File("open/tw");
+         },
+         at("open", "is writable by others (mode 0777)")},
+        {"a sticky folder above open to all",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("tmp/tw"));
+             ::chmod(root.File("tmp").c_str(), 01777);
+             return root.File("tmp/tw");
+         },
+         none},
+        {"a folder above of another user",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("his/tw"));
+             EXPECT_EQ(::chown(root.File("his").c_str(), kOther, kOther), 0);
+             return root.File("his/tw");
+         },
+         at("his", "is owned by uid 4242")},
+        {"a folder above open to its group",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("team/tw"));
+             ::chmod(root.File("team").c_str(), 0770);
+             return root.File("team/tw");
+         },
+         none},
+        {"below the folder, one of another user",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("tw/machines/QB5136"));
+             EXPECT_EQ(::chown(root.File("tw/machines").c_str(), kOther, kOther), 0);
+             return root.File("tw/machines/QB5136");
+         },
+         at("tw/machines", "is owned by uid 4242")},
+        {"a link of the user's to a folder of the user's",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("real"));
+             fs::create_directory_symlink(root.File("real"), root.File("tw"));
+             return root.File("tw");
+         },
+         none},
+        {"a link of another user's",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("real"));
+             fs::create_directory_symlink(root.File("real"), root.File("tw"));
+             EXPECT_EQ(::lchown(root.File("tw").c_str(), kOther, kOther), 0);
+             return root.File("tw");
+         },
+         at("tw", "is a link owned by uid 4242")},
+        {"a link of the user's to a folder open to all",
+         [](const TempFolder& root) {
+             fs::create_directories(root.File("real"));
+             ::chmod(root.File("real").c_str(), 0777);
+             fs::create_directory_symlink("real", root.File("tw"));
+             return root.File("tw");
+         },
+         at("real", "is writable by others (mode 0777)")},
+        {"a file in the folder's place",
+         [](const TempFolder& root) {
+             root.Write("tw", "");
+             return root.File("tw");
+         },
+         at("tw", "is not a folder")},
+        {"a relative path", [](const TempFolder&) { return std::string("tw"); },
+         [](const TempFolder&) { return std::string("tw is not an absolute path"); }},
+    };
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folders need chown";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const std::string folder = c.make(root);
+        EXPECT_EQ(platform::process::FolderRefusal(folder), c.refusal(root));
+    }
+}
+
+// A machine's state files (cmos.bin, chips.bin) and every other own file are
+// opened without following a link, wherever the link leads.
+TEST(OwnFileTest, ALinkInTheFilesPlaceIsNotFollowed)
+{
+    TempFolder root;
+    const std::string folder = root.File("machines/QB5136");
+    fs::create_directories(folder);
+    hostile::WriteBytes(root.File("kept.bin"), "state");
+    ::chmod(root.File("kept.bin").c_str(), 0600);
+    for (const char* name : {"chips.bin", "cmos.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        fs::create_symlink(root.File("kept.bin"), path);
+        testing::internal::CaptureStderr();
+        ReadFailure failure{};
+        EXPECT_FALSE(platform::process::ReadOwnFile(path, 1024, &failure).has_value());
+        EXPECT_EQ(failure, ReadFailure::NotTrusted);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "tunewright: refused " + path + ": it is a link\n");
+        // The same file in its own place is read.
+        fs::remove(path);
+        fs::copy_file(root.File("kept.bin"), path);
+        EXPECT_EQ(platform::process::ReadOwnFile(path, 1024), "state");
+    }
 }

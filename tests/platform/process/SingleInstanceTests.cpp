@@ -60,7 +60,7 @@ TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
              folder.Write("machines", "");
              return folder.File("machines/QB5136/Tunewright.lock");
          },
-         "Not a directory"},
+         ""},
         {"a folder at the lock's place", SingleInstance::Scope::Private,
          [](TempFolder& folder) {
              std::filesystem::create_directory(folder.File("Tunewright.lock"));
@@ -103,7 +103,8 @@ TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
         SingleInstance instance(path, c.scope);
         EXPECT_EQ(instance.GetResult(), SingleInstance::Result::CannotCreate);
         EXPECT_EQ(instance.LockPath(), path);
-        EXPECT_EQ(instance.Reason(), c.reason);
+        // The folder rule names the part of the path at fault.
+        EXPECT_EQ(instance.Reason(), *c.reason ? std::string(c.reason) : folder.File("machines") + " is not a folder");
     }
 }
 
