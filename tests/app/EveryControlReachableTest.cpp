@@ -66,7 +66,7 @@ struct PagePicture {
 };
 const PagePicture kPictures[] = {
     {"QB5122", IDD_DDR_TIMING_AMD_PAGE, "memory-timing-amd-page.png"},
-    {"QB5103", IDD_SPD_PAGE, "memory-page-ddr2.png"},
+    {"QB5101", IDD_SPD_PAGE, "memory-page-ddr2.png"},
 };
 
 // How long each page is shown, and the longest pause of any worker meanwhile,

@@ -386,6 +386,214 @@ TEST_P(PlausibleFigures, EveryPageShowsHealthyFigures)
     }
 }
 
+// --- the machine agrees with itself ---
+
+// How far a monitor reading may lie from the rail's setting: the 8 mV step
+// of the monitor's ADC, the few millivolts the load drops between regulator
+// and sense point, and the millivolt the texts round to.
+constexpr double kAdcStepVolts = 0.008;
+constexpr double kDroopVolts = 0.010;
+constexpr double kTextRounding = 0.001;
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Items of some boards.
+struct BoardItems {
+    const char* board;  // a board class or "<class>@<version>"; a class covers its versions
+    std::vector<int> items;
+};
+
+bool Covers(const BoardItems& row, const std::string& machine)
+{
+    const std::string board = row.board;
+    if (board.find('@') != std::string::npos) return machine == board;
+    return machine == board || StartsWith(machine, (board + "@").c_str());
+}
+
+bool Listed(const std::vector<BoardItems>& rows, const std::string& machine, int item)
+{
+    for (const BoardItems& row : rows)
+        if (Covers(row, machine) && std::find(row.items.begin(), row.items.end(), item) != row.items.end())
+            return true;
+    return false;
+}
+
+// The monitor page shows the core voltage and the current texts of items
+// 1-4: what it reads for item n's rail.
+double MonitorReading(Mainboard& board, int item)
+{
+    if (item == 0) return board.GetMonitorVcore();
+    return Number(ItemCurrentText(board, item));
+}
+
+// Two options of an item that a working board may run at: a third and two
+// thirds up the list.
+std::pair<int, int> TwoOptions(int max) { return {max / 3, 2 * max / 3}; }
+
+// Boards whose item 0 is not the core voltage: on QB5102 and QB5102_2 it is
+// the DRAM voltage (a mirror of item 4), and their monitor's core reading
+// follows the processor alone.
+const std::vector<BoardItems> kItem0NotTheCore = {{"QB5102", {0}}, {"QB5102_2", {0}}};
+
+// The core-voltage controllers whose tables the machines do not carry yet:
+// those of QB5121_1 (chosen by the processor and the board version), of
+// every QB5122 version, of QB5124 versions 1.0, 4.0 and 5.0 and of QB5133
+// version 2.0. Their monitor reads the processor's own core voltage.
+const std::vector<BoardItems> kCoreNotModelled = {
+    {"QB5121_1", {0}}, {"QB5122", {0}}, {"QB5124@1.0", {0}}, {"QB5124@4.0", {0}}, {"QB5124@5.0", {0}},
+    {"QB5133@2.0", {0}},
+};
+
+// Setting an item the monitor shows to two options in turn: its reading
+// follows the rail's setting. An absolute option ("1.400 V") is read within
+// an ADC step and the load's drop; an offset ("+0.028 V" over the CPU's own
+// voltage) moves the reading by its own difference within an ADC step.
+TEST_P(PlausibleFigures, MonitorReadsTheRailsTheItemsSet)
+{
+    Mainboard& board = Board();
+    const std::string machine = GetParam();
+    for (int item = 0; item <= 4; ++item) {
+        const int max = ItemMaxIndex(board, item);
+        if (max <= 0 || Listed(kItem0NotTheCore, machine, item) || Listed(kCoreNotModelled, machine, item)) continue;
+        // An item the board does not read back (its text reads 0) is not on the monitor.
+        if (item > 0 && Number(ItemCurrentText(board, item)) == 0.0) continue;
+        const auto [first, second] = TwoOptions(max);
+        const std::string firstText = ItemOptionText(board, item, first);
+        const std::string secondText = ItemOptionText(board, item, second);
+        if (firstText.find('V') == std::string::npos) continue;  // a clock, not a rail
+        SetItem(board, item, first);
+        const double firstReading = MonitorReading(board, item);
+        SetItem(board, item, second);
+        const double secondReading = MonitorReading(board, item);
+        SetItem(board, item, ItemDefaultIndex(board, item));
+        const std::string what = "item " + std::to_string(item) + " at " + firstText + ", then " + secondText;
+        EXPECT_NEAR(secondReading - firstReading, Number(secondText) - Number(firstText), kAdcStepVolts + kTextRounding)
+            << what << ": the monitor reads " << firstReading << " V, then " << secondReading << " V";
+        if (firstText.find('+') != std::string::npos) continue;
+        for (const auto& [text, reading] : {std::pair{firstText, firstReading}, std::pair{secondText, secondReading}})
+            EXPECT_NEAR(reading, Number(text), kAdcStepVolts + kDroopVolts + kTextRounding)
+                << what << ": set to " << text << ", the monitor reads " << reading << " V";
+    }
+}
+
+// The settings named when the monitor was found not to follow: the core
+// voltage a user sets, by the option's text, and what a working board's
+// monitor then reads.
+struct CoreSetting {
+    const char* machine;
+    const char* option;  // the option's text on the over-clocking page
+    double volts;
+};
+const CoreSetting kCoreSettings[] = {
+    {"QB5101", "1.287 V", 1.287},   {"QB5107", "1.330 V", 1.330},   {"QB5122_2", "1.344 V", 1.344},
+    {"QB5104", "1.400 V", 1.400},   {"QB5134", "1.400 V", 1.400},   {"QB5136", "1.25000 V", 1.250},
+    {"QB5109", "1.25000 V", 1.250}, {"QB5129", "1.258 V", 1.258},   {"QB5108", "1.258 V", 1.258},
+};
+
+TEST_P(PlausibleFigures, MonitorReadsTheCoreVoltageSet)
+{
+    const std::string machine = GetParam();
+    for (const CoreSetting& setting : kCoreSettings) {
+        if (machine != setting.machine) continue;
+        Mainboard& board = Board();
+        int index = -1;
+        for (int k = 0; k <= ItemMaxIndex(board, 0) && index < 0; ++k)
+            if (ItemOptionText(board, 0, k) == setting.option) index = k;
+        ASSERT_GE(index, 0) << "no option " << setting.option;
+        SetItem(board, 0, index);
+        EXPECT_NEAR(board.GetMonitorVcore(), setting.volts, kAdcStepVolts + kDroopVolts + kTextRounding)
+            << "CPU Vcore set to " << setting.option;
+    }
+}
+
+// The DRAM voltage each board's own table gives as its default (item 4), by
+// machine: what the BIOS sets on a fresh machine, and the kind of module the
+// table is made for (DDR3 below 1.7 V, rated 1.5 V; DDR2 from 1.8 V, rated 1.8 V).
+struct DramDefault {
+    const char* machine;
+    double volts;
+};
+const DramDefault kDramDefaults[] = {
+    {"QB5101", 1.800},   {"QB5102", 1.788},       {"QB5102_2", 1.788},     {"QB5102_2@2.2", 1.800},
+    {"QB5103", 1.473},   {"QB5104", 1.500},       {"QB5104@5.0", 1.500},   {"QB5105", 1.800},
+    {"QB5106", 1.500},   {"QB5107", 1.500},       {"QB5108", 1.490},       {"QB5109", 1.530},
+    {"QB5110", 1.500},   {"QB5110@0.1", 1.500},   {"QB5111", 1.530},       {"QB5112", 1.500},
+    {"QB5112@0.2", 1.500}, {"QB5113", 1.500},     {"QB5113@0.1", 1.500},   {"QB5114", 1.500},
+    {"QB5115", 1.500},   {"QB5115@0", 1.500},     {"QB5116", 1.500},       {"QB5117", 1.500},
+    {"QB5118", 1.500},   {"QB5119", 1.473},       {"QB5119_7", 1.475},     {"QB5120", 1.500},
+    {"QB5120_1", 1.500}, {"QB5121", 1.600},       {"QB5121_1", 1.600},     {"QB5121_1@1.0", 1.600},
+    {"QB5121_1@1.2", 1.600}, {"QB5121_2", 1.600}, {"QB5122", 1.502},       {"QB5122@1.0", 1.502},
+    {"QB5122@2.0", 1.550}, {"QB5122@3.0", 1.504}, {"QB5122@5.0", 1.500},   {"QB5122_2", 1.550},
+    {"QB5123", 1.900},   {"QB5123@2", 1.500},     {"QB5123_2", 1.500},     {"QB5123_2@1.0", 1.900},
+    {"QB5124", 1.500},   {"QB5124@1.0", 1.500},   {"QB5124@3.0", 1.500},   {"QB5124@4.0", 1.500},
+    {"QB5124@5.0", 1.500}, {"QB5124_1", 1.500},   {"QB5125", 1.500},       {"QB5126", 1.500},
+    {"QB5126@0", 1.500}, {"QB5126@-1", 1.500},    {"QB5126@11", 1.500},    {"QB5126@2.0", 1.500},
+    {"QB5126@3.0", 1.500}, {"QB5127", 1.500},     {"QB5128", 1.500},       {"QB5129", 1.500},
+    {"QB5129_3", 1.500}, {"QB5130", 1.500},       {"QB5130@1.0", 1.500},   {"QB5130_3", 1.500},
+    {"QB5130_4", 1.500}, {"QB5130_4@3.1", 1.500}, {"QB5131", 1.500},       {"QB5132", 1.600},
+    {"QB5132@0", 1.600}, {"QB5132@-1", 1.600},    {"QB5133", 1.500},       {"QB5133@2.0", 1.500},
+    {"QB5134", 1.500},   {"QB5135", 1.500},       {"QB5136", 1.500},       {"QB5137", 1.500},
+    {"QB5138", 1.500},   {"QB5138@1.0", 1.500},   {"QB5138@2.0", 1.500},   {"QB5138_1", 1.500},
+    {"QB5139", 1.473},
+};
+
+TEST_P(PlausibleFigures, MemoryModulesAreOfTheKindTheBoardsTableIsMadeFor)
+{
+    const std::string machine = GetParam();
+    const DramDefault* dram = nullptr;
+    for (const DramDefault& row : kDramDefaults)
+        if (machine == row.machine) dram = &row;
+    ASSERT_NE(dram, nullptr) << "no DRAM default typed for " << machine;
+    Mainboard& board = Board();
+    EXPECT_NEAR(Number(ItemOptionText(board, 4, ItemDefaultIndex(board, 4))), dram->volts, 0.0005)
+        << "the board's DRAM default";
+    const bool ddr2 = dram->volts >= 1.7;
+    const std::unique_ptr<DDRSPD> spd(board.CreateSpdReader());
+    ASSERT_NE(spd, nullptr);
+    EXPECT_EQ(dynamic_cast<DDR2SPD*>(spd.get()) != nullptr, ddr2) << "modules of the wrong kind";
+    spd->ScanDimms();
+    const std::vector<int> dimms = spd->GetDimmList();
+    ASSERT_FALSE(dimms.empty());
+    for (int dimm : dimms) {
+        spd->SelectDimm(dimm);
+        EXPECT_NEAR(spd->GetVoltage(), ddr2 ? 1.8 : 1.5, 0.001) << "module at " << dimm << " rated";
+    }
+}
+
+// Items whose default the board does not fix: item 0 of the digital-PWM and
+// X58 boards (the live core voltage), item 1 of QB5115, QB5125 and QB5127
+// (no default), the AMD boards' HT link speed (item 6: the constant 0), the
+// memory clock of QB5122 (item 5, no default code) and the core voltage of
+// the boards whose default code lies in no option (QB5130, QB5131, QB5137
+// and the QB5130_3/QB5130_4 boards: index 0).
+const std::vector<BoardItems> kUnfixedDefaults = {
+    {"QB5136", {0}}, {"QB5116", {0}}, {"QB5114", {0}}, {"QB5113", {0}}, {"QB5112", {0}},
+    {"QB5109", {0}}, {"QB5110", {0}}, {"QB5111", {0}}, {"QB5104", {0}}, {"QB5134", {0}},
+    {"QB5115", {1}}, {"QB5125", {1}}, {"QB5127", {1}},
+    {"QB5101", {6}}, {"QB5102", {6}}, {"QB5102_2", {6}}, {"QB5105", {6}}, {"QB5106", {6}}, {"QB5120", {6}},
+    {"QB5122", {5, 6}}, {"QB5122_2", {6}}, {"QB5124", {6}}, {"QB5124_1", {6}}, {"QB5129", {6}},
+    {"QB5129_3", {6}}, {"QB5133", {6}},
+    {"QB5130", {0}}, {"QB5131", {0}}, {"QB5137", {0}}, {"QB5130_3", {0}}, {"QB5130_4", {0}},
+};
+
+// A fresh machine powers on at its board's fixed defaults: the Default preset
+// (every row at the board's default option) changes no row.
+TEST_P(PlausibleFigures, FreshMachineRunsAtTheBoardsDefaults)
+{
+    Mainboard& board = Board();
+    const std::string machine = GetParam();
+    for (int item = 0; item <= 10; ++item) {
+        if (ItemMaxIndex(board, item) <= 0 || Listed(kUnfixedDefaults, machine, item)) continue;
+        const std::string reading = ItemCurrentText(board, item);
+        // An item the board only writes reads 0 V: there is no row to compare.
+        if (reading.find('V') != std::string::npos && Number(reading) == 0.0) continue;
+        const int current = ItemCurrentIndex(board, item);
+        const int fixed = ItemDefaultIndex(board, item);
+        EXPECT_EQ(ItemOptionText(board, item, current), ItemOptionText(board, item, fixed))
+            << "item " << item << " powers on at option " << current << ", its default is option " << fixed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllMachines, PlausibleFigures, ::testing::ValuesIn(kMachineVariants),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;

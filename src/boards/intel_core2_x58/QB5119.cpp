@@ -6,8 +6,9 @@ namespace {
 
 // G41 with ICH7: the P45 board's items but for its own Vcore list on
 // register 2 and the level offsets; the LED and phase switch on port 0x48C.
-// Its 12 V reading scales the core-voltage channel 0x21 by the 12 V divider,
-// as QB5119_7's does.
+// Its 12 V reading is the family's 12 V input 0x24 behind the 12 V divider,
+// as QB5119_7's is (the core-voltage channel 0x21 carries the core rail,
+// which times the 12 V divider reads no supply).
 Core2Table Table()
 {
     Core2Table table;
@@ -18,7 +19,7 @@ Core2Table Table()
                    {22, "System Fan1"}, {23, "System Fan2"}, {26, "CPU"},
                    {34, "CPU"},         {35, "System"}};
     table.monitor5V = 0x23;
-    table.monitor12V = 0x21;
+    table.monitor12V = 0x24;
     table.cpuTempFloor20 = true;
     table.chipsetLed = true;
     table.items = Core2Items({&G41VcoreList, 0x02, 18, 8, -3, true});

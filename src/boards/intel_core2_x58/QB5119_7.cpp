@@ -41,7 +41,7 @@ Core2Table Table()
                    {11, "NB Voltage (V)"}, {13, "DRAM Voltage (V)"}, {21, "CPU Fan"}, {22, "System Fan1"},
                    {23, "System Fan2"}, {26, "CPU"},        {34, "CPU"},           {35, "System"}};
     table.monitor5V = 0x23;
-    table.monitor12V = 0x21;
+    table.monitor12V = 0x24;
     table.swappedSystemFans = true;
     table.cpuTempFloor20 = true;
     table.chipsetLed = true;

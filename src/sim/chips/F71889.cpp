@@ -11,6 +11,7 @@ constexpr std::uint16_t kIndexPort = 0x4E;
 constexpr std::uint16_t kDataPort = 0x4F;
 constexpr std::uint8_t kGpioDevice = 6;
 constexpr std::uint8_t kLevelDevice = 0x0B;
+constexpr double kMonitorVoltsPerStep = 0.008;
 
 // Readings of an idle board: 3.3 V (halved), 1.2 V, 12 V and 5 V dividers,
 // 3VSB and VBAT (halved), temperatures, three fans at about 1000-1500 rpm
@@ -197,6 +198,8 @@ std::uint8_t F71889::MonitorPorts::ReadPort(std::uint16_t port)
 
 std::uint8_t F71889::ReadMonitor(std::uint8_t reg) const
 {
+    // A voltage input wired to a rail converts what the rail carries now.
+    if (auto input = m_inputs.find(reg); input != m_inputs.end()) return AdcCount(input->second, kMonitorVoltsPerStep);
     // A fan count (0xA0/0xA1, 0xB0/0xB1, 0xC0/0xC1) follows the fan's duty
     // (0xA3, 0xB3, 0xC3); the registers hold its count at full duty.
     const int fan = (reg >> 4) - 0xA;

@@ -10,6 +10,7 @@
 #include "sim/KeptRegisters.h"
 #include "sim/Machine.h"
 #include "sim/Violations.h"
+#include "sim/chips/Rails.h"
 
 namespace sim {
 
@@ -52,12 +53,23 @@ public:
     // A register of a logical device (0x00-0x2F are global).
     std::uint8_t ConfigRegister(std::uint8_t device, std::uint8_t reg) const;
     void SetConfigRegister(std::uint8_t device, std::uint8_t reg, std::uint8_t value);
-    std::uint8_t& Monitor(std::uint8_t reg) { return m_monitor[reg]; }
+    // A monitor register to set by hand; a voltage input set so no longer
+    // measures its rail (see WireInput).
+    std::uint8_t& Monitor(std::uint8_t reg)
+    {
+        UnwireInput(reg);
+        return m_monitor[reg];
+    }
     // Fan 0-2: the count pair at 0xA0/0xB0/0xC0 (high byte first) at full
     // duty; the count read follows the fan's duty (0xA3/0xB3/0xC3).
     void SetFanCount(int fan, std::uint16_t count);
     // A monitor register as the chip reads it out.
     std::uint8_t ReadMonitor(std::uint8_t reg) const;
+    // Voltage input 0x20-0x28 measures a rail from now on (8 mV steps);
+    // Setting the register by hand (Monitor) takes it off again.
+    void WireInput(std::uint8_t reg, MonitorInput input) { m_inputs[reg] = std::move(input); }
+    void UnwireInput(std::uint8_t reg) { m_inputs.erase(reg); }
+    bool InputWired(std::uint8_t reg) const { return m_inputs.count(reg) != 0; }
     void SetStrap(int port, std::uint8_t levels) { m_straps.at(static_cast<std::size_t>(port)) = levels; }
     // Level n (0-2) as the chip holds it, 0-511.
     int VoltageLevel(int n) const;
@@ -102,6 +114,7 @@ private:
     std::array<std::uint8_t, 0x30> m_global{};
     std::map<std::uint8_t, std::array<std::uint8_t, 256>> m_devices;
     std::array<std::uint8_t, 256> m_monitor{};
+    std::map<std::uint8_t, MonitorInput> m_inputs;  // voltage inputs wired to rails
     std::array<std::uint8_t, 8> m_straps{};
     std::set<std::uint32_t> m_set;  // kept registers the program has written
 };

@@ -28,10 +28,21 @@ int PwmControllerDevice::OutputVoltage() const
     return base + (offset & 0x80 ? 625 * (offset & 0x7F) : -625 * offset);
 }
 
+RailOutput PwmCoreRail(std::shared_ptr<PwmControllerDevice> pwm)
+{
+    return [pwm = std::move(pwm)] { return pwm->OutputVoltage() / 100000.0; };
+}
+
 PowerMonitorDevice::PowerMonitorDevice()
 {
     for (int reg = 0x01; reg <= 0x04; ++reg) SetReadOnly(static_cast<std::uint8_t>(reg));
     for (int reg = 0x11; reg <= 0x1A; ++reg) SetReadOnly(static_cast<std::uint8_t>(reg));
+}
+
+void PowerMonitorDevice::MeasureCore(RailOutput core)
+{
+    const MonitorInput input{std::move(core), 1.0, kCoreDroopVolts};
+    OnRead(0x02, [input](std::uint8_t, std::uint8_t) { return AdcCount(input, 0.008); });
 }
 
 RailAdcDevice::RailAdcDevice()

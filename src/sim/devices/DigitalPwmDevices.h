@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sim/SmbusBus.h"
+#include "sim/chips/Rails.h"
 
 // SMBus devices of the Intel P55/H57 boards with a digital PWM controller:
 // the PWM controller, the power monitor, the rail ADC, the LED/phase
@@ -33,12 +34,18 @@ private:
     void OnPhaseControlWrite();
 };
 
+// The core rail a PWM controller regulates, in volts.
+RailOutput PwmCoreRail(std::shared_ptr<PwmControllerDevice> pwm);
+
 // Power monitor (SMBus 0xB4): measurement registers 0x01-0x04 and MOSFET
 // temperatures 0x11-0x1A are read-only conversions; 0x1C is the
 // configuration register.
 class PowerMonitorDevice : public RegisterFileDevice {
 public:
     PowerMonitorDevice();
+    // Register 0x02 (CPU voltage, 8 mV a count) measures the core rail from
+    // now on, at the sense point behind the load's drop.
+    void MeasureCore(RailOutput core);
 };
 
 // Rail ADC (SMBus 0x5A): read-only conversion channels (0x20 3.3 V, 0x21 5 V,

@@ -65,6 +65,16 @@ bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const s
         if (boardClass == "QB5122") board.monitor[0x23] = versionText.rfind("5.", 0) == 0 ? 119 : 110;
         // Its version 5 records the DRAM option index (1.500 V: 200), the others the code.
         if (boardClass == "QB5122" && versionText.rfind("5.", 0) == 0) board.profileDramSetting = 200;
+        // The BIOS of its other versions sets their own defaults: version 3
+        // the CPU and CPU NB voltages at code 0 and the DRAM at code 1
+        // (1.504 V) on 0x20; version 2 the DRAM at 1.550 V (code 1 in the high
+        // nibble of 0x50 register 1).
+        if (boardClass == "QB5122" && versionText.rfind("3.", 0) == 0)
+            for (AmdVoltageDevice& device : board.devices)
+                if (device.address == 0x20) device.registers = {{1, 0x00}, {2, 0x00}, {3, 0x01}};
+        if (boardClass == "QB5122" && versionText.rfind("2.", 0) == 0)
+            for (AmdVoltageDevice& device : board.devices)
+                if (device.address == 0x50) device.registers = {{1, 0x10}, {2, 0x00}};
         BuildAmdBoardMachine(machine, board, versionText, parts);
         // QB5122 version 2 (a "2." text, the QB5122_2 board) is an "AMD7s" board.
         const std::string version = versionText.empty() ? row.version : versionText;

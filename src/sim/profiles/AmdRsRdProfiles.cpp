@@ -50,13 +50,13 @@ const std::vector<RsRdRow>& Rows()
     // QB5101 and QB5105 are DDR2 boards (their DRAM voltage 1.8 V at code 0).
     // QB5101: item 0 at 0x60/2, item 1 at 0x60/1, items 2 and 8 share 0x50/2,
     // item 7 at 0x22/3, all at their BIOS defaults; levels 200 (1.200 V and
-    // 1.800 V). The power meter's inputs: CPU current sense 696 mV (34 A
-    // at 1.2 V), the input at 12 / 11 V (1096 mV), input current sense
-    // 416 mV (3.73 A): 92 % efficient.
+    // 1.800 V). The power meter's inputs: CPU current sense 656 mV (at the
+    // core's 1.27 V), the input at 12 / 11 V (1096 mV), input current sense
+    // 416 mV (3.73 A): about 91 % efficient.
     static const std::vector<RsRdRow> rows = {
         {"QB5101", "1.0",
          {{0x60, {{0x01, 0x40}, {0x02, 0x00}}}, {0x50, {{0x02, 0x00}}}, {0x22, {{0x03, 0x00}}}},
-         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 87}, {0x26, 52}}, true},
+         {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200}, {{0x24, 137}, {0x25, 82}, {0x26, 52}}, true},
         // QB5105: items 3 and 4 share 0x50/1 (low and high half); the meter's
         // inputs are live but the board reads none of them.
         {"QB5105", "1.0",
@@ -160,6 +160,7 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
         monitor[0x23] = lowDivider ? 106 : 119;
     }
     for (const auto& [reg, value] : monitor) superIo.Monitor(reg) = value;
+    WireAmdCoreRail(boardClass, versionText, built);
     std::uint8_t lowBits = 0;
     for (int n = 0; n < 3; ++n) {
         const int level = row->levels[static_cast<std::size_t>(n)];

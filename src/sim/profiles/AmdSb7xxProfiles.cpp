@@ -8,6 +8,7 @@
 #include "sim/bios/ProfileFlash.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
+#include "sim/chips/Rails.h"
 #include "sim/chips/FanController.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
@@ -75,6 +76,84 @@ const AmdBoardRow* FindRow(const std::string& boardClass)
     for (const AmdBoardRow& row : Rows())
         if (boardClass == row.boardClass) return &row;
     return nullptr;
+}
+
+// The processor's own core voltage: VID 24, 1.250 V.
+constexpr double kCpuVidVolts = 1.25;
+
+// Where a board's core rail is set: the voltage device, its register and what
+// each code puts out through the board's feedback (the boards' tables of the
+// device). Codes outside the runs leave the rail at its power-on output.
+struct CoreRail {
+    std::uint8_t device;
+    std::uint8_t reg;
+    ChannelLaw law;
+};
+
+// Around the processor's VID voltage: codes 0x40-0x50 lower it by 4.33 mV
+// a code, firstUp-0x3F raise it by 1 mV and about 0.98 mV a code more; 0x00
+// is the VID voltage.
+ChannelLaw VidLaw(int firstUp)
+{
+    return {{{0x40, 0x50, kCpuVidVolts, -0.00433}, {firstUp, 0x3F, kCpuVidVolts + 0.001, 0.000984}}, kCpuVidVolts};
+}
+
+const std::map<std::string, CoreRail>& CoreRails()
+{
+    static const std::map<std::string, CoreRail> rails = {
+        // The RS780/880G boards around the VID: device 0x20 register 2.
+        {"QB5130", {0x20, 2, VidLaw(0x01)}},
+        {"QB5131", {0x20, 2, VidLaw(0x01)}},
+        {"QB5137", {0x20, 2, VidLaw(0x01)}},
+        {"QB5130_3", {0x20, 2, VidLaw(0x01)}},
+        {"QB5130_4", {0x20, 2, VidLaw(0x01)}},
+        // The RD890 boards around the VID: device 0x20 register 1.
+        {"QB5129", {0x20, 1, VidLaw(0x02)}},
+        {"QB5129_3", {0x20, 1, VidLaw(0x02)}},
+        // QB5133 (device 0x20 register 1): codes 0xD0-0xC1 from 0.950 V up by
+        // 18.7 mV a code, 0x80 1.378 V, 0x81-0xBF from 1.260 V up by 9.8 mV a code.
+        {"QB5133", {0x20, 1, {{{0xC1, 0xD0, 1.230, -0.28 / 15}, {0x80, 0x80, 1.378, 0.0}, {0x81, 0xBF, 1.260, 0.61 / 62}},
+                              1.378}}},
+        // QB5138 and QB5138_1 (their processor group of 1.048 V): device 0x20
+        // register 2, codes 0xD0-0xC1 from 0.748 V up in 20 mV steps, 0x80
+        // 1.068 V, 0x81-0xBF from 1.078 V up in 10 mV steps.
+        {"QB5138", {0x20, 2, {{{0xC1, 0xD0, 1.048, -0.020}, {0x80, 0x80, 1.068, 0.0}, {0x81, 0xBF, 1.078, 0.010}}, 1.068}}},
+        {"QB5138_1", {0x20, 2, {{{0xC1, 0xD0, 1.048, -0.020}, {0x80, 0x80, 1.068, 0.0}, {0x81, 0xBF, 1.078, 0.010}}, 1.068}}},
+        // QB5124_1 (board version 1): device 0x60 register 2, codes 80-65 from
+        // 1.236 V up in 2.75 mV steps, 0-63 from 1.280 V up by 0.55 mV a code,
+        // 132-191 from 1.324 V up in 11 mV steps.
+        {"QB5124_1", {0x60, 2, {{{65, 80, 1.27725, -0.00275}, {0, 63, 1.280, 0.00055}, {132, 191, 1.324, 0.011}}, 1.280}}},
+        // QB5106 (register 1) and QB5124 (register 2) of device 0x60 around the
+        // VID: codes 0x50-0x41 from 1.205 V up in 2.8 mV steps, 0x00-0x3E up
+        // from 1.250 V by 0.5 mV a code.
+        {"QB5106", {0x60, 1, {{{0x41, 0x50, 1.2472, -0.0028}, {0x00, 0x3F, 1.250, 0.0005}}, 1.250}}},
+        {"QB5124", {0x60, 2, {{{0x41, 0x50, 1.2472, -0.0028}, {0x00, 0x3F, 1.250, 0.0005}}, 1.250}}},
+        // QB5105 around the VID, device 0x60 register 2: codes 0xD0-0xC3 from
+        // 1.059 V up in 12 mV steps, 0x50-0x41 from 1.227 V up by 1.5 mV a
+        // code, 0x00 1.250 V, 0x06-0x3F from 1.252 V up by 0.3 mV a code,
+        // 0x84-0xBF from 1.275 V up in 6 mV steps.
+        {"QB5105", {0x60, 2, {{{0xC3, 0xD0, 1.215, -0.012}, {0x41, 0x50, 1.2495, -0.0015}, {0x00, 0x00, 1.250, 0.0},
+                               {0x06, 0x3F, 1.252, 0.017 / 57}, {0x84, 0xBF, 1.275, 0.006}}, 1.250}}},
+        // QB5107 (a VID-24 processor): device 0x60 register 1, codes 0xD0-0xC1
+        // from 0.930 V up in 20 mV steps, 0x80 1.250 V, 0x81-0xBF from 1.260 V
+        // up in 10 mV steps.
+        {"QB5107", {0x60, 1, {{{0xC1, 0xD0, 1.230, -0.020}, {0x80, 0x80, 1.250, 0.0}, {0x81, 0xBF, 1.260, 0.010}}, 1.250}}},
+        // QB5122_2: device 0x60 register 2, codes 0xD0-0xC3 from 0.988 V up
+        // in 22 mV steps, 0x50-0x41 from 1.296 V up in 2.75 mV steps, 0x00
+        // 1.340 V, 0x02-0x3F up by 0.55 mV a code, 0x84-0xBF from 1.384 V
+        // up to 2.030 V.
+        {"QB5122_2", {0x60, 2, {{{0xC3, 0xD0, 1.274, -0.022}, {0x41, 0x50, 1.33725, -0.00275}, {0x00, 0x00, 1.340, 0.0},
+                                 {0x01, 0x3F, 1.34055, 0.00055}, {0x84, 0xBF, 1.384, 0.646 / 59}}, 1.340}}},
+        // QB5101 (a VID-24 processor): device 0x60 register 2, codes 0x50-0x41
+        // from 1.235 V up by 2.5 mV a code, 0x00 1.277 V, 0x03-0x3F from
+        // 1.280 V up by 0.5 mV a code, 0x84 1.320 V, 0x85-0xA2 from 1.331 V up
+        // in runs of five 10 mV steps 51 mV apart, 0xA3-0xBF from 1.637 V up
+        // in 10 mV steps.
+        {"QB5101", {0x60, 2, {{{0x41, 0x50, 1.2725, -0.0025}, {0x00, 0x00, 1.277, 0.0}, {0x03, 0x0C, 1.280, 0.0005},
+                               {0x0D, 0x3F, 1.285, 0.0005}, {0x84, 0x84, 1.320, 0.0}, {0x85, 0xA2, 1.331, 0.0102},
+                               {0xA3, 0xBF, 1.637, 0.010}}, 1.277}}},
+    };
+    return rails;
 }
 
 // BIOS defaults: base clock 200 MHz (setting 224 holds MHz - 190), the
@@ -170,6 +249,16 @@ const std::map<int, int>& Amd7sBiosFields()
 
 void MapAmd7sSetupTable(Machine& machine) { MapSetupTable(machine, kSetupLayoutP, Amd7sBiosFields()); }
 
+void WireAmdCoreRail(const std::string& boardClass, const std::string&, AmdSb7xxMachine& built)
+{
+    const auto rail = CoreRails().find(boardClass);
+    if (rail == CoreRails().end()) return;
+    const auto device = built.devices.find(rail->second.device);
+    if (device == built.devices.end()) return;
+    built.superIo->WireInput(0x21, {CodeRegisterRail(device->second, rail->second.reg, rail->second.law), 1.0,
+                                    kCoreDroopVolts});
+}
+
 std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid)
 {
     return static_cast<std::uint64_t>(fid & 0x3F) | static_cast<std::uint64_t>(did & 7) << 6 |
@@ -247,6 +336,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
     }
 
     built.superIo = AttachF71889(machine, SuperIoSetup(*row));
+    WireAmdCoreRail(boardClass, versionText, built);
     built.superIo->SetFanCount(0, 1500);
     built.superIo->SetFanCount(1, 1000);
     built.superIo->SetFanCount(2, 0x0FFF);

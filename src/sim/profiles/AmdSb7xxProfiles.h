@@ -87,6 +87,11 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& row, const std::s
 bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                           AmdSb7xxMachine* parts = nullptr);
 
+// Wires the monitor's core-voltage input (Super I/O 0x21) of a built AMD
+// machine to the voltage device that sets the core rail on its board, where
+// the board's table of that device is known (see AmdSb7xxProfiles.cpp).
+void WireAmdCoreRail(const std::string& boardClass, const std::string& versionText, AmdSb7xxMachine& built);
+
 // COFVID status of a processor running FID fid, DID did at core VID vid and
 // north-bridge VID nbVid.
 std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid);

@@ -6,6 +6,7 @@
 
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
+#include "sim/chips/Rails.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
@@ -22,17 +23,28 @@ struct Core2Row {
     bool ich7;                  // RTM875T605 clock and the GPIO byte at 0x48C
     std::array<int, 3> levels;  // Super I/O levels at power-on (VTT, NB, DRAM)
     int dramSetting;            // BIOS setting 4: the DRAM option the BIOS set
+    bool g41Core;               // the G41 boards' core rail (chip 0x20 register 2), else the P4x boards' (register 1)
 };
 
-// The BIOS leaves VTT and NB at the items' default options and the DDR2
-// modules at their 1.8 V: the option nearest 1.8 V within each board's
-// recommended window (1.793 V on the P4x boards' and QB5119's list, 1.797 V
-// on QB5119_7's).
+// The core rail as the voltage chip at 0x20 sets it, by code. P4x boards
+// (register 1): codes 65-80 from 1.161 V down to 1.137 V, code 0 1.163 V,
+// codes 4-63 from 1.164 V up to 1.183 V. G41 boards (register 2): codes 65-69
+// from 1.137 V down to 0.937 V in 50 mV steps, codes 0-15 from 1.187 V up in
+// 10 mV steps. Code 0 at power-on.
+ChannelLaw CoreLaw(bool g41)
+{
+    if (g41) return {{{65, 69, 1.137, -0.050}, {0, 15, 1.187, 0.010}}, 1.187};
+    return {{{65, 80, 1.161, -0.0016}, {0, 0, 1.163, 0.0}, {4, 63, 1.164, 0.019 / 59}}, 1.163};
+}
+
+// The BIOS leaves VTT, NB and the DDR3 modules at the items' default options
+// (DRAM 1.473 V, option 196, on the P4x boards and QB5119; 1.475 V, option
+// 181, on QB5119_7), and records the DRAM option in setting 4.
 constexpr Core2Row kRows[] = {
-    {"QB5139", Chipset::IntelP43, "1.0", false, {200, 200, 248}, 244},
-    {"QB5119_7", Chipset::IntelG41, "7.0", true, {194, 194, 226}, 223},
-    {"QB5103", Chipset::IntelP45, "1.0", false, {200, 200, 248}, 244},
-    {"QB5119", Chipset::IntelG41, "1.0", true, {195, 195, 247}, 244},
+    {"QB5139", Chipset::IntelP43, "1.0", false, {200, 200, 200}, 196, false},
+    {"QB5119_7", Chipset::IntelG41, "7.0", true, {194, 194, 184}, 181, true},
+    {"QB5103", Chipset::IntelP45, "1.0", false, {200, 200, 200}, 196, false},
+    {"QB5119", Chipset::IntelG41, "1.0", true, {195, 195, 199}, 196, true},
 };
 
 const Core2Row* FindRow(const std::string& boardClass)
@@ -89,6 +101,8 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
                        {0x27, 206}, {0x72, 45}, {0x74, 35}};
     superIo.voltageLevels = row->levels;
     built.superIo = AttachF71889(machine, superIo);
+    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(0x20), row->g41Core ? 0x02 : 0x01, CoreLaw(row->g41Core)),
+                                    1.0, kCoreDroopVolts});
     // GPIO port 0 pins 2 and 3 drive the ICH voltage: outputs, both high
     // (1.500 V) as the BIOS leaves them.
     built.superIo->SetConfigRegister(6, 0x80, 0x0C);
@@ -103,16 +117,16 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
         machine.MapPorts(0x48C, 0x48C, built.pchGpio);
     }
 
-    // Two DDR2-800 modules.
-    AttachSpdEeprom(machine, 0xA0, BuildDdr2Spd({}));
-    AttachSpdEeprom(machine, 0xA2, BuildDdr2Spd({}));
+    // Two DDR3-1333 modules: the boards' DRAM tables are made for DDR3.
+    AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
+    AttachSpdEeprom(machine, 0xA2, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    // BIOS settings at power-on: Vcore code 0, DRAM at 1.8 V, the base
+    // BIOS settings at power-on: Vcore code 0, DRAM at its default, the base
     // clock 333 MHz (setting 5 holds MHz - 100), the references at 0.750 V,
-    // the DRAM timings of the DDR2-800 modules.
+    // the DRAM timings of the DDR3-1333 modules.
     std::map<int, int> settings = {{0, 16}, {4, row->dramSetting}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
-    settings.merge(AutoDramTimings(DramModules::Ddr2_800));
+    settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
     built.cmos = AttachCmos(machine, SettingsCmos(settings));
 
     if (parts) *parts = std::move(built);

@@ -37,6 +37,7 @@ struct PwmBoardRow {
     std::uint8_t straps[8];           // Super I/O GPIO pin levels per port
     bool versionOnGpio = false;       // the board version is GPIO port 1 pin 0, low on a version "0..."
     bool version0Tables = false;      // a version "0..." board (strap at port 0x538) boots with other automatic tables
+    int vttLevel = 200;               // Super I/O level 0 (CPU VTT) at the board's default VTT option
 };
 
 // The automatic phase tables that the BIOS of a version-0 QB5112 leaves in the controller.
@@ -52,10 +53,12 @@ const std::vector<PwmBoardRow>& Rows()
     static const std::vector<PwmBoardRow> rows = {
         {"QB5136", Chipset::IntelP55, {{0x20, kPllAndReferenceDac}, {0x2A, kReferenceDac}}, true, true, true, true,
          {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+        // QB5116 and QB5114 count their VTT options from level 1: the default
+        // (1.126 V, option 206; 1.097 V, option 200) is level 207 and 201.
         {"QB5116", Chipset::IntelH57, {{0x68, kReferenceDac}, {0x6A, kReferenceDac}}, false, false, false, false,
-         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+         {102, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}, false, false, 207},
         {"QB5114", Chipset::IntelP55, {{0x68, kReferenceDac}, {0x6A, kReferenceDac}}, true, false, true, true,
-         {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
+         {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}, false, false, 201},
         {"QB5113", Chipset::IntelP55, {{0x60, 0}, {0x66, kReferenceDac}, {0x68, kReferenceDac}, {0x6A, 0}}, true,
          true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}, true},
         {"QB5112", Chipset::IntelP55, {{0x66, kReferenceDac}, {0x68, kReferenceDac}}, false, false, false, true,
@@ -137,7 +140,7 @@ F71889Setup SuperIoSetup(const PwmBoardRow& row)
     // 40 and 35 degrees.
     setup.monitor = {{0x21, 150}, {0x23, 119}, {0x24, 136}, {0x25, 150}, {0x26, 86},
                      {0x27, 206}, {0x72, 40}, {0x74, 50}, {0x76, 35}};
-    setup.voltageLevels = {200, 200, 200};
+    setup.voltageLevels = {row.vttLevel, 200, 200};
     return setup;
 }
 
@@ -215,6 +218,14 @@ bool DigitalPwmCmosValid(const CmosImage& image, const std::array<std::uint8_t, 
            StoredChecksum(image, 0x3E) == CmosSum(image, 0x30, 0xFF, mask.data());
 }
 
+void WirePwmCoreRail(DigitalPwmMachine& built, bool coreOn0x25)
+{
+    const RailOutput core = PwmCoreRail(built.pwm);
+    built.superIo->WireInput(0x21, {core, 1.0, kCoreDroopVolts});
+    if (coreOn0x25) built.superIo->WireInput(0x25, {core, 1.0, kCoreDroopVolts});
+    if (built.powerMonitor) built.powerMonitor->MeasureCore(core);
+}
+
 bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                             DigitalPwmMachine* parts)
 {
@@ -283,6 +294,9 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     F71889Setup superIo = SuperIoSetup(*row);
     if (row->versionOnGpio && version[0] == '0') superIo.straps[1] &= 0xFE;
     built.superIo = AttachF71889(machine, superIo);
+    // Where a power monitor meters the current, input 0x25 senses the core
+    // rail beside 0x21; without one it is the current sense.
+    WirePwmCoreRail(built, row->powerMonitor);
     built.wispSwitch = std::make_shared<StrapPort>(0x01);  // the one-button switch off
     machine.MapPorts(0x50F, 0x50F, built.wispSwitch);
     built.versionStrap = std::make_shared<StrapPort>(version[0] == '0' ? 0xBF : 0xFF);

@@ -88,6 +88,11 @@ void BuildQB5109Machine(Machine& machine, const std::string& versionText);
 void BuildQB5110Machine(Machine& machine, const std::string& versionText);
 void BuildQB5111Machine(Machine& machine, const std::string& versionText);
 
+// Wires the monitor's core-voltage inputs of a built machine to the PWM
+// controller's output: Super I/O input 0x21 (and 0x25 with coreOn0x25) and
+// the power monitor's CPU voltage where it has one.
+void WirePwmCoreRail(DigitalPwmMachine& built, bool coreOn0x25);
+
 // Maps the BIOS image with the setup-item table of these boards: every
 // setting of DigitalPwmBiosFields but leaveOut (e.g. 39, for a BIOS without
 // the one-button setting).

@@ -6,6 +6,7 @@
 #include "sim/bios/BiosImages.h"
 #include "sim/bios/ProfileFlash.h"
 #include "sim/chips/F71889.h"
+#include "sim/chips/Rails.h"
 #include "sim/chips/FanController.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
@@ -37,6 +38,7 @@ struct NvidiaBoardRow {
     bool fanController;                 // at 0x5C behind the second SMBus controller
     bool flashProfiles;
     Straps straps = Straps::None;
+    bool ddr3 = false;                  // DDR3-1333 modules (a DRAM table around 1.5 V), else DDR2-800
 };
 
 // Power-on registers hold each item's default code.
@@ -44,27 +46,60 @@ const std::vector<NvidiaBoardRow>& Rows()
 {
     const std::vector<Register> mcp61Fan = {{0x50, 1, 0x00}, {0x60, 2, 0x00}, {0x60, 3, 0x00}, {0x62, 2, 0x00},
                                             {0x62, 3, 0x00}, {0x64, 1, 0x00}, {0x64, 2, 0x00}, {0x64, 3, 0x00}};
-    // 0x50/1 0x1E: the DDR2 modules at 1.800 V.
-    const std::vector<Register> mcp68 = {{0x20, 1, 0x40}, {0x20, 2, 0x40}, {0x50, 1, 0x1E},
+    // 0x50/1 0x0A: the DDR3 modules at the BIOS's 1.600 V.
+    const std::vector<Register> mcp68 = {{0x20, 1, 0x40}, {0x20, 2, 0x40}, {0x50, 1, 0x0A},
                                          {0x50, 2, 0x81}, {0x50, 3, 0x00}};
     std::vector<Register> mcp68Strapped = mcp68;
     mcp68Strapped.insert(mcp68Strapped.end(), {{0x60, 1, 0x40}, {0x60, 2, 0x40}});
-    // Register 1 of device 0x50: the DRAM code in the high nibble (8: 1.850 V for
-    // the DDR2 modules), the NB code in the low one.
-    const std::vector<Register> mcp72 = {{0x60, 1, 0x00}, {0x60, 2, 0x00}, {0x50, 1, 0x80}, {0x50, 2, 0x80}};
+    // Register 1 of device 0x50: the DRAM code in the high nibble (0: the BIOS's
+    // 1.490 V for the DDR3 modules), the NB code in the low one.
+    const std::vector<Register> mcp72 = {{0x60, 1, 0x00}, {0x60, 2, 0x00}, {0x50, 1, 0x00}, {0x50, 2, 0x80}};
     const std::vector<Register> mcp61 = {{0x60, 2, 0x80}, {0x60, 3, 0x00}, {0x64, 1, 0x00},
                                          {0x62, 3, 0x00}, {0x50, 1, 0x00}};
     static const std::vector<NvidiaBoardRow> rows = {
         {"QB5123", Chipset::NvidiaMcp61, "1.0", mcp61Fan, true, true},
         {"QB5123_2", Chipset::NvidiaMcp61, "2.0", mcp61Fan, true, true},
-        {"QB5121", Chipset::NvidiaMcp68, "3.0", mcp68, false, false},
-        {"QB5121_1", Chipset::NvidiaMcp68, "1.1", mcp68Strapped, false, false, Straps::Qb5121},
-        {"QB5121_2", Chipset::NvidiaMcp68, "2.0", mcp68, false, false},
-        {"QB5108", Chipset::NvidiaMcp72, "1.0", mcp72, false, true},
+        {"QB5121", Chipset::NvidiaMcp68, "3.0", mcp68, false, false, Straps::None, true},
+        {"QB5121_1", Chipset::NvidiaMcp68, "1.1", mcp68Strapped, false, false, Straps::Qb5121, true},
+        {"QB5121_2", Chipset::NvidiaMcp68, "2.0", mcp68, false, false, Straps::None, true},
+        {"QB5108", Chipset::NvidiaMcp72, "1.0", mcp72, false, true, Straps::None, true},
         {"QB5102", Chipset::NvidiaMcp61, "1.0", mcp61, false, false},
         {"QB5102_2", Chipset::NvidiaMcp61, "2.1", mcp61, false, false, Straps::Qb5102},
     };
     return rows;
+}
+
+// Where a board's core rail is set: the voltage controller, its register
+// and what each code puts out through the board's feedback (the boards'
+// tables of the controller, for the processor these machines carry).
+struct CoreRail {
+    std::uint8_t controller;
+    std::uint8_t reg;
+    ChannelLaw law;
+};
+
+const std::map<std::string, CoreRail>& CoreRails()
+{
+    // QB5123 and QB5123_2: controller 0x60 register 2, codes 0xD0-0xC3 from
+    // 0.915 V up in 20 mV steps, 80-65 from 1.195 V up by 2.5 mV a code, 0-62
+    // from 1.235 V up by 0.5 mV a code, 132-191 from 1.275 V up in 10 mV steps.
+    const ChannelLaw mcp61 = {{{0xC3, 0xD0, 1.175, -0.020}, {65, 80, 1.2325, -0.0025}, {0, 63, 1.235, 0.0005},
+                               {132, 191, 1.275, 0.010}}, 1.235};
+    // QB5121 and QB5121_2: controller 0x20 register 2, codes 0x50-0x40 from
+    // 1.1708 V to 1.210 V, 0x02-0x3E from 1.211 V to 1.240 V (0x00 reads as 0x40).
+    const ChannelLaw mcp68 = {{{0x40, 0x50, 1.210, -0.00245}, {0x02, 0x3E, 1.211, 0.029 / 60}}, 1.210};
+    // QB5121_2: the same codes from 1.2948 V to 1.334 V and 1.335 V to 1.364 V.
+    const ChannelLaw mcp68Variant = {{{0x40, 0x50, 1.334, -0.00245}, {0x02, 0x3E, 1.335, 0.029 / 60}}, 1.334};
+    // QB5108: controller 0x60 register 1, codes 0xD0-0xC3 from 0.930 V up in
+    // 20 mV steps, 0x50-0x41 from 1.210 V up by 2.5 mV a code, 0x00-0x3E
+    // from 1.250 V up by 0.5 mV a code, 0x84-0xBF from 1.290 V up in 10 mV steps.
+    const ChannelLaw mcp72 = {{{0xC3, 0xD0, 1.190, -0.020}, {0x41, 0x50, 1.2475, -0.0025}, {0x00, 0x3F, 1.250, 0.0005},
+                               {0x84, 0xBF, 1.290, 0.010}}, 1.250};
+    static const std::map<std::string, CoreRail> rails = {
+        {"QB5123", {0x60, 2, mcp61}}, {"QB5123_2", {0x60, 2, mcp61}}, {"QB5121", {0x20, 2, mcp68}},
+        {"QB5121_2", {0x20, 2, mcp68Variant}}, {"QB5108", {0x60, 1, mcp72}},
+    };
+    return rails;
 }
 
 const NvidiaBoardRow* FindRow(const std::string& boardClass)
@@ -189,13 +224,19 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
     machine.AddPciFunction(0, 0x18, 3, built.powerControl);
 
     built.superIo = AttachF71889(machine, SuperIoSetup(*row, version));
+    // Input 0x21 senses the core rail the board's voltage controller sets.
+    if (const auto rail = CoreRails().find(boardClass); rail != CoreRails().end())
+        built.superIo->WireInput(0x21, {CodeRegisterRail(built.controllers.at(rail->second.controller), rail->second.reg,
+                                                         rail->second.law),
+                                        1.0, kCoreDroopVolts});
     built.superIo->SetFanCount(0, 0x05DC);  // 1000 rpm
     built.superIo->SetFanCount(1, 0x03E8);  // 1500 rpm
     built.superIo->SetFanCount(2, 0x0FFF);  // not connected
 
-    // Two DDR2-800 modules; the QB5123 boards of version 2 take DDR3-1333 (their
-    // DRAM voltage 1.5 V at level 200).
-    const bool ddr3 = boardClass.rfind("QB5123", 0) == 0 && std::atoi(version.c_str()) == 2;
+    // Two modules of the kind the board's DRAM table is made for: DDR3-1333 on
+    // the QB5121 boards and QB5108 and on the QB5123 boards of version 2
+    // (their DRAM voltage 1.5 V at level 200), DDR2-800 on the others.
+    const bool ddr3 = row->ddr3 || (boardClass.rfind("QB5123", 0) == 0 && std::atoi(version.c_str()) == 2);
     for (std::uint8_t address : {0xA0, 0xA2}) AttachSpdEeprom(machine, address, ddr3 ? BuildDdr3Spd({}) : BuildDdr2Spd({}));
 
     MapSetupTable(machine);

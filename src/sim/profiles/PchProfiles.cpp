@@ -6,6 +6,7 @@
 #include "sim/bios/ProfileFlash.h"
 #include "sim/chips/ClockChips.h"
 #include "sim/chips/F71889.h"
+#include "sim/chips/Rails.h"
 #include "sim/chips/SmbusHosts.h"
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
@@ -25,6 +26,21 @@ struct Chip {
 // How a board's strap ports read for a board version.
 enum class Straps { None, QB5132, QB5115, QB5126 };
 
+// The processor's own core voltage (its VID) that the voltage chip offsets.
+constexpr double kCpuVidVolts = 1.12;
+
+// How the voltage chip on the core rail offsets it, by its code. Fine steps:
+// codes 0x00-0x3F raise by a third of a millivolt each, codes 0x84-0xBF by
+// 28 mV and 7.2 mV a code more. Index steps: codes 0x00-0x3F raise by 6.15 mV
+// each; 0x40 and up is no offset.
+enum class CoreSteps { Fine, Index };
+
+ChannelLaw CoreLaw(CoreSteps steps)
+{
+    if (steps == CoreSteps::Index) return {{{0x00, 0x3F, kCpuVidVolts, 0.00615}}, kCpuVidVolts};
+    return {{{0x00, 0x3F, kCpuVidVolts, 0.001 / 3}, {0x84, 0xBF, kCpuVidVolts + 0.028, 0.0072}}, kCpuVidVolts};
+}
+
 struct PchRow {
     const char* boardClass;
     Chipset chipset;
@@ -37,6 +53,9 @@ struct PchRow {
     int item4Level;
     int item4Setting;       // BIOS settings at power-on
     int vrefSetting;
+    std::uint8_t coreChip;  // the voltage chip and register that offset the core rail
+    std::uint8_t coreReg;
+    CoreSteps coreSteps;
 };
 
 constexpr std::uint8_t kRefs12 = 0x06;  // registers 1 and 2 drive references
@@ -46,23 +65,23 @@ const std::vector<PchRow>& Rows()
 {
     static const std::vector<PchRow> rows = {
         {"QB5135", Chipset::IntelP55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
-         200, 200, 200, 64},
+         200, 200, 200, 64, 0x20, 0x01, CoreSteps::Fine},
         {"QB5132", Chipset::IntelQ57, true, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs23}}, Straps::QB5132, 197,
-         201, 209, 215, 60},
+         201, 209, 215, 60, 0x20, 0x01, CoreSteps::Fine},
         {"QB5128", Chipset::IntelH55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
-         200, 200, 200, 64},
+         200, 200, 200, 64, 0x20, 0x01, CoreSteps::Fine},
         {"QB5127", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
-         200, 64},
+         200, 64, 0x6A, 0x03, CoreSteps::Index},
         {"QB5126", Chipset::IntelH55, true, false, {{0x20, 0}, {0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}},
-         Straps::QB5126, 200, 200, 200, 200, 64},
+         Straps::QB5126, 200, 200, 200, 200, 64, 0x60, 0x01, CoreSteps::Fine},
         {"QB5125", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
-         200, 64},
+         200, 64, 0x6A, 0x03, CoreSteps::Index},
         {"QB5118", Chipset::IntelP55, false, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs12}}, Straps::None, 200,
-         200, 200, 200, 64},
+         200, 200, 200, 64, 0x20, 0x01, CoreSteps::Index},
         {"QB5117", Chipset::IntelP55, false, false, {{0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
-         200, 200, 200, 64},
+         200, 200, 200, 64, 0x60, 0x01, CoreSteps::Index},
         {"QB5115", Chipset::IntelP55, false, false, {{0x66, kRefs12}, {0x68, kRefs12}}, Straps::QB5115, 201, 200,
-         200, 200, 64},
+         200, 200, 64, 0x66, 0x03, CoreSteps::Index},
     };
     return rows;
 }
@@ -182,6 +201,11 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     if (boardClass == "QB5135" || boardClass == "QB5128") superIo.monitor[0x27] = 200;
     superIo.voltageLevels = {row->item1Level, row->item3Level, row->item4Level};
     built.superIo = AttachF71889(machine, superIo);
+    // Input 0x21 senses the core rail: the processor's VID and the chip's offset
+    // (QB5126 version 11 carries the chip at 0x20).
+    const std::uint8_t coreChip = row->straps == Straps::QB5126 && version.rfind("11", 0) == 0 ? 0x20 : row->coreChip;
+    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(coreChip), row->coreReg, CoreLaw(row->coreSteps)),
+                                    1.0, kCoreDroopVolts});
     built.superIo->SetFanCount(0, 1500);  // 1000 rpm
     built.superIo->SetFanCount(1, 1200);  // 1250 rpm
     built.superIo->SetFanCount(2, 0x0FFF);
@@ -197,11 +221,12 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     machine.MapPorts(0x50C, 0x50C, built.pchGpio);
 
     if (row->clarkdale) {
-        // Graphics core at 733 MHz: divider code 0 in bits 7-4 of byte 1, ratio
-        // code 22 in bits 6-0 of byte 2 (bit 7 and byte 1's low nibble are others').
+        // Graphics core at the BIOS's 700 MHz: divider code 0 in bits 7-4 of
+        // byte 1, ratio code 21 (x 100/3 MHz) in bits 6-0 of byte 2 (bit 7 and
+        // byte 1's low nibble are others').
         std::vector<std::uint8_t> regs(16, 0);
         regs[1] = 0x05;
-        regs[2] = 0x80 | 22;
+        regs[2] = 0x80 | 21;
         built.gfxClock = std::make_shared<RamRegion>(std::move(regs));
         machine.MapMemory(0xFED15110, built.gfxClock);
     }

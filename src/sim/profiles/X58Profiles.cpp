@@ -94,12 +94,13 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
         AttachVoltageDac(bus, built.dacs, 0x30);
     }
 
-    // The CPU at 1.2 V, the input at 12 V drawing what the CPU's regulator
-    // takes at about 85 % efficiency. The boards scale the monitor's counts
-    // differently: QB5134 reads 46.6 A (55.9 W) out of 12.17 V at 5.41 A
-    // (65.8 W); QB5104 reads 32 A (38.4 W) out of 12.0 V at 3.8 A (45.6 W).
+    // The CPU at its 1.35 V (the monitor's CPU voltage is the controller's
+    // output), the input at 12 V drawing what the CPU's regulator takes at
+    // about 85 % efficiency. The boards scale the monitor's counts
+    // differently: QB5134 reads 41.9 A (56.3 W) out of 12.17 V at 5.41 A
+    // (65.8 W); QB5104 reads 28.8 A (38.6 W) out of 12.0 V at 3.8 A (45.6 W).
     built.powerMonitor = std::make_shared<PowerMonitorDevice>();
-    built.powerMonitor->Reg(0x01) = 60;
+    built.powerMonitor->Reg(0x01) = 54;
     built.powerMonitor->Reg(0x02) = 150;
     built.powerMonitor->Reg(0x03) = row->inputVolts;
     built.powerMonitor->Reg(0x04) = row->inputAmps;
@@ -127,6 +128,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     // 12 V through 20k/220k on 0x24 and, on QB5104, on 0x25.
     superIo.monitor = {{0x21, 150}, {0x23, 120}, {0x24, 136}, {0x25, 136}, {0x27, 200}, {0x72, 48}, {0x76, 36}};
     built.superIo = AttachF71889(machine, superIo);
+    WirePwmCoreRail(built, false);
     built.superIo->SetFanCount(0, 1500);
     built.superIo->SetFanCount(1, 1200);
     built.superIo->SetFanCount(2, 0x0FFF);

@@ -287,7 +287,9 @@ TEST(QB5107, MonitorAndFans)
 {
     AmdMachine m("QB5107");
     Mainboard& b = m.Main();
-    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+    // The core rail at its power-on 1.250 V (code 0x80), read behind the
+    // load's 3 mV drop in 8 mV steps.
+    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.248f);
     EXPECT_FLOAT_EQ(b.GetMonitor3V3(), 3.296f);
     EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(1.088 * 239 / 52));
     EXPECT_FLOAT_EQ(b.GetMonitor12V(), 12.0f);

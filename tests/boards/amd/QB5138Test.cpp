@@ -116,7 +116,8 @@ TEST(QB5138, MonitorFansAndLed)
         EXPECT_EQ(board::Format("%2.2f", b.GetMonitor5V()), "5.48");
         m.parts.superIo->Monitor(0x27) = 206;  // 1648 mV
         EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 990 * 2));
-        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+        // The core rail at its power-on 1.068 V (code 0x80) behind the load's drop.
+        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.064f);
         m.parts.superIo->Monitor(0x72) = 15;
         EXPECT_EQ(b.GetCpuTemperature(), 15);
         EXPECT_EQ(b.GetSystemTemperature(), 35);

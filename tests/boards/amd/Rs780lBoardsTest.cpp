@@ -155,7 +155,8 @@ TEST(Rs780lBoards, MonitorFansAndTexts)
         EXPECT_EQ(board::Format("%2.3f", b.GetMonitor5V()), "5.787");
         EXPECT_FLOAT_EQ(b.GetMonitor12V(), 11.0f);
         EXPECT_FLOAT_EQ(b.GetMonitor3V3(), 3.296f);
-        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+        // The core rail at the processor's VID voltage, 1.250 V, behind the load's drop.
+        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.248f);
         EXPECT_EQ(b.GetCpuTemperature(), 45);
         EXPECT_EQ(b.GetSystemTemperature(), 35);
 

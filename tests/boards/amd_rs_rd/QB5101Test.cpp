@@ -302,8 +302,9 @@ TEST(QB5101, MonitorAndFans)
 {
     RsRdMachine m("QB5101");
     Mainboard& b = m.Main();
-    // Register bytes: Vcore 150, 12 V 136, 5 V 111, 3.3 V 206.
-    EXPECT_NEAR(b.GetMonitorVcore(), 1.200, 1e-6);
+    // Register bytes: 12 V 136, 5 V 111, 3.3 V 206; the core rail at its
+    // power-on 1.277 V (code 0x00) behind the load's 3 mV drop: 159 steps.
+    EXPECT_NEAR(b.GetMonitorVcore(), 1.272, 1e-6);
     EXPECT_NEAR(b.GetMonitor12V(), 11.968, 1e-5);
     EXPECT_NEAR(b.GetMonitor5V(), 0.888 * 247 / 44, 1e-5);
     EXPECT_EQ(board::Format("%1.3f", b.GetMonitor5V()), "4.985");
@@ -393,18 +394,18 @@ TEST(QB5101, PowerMeterAndSavingEstimate)
 {
     RsRdMachine m("QB5101");
     Mainboard& b = m.Main();
-    // CPU sense 280 mV on the one-phase line, 1.200 V; input 1096 mV x 11 and sense 800 mV.
+    // CPU sense 280 mV on the one-phase line at the core's 1.272 V; input 1096 mV x 11 and sense 800 mV.
     m.SuperIo().Monitor(0x25) = 35;
     m.SuperIo().Monitor(0x26) = 100;
     const double cpuAmps = (0.280 - 0.112) / 0.017;
     const double inputAmps = (0.8 - 0.053197) / (0.8 * 0.0002 + 0.0105) * 0.1 + 0.304;
     EXPECT_NEAR(b.GetCpuCurrent(), cpuAmps, 1e-9);
-    EXPECT_NEAR(b.GetCpuVoltage(), 1.2, 1e-9);
+    EXPECT_NEAR(b.GetCpuVoltage(), 1.272, 1e-9);
     EXPECT_NEAR(b.GetInputVoltage(), 12.056, 1e-9);
     EXPECT_NEAR(b.GetInputCurrent(), inputAmps, 1e-9);
-    const double efficiency = cpuAmps * 1.2 / (12.056 * inputAmps) * 100;
+    const double efficiency = cpuAmps * 1.272 / (12.056 * inputAmps) * 100;
     EXPECT_NEAR(b.GetEfficiency(), efficiency, 1e-9);
-    EXPECT_EQ(b.GetCpuPowerText(), board::Format("%2.3f W", cpuAmps * 1.2));
+    EXPECT_EQ(b.GetCpuPowerText(), board::Format("%2.3f W", cpuAmps * 1.272));
     // Below the curve (entry 9, 75.4015 %): the random figure 2 / (draw % 10 + 1).
     for (const auto& [draw, figure] : std::vector<std::pair<int, double>>{{10, 2.0}, {1, 1.0}, {7, 0.0}}) {
         m.Board().Random().Inject([draw = draw] { return draw; });

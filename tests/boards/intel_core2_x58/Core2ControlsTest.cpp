@@ -18,9 +18,9 @@ TEST(Core2Controls, MonitorChannelsOfEachBoard)
 {
     const MonitorCase cases[] = {
         {"QB5139", 0x22, 0x25, false, false},
-        {"QB5119_7", 0x23, 0x21, true, true},
+        {"QB5119_7", 0x23, 0x24, true, true},
         {"QB5103", 0x23, 0x24, false, false},
-        {"QB5119", 0x23, 0x21, true, false},
+        {"QB5119", 0x23, 0x24, true, false},
     };
     for (const MonitorCase& c : cases) {
         Core2Machine m(c.cls);

@@ -371,9 +371,9 @@ TEST(Core2Items, ReadsOfTheQB5103AndQB5119)
         m.SetLevel(0, 195);
         EXPECT_EQ(items.CurrentIndex(1), 213);
         EXPECT_EQ(items.Read(1), 116759);
-        EXPECT_EQ(items.Read(4), 179333) << "level 247: option 244, the DDR2 modules' 1.8 V";
+        EXPECT_EQ(items.Read(4), 147333) << "level 199: option 196, the DDR3 modules' default 1.473 V";
         m.SetLevel(2, 2);
-        EXPECT_EQ(items.Read(4), 179333) << "level 2 is off the list: unchanged";
+        EXPECT_EQ(items.Read(4), 147333) << "level 2 is off the list: unchanged";
     }
 }
 

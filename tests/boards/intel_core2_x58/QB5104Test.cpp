@@ -265,13 +265,14 @@ TEST(QB5104Controls, PhasesLedMosfetsAndMeter)
 
     sim::PowerMonitorDevice& pm = *m.parts.powerMonitor;
     pm.Reg(0x01) = 100;
-    pm.Reg(0x02) = 150;
     pm.Reg(0x03) = 200;
     pm.Reg(0x04) = 90;
     EXPECT_DOUBLE_EQ(b.GetCpuCurrent(), (100 * 8) * 0.2 * 8 / 30 / 0.8);
     EXPECT_DOUBLE_EQ(b.GetInputVoltage(), 200 * 0.008 * 6);
     EXPECT_DOUBLE_EQ(b.GetInputCurrent(), (90 * 8) * 0.43 / 20 / 1.72);
-    const double efficiency = (100 * 8) * 0.2 * 8 / 30 / 0.8 * 1.2 / (200 * 0.008 * 6 * ((90 * 8) * 0.43 / 20 / 1.72)) * 100;
+    // The CPU voltage register measures the controller's 1.350 V behind the
+    // load's 3 mV drop: 168 counts of 8 mV.
+    const double efficiency = (100 * 8) * 0.2 * 8 / 30 / 0.8 * (168 * 0.008) / (200 * 0.008 * 6 * ((90 * 8) * 0.43 / 20 / 1.72)) * 100;
     ASSERT_LT(efficiency, 100);
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), efficiency);
     pm.Reg(0x04) = 0;

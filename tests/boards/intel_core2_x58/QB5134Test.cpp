@@ -228,19 +228,21 @@ TEST(QB5134Power, MonitorAndRails)
     Mainboard& b = m.Main();
     sim::PowerMonitorDevice& pm = *m.parts.powerMonitor;
     pm.Reg(0x01) = 60;
-    pm.Reg(0x02) = 150;
     pm.Reg(0x03) = 230;
     pm.Reg(0x04) = 60;
+    // The CPU voltage register measures the controller's 1.350 V behind the
+    // load's 3 mV drop: 168 counts of 8 mV.
+    const double cpuVolts = 168 * 0.008;
     const double cpuCurrent = (60 * 8 - 32) * 0.2 * 16 / 27 / 1.14;
     const double inputVoltage = 230 * 0.008 * 6.6118143459915615;
     const double inputCurrent = (60 * 8 + 24) * 0.43 / 20 / 1.78;
     EXPECT_DOUBLE_EQ(b.GetCpuCurrent(), cpuCurrent);
-    EXPECT_DOUBLE_EQ(b.GetCpuVoltage(), 1.2);
+    EXPECT_DOUBLE_EQ(b.GetCpuVoltage(), cpuVolts);
     EXPECT_NEAR(b.GetInputVoltage(), 12.166, 0.001);
     EXPECT_DOUBLE_EQ(b.GetInputCurrent(), inputCurrent);
     EXPECT_DOUBLE_EQ(b.GetInputPower(), inputVoltage * inputCurrent);
-    EXPECT_DOUBLE_EQ(b.GetCpuPower(), cpuCurrent * 1.2);
-    const double efficiency = cpuCurrent * 1.2 / (inputVoltage * inputCurrent) * 100;
+    EXPECT_DOUBLE_EQ(b.GetCpuPower(), cpuCurrent * cpuVolts);
+    const double efficiency = cpuCurrent * cpuVolts / (inputVoltage * inputCurrent) * 100;
     ASSERT_LT(efficiency, 100);
     EXPECT_DOUBLE_EQ(b.GetEfficiency(), efficiency);
     EXPECT_EQ(b.GetPowerSavingPercent(), 0.0) << "no reference curve, no saving";

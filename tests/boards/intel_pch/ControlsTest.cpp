@@ -32,6 +32,7 @@ TEST(PchControls, MonitorReadsTheSuperIo)
     };
     for (const MonitorCase& c : cases) {
         PchMachine m(c.boardClass, c.version);
+        // The processor's 1.12 V, the chip's offset 0, behind the load's 3 mV drop.
         EXPECT_FLOAT_EQ(m.Main().GetMonitorVcore(), 1.12f) << c.boardClass;
         EXPECT_NEAR(m.Main().GetMonitor3V3(), c.v3v3, 1e-4) << c.boardClass;
         EXPECT_NEAR(m.Main().GetMonitor5V(), 5.0451f, 1e-4) << c.boardClass;

@@ -25,15 +25,16 @@ class GfxClock : public ::testing::TestWithParam<const char*> {};
 TEST_P(GfxClock, OptionWritesItsCodesAndKeepsTheOtherBits)
 {
     PchMachine m(GetParam());
-    EXPECT_EQ(m.Main().GetItem2CurrentText(), "733 MHz");
-    EXPECT_EQ(m.Main().GetItem2CurrentIndex(), 18);
-    m.Trace().Clear();
-    m.Main().SetItem2(17);
-    EXPECT_EQ(GfxByte(m, 1), 0x05) << "divider code 0, low nibble kept";
-    EXPECT_EQ(GfxByte(m, 2), 0x80 | 21) << "ratio code 21, bit 7 kept";
-    EXPECT_EQ(CountOf(m.Trace().Requests(), IsCmosWrite), 0u) << "no BIOS setting for the clock";
+    // Power-on: the BIOS's default 700 MHz, option 17.
     EXPECT_EQ(m.Main().GetItem2CurrentText(), "700 MHz");
     EXPECT_EQ(m.Main().GetItem2CurrentIndex(), 17);
+    m.Trace().Clear();
+    m.Main().SetItem2(18);
+    EXPECT_EQ(GfxByte(m, 1), 0x05) << "divider code 0, low nibble kept";
+    EXPECT_EQ(GfxByte(m, 2), 0x80 | 22) << "ratio code 22, bit 7 kept";
+    EXPECT_EQ(CountOf(m.Trace().Requests(), IsCmosWrite), 0u) << "no BIOS setting for the clock";
+    EXPECT_EQ(m.Main().GetItem2CurrentText(), "733 MHz");
+    EXPECT_EQ(m.Main().GetItem2CurrentIndex(), 18);
     m.Main().SetItem2(0);
     EXPECT_EQ(GfxByte(m, 1), 0x35);
     EXPECT_EQ(GfxByte(m, 2), 0x80 | 32);
@@ -65,7 +66,7 @@ TEST_P(GfxClock, WrittenOnlyWhenTheLabelGateHoldsAndTheReadSucceeded)
         GfxByte(m, 2) = 0;
         EXPECT_EQ(m.Main().GetInfoString(11), "");
         m.Trace().Clear();
-        m.Main().SetItem2(17);
+        m.Main().SetItem2(18);
         EXPECT_EQ(CountOf(m.Trace().Requests(), IsMemoryRead), 1u);
         EXPECT_EQ(CountOf(m.Trace().Requests(), IsMemoryWrite), 0u);
         EXPECT_EQ(GfxByte(m, 2), 0);
@@ -75,11 +76,11 @@ TEST_P(GfxClock, WrittenOnlyWhenTheLabelGateHoldsAndTheReadSucceeded)
         // clock is left alone, while the read still works.
         PchMachine m(GetParam(), "", WithoutGraphics());
         EXPECT_EQ(m.Main().GetInfoString(11), "");
-        EXPECT_EQ(m.Main().GetItem2CurrentText(), "733 MHz");
+        EXPECT_EQ(m.Main().GetItem2CurrentText(), "700 MHz");
         m.Trace().Clear();
-        m.Main().SetItem2(17);
+        m.Main().SetItem2(18);
         EXPECT_EQ(CountOf(m.Trace().Requests(), IsMemoryWrite), 0u);
-        EXPECT_EQ(GfxByte(m, 2), 0x80 | 22);
+        EXPECT_EQ(GfxByte(m, 2), 0x80 | 21);
     }
     {
         // A failed read: nothing written, and the clock reads 0.
@@ -87,9 +88,9 @@ TEST_P(GfxClock, WrittenOnlyWhenTheLabelGateHoldsAndTheReadSucceeded)
         EXPECT_EQ(m.Main().GetInfoString(11), "iGPU Frequency");
         m.Machine().GetFaults().FailRange(sim::RequestKind::MemoryRead, 0xFED15110, 0xFED1511F);
         m.Trace().Clear();
-        m.Main().SetItem2(17);
+        m.Main().SetItem2(18);
         EXPECT_EQ(CountOf(m.Trace().Requests(), IsMemoryWrite), 0u);
-        EXPECT_EQ(GfxByte(m, 2), 0x80 | 22);
+        EXPECT_EQ(GfxByte(m, 2), 0x80 | 21);
         EXPECT_EQ(m.Main().ReadItem2Value(), 0);
         EXPECT_EQ(m.Main().GetInfoString(11), "");
     }
@@ -107,7 +108,7 @@ TEST_P(GfxClock, TheLabelOnTheGuiThreadAndTheWorkersReadsKeepTheirOwnCopies)
     int wrongValues = 0;
     std::thread worker([&] {
         while (!stop.load()) {
-            if (m.Main().ReadItem2Value() != 733) ++wrongValues;
+            if (m.Main().ReadItem2Value() != 700) ++wrongValues;
             ++reads;
         }
     });

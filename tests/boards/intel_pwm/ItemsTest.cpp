@@ -133,9 +133,11 @@ TEST(DigitalPwmItems, LevelItemsProgramTheSuperIoLevel)
         EXPECT_TRUE(m.CmosValid(MaskOf(m.Board()))) << p.cls;
         EXPECT_EQ(m.Board().ItemCurrentIndex(p.item), p.index) << p.cls << " item " << p.item;
     }
-    // The start-up level 200 is option 200, or option 199 where option n is level n + 1.
+    // The start-up step is the option the machine powers on at: QB5136's
+    // default 1.097 V at level 200 is option 200; QB5114's, where option n is
+    // level n + 1, is option 200 at level 201.
     EXPECT_EQ(PwmMachine("QB5136").Board().Item1Step(), 200);
-    EXPECT_EQ(PwmMachine("QB5114").Board().Item1Step(), 199);
+    EXPECT_EQ(PwmMachine("QB5114").Board().Item1Step(), 200);
 }
 
 TEST(DigitalPwmItems, LevelsOutsideTheListKeepTheLastValue)

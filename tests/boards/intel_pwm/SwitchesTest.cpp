@@ -262,12 +262,14 @@ TEST(DigitalPwmSwitches, PowerSavingModes)
         std::uint8_t rails;   // LED/phase controller register 0x11 afterwards (boards that have it)
         int level;            // Super I/O level 0 afterwards
     };
-    // Start-up: Super I/O level 200 (option 200, or option 199 where options are shifted by one).
+    // Start-up: the board's default VTT option, Super I/O level 200 (QB5136,
+    // QB5112), 201 (QB5114: option 200, options shifted by one) or 207
+    // (QB5116: option 206); mode 2 one level below.
     const std::vector<Case> cases = {
         {"QB5136", "", 0, 8, 0x2A, 200}, {"QB5136", "", 1, 0, 0x00, 200}, {"QB5136", "", 2, 0, 0x00, 199},
-        {"QB5116", "", 0, 6, 0, 200},    {"QB5116", "", 2, 0, 0, 199},    {"QB5114", "", 0, 8, 0, 200},
-        {"QB5114", "", 2, 0, 0, 199},    {"QB5112", "", 0, 6, 0, 200},    {"QB5112", "0.1", 0, 4, 0, 200},
-        {"QB5116", "", 1, 0, 0, 200},    {"QB5112", "0.1", 2, 0, 0, 199},
+        {"QB5116", "", 0, 6, 0, 207},    {"QB5116", "", 2, 0, 0, 206},    {"QB5114", "", 0, 8, 0, 201},
+        {"QB5114", "", 2, 0, 0, 200},    {"QB5112", "", 0, 6, 0, 200},    {"QB5112", "0.1", 0, 4, 0, 200},
+        {"QB5116", "", 1, 0, 0, 207},    {"QB5112", "0.1", 2, 0, 0, 199},
     };
     for (const Case& c : cases) {
         PwmMachine m(c.cls, c.version);

@@ -176,7 +176,8 @@ TEST(QB5121, WindowsTextsMonitorAndAbsentFeatures)
     for (const auto& [index, text] : texts) EXPECT_EQ(b.GetInfoString(index), text) << index;
 
     EXPECT_FLOAT_EQ(b.GetCpuRatio(), 7.5f);
-    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+    // The core rail at its power-on 1.210 V (code 0x40) behind the load's 3 mV drop.
+    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.208f);
     EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 1000.0 * 2.0));
     EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(912.0 / 1000.0 * 253.0 / 47.0));
     EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * 247.0 / 20.0));

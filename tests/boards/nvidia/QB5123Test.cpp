@@ -325,7 +325,8 @@ TEST(QB5123, MonitorFansAndTheFanControllerOnTheSecondSmbusController)
 {
     NvMachine m("QB5123");
     Mainboard& b = m.Main();
-    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+    // The core rail at its power-on 1.235 V (code 0) behind the load's 3 mV drop.
+    EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.232f);
     EXPECT_FLOAT_EQ(b.GetMonitor3V3(), static_cast<float>(1648.0 / 999.0 * 2.0));
     EXPECT_FLOAT_EQ(b.GetMonitor5V(), static_cast<float>(960.0 / 1000.0 * 224.0 / 43.0));
     EXPECT_FLOAT_EQ(b.GetMonitor12V(), static_cast<float>(984.0 / 1000.0 * 244.0 / 20.0));
