@@ -167,8 +167,8 @@ TEST_F(ChipStateRestartTest, EveryMachineKeepsWhatItsBoardSwitches)
 }
 
 // A damaged, cut or foreign state file is a power-on; so is a state folder
-// after the program asked for a restart of the computer, whatever it set
-// after asking.
+// after the program asked for a restart of the computer, in the run that set
+// the chips or in a later one, whatever it set after asking.
 TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
 {
     const Case& c = kCases[0];
@@ -220,16 +220,29 @@ TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
         EXPECT_EQ(Read(run.Board()), Read(reference.Board()));
     }
 
-    // A restart asked for: the chips start at power-on, even with settings made after the request.
-    const fs::path restarted = Folder(c, "restarted");
-    {
-        ProgramRun run(c.variable, restarted);
-        c.Set(run.Board());
-        run.on.system.Host().RecordReboot();
-        EXPECT_TRUE(run.on.Machine().RebootRecorded());
-        run.Board().SetItem0(run.Board().GetItem0CurrentIndex() + 1);
+    // A restart asked for: the next run starts the chips at power-on, whether the run that asked
+    // made the settings (and more after asking) or an earlier run made them and ended.
+    struct Restart {
+        const char* name;
+        bool setInAnEarlierRun;
+    };
+    const Restart restarts[] = {
+        {"restart asked in the run that set", false},
+        {"restart asked in a later run", true},
+    };
+    for (const Restart& restart : restarts) {
+        SCOPED_TRACE(restart.name);
+        const fs::path folder = Folder(c, restart.name);
+        if (restart.setInAnEarlierRun) setUp(folder);
+        {
+            ProgramRun run(c.variable, folder);
+            if (!restart.setInAnEarlierRun) c.Set(run.Board());
+            run.on.system.Host().RecordReboot();
+            EXPECT_TRUE(run.on.Machine().RebootRecorded());
+            if (!restart.setInAnEarlierRun) run.Board().SetItem0(run.Board().GetItem0CurrentIndex() + 1);
+        }
+        EXPECT_EQ(readAgain(folder, c.variable), powerOn);
     }
-    EXPECT_EQ(readAgain(restarted, c.variable), powerOn);
 }
 
 }  // namespace

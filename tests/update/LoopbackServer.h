@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ public:
         bool truncated = false;  // announces the whole body, sends half, closes
         int delayMs = 0;       // answers this much later
         qint64 streamBytes = 0;  // sends this many bytes without Content-Length, as the client takes them
+        std::function<qint64()> passedOn;  // for a stream: the bytes the client has passed on so far
+        qint64 window = 0;                 // and how far the stream may run ahead of them
     };
 
     LoopbackServer()
@@ -65,11 +68,16 @@ public:
 
     // A body of bytes 'u' sent without Content-Length (it ends when the server
     // closes), a piece at a time as the client takes it: the server holds no
-    // more than a few pieces.
-    void Stream(const std::string& path, qint64 bytes)
+    // more than a few pieces. Given passedOn (what the client has passed on,
+    // e.g. written to its file), the server also stays no more than window
+    // bytes ahead of it: however the threads between them are scheduled, no
+    // more than that of the body is on its way through the client's memory.
+    void Stream(const std::string& path, qint64 bytes, std::function<qint64()> passedOn = {}, qint64 window = 0)
     {
         Route route = Make(200, {});
         route.streamBytes = bytes;
+        route.passedOn = std::move(passedOn);
+        route.window = window;
         m_routes[path] = route;
     }
     // Bytes of streamed bodies handed to the network so far.
@@ -112,7 +120,7 @@ private:
             QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
             if (route.streamBytes > 0) {
                 target->write(head + "Connection: close\r\n\r\n");
-                StreamTo(target, route.streamBytes);
+                StreamTo(target, route);
                 return;
             }
             head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
@@ -126,12 +134,21 @@ private:
         else respond();
     }
 
-    void StreamTo(QTcpSocket* socket, qint64 total)
+    void StreamTo(QTcpSocket* socket, const Route& route)
     {
         static const QByteArray piece(64 * 1024, 'u');
+        const qint64 total = route.streamBytes;
         auto sent = std::make_shared<qint64>(0);
-        auto more = [this, socket, total, sent] {
+        // Ahead by the window: looked at again a moment later.
+        auto* later = new QTimer(socket);
+        later->setSingleShot(true);
+        later->setInterval(1);
+        auto more = [this, socket, total, sent, later, passedOn = route.passedOn, window = route.window] {
             while (*sent < total && socket->bytesToWrite() < 4 * piece.size()) {
+                if (passedOn && *sent - passedOn() >= window) {
+                    if (!later->isActive()) later->start();
+                    return;
+                }
                 const QByteArray next = piece.left(static_cast<qsizetype>(std::min<qint64>(piece.size(), total - *sent)));
                 socket->write(next);
                 *sent += next.size();
@@ -140,6 +157,7 @@ private:
             if (*sent >= total && socket->bytesToWrite() == 0) socket->disconnectFromHost();
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        QObject::connect(later, &QTimer::timeout, socket, more);
         more();
     }
 

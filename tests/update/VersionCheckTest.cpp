@@ -89,6 +89,17 @@ struct Harness {
 
     void ServeCatalogue(const QByteArray& entries) { server.Serve(kCatalogue, "<Catalog>\n" + entries + "</Catalog>\n"); }
     std::string CacheFile(const std::string& name) const { return services.cacheFolder + "/" + name; }
+    // The bytes in the cache folder's files (the download's file among them).
+    qint64 CacheBytes() const
+    {
+        qint64 bytes = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(services.cacheFolder, error)) {
+            const auto size = entry.file_size(error);
+            if (!error) bytes += static_cast<qint64>(size);
+        }
+        return bytes;
+    }
     void Check() { EXPECT_EQ(update::RunVersionCheck(services), 0); }
 
     LoopbackServer server;
@@ -276,7 +287,8 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
          "The update could not be installed: the server answered 404.", true, false},
         {"updater truncated", [](Harness& t) { t.server.Truncate(Updater("a"), "abcabc"); },
          "The update could not be installed: the download failed.", true, false},
-        {"300 MiB without Content-Length", [](Harness& t) { t.server.Stream(Updater("a"), 300 * kMiB); },
+        {"300 MiB without Content-Length",
+         [](Harness& t) { t.server.Stream(Updater("a"), 300 * kMiB, [&t] { return t.CacheBytes(); }, 4 * kMiB); },
          "The update could not be installed: the updater is larger than 256 MiB.", true, false},
         {"wrong digest", [](Harness& t) { t.ServeCatalogue(Entry("2.1.20", "a", Digest("something else"))); },
          "The update could not be installed: its SHA-256 digest does not match the catalogue's.", true, false},
@@ -325,7 +337,10 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         // Nothing of the updater is left in the cache folder.
         for (const auto& entry : std::filesystem::directory_iterator(h.services.cacheFolder))
             EXPECT_EQ(entry.path().filename(), "Utility.xml");
-        // A body without a length is refused as it passes the limit, the memory flat meanwhile.
+        // A body without a length is refused as it passes the limit, the memory flat meanwhile: the
+        // server stays within 4 MiB of what reached the file, so the heap holds no more than a few
+        // copies of that and the transfer's own buffers, however the threads are scheduled, while a
+        // body kept in memory would pass 256 MiB.
         RecordProperty(std::string("heap_growth_kib_") + std::to_string(&c - cases.data()),
                        static_cast<int>((heapPeak - heapBefore) >> 10));
         EXPECT_LT(heapPeak - heapBefore, static_cast<std::size_t>(32 * kMiB));

@@ -98,6 +98,17 @@ std::unique_ptr<PageMachine> LockedQB5136()
     return m;
 }
 
+// QB5136 with its one-button switch on (input bit 0 of port 0x50F clear), the
+// Default preset stored: the presets are free and Cooling is not chosen yet.
+std::unique_ptr<PageMachine> SwitchedOnQB5136()
+{
+    auto m = PageMachine::Factory("QB5136", [](sim::Machine& machine) {
+        machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));
+    });
+    g_pBoard->SetOCMode(1);
+    return m;
+}
+
 std::unique_ptr<PageMachine> OnProfile(const char* boardClass)
 {
     return PageMachine::Profile(boardClass);
@@ -149,6 +160,21 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
              EXPECT_EQ(g_pBoard->GetItem5CurrentIndex(), 7);
              // HT Link Volgate (item 6): Cooling's one option down, 1.220 V, lies inside the window.
              EXPECT_EQ(g_pBoard->GetItem6CurrentIndex(), 6);
+         }},
+        {"a preset moves a row at its list's end to the window's nearest recommended option",
+         &SwitchedOnQB5136, false,
+         [](OcPageOnMachines& t) {
+             // default.oc holds CPU VTT (item 1, line 3) at its last option, 507, far above the
+             // window's 1.345 V edge; Cooling keeps the option, so the preset searches down from
+             // the list's end to option 250, the highest inside the window.
+             t.home.Write("default.oc", Lines({"-1", "-1", "507"}));
+             t.Click(CTierdeckPage::IDC_PRESET_COOLING);
+             t.Finish(CTierdeckPage::kCoolingSlot);
+             EXPECT_EQ(t.Pos(2202), 250);
+             EXPECT_EQ(t.Color(1075), kCyan);
+             EXPECT_TRUE(t.Messages().empty());
+             frame::HardwareTurn turn(10);
+             EXPECT_EQ(g_pBoard->GetItem1CurrentIndex(), 250);
          }},
         {"the board's own default is shown in the normal colour",
          [] { return OnProfile("QB5129"); }, true,
