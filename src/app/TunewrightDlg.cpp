@@ -257,6 +257,8 @@ void CTunewrightDlg::ToggleSystemInfoGroup()
 void CTunewrightDlg::ToggleOverclockingGroup()
 {
     Mainboard* board = Board();
+    // The entries follow what the board reads now, while the pages' workers run.
+    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     if (m_bOcGroupOpen) {
         MoveButtons(IDC_MENU_OC_WISP, IDC_MENU_LW_WISP, -100);
         for (int id = IDC_MENU_OC_BASIC; id <= IDC_MENU_OC_PROFILE; ++id) Show(id, false);
@@ -307,6 +309,7 @@ void CTunewrightDlg::OnMenuLeafwatt()
 void CTunewrightDlg::OnMenuLwAdvanced()
 {
     Mainboard* board = Board();
+    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     SetChecks({2111}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2112, 2113, 2114});
     m_bLwAdvancedOpen = !m_bLwAdvancedOpen;
     Show(IDC_MENU_LW_MAINBOARD, m_bLwAdvancedOpen);
@@ -353,6 +356,9 @@ void CTunewrightDlg::SendToPage(unsigned pageId, int command)
 void CTunewrightDlg::OnMenuItem(int id)
 {
     Mainboard* board = Board();
+    // Opening a page sets it up, brings it forward and tells it it was
+    // entered: all of it reads the board in one turn with the workers.
+    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     // A page class that is not part of this build yet: the entry does nothing
     // (a click's own flip of the check is undone).
     auto nothing = [&] {
@@ -429,6 +435,8 @@ void CTunewrightDlg::OnMenuItem(int id)
 void CTunewrightDlg::AddBoardPages()
 {
     Mainboard* board = Board();
+    // The first pages' workers run while the later pages are made.
+    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     const std::string vendor = board->GetInfoString(0);
     const bool amd = vendor == "AMD";
     AddPage(IDD_SYSTEM_PAGE);

@@ -164,7 +164,7 @@ bool CBitmapDialog::Create(QWidget* parent)
     if (parent && parentWidget() != parent) setParent(parent, Qt::Widget);
     m_bCreated = true;
     ApplyStaticTransparency();
-    return OnInitDialog();
+    return RunInitDialog();
 }
 
 void CBitmapDialog::SetDlgItem(int id, QWidget* control)

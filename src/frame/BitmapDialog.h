@@ -88,6 +88,9 @@ public:
 
 protected:
     virtual bool OnInitDialog() { return true; }
+    // Runs OnInitDialog once, from Create; a kind of window that sets itself up
+    // under a condition (a page: in its hardware turn) wraps it here.
+    virtual bool RunInitDialog() { return OnInitDialog(); }
     virtual bool OnCommand(int id);
     // Wires a clickable control so that a click is the command id.
     void ConnectCommand(QObject* control, int id);

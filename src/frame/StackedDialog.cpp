@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "frame/Workers.h"
+
 TStackedPage::TStackedPage(unsigned templateId, QWidget* parent) : CBitmapDialog(templateId, parent)
 {
     // Page templates are child windows without border, created disabled and hidden.
@@ -17,6 +19,12 @@ bool TStackedPage::OnInitDialog()
 {
     Q_ASSERT(!isWindow());
     return true;
+}
+
+bool TStackedPage::RunInitDialog()
+{
+    frame::HardwareTurn turn(kSetUpWaitMs);
+    return CBitmapDialog::RunInitDialog();
 }
 
 bool TStackedPage::SendCommandToParent(int id)
@@ -122,7 +130,10 @@ void TStackedDialog::Activate(TStackedPageHelper& helper)
     helper.m_pPage->show();
     helper.m_pPage->raise();
     helper.m_pPage->update();
-    helper.m_pPage->OnSetActive();
+    {
+        frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
+        helper.m_pPage->OnSetActive();
+    }
     helper.m_bActive = true;
     OnPageChanged(helper.m_nId, true);
 }

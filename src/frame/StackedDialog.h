@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 
 #include "frame/BitmapDialog.h"
@@ -55,8 +56,15 @@ public:
     // A command to the window that hosts the page (the main window).
     bool SendCommandToParent(int id);
 
+    // A page sets itself up on the GUI thread while workers (its own, other
+    // pages') read and write the same board: its set-up (OnInitDialog) and its
+    // coming forward (OnSetActive) read the board only in the hardware turn,
+    // waiting for it up to this often.
+    static constexpr std::uint32_t kSetUpWaitMs = 10;
+
 protected:
     bool OnInitDialog() override;
+    bool RunInitDialog() override;
     void accept() override {}
     void reject() override {}
     void keyPressEvent(QKeyEvent* event) override;

@@ -11,6 +11,13 @@
 
 namespace frame {
 
+namespace {
+bool OnGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+}  // namespace
+
 WorkerThread::WorkerThread(std::string name) : m_name(std::move(name))
 {
     WorkerRegistry::Instance().Add(this);
@@ -57,9 +64,8 @@ void WorkerThread::Join()
     if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id()) return;
     // A worker waiting for the GUI thread (a question, a file dialog) gives up
     // while the GUI thread waits for it here.
-    const bool onGui = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     std::optional<platform::ui::GuiWait> wait;
-    if (onGui) wait.emplace();
+    if (OnGuiThread()) wait.emplace();
     m_thread.join();
 }
 
@@ -116,6 +122,11 @@ void WorkerRegistry::Remove(WorkerThread* worker)
 
 bool HardwareBusyFlag::Claim(std::uint32_t waitMs, WorkerThread* worker)
 {
+    if (TryClaim()) return true;
+    // A worker holding the flag may be waiting for the GUI thread itself (a
+    // question): while the GUI thread waits here, that wait gives up.
+    std::optional<platform::ui::GuiWait> guiWaiting;
+    if (OnGuiThread()) guiWaiting.emplace();
     while (!TryClaim()) {
         if (worker && worker->StopRequested()) return false;
         if (waitMs == 0) std::this_thread::yield();

@@ -72,36 +72,62 @@ private:
 };
 
 // The application's hardware-busy flag. Testing and claiming is one atomic step.
+// The flag knows the thread that claimed it, so that a thread already holding
+// it (the GUI thread in a page's set-up) takes a further turn within its own.
 class HardwareBusyFlag {
 public:
     bool IsBusy() const { return m_busy.load(); }
-    void Set(bool busy) { m_busy.store(busy); }
+    // Sets the flag for no particular holder (true), or clears it (false).
+    void Set(bool busy)
+    {
+        m_holder.store(std::thread::id());
+        m_busy.store(busy);
+    }
     // Claims the flag when it is clear; false when another holder has it.
-    bool TryClaim() { return !m_busy.exchange(true); }
+    bool TryClaim()
+    {
+        if (m_busy.exchange(true)) return false;
+        m_holder.store(std::this_thread::get_id());
+        return true;
+    }
     // Waits (waitMs between looks, a yield for 0) until the flag is claimed, or
-    // until worker is asked to stop (false, flag not claimed).
+    // until worker is asked to stop (false, flag not claimed). The GUI thread
+    // waiting here lets a worker's question to it give up (platform::ui::GuiWait).
     bool Claim(std::uint32_t waitMs, WorkerThread* worker = nullptr);
-    void Release() { m_busy.store(false); }
+    void Release()
+    {
+        m_holder.store(std::thread::id());
+        m_busy.store(false);
+    }
+    // True while the calling thread is the one that claimed the flag.
+    bool HeldByThisThread() const { return m_busy.load() && m_holder.load() == std::this_thread::get_id(); }
 
 private:
     std::atomic<bool> m_busy{false};
+    std::atomic<std::thread::id> m_holder{};
 };
 
 HardwareBusyFlag& HardwareBusy();
 
-// Holds the flag for a scope: claims it in the constructor, releases it when claimed.
+// Holds the flag for a scope: claims it in the constructor, releases it when
+// claimed. Within a turn of the same thread it is part of that turn (claims
+// nothing, releases nothing).
 class HardwareTurn {
 public:
-    HardwareTurn(std::uint32_t waitMs, WorkerThread* worker = nullptr) : m_claimed(HardwareBusy().Claim(waitMs, worker)) {}
+    HardwareTurn(std::uint32_t waitMs, WorkerThread* worker = nullptr)
+        : m_nested(HardwareBusy().HeldByThisThread()), m_claimed(m_nested || HardwareBusy().Claim(waitMs, worker))
+    {
+    }
     ~HardwareTurn()
     {
-        if (m_claimed) HardwareBusy().Release();
+        if (m_claimed && !m_nested) HardwareBusy().Release();
     }
     HardwareTurn(const HardwareTurn&) = delete;
     HardwareTurn& operator=(const HardwareTurn&) = delete;
     explicit operator bool() const { return m_claimed; }
 
 private:
+    bool m_nested;
     bool m_claimed;
 };
 

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,16 +222,92 @@ void CheckBoard(const BoardCase& board, bool throughHelper = false)
     for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
 }
 
-// Every board, or only the board classes named in TUNEWRIGHT_WALK_BOARDS
-// ("QB5128 QB5135 ..."): the ThreadSanitizer run walks a few.
+// The board classes a walk list names, separated by white space or commas
+// ("QB5128 QB5135", "QB5128,QB5135", "QB5128, QB5135").
+std::vector<std::string> WalkListNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (char c : list + ' ') {
+        if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
+
+bool IsWalkedClass(const std::string& name)
+{
+    return std::any_of(std::begin(kBoards), std::end(kBoards),
+                       [&name](const BoardCase& board) { return name == board.boardClass; });
+}
+
+// What is wrong with a walk list: a name that is no board class of the walk,
+// or no name at all; empty when the list is good.
+std::vector<std::string> WalkListErrors(const std::string& list)
+{
+    std::vector<std::string> errors;
+    const std::vector<std::string> names = WalkListNames(list);
+    if (names.empty()) errors.push_back("names no board");
+    for (const std::string& name : names)
+        if (!IsWalkedClass(name)) errors.push_back("names no known board: \"" + name + "\"");
+    return errors;
+}
+
+// The walk list in TUNEWRIGHT_WALK_BOARDS, when it is set and not empty: the
+// ThreadSanitizer run walks a few boards.
+std::optional<std::string> WalkList()
+{
+    const char* list = std::getenv("TUNEWRIGHT_WALK_BOARDS");
+    if (!list || !*list) return std::nullopt;
+    return std::string(list);
+}
+
+// Every board, or only the board classes the walk list names.
 bool Walked(const BoardCase& board)
 {
-    const char* only = std::getenv("TUNEWRIGHT_WALK_BOARDS");
-    if (!only || !*only) return true;
-    std::istringstream names(only);
-    for (std::string name; names >> name;)
-        if (name == board.boardClass) return true;
-    return false;
+    const std::optional<std::string> list = WalkList();
+    if (!list) return true;
+    const std::vector<std::string> names = WalkListNames(*list);
+    return std::find(names.begin(), names.end(), board.boardClass) != names.end();
+}
+
+// A walk list that names no board, or a name that is none, fails the run
+// instead of leaving every group skipped.
+TEST(EveryControlReachableList, TheWalkListNamesOnlyKnownBoards)
+{
+    const std::optional<std::string> list = WalkList();
+    if (!list) GTEST_SKIP() << "TUNEWRIGHT_WALK_BOARDS is not set: every board is walked";
+    for (const std::string& error : WalkListErrors(*list)) ADD_FAILURE() << "TUNEWRIGHT_WALK_BOARDS \"" << *list << "\" " << error;
+}
+
+TEST(EveryControlReachableList, NamesAreSeparatedByWhiteSpaceOrCommas)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* list;
+        Names names;
+        std::size_t errors;
+    } cases[] = {
+        {"QB5128 QB5135", {"QB5128", "QB5135"}, 0},
+        {"QB5128,QB5135", {"QB5128", "QB5135"}, 0},
+        {" QB5128, QB5135 ,QB5136\tQB5122\nQB5101, ", {"QB5128", "QB5135", "QB5136", "QB5122", "QB5101"}, 0},
+        {"QB5128,,QB5135", {"QB5128", "QB5135"}, 0},
+        {",", {}, 1},
+        {" \t", {}, 1},
+        {"QB5128;QB5135", {"QB5128;QB5135"}, 1},
+        {"qb5128", {"qb5128"}, 1},
+        {"QB5128,QB9999", {"QB5128", "QB9999"}, 1},
+        {"QB9998 QB9999", {"QB9998", "QB9999"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(WalkListNames(c.list), c.names);
+        EXPECT_EQ(WalkListErrors(c.list).size(), c.errors);
+    }
 }
 
 TEST_P(EveryControlReachable, OnEveryPageTheMenuOffersWithoutAProtocolViolation)

@@ -5,7 +5,6 @@
 
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
-#include "frame/Workers.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/spd/DDR2SPD.h"
 #include "platform/ui/Ui.h"
@@ -136,35 +135,32 @@ void CSPDDlg::ScanDimms()
     m_statics.SetTitles({1099, 1100});
 
     const int boardId = g_pBoard->GetBoardId();
-    {
-        frame::HardwareTurn turn(kWaitMs);
-        for (std::uint8_t address : kSpdAddresses) {
-            const std::uint8_t type = ReadSpd(address, 2);
-            SPD record;
-            if (type == kTypeDdr3) {
-                if (ReadSpd(address, 0) == 0) continue;
-                record.m_strModuleSize = GetModuleSize(address);
-                record.m_strPartNumber = GetPartNumber(address);
-                record.m_strManufacturer = GetManufacturer(address);
-                record.m_strSerialNumber = GetSerialNumber(address);
-                record.m_strManufacturingDate = GetManufactureDate(address);
-                record.m_strMaxBandwidth = SpeedName(ReadSpd(address, 10), ReadSpd(address, 11), ReadSpd(address, 12));
-                record.m_strSlot = SlotName(address, true, boardId);
-            } else if (type == kTypeDdr2) {
-                auto decoder = std::make_unique<DDR2SPD>(g_pBoard->m_pSMBus);
-                record.m_strModuleSize = decoder->GetModuleSize(address);
-                record.m_strPartNumber = decoder->GetPartNumber(address);
-                record.m_strManufacturer = decoder->GetManufacturer(address);
-                record.m_strSerialNumber = decoder->GetSerialNumber(address);
-                record.m_strManufacturingDate = decoder->GetManufactureDate(address);
-                record.m_strMaxBandwidth = decoder->GetSpeedName(address);
-                record.m_strSlot = SlotName(address, false, boardId);
-            } else {
-                continue;
-            }
-            m_vecDimm.push_back(record);
-            m_vecDimmAddress.push_back(address);
+    for (std::uint8_t address : kSpdAddresses) {
+        const std::uint8_t type = ReadSpd(address, 2);
+        SPD record;
+        if (type == kTypeDdr3) {
+            if (ReadSpd(address, 0) == 0) continue;
+            record.m_strModuleSize = GetModuleSize(address);
+            record.m_strPartNumber = GetPartNumber(address);
+            record.m_strManufacturer = GetManufacturer(address);
+            record.m_strSerialNumber = GetSerialNumber(address);
+            record.m_strManufacturingDate = GetManufactureDate(address);
+            record.m_strMaxBandwidth = SpeedName(ReadSpd(address, 10), ReadSpd(address, 11), ReadSpd(address, 12));
+            record.m_strSlot = SlotName(address, true, boardId);
+        } else if (type == kTypeDdr2) {
+            auto decoder = std::make_unique<DDR2SPD>(g_pBoard->m_pSMBus);
+            record.m_strModuleSize = decoder->GetModuleSize(address);
+            record.m_strPartNumber = decoder->GetPartNumber(address);
+            record.m_strManufacturer = decoder->GetManufacturer(address);
+            record.m_strSerialNumber = decoder->GetSerialNumber(address);
+            record.m_strManufacturingDate = decoder->GetManufactureDate(address);
+            record.m_strMaxBandwidth = decoder->GetSpeedName(address);
+            record.m_strSlot = SlotName(address, false, boardId);
+        } else {
+            continue;
         }
+        m_vecDimm.push_back(record);
+        m_vecDimmAddress.push_back(address);
     }
 
     m_nDimmIndex = 0;

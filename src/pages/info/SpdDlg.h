@@ -12,7 +12,6 @@ class CSPDDlg : public TStackedPage {
     Q_OBJECT
 public:
     static constexpr unsigned IDD = 135;
-    static constexpr std::uint32_t kWaitMs = 100;
 
     // The texts of one module.
     struct SPD {

@@ -164,8 +164,7 @@ void CSYSTEMDlg::FillSystemInfo()
     m_statics.SetText(IDC_SIO_CHIP, board->GetInfoString(6));
     m_statics.SetText(IDC_BOARD_VERSION, wmi.GetBaseboardVersion());
 
-    // The host bridge's revision (read without the hardware-busy flag: no
-    // worker has started yet).
+    // The host bridge's revision.
     if (HardwareIo* io = DriverClient()) {
         auto pci = std::make_unique<PciDeviceInfo>(io);
         m_statics.SetText(IDC_REVISION, pci->GetRevisionText(0, 0, 0));

@@ -334,17 +334,12 @@ bool CTierdeckPage::OnInitDialog()
     TStackedPage::OnInitDialog();
     LoadBackground(nullptr, QString::fromLatin1(kBackground));
     LoadSkins();
-    {
-        // The page's own refresh and other pages' workers read the same board
-        // caches: the set-up reads take the hardware in turn with them.
-        frame::HardwareTurn turn(kBusyRetryMs);
-        SetUpSliders();
-        ShowRowsByBoard();
-        SetCaptions();
-        StartRefreshThread();
-        ShowCurrentValues(ReadCurrentValues());
-        InitPresetChecks();
-    }
+    SetUpSliders();
+    ShowRowsByBoard();
+    SetCaptions();
+    StartRefreshThread();
+    ShowCurrentValues(ReadCurrentValues());
+    InitPresetChecks();
     m_bShowLiveValues = true;
     return true;
 }

@@ -228,13 +228,16 @@ TEST(SpdPage, NoModuleLeavesThePageEmpty)
 TEST(SpdPage, ScanWaitsForTheHardwareBusyFlag)
 {
     auto m = PageMachine::Factory("QB5136");
-    ASSERT_TRUE(frame::HardwareBusy().TryClaim());
+    std::atomic<bool> claimed{false};
     std::atomic<bool> released{false};
-    std::thread holder([&released] {
+    std::thread holder([&claimed, &released] {
+        frame::HardwareBusy().Claim(1);
+        claimed = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         released = true;
         frame::HardwareBusy().Release();
     });
+    while (!claimed) std::this_thread::yield();
     m->Machine().GetTrace().Clear();
     auto* page = m->Open<CSPDDlg>();
     EXPECT_TRUE(released.load());

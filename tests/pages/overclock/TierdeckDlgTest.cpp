@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 #include "OcFixture.h"
@@ -476,14 +477,17 @@ TEST_F(TierdeckTest, SetUpReadsTheBoardOnlyInItsHardwareTurn)
     // Another holder has the hardware while the page opens: the page reads
     // nothing until it is let go, then shows what it read.
     board.SetCurrentText(0, "1.250 V");
-    ASSERT_TRUE(frame::HardwareBusy().TryClaim());
     const int before = board.Calls();
     int callsWhileHeld = -1;
+    std::atomic<bool> claimed{false};
     std::thread holder([&] {
+        frame::HardwareBusy().Claim(1);
+        claimed = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         callsWhileHeld = board.Calls();
         frame::HardwareBusy().Release();
     });
+    while (!claimed) std::this_thread::yield();
     Open();
     holder.join();
     EXPECT_EQ(callsWhileHeld, before);
