@@ -66,6 +66,11 @@ fs::path XdgFolder(const char* variable, const fs::path& fallback)
 
 }  // namespace
 
+std::string UserHomeFolder()
+{
+    return HomeFolder().string();
+}
+
 std::string ProgramFile()
 {
     std::error_code error;

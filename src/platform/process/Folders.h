@@ -18,6 +18,8 @@
 namespace platform::process {
 
 std::string UserDataFolder();
+// <home>, as above ("" when there is none).
+std::string UserHomeFolder();
 std::string ProgramDataFolder();
 std::string CacheFolder();
 std::string StateFolder();
