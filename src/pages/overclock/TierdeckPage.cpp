@@ -304,8 +304,14 @@ void CTierdeckPage::ReadLock()
 
 void CTierdeckPage::OnSetActive()
 {
-    // Another page may have switched the one-button mode meanwhile.
-    if (g_pBoard) ReadLock();
+    if (!g_pBoard) return;
+    frame::HardwareTurn turn(kBusyRetryMs);
+    ReadLock();
+    if (!m_bShowLiveValues) return;  // the user's own positions wait for Apply
+    const CurrentValues values = ReadCurrentValues();
+    for (const OcRow* row : m_rows)
+        if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
+    ShowCurrentValues(values);
 }
 
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
@@ -759,10 +765,8 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         reading.clock = board.GetBaseClock();
         reading.ratio = board.GetCpuRatio();
         for (const OcRow* row : m_rows)
-            if (row->IsItem() && row->number != 5 && row->number != 6) {
+            if (row->IsItem() && row->number != 5 && row->number != 6)
                 reading.texts[row->number] = overclock::ItemCurrentText(board, row->number);
-                reading.indices[row->number] = overclock::ItemCurrentIndex(board, row->number);
-            }
         reading.locked = ReadOneButtonLock();
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
         frame::HardwareBusy().Release();
@@ -777,9 +781,6 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
     // A clock outside the window, or a row the user is choosing, freezes the page's displays.
     if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues) return;
     ShowLock(reading.locked);
-    // Another page may have set an item meanwhile: its knob shows what the board holds.
-    for (const auto& [item, index] : reading.indices)
-        if (const OcRow* row = ItemRow(item)) Slider(row->slider)->SetPos(index);
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
     Slider(2200)->SetPos(reading.clock);
     for (const auto& [item, text] : reading.texts) {

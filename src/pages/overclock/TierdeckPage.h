@@ -128,6 +128,9 @@ public:
     bool OneButtonLocked() const { return m_oneButtonLocked; }
     // Reads the lock from the board and draws its rows enabled or disabled.
     void ReadLock();
+    // Shown again: another page may have switched the one-button mode or set
+    // an item meanwhile. The lock is read again and, unless the user has rows
+    // waiting for Apply, every knob and value shows what the board holds.
     void OnSetActive() override;
 
     std::uint32_t ChangedRows() const { return m_dwChangedRows.load(); }
@@ -247,7 +250,6 @@ private:
         int clock = 0;
         float ratio = 0.0f;
         std::map<int, std::string> texts;
-        std::map<int, int> indices;  // by item: the option the board holds
         std::optional<PresetGate> gate;
         bool locked = false;
     };
