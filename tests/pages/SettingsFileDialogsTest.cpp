@@ -1,8 +1,10 @@
 // Every page's Save and Load of its settings file, through Qt's own file
 // dialog (offscreen, not the desktop's), on each page's board on its simulated
 // machine: a name typed without extension is saved with the kind's extension,
-// Load lists that file, and neither dialog proposes a wildcard for a name. A
-// Save that cannot land says so with its path and leaves no file.
+// Load lists that file, and neither dialog proposes a wildcard for a name. The
+// dialogs open in the folder last used for their kind of file, else the
+// user's home, never in the program's own folders, and name their filter
+// once. A Save that cannot land says so with its path and leaves no file.
 // With TUNEWRIGHT_PAGE_PICTURES naming a folder, the LED page's Load dialog is
 // saved there as PNG.
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "support/PagePicture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -43,6 +46,10 @@ TStackedPage* OpenPage(PageMachine& m)
     Page* page = m.Open<Page>();
     page->setEnabled(true);  // as the main window does when it shows a page
     page->show();
+    // The power-saving page takes a file once its controls know the board's ranges.
+    if (auto* lw = dynamic_cast<CLWDlg*>(page)) {
+        EXPECT_TRUE(QTest::qWaitFor([lw] { return lw->ControlsReady(); }, 10000));
+    }
     return page;
 }
 
@@ -55,17 +62,25 @@ struct PageCase {
     const char* extension;
     const char* failedSave;  // the message's subject
     const char* picture;     // the Load dialog's picture, if one is kept
+    const char* filter;      // as the dialog lists it
 };
 
 const PageCase kPages[] = {
-    {"over-clocking", "QB5136", &OpenPage<CTierdeckDlg>, 1021, 1022, "oc", "The settings", nullptr},
-    {"over-clocking AMD", "QB5122", &OpenPage<CTierdeckAMDDlg>, 1021, 1022, "oc", "The settings", nullptr},
-    {"power-saving", "QB5136", &OpenPage<CLWDlg>, 1021, 1022, "lw", "The settings", nullptr},
-    {"LED", "QB5134", &OpenPage<CMainBoardLEDDlg>, 1026, 3000, "led", "The settings", "led-page-load-dialog.png"},
-    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1021, 1022, "timing", "The settings", nullptr},
-    {"memory timing AMD", "QB5122", &OpenPage<CDDRTimmingAMDDlg>, 1021, 1022, "timing", "The settings", nullptr},
-    {"one-button settings", "QB5117", &OpenPage<COCWispEnable>, 1021, 1022, "ocwisp", "The settings", nullptr},
-    {"BIOS profile", "QB5136", &OpenPage<COCProfileDlg>, 1021, 1022, "ocprofile", "The profile", nullptr},
+    {"over-clocking", "QB5136", &OpenPage<CTierdeckDlg>, 1021, 1022, "oc", "The settings", nullptr,
+     "OverClock Config File (*.oc)"},
+    {"over-clocking AMD", "QB5122", &OpenPage<CTierdeckAMDDlg>, 1021, 1022, "oc", "The settings", nullptr,
+     "OverClock Config File (*.oc)"},
+    {"power-saving", "QB5136", &OpenPage<CLWDlg>, 1021, 1022, "lw", "The settings", nullptr, "Leafwatt Config File (*.lw)"},
+    {"LED", "QB5134", &OpenPage<CMainBoardLEDDlg>, 1026, 3000, "led", "The settings", "led-page-load-dialog.png",
+     "LED Config File (*.led)"},
+    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1021, 1022, "timing", "The settings", nullptr,
+     "Memory Timing Config File (*.timing)"},
+    {"memory timing AMD", "QB5122", &OpenPage<CDDRTimmingAMDDlg>, 1021, 1022, "timing", "The settings", nullptr,
+     "Memory Timing Config File (*.timing)"},
+    {"one-button settings", "QB5117", &OpenPage<COCWispEnable>, 1021, 1022, "ocwisp", "The settings", nullptr,
+     "OCWisp Config File (*.ocwisp)"},
+    {"BIOS profile", "QB5136", &OpenPage<COCProfileDlg>, 1021, 1022, "ocprofile", "The profile", nullptr,
+     "OverClock Profile File (*.ocprofile)"},
 };
 
 // Message boxes from the script, file dialogs from Qt's widgets.
@@ -89,6 +104,7 @@ struct Seen {
     bool shown = false;
     bool save = false;
     std::string folder;
+    std::vector<std::string> filters;
     std::string name;                // the name field
     std::vector<std::string> listed;  // the files its list shows
 };
@@ -102,6 +118,7 @@ public:
             seen.shown = true;
             seen.save = dialog.acceptMode() == QFileDialog::AcceptSave;
             seen.folder = dialog.directory().absolutePath().toStdString();
+            for (const QString& filter : dialog.nameFilters()) seen.filters.push_back(filter.toStdString());
             if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 seen.name = name->text().toStdString();
             act(dialog, seen);
@@ -139,7 +156,10 @@ TEST(SettingsFileDialogs, LoadListsWhatSaveWroteAndNoDialogProposesAWildcard)
 {
     for (const PageCase& c : kPages) {
         SCOPED_TRACE(std::string(c.page) + " page on " + c.boardClass);
-        TempFolder home(true);
+        TempFolder data(true);
+        TempFolder home;
+        ScopedEnv homeVariable("HOME", home.Path().c_str());
+        platform::ui::ForgetFileDialogFolders();
         RealFileDialogs dialogs;
         platform::ui::ScopedHost scope(dialogs);
         auto m = PageMachine::Profile(c.boardClass);
@@ -155,6 +175,7 @@ TEST(SettingsFileDialogs, LoadListsWhatSaveWroteAndNoDialogProposesAWildcard)
             ASSERT_EQ(driver.seen.size(), 1u);
             EXPECT_TRUE(driver.seen[0].save);
             EXPECT_EQ(driver.seen[0].folder, std::filesystem::path(home.Path()).string());
+            EXPECT_EQ(driver.seen[0].filters, std::vector<std::string>{c.filter});
             EXPECT_EQ(driver.seen[0].name.find_first_of("*?"), std::string::npos) << driver.seen[0].name;
             EXPECT_TRUE(home.Exists(saved));
         }
@@ -172,11 +193,57 @@ TEST(SettingsFileDialogs, LoadListsWhatSaveWroteAndNoDialogProposesAWildcard)
             const Seen& load = driver.seen[0];
             EXPECT_FALSE(load.save);
             EXPECT_EQ(load.folder, std::filesystem::path(home.Path()).string());
+            EXPECT_EQ(load.filters, std::vector<std::string>{c.filter});
             EXPECT_EQ(load.name.find_first_of("*?"), std::string::npos) << load.name;
             EXPECT_NE(std::find(load.listed.begin(), load.listed.end(), saved), load.listed.end())
                 << "listed: " << ::testing::PrintToString(load.listed);
         }
         EXPECT_EQ(dialogs.script.Messages().size(), 0u);
+    }
+}
+
+TEST(SettingsFileDialogs, OpenInTheFolderLastUsedForTheirKindElseHomeAndNeverInTheProgramsOwn)
+{
+    namespace fs = std::filesystem;
+    for (const PageCase& c : kPages) {
+        SCOPED_TRACE(std::string(c.page) + " page on " + c.boardClass);
+        TempFolder data(true);
+        TempFolder home;
+        ScopedEnv homeVariable("HOME", home.Path().c_str());
+        platform::ui::ForgetFileDialogFolders();
+        platform::ui::ScriptedHost dialogs;
+        platform::ui::ScopedHost scope(dialogs);
+        auto m = PageMachine::Profile(c.boardClass);
+        TStackedPage* page = c.open(*m);
+        const std::string mine = home.File("mine");
+        fs::create_directory(mine);
+        const std::string file = mine + "/a." + c.extension;
+        auto folders = [&] {
+            std::vector<std::string> seen;
+            for (const auto& request : dialogs.FileRequests()) seen.push_back(request.folder);
+            return seen;
+        };
+
+        // First the home; then where the file of this kind was saved.
+        dialogs.QueueFile(file);
+        page->SendCommand(c.save);
+        ASSERT_TRUE(fs::exists(file));
+        dialogs.QueueFile(std::nullopt);
+        page->SendCommand(c.load);
+        // Another kind of file still starts at home.
+        EXPECT_EQ(platform::ui::FileDialogFolder("other"), home.Path());
+        // A file picked in the program's own folder is not where the next dialog opens.
+        dialogs.QueueFile(data.File(std::string("program.") + c.extension));
+        page->SendCommand(c.save);
+        dialogs.QueueFile(std::nullopt);
+        page->SendCommand(c.load);
+        // Nor a folder that has gone meanwhile.
+        dialogs.QueueFile(file);
+        page->SendCommand(c.save);
+        fs::remove_all(mine);
+        dialogs.QueueFile(std::nullopt);
+        page->SendCommand(c.load);
+        EXPECT_EQ(folders(), (std::vector<std::string>{home.Path(), mine, mine, home.Path(), home.Path(), home.Path()}));
     }
 }
 

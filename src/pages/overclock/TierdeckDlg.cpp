@@ -76,10 +76,14 @@ std::pair<int, int> CTierdeckDlg::BaseClockRange()
     return vendor == "INTEL" ? std::pair{100, 350} : std::pair{200, 300};
 }
 
-bool CTierdeckDlg::StepLocked(const OcRow& row)
+bool CTierdeckDlg::ReadOneButtonLock()
 {
-    if (!row.IsItem() || (row.number != 0 && row.number != 1 && row.number != 4)) return false;
     return Board().IsOCWispButtonOff() && Board().GetBiosItem(39) == 0;
+}
+
+bool CTierdeckDlg::HeldByOneButtonLock(const OcRow& row) const
+{
+    return row.IsItem() && (row.number == 0 || row.number == 1 || row.number == 4);
 }
 
 std::string CTierdeckDlg::ConfirmLabel(const OcRow& row)
@@ -102,13 +106,9 @@ void CTierdeckDlg::SetCaptions()
 
 void CTierdeckDlg::ShowRowsByBoard()
 {
-    Mainboard& board = Board();
     ShowControl(IDC_GROUP_CLOCK, !TextsEmpty({8, 9, 10, 11, 12, 13, 15, 16}));
     const bool presets = !BoardText(8).empty();
     for (int id : {IDC_PRESET_GAME, IDC_PRESET_CINEMA, IDC_PRESET_DEFAULT, IDC_PRESET_COOLING}) ShowControl(id, presets);
-    // The one-button lock holds the rows of items 0, 1 and 4.
-    if (board.GetBiosItem(39) == 0 && board.IsOCWispButtonOff())
-        for (int item : {0, 1, 4}) EnableRow(*ItemRow(item), false);
     if (IntelTexts()) ShowRowsById();
     else ShowRowsByText();
 }
@@ -158,7 +158,7 @@ void CTierdeckDlg::ShowRowsById()
     ShowControl(IDC_GROUP_VREF, rows.vrefCaption);
     if (rows.locked) {
         for (const OcRow* row : {RowOfSlider(2200), ItemRow(0), ItemRow(3)}) {
-            EnableRow(*row, false);
+            HoldRow(*row);
             for (int control : {row->slider, row->minus, row->plus}) GetDlgItem(control)->repaint();
         }
         DisablePresets();

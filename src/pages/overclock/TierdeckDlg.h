@@ -30,7 +30,9 @@ protected:
     void ShowRowsByBoard() override;
     void SetCaptions() override;
     std::pair<int, int> BaseClockRange() override;
-    bool StepLocked(const overclock::OcRow& row) override;
+    // The one-button lock holds the rows of items 0, 1 and 4.
+    bool ReadOneButtonLock() override;
+    bool HeldByOneButtonLock(const overclock::OcRow& row) const override;
     std::string ConfirmLabel(const overclock::OcRow& row) override;
     int LiveClockMax() const override { return 350; }
     bool TakesLiveItem0(const std::string& text) const override;

@@ -12,6 +12,7 @@
 #include "board/Mainboard.h"
 #include "frame/AppState.h"
 #include "frame/FailedWrites.h"
+#include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "frame/WaitCursor.h"
 #include "platform/ui/GuiHandOver.h"
@@ -52,15 +53,6 @@ int Narrow(long value)
 int Truncate(float value)
 {
     return static_cast<int>(std::trunc(value));
-}
-
-// Names the rows whose values in a settings file lie outside their ranges.
-void ReportOutOfRange(const std::vector<std::string>& names)
-{
-    if (names.empty()) return;
-    std::string text = "These settings in the file are out of range and were left as they are: ";
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
-    platform::ui::MessageBox(text + ".", static_cast<unsigned>(platform::ui::kOk) | platform::ui::kIconWarning);
 }
 
 std::atomic<int> g_ownPendingBaseClock{0};
@@ -286,6 +278,42 @@ void CTierdeckPage::EnableRow(const OcRow& row, bool enable)
         if (id) EnableControl(id, enable);
 }
 
+void CTierdeckPage::HoldRow(const OcRow& row)
+{
+    m_heldRows.insert(&row);
+    EnableRow(row, false);
+}
+
+bool CTierdeckPage::RowEnabled(const OcRow& row) const
+{
+    const CBitmapSlider* slider = Slider(row.slider);
+    return slider && slider->isEnabledTo(this);
+}
+
+void CTierdeckPage::ShowLock(bool locked)
+{
+    m_oneButtonLocked = locked;
+    for (const OcRow* row : m_rows)
+        if (HeldByOneButtonLock(*row) && !m_heldRows.count(row)) EnableRow(*row, !locked);
+}
+
+void CTierdeckPage::ReadLock()
+{
+    ShowLock(ReadOneButtonLock());
+}
+
+void CTierdeckPage::OnSetActive()
+{
+    if (!g_pBoard) return;
+    frame::HardwareTurn turn(kBusyRetryMs);
+    ReadLock();
+    if (!m_bShowLiveValues) return;  // the user's own positions wait for Apply
+    const CurrentValues values = ReadCurrentValues();
+    for (const OcRow* row : m_rows)
+        if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
+    ShowCurrentValues(values);
+}
+
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
 {
     // The slider goes where it is told and keeps the size of its channel
@@ -336,6 +364,7 @@ bool CTierdeckPage::OnInitDialog()
     LoadSkins();
     SetUpSliders();
     ShowRowsByBoard();
+    ReadLock();
     SetCaptions();
     StartRefreshThread();
     ShowCurrentValues(ReadCurrentValues());
@@ -477,7 +506,9 @@ void CTierdeckPage::OnStep(int id)
     CBitmapSlider& slider = *Slider(row->slider);
     switch (row->type) {
     case RowType::Item:
-        if (!StepLocked(*row)) {
+        // Under the one-button lock a step moves nothing; the row is still marked.
+        ReadLock();
+        if (!(OneButtonLocked() && HeldByOneButtonLock(*row))) {
             slider.SetPos(slider.GetPos() + step);
             ShowItemValue(*row);
             m_bShowLiveValues = false;
@@ -537,6 +568,7 @@ void CTierdeckPage::OnApply()
     if (Worker(kApplySlot).Running()) return;
     m_bShowLiveValues = true;
     const std::uint32_t bits = m_dwChangedRows.exchange(0);
+    ReadLock();
 
     std::vector<const OcRow*> byBit = m_rows;
     std::sort(byBit.begin(), byBit.end(), [](const OcRow* a, const OcRow* b) { return a->bit < b->bit; });
@@ -545,8 +577,8 @@ void CTierdeckPage::OnApply()
     std::set<int> reread;  // kinds an earlier row of this apply puts back to the board's value
     for (const OcRow* row : byBit) {
         if (row->bit < 0 || !(bits & (1u << row->bit))) continue;
-        // A row the page does not show is never written.
-        if (!RowShown(*row)) continue;
+        // A row the page does not show, or draws disabled, is never written.
+        if (!RowShown(*row) || !RowEnabled(*row)) continue;
         const int pos = Slider(row->slider)->GetPos();
         switch (row->type) {
         case RowType::BaseClock:
@@ -730,6 +762,7 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         for (const OcRow* row : m_rows)
             if (row->IsItem() && row->number != 5 && row->number != 6)
                 reading.texts[row->number] = overclock::ItemCurrentText(board, row->number);
+        reading.locked = ReadOneButtonLock();
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
         frame::HardwareBusy().Release();
         ++m_refreshPasses;
@@ -742,6 +775,7 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
 {
     // A clock outside the window, or a row the user is choosing, freezes the page's displays.
     if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues) return;
+    ShowLock(reading.locked);
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
     Slider(2200)->SetPos(reading.clock);
     for (const auto& [item, text] : reading.texts) {
@@ -813,6 +847,7 @@ void CTierdeckPage::OnWispCheck()
         failed.Report();
         Button(IDC_WISP_CHECK)->setChecked(Board().GetBiosItem(39) == 0);
     }
+    ReadLock();
 }
 
 // --- settings files ---
@@ -828,21 +863,22 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
     const auto lines = OcSettingsFile::Read(path);
     if (!lines) return std::nullopt;
     const auto shift = OcSettingsFile::ModeShift(mode);
+    ReadLock();
     Job job;
     job.readCurrent = true;
     std::vector<const OcRow*> byLine = m_rows;
     std::sort(byLine.begin(), byLine.end(), [](const OcRow* a, const OcRow* b) { return a->line < b->line; });
-    std::vector<std::string> outOfRange;
+    frame::OutOfRangeValues outOfRange;
     for (const OcRow* row : byLine) {
         // A missing or malformed line, and a row the page does not show, are left alone.
         const std::optional<long> value = lines->At(static_cast<std::size_t>(row->line - 1));
-        if (!value || !RowShown(*row)) continue;
+        // A row drawn disabled (the one-button lock, this board version) is left alone too.
+        if (!value || !RowShown(*row) || !RowEnabled(*row)) continue;
         CBitmapSlider& slider = *Slider(row->slider);
         // A value the row cannot take is not applied: the row is named.
-        const bool inRange = *value >= slider.GetRangeMin() && *value <= slider.GetRangeMax();
         auto leftOut = [&] {
-            if (!inRange) outOfRange.push_back(Label(row->caption)->text().toStdString());
-            return !inRange;
+            return !outOfRange.Check(*value, slider.GetRangeMin(), slider.GetRangeMax(),
+                                     Label(row->caption)->text().toStdString());
         };
         switch (row->type) {
         case RowType::BaseClock:
@@ -883,7 +919,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
             break;
         }
     }
-    ReportOutOfRange(outOfRange);
+    outOfRange.Report();
     return job;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,19 @@ public:
     const overclock::OcRow* FanRow(int fan) const;
     // Shown: the page has not hidden the row for this board.
     bool RowShown(const overclock::OcRow& row) const;
+    // Drawn enabled: neither this board version nor the one-button lock holds
+    // the row. A row drawn disabled is never changed, by Apply, a preset or Load.
+    bool RowEnabled(const overclock::OcRow& row) const;
+    // The one-button lock as last read (the mode may change on any page: it is
+    // read again whenever this page is shown, at every refresh pass, and before
+    // a step, Apply, preset or Load).
+    bool OneButtonLocked() const { return m_oneButtonLocked; }
+    // Reads the lock from the board and draws its rows enabled or disabled.
+    void ReadLock();
+    // Shown again: another page may have switched the one-button mode or set
+    // an item meanwhile. The lock is read again and, unless the user has rows
+    // waiting for Apply, every knob and value shows what the board holds.
+    void OnSetActive() override;
 
     std::uint32_t ChangedRows() const { return m_dwChangedRows.load(); }
     bool ShowsLiveValues() const { return m_bShowLiveValues.load(); }
@@ -154,8 +168,10 @@ protected:
     // The Intel page's fixed captions.
     virtual void SetCaptions() {}
     virtual std::pair<int, int> BaseClockRange() = 0;
-    // A step of this row moves nothing (the one-button lock); the row is still marked.
-    virtual bool StepLocked(const overclock::OcRow&) { return false; }
+    // The one-button lock, as the board holds it now (board reads: any thread).
+    virtual bool ReadOneButtonLock() { return false; }
+    // Whether the one-button lock holds this row while it is set.
+    virtual bool HeldByOneButtonLock(const overclock::OcRow&) const { return false; }
     // The row's name in the "Not recommended" question.
     virtual std::string ConfirmLabel(const overclock::OcRow& row) { return row.confirmLabel; }
     // Whether this board applies and restores the row at all.
@@ -189,6 +205,8 @@ protected:
     // --- helpers for the pages' layouts ---
     void ShowRow(const overclock::OcRow& row, bool show);
     void EnableRow(const overclock::OcRow& row, bool enable);
+    // Draws the row disabled for good (this board version cannot change it).
+    void HoldRow(const overclock::OcRow& row);
     // Moves a row to pixel rectangles (slider, "-", "+", value, caption).
     void MoveRow(const overclock::OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption);
     void ShowControl(int id, bool show);
@@ -233,6 +251,7 @@ private:
         float ratio = 0.0f;
         std::map<int, std::string> texts;
         std::optional<PresetGate> gate;
+        bool locked = false;
     };
 
     void BuildControls(const Layout& layout);
@@ -270,6 +289,7 @@ private:
     void RefreshThreadProc(frame::WorkerThread& worker);
     void ShowLiveValues(const LiveReading& reading);
     void ApplyPresetGate(const PresetGate& gate, int clock);
+    void ShowLock(bool locked);
     // After a preset or a load has enabled the presets again: the gate the worker read.
     void LockPresets(const Outcome& outcome);
 
@@ -281,6 +301,8 @@ private:
     CMatrixStatic* m_pMatrix = nullptr;
     QLabel* m_pVrefIcon = nullptr;
 
+    std::set<const overclock::OcRow*> m_heldRows;
+    bool m_oneButtonLocked = false;
     std::atomic<std::uint32_t> m_dwChangedRows{0};
     // False until the page has shown its start-up values.
     std::atomic<bool> m_bShowLiveValues{false};

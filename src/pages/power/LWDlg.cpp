@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
@@ -612,8 +613,17 @@ void CLWDlg::LoadLWFile()
         return;
     }
     if (!lw_file::SetsAny(*loaded)) return;
-    for (std::size_t n = 0; n < kSliders.size(); ++n)
-        if ((*loaded)[n]) m_sliders[n]->SetPos(*(*loaded)[n]);  // the slider clamps it to its range
+    // A row this board hides is never set from a file; a position the row
+    // cannot take is left out and named.
+    frame::OutOfRangeValues outOfRange;
+    for (std::size_t n = 0; n < kSliders.size(); ++n) {
+        CBitmapSlider* slider = m_sliders[n];
+        if (!(*loaded)[n] || !Visible(kSliders[n])) continue;
+        const int caption = n < 4 ? kPhaseCaptions[n] : kFanCaptions[n - 4];
+        if (outOfRange.Check(*(*loaded)[n], slider->GetRangeMin(), slider->GetRangeMax(), Label(caption)->text().toStdString()))
+            slider->SetPos(*(*loaded)[n]);
+    }
+    outOfRange.Report();
     OnApply();
 
     Mainboard& board = *g_pBoard;

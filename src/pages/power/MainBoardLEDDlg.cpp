@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/Mainboard.h"
 #include "pages/power/LedLayouts.h"
@@ -562,14 +563,18 @@ void CMainBoardLEDDlg::LoadLedFile()
         platform::ui::ReportUnreadableFile(*path);
         return;
     }
+    frame::OutOfRangeValues outOfRange;
     for (std::size_t line = 0; line < std::size(kRows); ++line) {
         const auto value = file->At(line);
         // A hidden switch (-1), a negative or unreadable line leaves the switch alone.
         if (!value || *value < 0) continue;
-        const bool wanted = *value > 0;  // a switch has two states: larger values count as checked
         const int sw = kRows[line].sw;
         // A switch this board hides is never set from a file (one saved on another board, say).
-        if (Button(sw)->isHidden() || wanted == Check(sw)) continue;
+        if (Button(sw)->isHidden()) continue;
+        // A switch has two states, 0 and 1: any other value is left out and named.
+        if (!outOfRange.Check(*value, 0, 1, Label(kRows[line].label)->text().toStdString())) continue;
+        const bool wanted = *value == 1;
+        if (wanted == Check(sw)) continue;
         switch (sw) {
         case IDC_ALL: InvertAndStart(IDC_ALL, &CMainBoardLEDDlg::OnAllLed); break;
         case IDC_CPU: OnCpuPhaseButton(); break;
@@ -581,6 +586,7 @@ void CMainBoardLEDDlg::LoadLedFile()
         default: break;
         }
     }
+    outOfRange.Report();
 }
 
 // ---- Workers ----

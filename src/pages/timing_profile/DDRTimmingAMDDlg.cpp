@@ -176,18 +176,24 @@ bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
     namespace layout = timing_file::amd;
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
     if (!file) return false;
-    if (const std::optional<bool> manual = file->Switch(layout::kSwitchLine)) {
+    // A value the switch or a row cannot take is left out and named.
+    frame::OutOfRangeValues outOfRange;
+    if (const std::optional<bool> manual = file->Switch(layout::kSwitchLine, CaptionText(IDC_CAPTION_CONFIG), outOfRange)) {
         m_pSwitch->setChecked(*manual);
         EnableTimingControls(ManualChecked());
         m_dwDirty |= kSwitchBit;
     }
     for (int row = 0; row < kAmdTimingRows; ++row) {
-        if (const std::optional<int> position = file->Value(layout::kFirstRowLine + static_cast<std::size_t>(row))) {
+        const CBitmapSlider& slider = *Row(row).slider;
+        if (const std::optional<int> position = file->Value(layout::kFirstRowLine + static_cast<std::size_t>(row),
+                                                            slider.GetRangeMin(), slider.GetRangeMax(), RowName(row), outOfRange)) {
             Row(row).slider->SetPos(*position);
             m_dwDirty |= 1u << row;
         }
     }
     for (int row = 0; row < kAmdTimingRows; ++row) ShowPosition(row);
+    // "auto.timing" is the program's own, written from the rows' "auto" options.
+    if (path != timing_file::AutoTimingPath()) outOfRange.Report();
     return true;
 }
 

@@ -301,19 +301,25 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
     namespace layout = timing_file::intel;
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
     if (!file) return false;
+    // A value a switch or row cannot take is left out and named.
+    frame::OutOfRangeValues outOfRange;
+    auto rowValue = [&](int row, std::size_t line) {
+        const CBitmapSlider& slider = *Row(row).slider;
+        return file->Value(line, slider.GetRangeMin(), slider.GetRangeMax(), RowName(row), outOfRange);
+    };
     if (mode == 0) {
-        if (const std::optional<bool> manual = file->Switch(layout::kConfigSwitchLine)) {
+        if (const std::optional<bool> manual = file->Switch(layout::kConfigSwitchLine, CaptionText(IDC_CAPTION_CONFIG), outOfRange)) {
             m_pConfigSwitch->setChecked(*manual);
             EnableConfigControls(ConfigSwitch());
             m_dwConfigDirty |= kConfigSwitchBit;
         }
         for (int row = 0; row < kConfigRows; ++row)
-            if (const std::optional<int> value = file->Value(layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
+            if (const std::optional<int> value = rowValue(row, layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
                 Row(row).slider->SetPos(*value);
                 Mark(row);
             }
     }
-    if (const std::optional<bool> manual = file->Switch(layout::kTimingSwitchLine)) {
+    if (const std::optional<bool> manual = file->Switch(layout::kTimingSwitchLine, CaptionText(IDC_CAPTION_TIMING), outOfRange)) {
         m_pTimingSwitch->setChecked(*manual);
         EnableTimingControls(TimingSwitch());
         m_dwTimingDirty |= kTimingSwitchBit;
@@ -322,13 +328,15 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
         // A row this board does not show keeps its untouched slider.
         if (!IsTimingRowShown(timingRow)) continue;
         const int row = kConfigRows + timingRow;
-        if (const std::optional<int> value = file->Value(layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow))) {
+        if (const std::optional<int> value = rowValue(row, layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow))) {
             Row(row).slider->SetPos(*value);
             Mark(row);
         }
     }
     if (mode == 0) ShowPositions(0, kConfigRows - 1);
     ShowPositions(kConfigRows, kRows - 1);
+    // "auto.timing" is the program's own, written from what the BIOS chose.
+    if (path != timing_file::AutoTimingPath()) outOfRange.Report();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"
+#include "frame/OutOfRangeValues.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
@@ -256,6 +257,7 @@ void COCWispEnable::InitClockDisplay()
         for (int row : {kFirstFanRow + 3, kFirstFanRow + 4}) ShowRow(Row(row), false);
     if (board == 5115) ShowRow(Row(2), false);  // CPU VTT
     if (g_pBoard->GetInfoString(0) != "Intel") CaptionRowsByBoardTexts();
+    HideUnrecordedRows();
 
     // The two captions in the rows' caption colour, readable on the background.
     for (int id : {IDC_CORE_FREQ_CAPTION, IDC_RATIO_CAPTION}) Label(id)->SetTextColor(RGB(255, 255, 255));
@@ -281,6 +283,33 @@ void COCWispEnable::CaptionRowsByBoardTexts()
         else if (RowData(row).kind != Kind::Fan) FitCaption(*Row(row).name, Text(text));
     }
     Label(IDC_CAPTION_VREF)->SetText(Text(g_pBoard->GetInfoString(kVrefGroupText)));
+}
+
+void COCWispEnable::HideUnrecordedRows()
+{
+    // A DRAM row whose BIOS item the board's BIOS map does not record would
+    // only read 0 (the AMD boards keep their timings elsewhere): it is hidden,
+    // so Save, Load and Apply leave it out; so is the check without its item
+    // or without a row to switch.
+    bool anyTiming = false;
+    for (int row = kFirstTimingRow; row < RowCount(); ++row) {
+        const bool recorded = timing_profile::HasBiosItem(*g_pBoard, RowData(row).target);
+        if (!recorded) ShowRow(Row(row), false);
+        anyTiming = anyTiming || recorded;
+    }
+    if (!anyTiming || !timing_profile::HasBiosItem(*g_pBoard, kAutoCheckItem)) Button(IDC_AUTO_TIMING)->hide();
+    // A group caption with no row left under it goes too.
+    static constexpr struct {
+        int caption, firstRow, endRow;
+    } kGroups[] = {{IDC_CAPTION_OVERCLOCK, 0, 6},
+                   {IDC_CAPTION_VREF, 6, kFirstFanRow},
+                   {IDC_CAPTION_THRESHOLD, kFirstFanRow, kFirstTimingRow},
+                   {IDC_CAPTION_DRAM, kFirstTimingRow, kFirstTimingRow + kTimingRows}};
+    for (const auto& group : kGroups) {
+        bool any = group.caption == IDC_CAPTION_DRAM && !Button(IDC_AUTO_TIMING)->isHidden();
+        for (int row = group.firstRow; row < group.endRow; ++row) any = any || !Row(row).name->isHidden();
+        if (!any) Label(group.caption)->hide();
+    }
 }
 
 bool COCWispEnable::AutoTimingChecked() const
@@ -581,7 +610,7 @@ void COCWispEnable::SaveWispFile()
     if (!path) return;
     std::vector<long> values;
     for (int row = 0; row < RowCount(); ++row) {
-        if (row == kFirstTimingRow) values.push_back(AutoTimingChecked() ? 1 : 0);
+        if (row == kFirstTimingRow) values.push_back(Button(IDC_AUTO_TIMING)->isHidden() ? -1 : AutoTimingChecked() ? 1 : 0);
         values.push_back(RowShown(row) ? Row(row).slider->GetPos() : -1);
     }
     if (!timing_file::Save(*path, values)) platform::ui::ReportUnsavedFile(*path);
@@ -598,13 +627,15 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
     if (!file) return false;
 
-    // Every value that differs from its row, near enough to it, clamped to the
-    // row's range; rows hidden on this board are never written.
+    // Every value that differs from its row and lies near enough to it; rows
+    // hidden on this board are never written, and a value outside its row's
+    // range is left out and named.
     std::vector<RowWrite> writes;
     bool dram = false;
+    frame::OutOfRangeValues outOfRange;
     for (int row = 0; row < RowCount(); ++row) {
-        if (row == kFirstTimingRow) {
-            const std::optional<bool> manual = file->Switch(wisp_file::kAutoCheckLine);
+        if (row == kFirstTimingRow && !Button(IDC_AUTO_TIMING)->isHidden()) {
+            const std::optional<bool> manual = file->Switch(wisp_file::kAutoCheckLine, CaptionText(IDC_CAPTION_DRAM), outOfRange);
             if (manual && *manual != AutoTimingChecked()) {
                 Button(IDC_AUTO_TIMING)->setChecked(*manual);
                 EnableTimingRows(*manual);
@@ -619,9 +650,11 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         CBitmapSlider* slider = Row(row).slider;
         const int position = slider->GetPos();
         const int distance = std::abs(position - *value);
-        if (data.kind == Kind::Clock && (*value < 100 || distance >= wisp_file::kBaseClockReach)) continue;
+        if (data.kind == Kind::Clock && *value < 100) continue;
+        if (!outOfRange.Check(*value, slider->GetRangeMin(), slider->GetRangeMax(), RowName(row))) continue;
+        if (data.kind == Kind::Clock && distance >= wisp_file::kBaseClockReach) continue;
         if (data.kind == Kind::Voltage && distance >= wisp_file::kItemReach) continue;
-        const int target = std::clamp(*value, slider->GetRangeMin(), slider->GetRangeMax());
+        const int target = *value;
         if (target == position || !ConfirmValue(row, target)) continue;
         slider->SetPos(target);
         ShowRowValue(row);
@@ -629,6 +662,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         writes.push_back({row, target});
         dram = dram || data.kind == Kind::Timing;
     }
+    outOfRange.Report();
     StartPass(std::move(writes), kLoadWaitMs, [this, dram](const PassResult& result) {
         ReportPass(result, dram);
         RefreshValues();

@@ -71,6 +71,9 @@ public:
     // On boards other than "Intel": captions from the board's own texts, and
     // the rows the board has no text for hidden.
     void CaptionRowsByBoardTexts();
+    // The DRAM rows whose BIOS items the board does not record, and the group
+    // captions left with no row, hidden.
+    void HideUnrecordedRows();
     void EnableTimingRows(bool enable);
     // Voltage texts from the hardware, fan labels from their sliders and the
     // base clock from the board; rows with a change not yet applied keep what

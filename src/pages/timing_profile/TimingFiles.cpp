@@ -44,6 +44,21 @@ std::optional<bool> TimingFile::Switch(std::size_t line) const
     return *value != 0;
 }
 
+std::optional<int> TimingFile::Value(std::size_t line, int min, int max, const std::string& name,
+                                     frame::OutOfRangeValues& outOfRange) const
+{
+    const std::optional<int> value = Value(line);
+    if (!value || !outOfRange.Check(*value, min, max, name)) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> TimingFile::Switch(std::size_t line, const std::string& name, frame::OutOfRangeValues& outOfRange) const
+{
+    const std::optional<int> value = Value(line, 0, 1, name, outOfRange);
+    if (!value) return std::nullopt;
+    return *value == 1;
+}
+
 bool Save(const std::string& path, const std::vector<long>& values)
 {
     return platform::process::SaveIntLines(path, values);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/OutOfRangeValues.h"
 #include "platform/process/IntLines.h"
 
 // The memory-timing settings files: the user's "*.timing" files and the
@@ -56,6 +57,13 @@ public:
     std::optional<int> Value(std::size_t line) const;
     // A switch line: true (Manual) for any value above 0.
     std::optional<bool> Switch(std::size_t line) const;
+    // The value of a line that its setting can take (min to max, both
+    // included); nothing for a line without a value, and nothing for a value
+    // outside, which is named in outOfRange as setting name.
+    std::optional<int> Value(std::size_t line, int min, int max, const std::string& name,
+                             frame::OutOfRangeValues& outOfRange) const;
+    // A switch line that holds 0 (Auto) or 1 (Manual); any other value is named.
+    std::optional<bool> Switch(std::size_t line, const std::string& name, frame::OutOfRangeValues& outOfRange) const;
     std::size_t LineCount() const { return m_lines.Count(); }
 
 private:

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include "board/Mainboard.h"
 
 // The one-button over-clocking switch as the BIOS keeps it, read the same way
-// by the switch page and the settings page.
+// by the switch page and the settings page, and the BIOS items a board records.
 namespace timing_profile {
 
 // The BIOS setup item that holds the switch: 206 on "AMD7s" boards, 278 on
@@ -22,6 +24,15 @@ inline bool WispSwitchSet(Mainboard& board)
     const int item = WispSwitchItem(board);
     const bool nonZero = (board.GetBiosItem(item) & 0xFF) != 0;
     return item == 39 ? !nonZero : nonZero;
+}
+
+// Whether the board's BIOS setup map records BIOS setup item n (a CMOS field
+// of some width); a board whose map lacks it reads it as 0 and cannot write it.
+inline bool HasBiosItem(Mainboard& board, int item)
+{
+    std::uint8_t info[4] = {};  // value, shift, CMOS index, width
+    board.GetBiosItemInfo(item, info);
+    return info[3] != 0;
 }
 
 }  // namespace timing_profile

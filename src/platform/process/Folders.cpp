@@ -152,6 +152,12 @@ std::vector<std::string> FolderReport(const std::vector<FolderChoice>& choices)
     return lines;
 }
 
+std::string UserHomeFolder()
+{
+    if (const std::string home = Env("HOME"); !home.empty() && home.front() == '/') return home;
+    return AccountHome();
+}
+
 std::string ProgramFile()
 {
     std::error_code error;

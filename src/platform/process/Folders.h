@@ -41,6 +41,8 @@ FolderChoice ChooseFolderBelow(const FolderChoice& base, const std::string& belo
 
 // The folders in use ("" when refused or when there is none).
 std::string UserDataFolder();
+// <home>: $HOME when absolute, else the account's home ("" when there is none).
+std::string UserHomeFolder();
 std::string CacheFolder();
 std::string StateFolder();
 std::string ProgramDataFolder();

@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "platform/process/Folders.h"
@@ -76,7 +79,7 @@ public:
 
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override
     {
-        QString folder = QString::fromStdString(request.folder.empty() ? platform::process::UserDataFolder()
+        QString folder = QString::fromStdString(request.folder.empty() ? FileDialogFolder(request.defaultExt)
                                                                         : request.folder);
         const QString start = ProposesAName(request.fileName)
                                   ? QDir(folder).filePath(QString::fromStdString(request.fileName))
@@ -136,9 +139,17 @@ std::string QtFileFilter(const std::string& filter)
             continue;
         }
         const QString tail = '(' + patterns + ')';
-        if (description.endsWith(tail)) entries << description;
-        else if (description.isEmpty()) entries << tail;
-        else entries << description + ' ' + tail;
+        // "*.led(LED Config File)": the name in brackets after the patterns.
+        QString name = description;
+        for (const QString& written : {parts[i + 1].trimmed(), patterns}) {
+            if (written.isEmpty() || !name.startsWith(written)) continue;
+            name = name.mid(written.size()).trimmed();
+            if (name.startsWith('(') && name.endsWith(')')) name = name.mid(1, name.size() - 2).trimmed();
+            break;
+        }
+        if (name.endsWith(tail)) entries << name;
+        else if (name.isEmpty()) entries << tail;
+        else entries << name + ' ' + tail;
     }
     return entries.join(QStringLiteral(";;")).toStdString();
 }
@@ -213,9 +224,64 @@ int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::stri
     return OnGui<int>([&] { return CurrentHost().MessageBox(text, caption, buttonsAndIcon); }, cancelled);
 }
 
+namespace {
+
+std::mutex g_foldersMutex;
+std::map<std::string, std::string> g_lastFolders;  // by kind of file
+
+// Whether folder is one of the program's own folders or lies inside one.
+bool ProgramsOwn(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path seen = fs::weakly_canonical(folder, error);
+    if (error) return true;
+    for (const std::string& own : {process::UserDataFolder(), process::StateFolder(), process::CacheFolder()}) {
+        if (own.empty()) continue;
+        const fs::path ownPath = fs::weakly_canonical(own, error);
+        if (error) continue;
+        const auto [end, rest] = std::mismatch(ownPath.begin(), ownPath.end(), seen.begin(), seen.end());
+        if (end == ownPath.end()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string FileDialogFolder(const std::string& kind)
+{
+    std::string last;
+    {
+        std::lock_guard lock(g_foldersMutex);
+        if (const auto it = g_lastFolders.find(kind); it != g_lastFolders.end()) last = it->second;
+    }
+    std::error_code error;
+    if (!last.empty() && std::filesystem::is_directory(last, error) && !ProgramsOwn(last)) return last;
+    const std::string home = process::UserHomeFolder();
+    return home.empty() || ProgramsOwn(home) ? std::string("/") : home;
+}
+
+void NoteFileDialogChoice(const std::string& kind, const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) return;
+    std::lock_guard lock(g_foldersMutex);
+    g_lastFolders[kind] = folder;
+}
+
+void ForgetFileDialogFolders()
+{
+    std::lock_guard lock(g_foldersMutex);
+    g_lastFolders.clear();
+}
+
 std::optional<std::string> FileDialog(const FileDialogRequest& request)
 {
-    return OnGui<std::optional<std::string>>([&] { return CurrentHost().FileDialog(request); }, std::nullopt);
+    FileDialogRequest shown = request;
+    if (shown.folder.empty()) shown.folder = FileDialogFolder(shown.defaultExt);
+    auto chosen = OnGui<std::optional<std::string>>([&] { return CurrentHost().FileDialog(shown); }, std::nullopt);
+    if (chosen) NoteFileDialogChoice(shown.defaultExt, *chosen);
+    return chosen;
 }
 
 void OpenUrl(const std::string& url)

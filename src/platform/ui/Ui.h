@@ -28,7 +28,7 @@ struct FileDialogRequest {
     std::string filter;       // "Settings (*.oc)|*.oc||" as the pages give it
     std::string defaultExt;   // "oc"
     std::string fileName;     // proposed name; a wildcard one ("*.oc") proposes none
-    std::string folder;       // initial folder (empty: the user data folder)
+    std::string folder;       // initial folder (empty: the folder last used for this kind of file, else home)
 };
 
 // The dialog of one kind of settings file: its filter, extension and proposed name.
@@ -60,7 +60,20 @@ Host& WidgetsHost();
 
 // The filter of a Qt file dialog from the pages' "description|patterns|...||":
 // one "<description> (<patterns>)" entry a pair, the patterns space-separated.
+// A description that already holds its patterns, in front ("*.led(LED Config
+// File)") or at its end ("LED Config File (*.led)"), names them once:
+// "LED Config File (*.led)".
 std::string QtFileFilter(const std::string& filter);
+
+// Where a file dialog of a kind of file (its extension) opens: the folder the
+// user last chose a file of that kind in, while it is still a folder; else the
+// user's home. Never the program's own data, state or cache folder, nor a
+// folder inside them.
+std::string FileDialogFolder(const std::string& kind);
+// Remembers the folder of path as the last one used for kind.
+void NoteFileDialogChoice(const std::string& kind, const std::string& path);
+// Forgets every folder remembered (for tests).
+void ForgetFileDialogFolders();
 
 // For tests that drive the real file dialogs: while a driver is set, the
 // widgets' host shows Qt's own dialog (never the desktop's) and calls the

@@ -434,7 +434,7 @@ TEST_F(LWFile, RoundTripKeepsEveryVisibleSliderAndWritesThem)
     EXPECT_EQ(board.Calls(), Writes(set));
 }
 
-TEST_F(LWFile, LinesAreReadOneByOneClampedPerSliderAndNeverMoreThanNine)
+TEST_F(LWFile, LinesAreReadOneByOneLeftOutBeyondTheirSlidersAndNeverMoreThanNine)
 {
     struct Case {
         const char* name;
@@ -443,7 +443,8 @@ TEST_F(LWFile, LinesAreReadOneByOneClampedPerSliderAndNeverMoreThanNine)
     };
     const std::vector<Case> cases = {
         {"a single value", "3\r\n", {3, 0, 0, 0, 1, 1, 1, 1, 1}},
-        {"beyond the ranges", "9\n5\n-1\n7\n3\n99999999999\n99999999999999999999\n0\n0\n", {8, 1, 0, 1, 2, 2, 1, 0, 0}},
+        // A position beyond its slider's range leaves the slider where it was.
+        {"beyond the ranges", "9\n5\n-1\n7\n3\n99999999999\n99999999999999999999\n0\n0\n", {2, 0, 0, 0, 1, 1, 1, 0, 0}},
         {"ten values", "1\n1\n1\n1\n0\n0\n0\n0\n0\n2\n", {1, 1, 1, 1, 0, 0, 0, 0, 0}},
         {"bad lines skipped", "x\n1\n2 3\n\n-5\n0\n1.5\n0x2\n2\n", {2, 1, 0, 0, 1, 0, 1, 1, 2}},
     };
@@ -463,7 +464,7 @@ TEST_F(LWFile, LinesAreReadOneByOneClampedPerSliderAndNeverMoreThanNine)
 
 // While the init worker waits for the hardware, the sliders hold no range of
 // this board: Apply, Load and the modes send nothing (a relayed mode waits);
-// once it is done, a file of 50s sends each row's top, never 50.
+// once it is done, a file of 50s is left out: never 50, nor a row's top.
 TEST_F(LWFile, NothingIsSentBeforeTheRangesAreSetAndNothingBeyondThemAfter)
 {
     Write("fifty.lw", "50\n50\n50\n50\n50\n50\n50\n50\n50\n");
@@ -487,8 +488,10 @@ TEST_F(LWFile, NothingIsSentBeforeTheRangesAreSetAndNothingBeyondThemAfter)
 
     CLWDlg::SuspendWorkerThreads();
     board.ClearCalls();
+    const std::vector<int> before = Positions(*page);
     Load(*page, "fifty.lw");
-    EXPECT_EQ(board.Calls(), Writes({8, 1, 1, 1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(Positions(*page), before);
+    EXPECT_EQ(board.Calls(), Writes(before));
 }
 
 // A file that cannot be read, or that sets no slider, must not force the
@@ -530,7 +533,7 @@ TEST_F(LWFile, LoadShowsTheFanLevelsOnlyOnBoards5104And5132)
         const bool shown = id != 5136;
         EXPECT_EQ(TextOf(page->Label(1506)), shown ? "50 %" : "100 %");
         EXPECT_EQ(TextOf(page->Label(1508)), shown ? "100 %" : "100 %");
-        EXPECT_EQ(TextOf(page->Label(1510)), shown ? "75 %" : "100 %");
+        EXPECT_EQ(TextOf(page->Label(1510)), "100 %");  // fan 4's row: hidden on 5104 and 5132, never set from a file
         EXPECT_EQ(TextOf(page->Label(1514)), "2100 rpm");
         delete page;
         g_bStopLWThreads = false;

@@ -2,6 +2,7 @@
 // hidden switch); Load applies a line only where it differs from the switch.
 #include "PowerPageFixture.h"
 
+#include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
 #include "support/TempFolder.h"
 
@@ -98,17 +99,21 @@ TEST_F(LedFileTest, LoadAppliesTheLinesThatDifferThroughTheSwitchHandlers)
     EXPECT_EQ(board.Writes().size(), 6u);
 }
 
-TEST_F(LedFileTest, UnreadableLinesAreSkippedAndLargerValuesCountAsChecked)
+TEST_F(LedFileTest, UnreadableLinesAreSkippedAndValuesBeyondOneAreLeftOutAndNamed)
 {
     auto* page = OpenPage();
     // ALL unreadable, CPU 1, VTT hidden, DDR 2, PCH negative, Slot and HD missing.
     Load(page, "x\n1\n-1\n2\n-7\n");
     Settle(page);
-    EXPECT_EQ(Checks(page), (std::vector<bool>{false, true, false, true, false, false, false}));
+    EXPECT_EQ(Checks(page), (std::vector<bool>{false, true, false, false, false, false, false}));
     auto writes = board.Writes();
     std::sort(writes.begin(), writes.end());
-    EXPECT_EQ(writes, (std::vector<std::string>{"Cpu 0", "Ddr 0"}));
-    // Loading it again changes nothing more: 2 reads as checked, not as "differs".
+    EXPECT_EQ(writes, (std::vector<std::string>{"Cpu 0"}));
+    // A switch is off or on: 2 is neither, so DDR is left as it is and named.
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "These settings in the file are out of range and were left as they are: " +
+                                         page->Label(led_layout::IDC_DDR_LABEL)->text().toStdString() + ".");
+    // Loading it again changes nothing more.
     board.ClearWrites();
     Load(page, "x\n1\n-1\n2\n-7\n");
     Settle(page);

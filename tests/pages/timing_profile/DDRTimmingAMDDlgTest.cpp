@@ -209,8 +209,8 @@ TEST_F(AmdTimingPage, SaveAndLoadCarryTheCheckAndEveryPosition)
     EXPECT_FALSE(second->Slider(1717)->isEnabledTo(second));
 }
 
-// Two lines "1" and "5": the box checked and marked, row 0 clamped to its
-// last position; a -1 or a word leaves its row alone and unmarked.
+// Two lines "1" and "5": the box checked and marked, row 0 (positions 0-2)
+// left as it is and unmarked; a -1 or a word leaves its row alone and unmarked.
 TEST_F(AmdTimingPage, ShortBadAndNegativeLinesLeaveTheirRowsAlone)
 {
     for (const AmdRowCase& row : kRows) board.items[row.item] = row.codeAt1;
@@ -218,8 +218,8 @@ TEST_F(AmdTimingPage, ShortBadAndNegativeLinesLeaveTheirRowsAlone)
     files.Write("short.timing", "1\r\n5\r\n");
     page->LoadTimingFile(files.File("short.timing"));
     EXPECT_TRUE(page->ManualChecked());
-    EXPECT_EQ(page->Slider(1700)->GetPos(), 2);
-    EXPECT_EQ(page->Dirty(), CDDRTimmingAMDDlg::kSwitchBit | 1u);
+    EXPECT_EQ(page->Slider(1700)->GetPos(), 1);
+    EXPECT_EQ(page->Dirty(), CDDRTimmingAMDDlg::kSwitchBit);
 
     files.Write("bad.timing", "-1\r\n0\r\n-1\r\nfour\r\n3\r\n");
     page->LoadTimingFile(files.File("bad.timing"));

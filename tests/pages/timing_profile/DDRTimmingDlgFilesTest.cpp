@@ -69,7 +69,7 @@ TEST_F(IntelTimingFiles, SaveWritesTwentyEightLinesWhereTheDialogSaysAndLoadRest
 }
 
 // A line that is not one number, is negative or is missing leaves its row as
-// it is and unmarked; a value beyond a range stops at its end.
+// it is and unmarked; so does a value beyond its row's range, which is named.
 TEST_F(IntelTimingFiles, BadNegativeAndMissingLinesLeaveTheirRowsAlone)
 {
     auto* page = Open<CDDRTimmingDlg>(board);
@@ -81,13 +81,17 @@ TEST_F(IntelTimingFiles, BadNegativeAndMissingLinesLeaveTheirRowsAlone)
     EXPECT_EQ(page->Slider(1702)->GetPos(), 12);  // blanks around a number are fine
     EXPECT_EQ(page->Slider(1703)->GetPos(), 9);   // "3x"
     EXPECT_EQ(page->Slider(1704)->GetPos(), 24);  // empty
-    EXPECT_EQ(page->Slider(1705)->GetPos(), 255); // 300 stops at the top
+    EXPECT_EQ(page->Slider(1705)->GetPos(), 74);  // 300, above 255: as it was
     EXPECT_EQ(page->Slider(1706)->GetPos(), 10);  // -5
-    EXPECT_EQ(page->Slider(1707)->GetPos(), 1);   // 0 stops at the bottom
-    EXPECT_EQ(page->Label(1183)->text(), QStringLiteral("1"));
+    EXPECT_EQ(page->Slider(1707)->GetPos(), 5);   // 0, below 1: as it was
+    EXPECT_EQ(page->Label(1183)->text(), QStringLiteral("5"));
+    EXPECT_EQ(page->Slider(1709)->GetPos(), 5);   // 99, above 15: as it was
     EXPECT_EQ(page->Slider(1710)->GetPos(), 40);
-    // Line 1 and the rows of lines 4, 7, 9-12; the timing group's lines are missing.
-    EXPECT_EQ(page->ConfigDirty(), 0x800u | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text,
+              "These settings in the file are out of range and were left as they are: tRFC, tWTR, tRTP.");
+    // Line 1 and the rows of lines 4, 10 and 12; the timing group's lines are missing.
+    EXPECT_EQ(page->ConfigDirty(), 0x800u | 1u << 2 | 1u << 8 | 1u << 10);
     EXPECT_EQ(page->TimingDirty(), 0u);
     EXPECT_TRUE(page->TimingSwitch());
 
@@ -100,7 +104,7 @@ TEST_F(IntelTimingFiles, BadNegativeAndMissingLinesLeaveTheirRowsAlone)
 
     page->SendCommand(CTimingPage::IDC_APPLY);
     EXPECT_EQ(Written(board),
-              (std::vector<std::pair<int, int>>{{15, 12}, {18, 255}, {20, 1}, {21, 2}, {22, 15}, {23, 40}, {36, 1}}));
+              (std::vector<std::pair<int, int>>{{15, 12}, {21, 2}, {23, 40}, {36, 1}}));
 }
 
 // Rows the board does not show are never written: their lines in a file are

@@ -58,6 +58,15 @@ public:
         items[item] = value;
         return 1;
     }
+    // Every BIOS item is in the map, one byte wide, unless the test leaves it out.
+    int GetBiosItemInfo(int item, std::uint8_t* info) override
+    {
+        info[0] = GetBiosItem(item);
+        info[1] = 0;
+        info[2] = static_cast<std::uint8_t>(0x40 + item);
+        info[3] = unmapped.count(item) ? 0 : 8;
+        return 0;
+    }
     int GetBaseClock() override { return baseClock.load(); }
     void SetBaseClock(int mhz) override { Record("SetBaseClock", mhz); }
     float GetCpuRatio() override { return ratio.load(); }
@@ -94,6 +103,7 @@ public:
     std::map<int, int> items{{13, 1}, {14, 9}, {15, 9}, {16, 9}, {17, 24}, {18, 74},
                              {19, 10}, {20, 5}, {21, 4}, {22, 5}, {23, 20}, {36, 1}};
     std::set<int> refused;  // BIOS items whose write fails
+    std::set<int> unmapped;  // BIOS items the board's BIOS map does not record
     std::set<int> stuck;       // items whose chip write does not take
     std::set<int> unrecorded;  // items that take on the chip but whose BIOS record fails
 

@@ -495,11 +495,12 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
         {"VREF rows", {{7, "40"}, {8, "41"}, {9, "42"}, {10, "43"}}, 27,
          {{"SetItem7", 40, false, true}, {"SetItem8", 41, false, true}, {"SetItem9", 42, false, true},
           {"SetItem10", 43, false, true}}},
-        {"huge fan limit", {{11, "9000"}, {15, "0"}}, 27,
-         {{"SetFanAlarmLimit0", 5000, false, true}, {"SetFanAlarmLimit4", 0, false, true}}},
+        {"huge fan limit", {{11, "9000"}, {15, "0"}}, 27, {{"SetFanAlarmLimit4", 0, false, true}}},
+        {"fan limit at the top", {{11, "5000"}}, 27, {{"SetFanAlarmLimit0", 5000, false, true}}},
         {"not numbers", {{4, "x"}, {5, "2 3"}, {12, "1e3"}, {13, "1200"}}, 27, {{"SetFanAlarmLimit2", 1200, false, true}}},
         {"negative lines", {{4, "-1"}, {17, "-1"}, {26, "-5"}}, 27, {}},
-        {"timing beyond its range", {{19, "40"}}, 27, {{"SetBiosItem15", 15, false, true}}},
+        {"timing beyond its range", {{19, "40"}}, 27, {}},
+        {"timing at the top of its range", {{19, "15"}}, 27, {{"SetBiosItem15", 15, false, true}}},
         {"timing rows", {{17, "2"}, {27, "30"}}, 27, {{"SetBiosItem13", 2, false, true}, {"SetBiosItem23", 30, false, true}}},
         {"check unchanged", {{16, "1"}}, 27, {}},
         {"check to auto", {{16, "0"}, {18, "11"}}, 27, {{"SetBiosItem36", 0, true, true}, {"SetBiosItem14", 11, false, true}}},
@@ -521,13 +522,15 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
         EXPECT_EQ(std::vector<Call>(calls.begin() + static_cast<long>(before), calls.end()), c.calls);
         delete page;
     }
-    // The slider and label show a clamped value as the slider holds it.
+    // Values beyond their rows' ranges leave the rows as they were, and are named.
     auto* page = OpenPage();
     files.Write("fan.ocwisp", WispFile({{11, "9000"}, {19, "40"}}));
     page->LoadWispFile(files.File("fan.ocwisp"));
     Finish(page);
-    EXPECT_EQ(Value(page, 1068), "5000 rpm");
-    EXPECT_EQ(Value(page, 1163), "15");
+    EXPECT_EQ(Value(page, 1068), "1000 rpm");
+    EXPECT_EQ(Value(page, 1163), "9");
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "These settings in the file are out of range and were left as they are: CPU FAN MIN, tRCD.");
     // A file that is not there changes nothing.
     const std::size_t calls = board.Calls().size();
     const std::size_t messages = Messages().size();
@@ -537,14 +540,23 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
     EXPECT_EQ(Messages().size(), messages);
 }
 
-// An option beyond the board's list is applied as the list's last option.
-TEST_F(WispPageTest, LoadClampsAnOptionBeyondTheList)
+// An option beyond the board's list is never applied: the row is named; the
+// list's last option itself is applied.
+TEST_F(WispPageTest, LoadLeavesAnOptionBeyondTheListAndNamesIt)
 {
     board.current[3] = 90;
     auto* page = OpenPage();
-    host.QueueAnswer(kIdOk);  // 99 lies outside the recommended window
-    files.Write("far.ocwisp", WispFile({{5, "125"}}));
+    files.Write("far.ocwisp", WispFile({{5, "100"}}));
     page->LoadWispFile(files.File("far.ocwisp"));
+    Finish(page);
+    EXPECT_EQ(board.Calls(), std::vector<Call>{});
+    EXPECT_EQ(page->Slider(2204)->GetPos(), 90);
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "These settings in the file are out of range and were left as they are: PCH 1.05(V)."});
+
+    host.QueueAnswer(kIdOk);  // 99 lies outside the recommended window
+    files.Write("last.ocwisp", WispFile({{5, "99"}}));
+    page->LoadWispFile(files.File("last.ocwisp"));
     Finish(page);
     EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetItem3", 99, false, true}}));
     EXPECT_EQ(page->Slider(2204)->GetPos(), 99);

@@ -214,6 +214,12 @@ const WispCase kCases[] = {
     {"QB5122", Act::Look, -1, {}, 0, kDisabled, "", true, true,
      {{1023, "Base Clock"}, {1024, "CPU VCore"}, {1053, "DRAM Voltage"}, {1101, "DDR VREF / NB"}, {1039, "NB Voltage"}},
      {1025, 1075, 1026, 1076, 1027, 1077, 1038, 1078, 1040, 1080, 1041, 1081, 1066, 1071, 1067, 1072}},
+    // An AMD board's BIOS records no DRAM timing items: no such rows, nor their
+    // caption and check, nor the DDR VREF caption without its rows.
+    {"QB5122_2", Act::Look, -1, {}, 0, kDisabled, "", true, true,
+     {{1023, "Base Clock"}, {1024, "CPU VCore"}, {1025, "CPU NB"}, {1026, "NB Voltage"}, {1027, "SB Voltatge"}},
+     {1156, 1157, 1158, 1159, 1160, 1176, 1177, 1178, 1179, 1180, 1187, 1700, 1710, 1044, 1120, 1101},
+     "oc-wisp-settings-page-QB5122_2.png"},
     {"QB5134", Act::Look, -1, {}, 0, kEnabled, "", true, true,
      {{1024, "CPU VCore"}, {1025, "QPI"}, {1026, "CPU PLL"}, {1027, "IOH Voltage"}, {1038, "DDR VREF CA_A"},
       {1039, "DDR VREF CA_B"}, {1040, "DDR VREF CA_C"}},
