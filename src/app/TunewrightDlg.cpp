@@ -11,6 +11,7 @@
 #include "board/BoardFactory.h"
 #include "board/Mainboard.h"
 #include "frame/Workers.h"
+#include "pages/power/HWMointorDlg.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
@@ -174,6 +175,7 @@ bool CTunewrightDlg::OnInitDialog()
     LoadOCMode();
     setWindowTitle(QStringLiteral("Tunewright"));
     AddBoardPages();
+    AddModePage();
     SetActivePage(IDD_SYSTEM_PAGE);
     CloseWindowTitled(board::kLauncherWindowTitle);
     qApp->installEventFilter(this);
@@ -512,6 +514,13 @@ void CTunewrightDlg::AddBoardPages()
     default:
         break;
     }
+}
+
+void CTunewrightDlg::AddModePage()
+{
+    TStackedPageHelper* monitor = FindPage(IDD_HW_MONITOR_PAGE);
+    auto* page = monitor ? qobject_cast<CHWMointorDlg*>(monitor->GetPage()) : nullptr;
+    if (page && page->OffersModes() && !FindPage(IDD_LW_PAGE)) AddPage(IDD_LW_PAGE);
 }
 
 TStackedPage* CTunewrightDlg::CreatePage(unsigned nId)

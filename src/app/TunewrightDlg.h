@@ -75,6 +75,9 @@ private:
     void ToggleOverclockingGroup();
     void ToggleLeafwattGroup();
     void AddBoardPages();
+    // The power-saving page carries out the modes the monitor page's buttons
+    // choose: it is made at start-up wherever those buttons are shown.
+    void AddModePage();
 
     void MoveButtons(int first, int last, int dy);
     void Show(int id, bool show);

@@ -108,18 +108,25 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
     // its disabled buttons.
     const bool enabled = isEnabled();
     const bool active = enabled && (hasFocus() || m_dragging);
-    const QPixmap& channel = !enabled ? m_channelDisabled : active && !m_channelActive.isNull() ? m_channelActive : m_channel;
+    const QSize thumbSize = ThumbSize();
+    const QPoint at = m_vertical ? QPoint((width() - thumbSize.width()) / 2, PixelForPos(m_pos))
+                                 : QPoint(PixelForPos(m_pos), (height() - thumbSize.height()) / 2);
+    const QPixmap& channel = enabled ? m_channel : m_channelDisabled;
     if (!channel.isNull()) {
         painter.drawPixmap(0, 0, channel);
+        // An active channel is the filled track: it runs from the start up to
+        // the middle of the knob, the rest stays the plain channel.
+        if (active && !m_channelActive.isNull()) {
+            const QRect filled = m_vertical ? QRect(0, 0, width(), at.y() + thumbSize.height() / 2)
+                                            : QRect(0, 0, at.x() + thumbSize.width() / 2, height());
+            painter.drawPixmap(filled, m_channelActive, filled);
+        }
     } else {
         painter.setPen(enabled ? QColor(90, 140, 170) : QColor(60, 66, 72));
         const QRect groove = m_vertical ? QRect(width() / 2 - 2, 0, 4, height() - 1)
                                         : QRect(0, height() / 2 - 2, width() - 1, 4);
         painter.drawRect(groove);
     }
-    const QSize thumbSize = ThumbSize();
-    const QPoint at = m_vertical ? QPoint((width() - thumbSize.width()) / 2, PixelForPos(m_pos))
-                                 : QPoint(PixelForPos(m_pos), (height() - thumbSize.height()) / 2);
     const QPixmap& thumb = !enabled ? m_thumbDisabled : active && !m_thumbActive.isNull() ? m_thumbActive : m_thumb;
     if (!thumb.isNull()) painter.drawPixmap(at, thumb);
     else painter.fillRect(QRect(at, thumbSize), enabled ? QColor(120, 220, 255) : QColor(90, 96, 102));

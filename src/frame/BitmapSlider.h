@@ -36,6 +36,8 @@ public:
     bool Vertical() const { return m_vertical; }
     void SetVertical(bool vertical) { m_vertical = vertical; update(); }
 
+    bool HasActiveChannel() const { return !m_channelActive.isNull(); }
+    QSize ThumbSize() const;
     // Where the thumb's leading edge sits for a position, and back (pixels along the channel).
     int PixelForPos(int pos) const;
     int PosForPixel(int pixel) const;
@@ -54,7 +56,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QSize ThumbSize() const;
     int Travel() const;
     void MoveTo(int pos, bool moved);
 

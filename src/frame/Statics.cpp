@@ -1,5 +1,7 @@
 #include "frame/Statics.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -81,27 +83,51 @@ void CLabel::mouseReleaseEvent(QMouseEvent* event)
     else platform::ui::OpenUrl(text().toStdString());
 }
 
+QFont FittingFont(QFont font, const QString& text, int width)
+{
+    const bool byPoints = font.pointSizeF() > 0;
+    // A font sized in pixels steps by the pixels of half a point at 96 dpi.
+    double size = byPoints ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+    while (QFontMetrics(font).horizontalAdvance(text) > width && size > kSmallestPoints) {
+        size = std::max(kSmallestPoints, size - 0.5);
+        if (byPoints) font.setPointSizeF(size);
+        else font.setPixelSize(std::max(1, static_cast<int>(size * 96.0 / 72.0)));
+    }
+    return font;
+}
+
+bool CLabel::Fits() const
+{
+    return text().isEmpty() || wordWrap() || textFormat() == Qt::RichText || text().contains(QLatin1Char('\n')) ||
+           !pixmap().isNull() || fontMetrics().horizontalAdvance(text()) <= contentsRect().width();
+}
+
+QFont CLabel::ShownFont() const
+{
+    return Fits() ? font() : FittingFont(font(), text(), contentsRect().width());
+}
+
 bool CLabel::Elides() const
 {
-    if (text().isEmpty() || wordWrap() || textFormat() == Qt::RichText || text().contains(QLatin1Char('\n')) ||
-        !pixmap().isNull())
-        return false;
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return !Fits() && QFontMetrics(ShownFont()).horizontalAdvance(text()) > contentsRect().width();
 }
 
 QString CLabel::ShownText() const
 {
-    return Elides() ? fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
+    return Elides() ? QFontMetrics(ShownFont()).elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
 }
 
 void CLabel::paintEvent(QPaintEvent* event)
 {
-    if (!Elides()) {
+    // A shortened text carries the whole one as its tool tip.
+    const QString tip = Elides() ? text() : QString();
+    if (toolTip() != tip) setToolTip(tip);
+    if (Fits()) {
         QLabel::paintEvent(event);
         return;
     }
-    if (toolTip() != text()) setToolTip(text());
     QPainter painter(this);
+    painter.setFont(ShownFont());
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), ShownText(), foregroundRole());
 }
@@ -337,6 +363,11 @@ CGridCtrl::CGridCtrl(QWidget* parent, int) : QTableWidget(parent)
 
 void CGridCtrl::FitToContents(QSize most)
 {
+    // Every cell in the grid's own font again: texts of an earlier fit may
+    // have been drawn smaller.
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* cell = item(r, c)) cell->setData(Qt::FontRole, QVariant());
     resizeColumnsToContents();
     resizeRowsToContents();
     const int frame = 2 * frameWidth();
@@ -356,8 +387,31 @@ void CGridCtrl::FitToContents(QSize most)
           [this](int c, int w) { setColumnWidth(c, w); });
     share(rowCount(), most.height() - frame, [this](int r) { return rowHeight(r); },
           [this](int r, int h) { setRowHeight(r, h); });
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem* cell = item(r, c);
+            if (!cell || cell->text().isEmpty()) continue;
+            const int room = CellTextRoom(c);
+            const QFont fitting = FittingFont(CellFont(r, c), cell->text(), room);
+            if (fitting != CellFont(r, c)) cell->setFont(fitting);
+            cell->setToolTip(QFontMetrics(fitting).horizontalAdvance(cell->text()) > room ? cell->text() : QString());
+        }
     resize(total(columnCount(), [this](int c) { return columnWidth(c); }) + frame,
            total(rowCount(), [this](int r) { return rowHeight(r); }) + frame);
+}
+
+int CGridCtrl::CellTextRoom(int column) const
+{
+    // The item view draws a cell's text inside the focus-frame margin plus
+    // one pixel on either side, in the cell left of its grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return columnWidth(column) - (showGrid() ? 1 : 0) - 2 * margin;
+}
+
+QFont CGridCtrl::CellFont(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell && cell->data(Qt::FontRole).isValid() ? cell->font() : font();
 }
 
 QTableWidgetItem* CGridCtrl::Cell(int row, int column)

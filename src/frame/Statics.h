@@ -11,6 +11,20 @@
 
 #include "frame/BitmapDialog.h"
 
+// Text colours for what the pages mark, chosen to stand out from the skins'
+// dark backgrounds by at least 4.5:1: a value outside its recommended window
+// or an alarm, and a figure the board does not measure.
+inline constexpr COLORREF kWarningTextColor = RGB(255, 112, 112);
+inline constexpr COLORREF kUnavailableTextColor = RGB(170, 170, 170);
+
+// The smallest text size a caption is drawn in to fit its box; what is
+// still too wide at that size is elided.
+inline constexpr double kSmallestPoints = 7.0;
+
+// font, made smaller in half-point steps down to kSmallestPoints until text
+// is at most width pixels wide (the smallest when it never is).
+QFont FittingFont(QFont font, const QString& text, int width);
+
 // A static text with colour, weight, size and transparency; in link mode it is
 // underlined, shows the hand cursor and opens its own text when clicked.
 class CLabel : public QLabel {
@@ -29,8 +43,11 @@ public:
     CLabel& SetLinkCursor(bool hand);
     COLORREF TextColor() const { return m_color; }
     bool IsLink() const { return m_link; }
-    // The text as drawn: a plain one-line text wider than the box is elided
-    // (the whole text is then the tool tip), never drawn past the box.
+    // The font the text is drawn in: a plain one-line text wider than the box
+    // is drawn smaller, down to kSmallestPoints.
+    QFont ShownFont() const;
+    // The text as drawn: one still wider than the box in the smallest font is
+    // elided (the whole text is then the tool tip), never drawn past the box.
     QString ShownText() const;
 
 signals:
@@ -41,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool Fits() const;
     bool Elides() const;
 
     int m_id;
@@ -57,6 +75,7 @@ public:
     void SetCaption(const QString& caption) { m_caption = caption; update(); }
     QString Caption() const { return m_caption; }
     void SetCaptionTextColor(COLORREF color) { m_captionColor = color; update(); }
+    COLORREF CaptionTextColor() const { return m_captionColor; }
     void SetBorderColor(COLORREF color) { m_borderColor = color; update(); }
     void SetFontBold(bool bold) { m_bold = bold; update(); }
 
@@ -157,7 +176,13 @@ public:
     void SetEditable(bool editable);
     // Sizes the cells to their texts and the grid to its cells, no larger
     // than most: no scroll bars and no empty area beside or below the cells.
+    // A text wider than its shared column is drawn smaller (FittingFont),
+    // and only then elided, with the whole text as the cell's tool tip.
     void FitToContents(QSize most);
+    // The width a cell's text has in a column, between the cell's margins.
+    int CellTextRoom(int column) const;
+    // The font a cell's text is drawn in.
+    QFont CellFont(int row, int column) const;
 
 private:
     QTableWidgetItem* Cell(int row, int column);

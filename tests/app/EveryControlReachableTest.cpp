@@ -4,8 +4,10 @@
 // must take a click at its centre and lie inside the page area, and no two
 // visible texts may be drawn over each other. Each page stays up while its
 // workers make several passes; after the exit the machine must have recorded
-// no protocol violation on the way. Every board class, and the versions that
-// change the pages, in a few groups that run side by side.
+// no protocol violation on the way. No text is drawn shortened, every text
+// stands out from what it is drawn on (4.5:1), and a focused slider is filled
+// up to its knob only. Every machine variant, in a few groups that run side
+// by side.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/PageIds.h"
@@ -26,34 +29,17 @@
 #include "frame/Workers.h"
 #include "machine/MachineSelection.h"
 #include "platform/driver/linux/HelperDriverHost.h"
+#include "pages/power/HWMointorDlg.h"
+#include "pages/power/LWDlg.h"
 #include "platform/ui/Ui.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "support/MachineVariants.h"
 #include "support/PagePicture.h"
 #include "support/ScreenCheck.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-struct BoardCase {
-    const char* boardClass;
-    const char* version;  // baseboard version text; empty: the machine's own
-};
-
-// Every board class with a simulated machine, and the versions whose pages
-// differ from the class's usual one.
-const BoardCase kBoards[] = {
-    {"QB5101", ""},   {"QB5102", ""},   {"QB5102_2", ""}, {"QB5103", ""},   {"QB5104", ""},   {"QB5104", "5.0"},
-    {"QB5105", ""},   {"QB5106", ""},   {"QB5107", ""},   {"QB5108", ""},   {"QB5109", ""},   {"QB5110", ""},
-    {"QB5111", ""},   {"QB5112", ""},   {"QB5113", ""},   {"QB5114", ""},   {"QB5115", ""},   {"QB5116", ""},
-    {"QB5117", ""},   {"QB5118", ""},   {"QB5119", ""},   {"QB5119_7", ""}, {"QB5120", ""},   {"QB5120_1", ""},
-    {"QB5121", ""},   {"QB5121_1", ""}, {"QB5121_2", ""}, {"QB5122", ""},   {"QB5122", "5.0"}, {"QB5122_2", ""},
-    {"QB5123", ""},   {"QB5123_2", ""}, {"QB5124", ""},   {"QB5124_1", ""}, {"QB5125", ""},   {"QB5126", ""},
-    {"QB5126", "2.0"}, {"QB5126", "3.0"}, {"QB5127", ""}, {"QB5128", ""},   {"QB5129", ""},   {"QB5129_3", ""},
-    {"QB5130", ""},   {"QB5130_3", ""}, {"QB5130_4", ""}, {"QB5131", ""},   {"QB5132", ""},   {"QB5133", ""},
-    {"QB5134", ""},   {"QB5135", ""},   {"QB5136", ""},   {"QB5137", ""},   {"QB5138", ""},   {"QB5138_1", ""},
-    {"QB5139", ""},
-};
 
 // The menu entries that open pages, in menu order.
 constexpr int kPageEntries[] = {IDC_MENU_MAINBOARD, IDC_MENU_CPU,        IDC_MENU_MEMORY,     IDC_MENU_OC_BASIC,
@@ -70,6 +56,8 @@ struct PagePicture {
 const PagePicture kPictures[] = {
     {"QB5122", IDD_DDR_TIMING_AMD_PAGE, "memory-timing-amd-page.png"},
     {"QB5101", IDD_SPD_PAGE, "memory-page-ddr2.png"},
+    {"QB5103", IDD_HW_MONITOR_PAGE, "monitor-page-QB5103.png"},
+    {"QB5104", IDD_LW_PAGE, "power-saving-page-QB5104.png"},
 };
 
 // How long each page is shown, and the longest pause of any worker meanwhile,
@@ -83,6 +71,9 @@ struct Outcome {
     std::set<int> entries;     // menu entries opened
     std::vector<std::string> covered;
     std::vector<std::string> overlapping;
+    std::vector<std::string> shortened;
+    std::vector<std::string> unreadable;
+    std::vector<std::string> sliders;
 };
 
 bool Usable(CTunewrightDlg& window, int id)
@@ -103,6 +94,16 @@ void CheckShownPage(CTunewrightDlg& window, Outcome& outcome)
         outcome.covered.push_back(where + finding);
     for (const std::string& finding : screen_check::OverlappingTexts(&window, &window))
         outcome.overlapping.push_back(where + finding);
+    for (const std::string& finding : screen_check::ShortenedTexts(&window, &window))
+        outcome.shortened.push_back(where + finding);
+    for (const std::string& finding : screen_check::PoorContrast(&window, &window))
+        outcome.unreadable.push_back(where + finding);
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    }
+    for (const std::string& finding : screen_check::SlidersFilledPastTheKnob(&window, active->GetPage()))
+        outcome.sliders.push_back(where + finding);
     for (const PagePicture& picture : kPictures)
         if (outcome.boardClass == picture.boardClass && active->m_nId == picture.page)
             SavePagePicture(active->GetPage()->grab().toImage(), QString::fromLatin1(picture.fileName));
@@ -166,9 +167,10 @@ class EveryControlReachable : public ::testing::TestWithParam<int> {};
 
 // throughHelper: the chips are served by the driver helper's test mode in its
 // own process, over the device channel, as the real hardware is.
-void CheckBoard(const BoardCase& board, bool throughHelper = false)
+void CheckBoard(const char* variant, bool throughHelper = false)
 {
-    SCOPED_TRACE(std::string(board.boardClass) + "@" + board.version + (throughHelper ? " through the helper" : ""));
+    SCOPED_TRACE(std::string(variant) + (throughHelper ? " through the helper" : ""));
+    const machine::SelectionRequest board = machine::ParseMachineVariable(variant);
     TempFolder home(true);
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost scope(host);
@@ -176,20 +178,23 @@ void CheckBoard(const BoardCase& board, bool throughHelper = false)
     sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
                                 sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
     sim::Machine& machine = system.GetMachine();
-    ASSERT_TRUE(sim::BuildProfile(board.boardClass, board.version, machine));
+    ASSERT_TRUE(sim::BuildProfile(board.boardClass, board.versionText, machine));
     machine.GetTrace().SetRecording(false);
     std::unique_ptr<platform::driver::linux_backend::HelperDriverHost> helper;
     std::unique_ptr<platform::driver::ScopedDriverPlatform> helperPlatform;
     if (throughHelper) {
-        const std::string machineName = std::string(board.boardClass) + (board.version[0] ? "@" : "") + board.version;
+        const std::string machineName = variant;
         helper = std::make_unique<platform::driver::linux_backend::HelperDriverHost>(
             platform::driver::linux_backend::HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", machineName}, true});
         ASSERT_TRUE(helper->Start()) << helper->LoadFailure();
         helperPlatform = std::make_unique<platform::driver::ScopedDriverPlatform>(helper->Platform());
     }
     WorkerPauses pauses(kWorkerPauseMs);
+    // The exit of the group's earlier board stopped the power pages' workers for good.
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
     Outcome outcome;
-    outcome.boardClass = board.version[0] ? "" : board.boardClass;
+    outcome.boardClass = board.versionText.empty() ? board.boardClass : "";
     CTunewrightApp::Services services;
     services.lockPath = home.File("Tunewright.lock");
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
@@ -217,9 +222,12 @@ void CheckBoard(const BoardCase& board, bool throughHelper = false)
     }
     std::string pages;
     for (unsigned page : outcome.pages) pages += " " + std::to_string(page);
-    std::fprintf(stderr, "%s@%s pages checked:%s\n", board.boardClass, board.version, pages.c_str());
+    std::fprintf(stderr, "%s pages checked:%s\n", variant, pages.c_str());
     for (const std::string& finding : outcome.covered) ADD_FAILURE() << "covered: " << finding;
     for (const std::string& finding : outcome.overlapping) ADD_FAILURE() << "overlapping: " << finding;
+    for (const std::string& finding : outcome.shortened) ADD_FAILURE() << "shortened: " << finding;
+    for (const std::string& finding : outcome.unreadable) ADD_FAILURE() << "contrast: " << finding;
+    for (const std::string& finding : outcome.sliders) ADD_FAILURE() << "slider: " << finding;
 }
 
 // The board classes a walk list names, separated by white space or commas
@@ -241,8 +249,8 @@ std::vector<std::string> WalkListNames(const std::string& list)
 
 bool IsWalkedClass(const std::string& name)
 {
-    return std::any_of(std::begin(kBoards), std::end(kBoards),
-                       [&name](const BoardCase& board) { return name == board.boardClass; });
+    return std::any_of(std::begin(kMachineVariants), std::end(kMachineVariants),
+                       [&name](const char* variant) { return name == machine::ParseMachineVariable(variant).boardClass; });
 }
 
 // What is wrong with a walk list: a name that is no board class of the walk,
@@ -267,12 +275,12 @@ std::optional<std::string> WalkList()
 }
 
 // Every board, or only the board classes the walk list names.
-bool Walked(const BoardCase& board)
+bool Walked(const char* variant)
 {
     const std::optional<std::string> list = WalkList();
     if (!list) return true;
     const std::vector<std::string> names = WalkListNames(*list);
-    return std::find(names.begin(), names.end(), board.boardClass) != names.end();
+    return std::find(names.begin(), names.end(), machine::ParseMachineVariable(variant).boardClass) != names.end();
 }
 
 // A walk list that names no board, or a name that is none, fails the run
@@ -314,9 +322,9 @@ TEST_P(EveryControlReachable, OnEveryPageTheMenuOffersWithoutAProtocolViolation)
 {
     const int group = GetParam();
     int walked = 0;
-    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) {
-        if (!Walked(kBoards[i])) continue;
-        CheckBoard(kBoards[i]);
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kMachineVariants); i += kGroups) {
+        if (!Walked(kMachineVariants[i])) continue;
+        CheckBoard(kMachineVariants[i]);
         ++walked;
     }
     if (walked == 0) GTEST_SKIP() << "no board of this group is named in TUNEWRIGHT_WALK_BOARDS";
@@ -331,9 +339,11 @@ TEST_P(EveryControlReachableThroughTheHelper, OnEveryPageTheMenuOffersWithoutAPr
 {
     const int group = GetParam();
     int walked = 0;
-    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kBoards); i += kGroups) {
-        if (!Walked(kBoards[i])) continue;
-        CheckBoard(kBoards[i], true);
+    // Every board class, at the version its machine starts with.
+    for (std::size_t i = static_cast<std::size_t>(group); i < std::size(kMachineVariants); i += kGroups) {
+        if (std::string_view(kMachineVariants[i]).find('@') != std::string_view::npos) continue;
+        if (!Walked(kMachineVariants[i])) continue;
+        CheckBoard(kMachineVariants[i], true);
         ++walked;
     }
     if (walked == 0) GTEST_SKIP() << "no board of this group is named in TUNEWRIGHT_WALK_BOARDS";

@@ -177,20 +177,32 @@ TEST(Label, GivesWayToTheControlItsBoxCovers)
     EXPECT_LT(dialog.children().indexOf(label), dialog.children().indexOf(button));
 }
 
-// A text wider than its label is elided as drawn, with the whole text as the
-// tool tip; a text that fits is drawn as it is.
-TEST(Label, ElidesATextWiderThanItsBox)
+// A text a little wider than its label is drawn whole in a smaller font; one
+// that does not fit even at the smallest size is elided as drawn, with the
+// whole text as the tool tip; a text that fits is drawn as it is.
+TEST(Label, DrawsATextWiderThanItsBoxSmallerThenElided)
 {
     CLabel label;
     label.SetText(QStringLiteral("CPU PLL Voltage (V)"));
-    label.resize(label.fontMetrics().horizontalAdvance(label.text()), 16);
+    label.SetFontSize(10);
+    const int whole = label.fontMetrics().horizontalAdvance(label.text());
+    label.resize(whole, 16);
     EXPECT_EQ(label.ShownText(), label.text());
-    label.resize(label.width() / 2, 16);
+    EXPECT_EQ(label.ShownFont(), label.font());
+    label.resize(whole * 85 / 100, 16);
+    EXPECT_EQ(label.ShownText(), label.text());
+    EXPECT_LT(label.ShownFont().pointSizeF(), 10.0);
+    EXPECT_GE(label.ShownFont().pointSizeF(), 7.0);
+    EXPECT_LE(QFontMetrics(label.ShownFont()).horizontalAdvance(label.text()), label.width());
+    label.show();
+    label.grab();
+    EXPECT_EQ(label.toolTip(), QString());
+    label.resize(whole / 2, 16);
     const QString shown = label.ShownText();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(label.text().startsWith(shown.chopped(1)));
-    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.width());
-    label.show();
+    EXPECT_EQ(label.ShownFont().pointSizeF(), 7.0);
+    EXPECT_LE(QFontMetrics(label.ShownFont()).horizontalAdvance(shown), label.width());
     label.grab();
     EXPECT_EQ(label.toolTip(), label.text());
 }

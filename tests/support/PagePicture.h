@@ -17,7 +17,7 @@ inline void ExpectTextsFit(const QWidget& page, const std::string& name = {})
 {
     for (CLabel* label : page.findChildren<CLabel*>()) {
         if (label->isHidden() || label->text().isEmpty()) continue;
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+        EXPECT_LE(QFontMetrics(label->ShownFont()).horizontalAdvance(label->text()), label->width())
             << name << " " << label->Id() << " \"" << label->text().toStdString() << "\"";
     }
 }

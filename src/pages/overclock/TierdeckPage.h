@@ -63,7 +63,7 @@ public:
     static constexpr int ID_LOAD_DEFAULT_SETTINGS = 32786;
     // Value colours (COLORREF): the normal light cyan, red outside the recommended window.
     static constexpr COLORREF kValueColor = 0xFFFF80;
-    static constexpr COLORREF kNotRecommendedColor = 0x0000FF;
+    static constexpr COLORREF kNotRecommendedColor = kWarningTextColor;
     static constexpr COLORREF kGreen = 0x00FF00;
     static constexpr std::uint32_t kRefreshMs = 1000;
     // The rows' font, and the status line's (the template's 12 points do not

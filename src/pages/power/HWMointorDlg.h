@@ -65,6 +65,8 @@ public:
 
     CLabel* Label(int id) const { return m_labels.Get(id); }
     lw_page::ModeButtons& Modes() { return m_modes; }
+    // Whether this board's page shows the power-saving mode buttons.
+    bool OffersModes() const { return !m_modes.Button(0)->isHidden(); }
     bool ModeTimerActive() const { return m_modeTimer.isActive(); }
     unsigned Passes() const { return m_passes.load(); }
     bool WorkerRunning() const { return m_worker.Running(); }

@@ -21,7 +21,6 @@ std::atomic<bool> g_bLWFollowBoard{true};
 std::atomic<int> CLWDlg::s_hiddenRefreshMs{CLWDlg::kHiddenRefreshMs};
 
 using lw_page::Align;
-using lw_page::kBlack;
 using lw_page::kTitleGreen;
 using lw_page::kUnavailableGrey;
 using lw_page::kValueCyan;
@@ -363,7 +362,8 @@ void CLWDlg::ArrangeControls()
         hidePhases(true);
         ShowPhaseRow(0, byVersion);
         m_modes.Show(byVersion);
-        m_labels.SetColor({IDC_RAIL_3V3, IDC_RAIL_5V, IDC_RAIL_12V, 1511, 1512, 1513, IDC_WISP_HEADER}, kBlack);
+        // The rail figures and the Leafwatt Wisp header keep the page's own
+        // colours: black would not read on this skin's dark background.
         GetDlgItem(IDC_WISP_ICON)->hide();
         break;
     case 5101: case 5105: case 5107: case 5108: case 5120: case 5133:
@@ -451,7 +451,7 @@ void CLWDlg::InitControls(const InitReading& r)
     // The first refresh pass enables it again when the modes are available.
     m_modes.Button(0)->setEnabled(false);
     m_bControlsReady = true;
-    if (const std::optional<int> mode = std::exchange(m_pendingMode, std::nullopt)) OnMode(*mode);
+    m_bModesJudged = false;
 }
 
 void CLWDlg::ShowFanSpeeds(const std::array<std::string, 5>& texts)
@@ -527,6 +527,9 @@ void CLWDlg::ShowRefresh(const RefreshReading& r)
     m_labels.SetText(IDC_TOTAL_SAVING, lw_page::WattHours(r.totalSaving));
     m_labels.SetText(IDC_CONSUMPTION, lw_page::WattHours(r.totalConsumption));
     CheckModeAvailability(r.modesAvailable);
+    // A mode chosen before the rows and the buttons were known is carried out now.
+    if (m_bControlsReady && !std::exchange(m_bModesJudged, true))
+        if (const std::optional<int> mode = std::exchange(m_pendingMode, std::nullopt)) OnMode(*mode);
 }
 
 void CLWDlg::CheckModeAvailability(bool available)
@@ -553,8 +556,9 @@ void CLWDlg::OnSliderMoving(int sliderId)
 void CLWDlg::OnMode(int mode)
 {
     // Until the init worker has read the board, the rows hold no position of
-    // it: a mode chosen meanwhile (relayed from the monitor page) waits for it.
-    if (!m_bControlsReady) {
+    // it, and until a refresh pass has judged the clock the buttons are not
+    // set: a mode chosen meanwhile (relayed from the monitor page) waits.
+    if (!m_bControlsReady || !m_bModesJudged) {
         m_pendingMode = mode;
         return;
     }

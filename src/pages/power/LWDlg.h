@@ -68,6 +68,7 @@ public:
     QWidget* Control(int id) const { return GetDlgItem(id); }
     unsigned RefreshPasses() const { return m_passes.load(); }
     bool ControlsReady() const { return m_bControlsReady; }
+    bool ModesJudged() const { return m_bModesJudged; }
     bool WorkersRunning() const { return m_refresh.Running() || m_init.Running(); }
     bool ModeSyncActive() const { return m_modeSync.isActive(); }
 
@@ -101,6 +102,8 @@ private:
     QTimer m_refreshTimer;
     QTimer m_modeSync;
     bool m_bControlsReady = false;
+    // A refresh pass has enabled or disabled the mode buttons since the rows were set.
+    bool m_bModesJudged = false;
     // The highest position of each row (phases, then fans) for this board, as
     // the init worker read it.
     std::array<int, 9> m_rowMax{};

@@ -23,9 +23,10 @@ constexpr int kFontPoints = 8;
 int Scaled(double value) { return static_cast<int>(std::lround(value)); }
 
 // The template's places were made for a narrower font: a text that does not
-// fit grows its label away from the side it is aligned to, but only into free
-// space, never into the box of another label on its line (what still does not
-// fit is elided as the label draws it).
+// fit grows its label away from the side it is aligned to, and where that is
+// not enough towards it too, but only into free space, never into the box of
+// another label on its line (what still does not fit is drawn smaller, and
+// only then elided, as the label draws it).
 void FitText(CLabel& label)
 {
     const int needed = label.fontMetrics().horizontalAdvance(label.text()) + 2;
@@ -43,12 +44,14 @@ void FitText(CLabel& label)
     }
     if (label.alignment() & Qt::AlignRight) {
         where.setLeft(std::max(leftmost, where.right() - needed + 1));
+        if (where.width() < needed) where.setRight(std::min(rightmost, where.left() + needed - 1));
     } else if (label.alignment() & Qt::AlignHCenter) {
         where.adjust(-(needed - where.width()) / 2, 0, (needed - where.width() + 1) / 2, 0);
         where.setLeft(std::max(leftmost, where.left()));
         where.setRight(std::min(rightmost, where.right()));
     } else {
         where.setRight(std::min(rightmost, where.left() + needed - 1));
+        if (where.width() < needed) where.setLeft(std::max(leftmost, where.right() - needed + 1));
     }
     label.setGeometry(where);
 }

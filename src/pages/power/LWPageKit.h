@@ -19,11 +19,10 @@
 // their template geometry, their labels by id and the three mode buttons.
 namespace lw_page {
 
-inline constexpr COLORREF kAlarmRed = RGB(255, 0, 0);
+inline constexpr COLORREF kAlarmRed = kWarningTextColor;
 inline constexpr COLORREF kValueCyan = RGB(128, 255, 255);
 inline constexpr COLORREF kTitleGreen = RGB(0, 255, 0);
-inline constexpr COLORREF kUnavailableGrey = RGB(128, 128, 128);
-inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kUnavailableGrey = kUnavailableTextColor;
 // Captions the pages do not colour.
 inline constexpr COLORREF kCaptionWhite = RGB(255, 255, 255);
 

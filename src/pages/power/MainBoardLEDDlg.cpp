@@ -35,6 +35,8 @@ CMainBoardLEDDlg* g_pLedPage = nullptr;
 
 constexpr COLORREF kTitleColor = RGB(0, 255, 0);
 constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
+// The left edge, in the page's margin, from which a switch caption too long for its row is drawn.
+constexpr int kCaptionMargin = 2;
 
 // Lamp kinds of g_hLedBitmaps.
 constexpr int kBlue = 0, kWhite = 1, kBlue2 = 3, kWhite2 = 4;
@@ -49,17 +51,14 @@ constexpr std::uint32_t kAudioCodecSubsystem = 0x3A9C4132u;
 
 const QString kLed = QStringLiteral("Image\\Default\\Leafwatt\\LED\\");
 
-// A longer caption than the template's gets a smaller font rather than being cut.
-void FitCaption(CLabel* label)
-{
-    QFont font = label->font();
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        label->setFont(font);
-    }
-}
-
 bool OneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// ALL is checked when every group reports the checked state (its get 0).
+bool AllGroupsReportChecked(Mainboard& board)
+{
+    return board.GetCpuPhaseLed() == 0 && board.GetDdrPhaseLed() == 0 && board.GetSlotLed() == 0 &&
+           board.GetVttPhaseLed() == 0 && board.GetPchPhaseLed() == 0 && board.GetHdLed() == 0;
+}
 
 struct Control {
     int id;
@@ -114,7 +113,7 @@ CMainBoardLEDDlg::CMainBoardLEDDlg(QWidget* parent) : TStackedPage(IDD, parent)
         "CMainBoardLEDDlg::CpuPhaseLedThreadProc", "CMainBoardLEDDlg::VttPhaseLedThreadProc",
         "CMainBoardLEDDlg::DdrPhaseLedThreadProc", "CMainBoardLEDDlg::SlotLedThreadProc",
         "CMainBoardLEDDlg::PchPhaseLedThreadProc", "CMainBoardLEDDlg::HdLedThreadProc",
-        "CMainBoardLEDDlg::PollThreadProc"};
+        "CMainBoardLEDDlg::PollThreadProc",        "CMainBoardLEDDlg::ShowThreadProc"};
     for (int w = 0; w < kWorkerCount; ++w) m_workers[w] = std::make_unique<frame::WorkerThread>(names[w]);
     for (const Control& c : kSwitches) m_checks.try_emplace(c.id, false);
     // A page made after a stop (tests only; the program makes none) runs again.
@@ -204,11 +203,7 @@ bool CMainBoardLEDDlg::OnInitDialog()
     LoadBitmapTables();
     g_hWispEnableBitmap = power_page::LoadBitmap(QStringLiteral("Image\\OC Wisp_Enable.bmp"));
     g_hWispDisableBitmap = power_page::LoadBitmap(QStringLiteral("Image\\OC Wisp_Disable.bmp"));
-    // ALL starts checked when every group reports the checked state.
-    Mainboard* board = g_pBoard;
-    const bool all = board->GetCpuPhaseLed() == 0 && board->GetDdrPhaseLed() == 0 && board->GetSlotLed() == 0 &&
-                     board->GetVttPhaseLed() == 0 && board->GetPchPhaseLed() == 0 && board->GetHdLed() == 0;
-    SetCheck(IDC_ALL, all);
+    SetCheck(IDC_ALL, AllGroupsReportChecked(*g_pBoard));
     StartTimers();
     return true;
 }
@@ -305,8 +300,14 @@ void CMainBoardLEDDlg::ArrangeSwitches()
     for (const Move& move : layout.moves)
         GetDlgItem(move.id)->setGeometry(move.rect.x, move.rect.y, move.rect.width, move.rect.height);
     for (const Caption& caption : layout.captions) {
-        Label(caption.id)->SetText(QString::fromStdString(caption.text));
-        FitCaption(Label(caption.id));
+        // A board's caption too long for the row even when drawn small
+        // starts further left, in the page's free margin.
+        CLabel* label = Label(caption.id);
+        label->SetText(QString::fromStdString(caption.text));
+        const QFont smallest = FittingFont(label->font(), label->text(), label->width());
+        if (QFontMetrics(smallest).horizontalAdvance(label->text()) > label->width())
+            label->setGeometry(QRect(QPoint(TemplateRect(kCaptionMargin, 0, 0, 0).x(), label->y()),
+                                     label->geometry().bottomRight()));
     }
 }
 
@@ -329,10 +330,7 @@ void CMainBoardLEDDlg::ArrangeBoardPictures()
         SetPictureFile(moves[k].id, m_vecPortFiles[static_cast<std::size_t>(layout.ports[k])]);
         GetDlgItem(moves[k].id)->setGeometry(moves[k].rect.x, moves[k].rect.y, moves[k].rect.width, moves[k].rect.height);
     }
-    if (!layout.slotCaption.empty()) {
-        Label(IDC_SLOT_LABEL)->SetText(QString::fromStdString(layout.slotCaption));
-        FitCaption(Label(IDC_SLOT_LABEL));
-    }
+    if (!layout.slotCaption.empty()) Label(IDC_SLOT_LABEL)->SetText(QString::fromStdString(layout.slotCaption));
 }
 
 bool CMainBoardLEDDlg::SetPictureFile(int control, const QString& file)
@@ -443,6 +441,13 @@ void CMainBoardLEDDlg::OnSlotLed()
 
 void CMainBoardLEDDlg::OnHdLed() { StartWorker(kHd, 10, [this](LedView& view) { HdLedSteps(view); }); }
 void CMainBoardLEDDlg::OnLedRefresh() { StartWorker(kRefresh, 30, [this](LedView& view) { RefreshSteps(view); }); }
+
+void CMainBoardLEDDlg::OnSetActive()
+{
+    // The LEDs may have changed while the page was not shown (another run,
+    // the BIOS, a file): every show reads them afresh.
+    StartWorker(kShow, 10, [this](LedView& view) { ShowSteps(view); });
+}
 
 void CMainBoardLEDDlg::InvertAndStart(int id, void (CMainBoardLEDDlg::*start)())
 {
@@ -646,6 +651,16 @@ void CMainBoardLEDDlg::HdLedSteps(LedView& view)
     ShowHdState(view);
 }
 
+void CMainBoardLEDDlg::ShowSteps(LedView& view)
+{
+    Mainboard* board = g_pBoard;
+    const int cpu = board->GetCpuPhaseLed();
+    if (cpu == 0 || cpu == 1) view.checks.emplace_back(IDC_CPU, cpu == 0);
+    view.checks.emplace_back(IDC_ALL, AllGroupsReportChecked(*board));
+    ShowCpuPhaseState(view);
+    RefreshSteps(view);
+}
+
 void CMainBoardLEDDlg::RefreshSteps(LedView& view)
 {
     ShowDdrPhaseState(view);
@@ -740,9 +755,9 @@ void CMainBoardLEDDlg::ShowCpuPhaseState(LedView& view)
     auto lamps = [&](int n, int t) { ShowCpuPhaseLamps(view, n, t, 1); };
 
     // Lamps are drawn lit (blue) only while the CPU phase LEDs are on: the get
-    // reports 0 (1 = off), on board 5104 the switch is checked.
+    // reports 0 (1 = off).
     if (id == 5104) {
-        if (Check(IDC_CPU)) lamps(8, board->GetCpuPhaseCount());
+        if (off == 0) lamps(8, board->GetCpuPhaseCount());
         else lamps(8, 0);
     } else if (OneOf(id, {5105, 5119, 5124, 5126, 5128, 5132, 5135, 51197})) {
         if (off == 0) view.lamps.emplace_back(kPhaseLamps[0], kBlue);

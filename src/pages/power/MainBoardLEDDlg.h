@@ -55,7 +55,7 @@ public:
     static constexpr int kPollMs = 300;
 
     // The workers, one slot each.
-    enum Worker { kRefresh, kAll, kCpu, kVtt, kDdr, kSlot, kPch, kHd, kPoll, kWorkerCount };
+    enum Worker { kRefresh, kAll, kCpu, kVtt, kDdr, kSlot, kPch, kHd, kPoll, kShow, kWorkerCount };
 
     explicit CMainBoardLEDDlg(QWidget* parent = nullptr);
     ~CMainBoardLEDDlg() override;
@@ -83,6 +83,8 @@ public:
     void OnChipCheck(int k);
     void OnShowChip(int k);
     void OnLedRefresh();
+    // Every show: the switches and lamps as the chips hold them.
+    void OnSetActive() override;
     void SaveLedFile();
     void LoadLedFile();
     void OnTimer(int id);
@@ -137,6 +139,7 @@ private:
     void AllLedSteps(LedView& view);
     void HdLedSteps(LedView& view);
     void RefreshSteps(LedView& view);
+    void ShowSteps(LedView& view);
 
     // Display routines.
     void ShowCpuPhaseState(LedView& view);

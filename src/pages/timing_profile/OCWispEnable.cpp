@@ -22,7 +22,7 @@
 namespace {
 
 constexpr COLORREF kValueColor = 0xFFFF80;
-constexpr COLORREF kWarningColor = 0x0000FF;
+constexpr COLORREF kWarningColor = kWarningTextColor;
 constexpr COLORREF kTitleColor = 0x00FF00;
 constexpr int kClockFontPoints = 12;
 constexpr int kFallbackBaseClock = 133;
@@ -104,19 +104,6 @@ std::size_t LineOf(int row)
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// A board's caption longer than the template's box is drawn smaller, down to
-// kSmallestCaptionPoints, rather than cut short (two captions may differ only
-// at their ends).
-constexpr int kSmallestCaptionPoints = 7;
-void FitCaption(CLabel& caption, const QString& text)
-{
-    caption.SetText(text);
-    for (int points = caption.font().pointSize(); points > kSmallestCaptionPoints; --points) {
-        if (caption.fontMetrics().horizontalAdvance(text) <= caption.contentsRect().width()) break;
-        caption.SetFontSize(points - 1);
-    }
-}
 
 constexpr const char* kSwitchName = "OC Wisp switch";
 // The switch item this page writes itself; other boards' switch page writes theirs.
@@ -280,7 +267,7 @@ void COCWispEnable::CaptionRowsByBoardTexts()
         if (index < 0) continue;
         const std::string text = g_pBoard->GetInfoString(index);
         if (text.empty()) ShowRow(Row(row), false);
-        else if (RowData(row).kind != Kind::Fan) FitCaption(*Row(row).name, Text(text));
+        else if (RowData(row).kind != Kind::Fan) Row(row).name->SetText(Text(text));  // drawn smaller where it is long
     }
     Label(IDC_CAPTION_VREF)->SetText(Text(g_pBoard->GetInfoString(kVrefGroupText)));
 }

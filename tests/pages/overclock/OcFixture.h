@@ -262,7 +262,7 @@ inline std::string Lines(const std::vector<std::string>& lines)
 }
 
 inline constexpr COLORREF kCyan = 0xFFFF80;
-inline constexpr COLORREF kRed = 0x0000FF;
+inline constexpr COLORREF kRed = RGB(255, 112, 112);  // values outside the window, readable on the skin
 
 // The DRAM voltage row moved to (246, y): its slider there; its step buttons,
 // the size of the PCH row's, just outside the slider's ends and no further in

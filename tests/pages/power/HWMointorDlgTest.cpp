@@ -21,9 +21,9 @@
 namespace power_test {
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kRed = RGB(255, 112, 112);  // alarms, readable on the skin
 constexpr COLORREF kCyan = RGB(128, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kGrey = RGB(170, 170, 170);  // unmeasured figures, readable on the skin
 
 using MonitorPage = PowerFixture;
 
@@ -393,7 +393,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
         EXPECT_EQ(TextOf(monitor->Label(1418)), "45 \xC2\xB0" "C / 113 \xC2\xB0" "F");
         EXPECT_EQ(TextOf(monitor->Label(1425)), "11.000 V");
         EXPECT_EQ(TextOf(monitor->Label(1410)), "0 rpm");
-        EXPECT_EQ(monitor->Label(1410)->TextColor(), RGB(255, 0, 0));
+        EXPECT_EQ(monitor->Label(1410)->TextColor(), kRed);
         EXPECT_TRUE(sound.Playing());
         sensors.SetFanRpm(0, 1500);
         ASSERT_TRUE(WaitPasses(*monitor, 2));

@@ -17,13 +17,13 @@ namespace {
 
 using LWPage = PowerFixture;
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kGrey = RGB(170, 170, 170);  // unmeasured figures, readable on the skin
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // The page with its init worker done and one refresh pass shown.
 CLWDlg* Ready(CLWDlg* page)
 {
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->ModesJudged(); }, 3000));
     return page;
 }
 
@@ -262,8 +262,9 @@ TEST_F(LWPage, LayoutByBoard)
     auto is = [](BoardState s) { return [s](BoardState& state) { state = s; }; };
     const std::vector<LayoutCase> cases = {
         {"Intel 5109 keeps the template", is(Named("Intel", 5109, 1)), "1.0", {}, false, false},
-        {"5104 v1", is(Named("Intel", 5104, 1)), "1.0", with(fans34Phases, {"wispIcon"}), false, true},
-        {"5104 v-1", is(Named("Intel", 5104, -1)), "1.0", with(fans34Phases, {"wispIcon", "phase0", "modes"}), false, true},
+        // No board's texts turn black on the dark skin (5104's rail figures and header included).
+        {"5104 v1", is(Named("Intel", 5104, 1)), "1.0", with(fans34Phases, {"wispIcon"}), false, false},
+        {"5104 v-1", is(Named("Intel", 5104, -1)), "1.0", with(fans34Phases, {"wispIcon", "phase0", "modes"}), false, false},
         {"5101 v-1", is(Named("Intel", 5101, -1)), "1.0", with(headers, {"modes"}), false, false},
         {"5105 v1", is(Named("Intel", 5105, 1)), "1.0", headers, false, false},
         {"5107 v1", is(Named("Intel", 5107, 1)), "1.0", headers, false, false},

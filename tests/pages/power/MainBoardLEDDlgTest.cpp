@@ -173,9 +173,9 @@ TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
         {5108, 9, 0, 0, 1, "--------", -1},
         {5108, 0, 0, 0, 1, "BBBW----", -1},
         {51201, 2, 1, 0, 1, "WWWW----", -1},
-        {5104, 9, 0, 0, 1, "--------", -1},  // switch checked: the raw count above 8 leaves them
+        {5104, 9, 0, 0, 1, "--------", -1},  // LEDs on: the raw count above 8 leaves them
         {5104, 6, 0, 0, 1, "BBBBBBWW", -1},
-        {5104, 6, 1, 0, 1, "WWWWWWWW", -1},  // switch unchecked
+        {5104, 6, 1, 0, 1, "WWWWWWWW", -1},  // LEDs off
         {5105, 4, 0, 0, 1, "B-------", -1},
         {51197, 4, 1, 0, 1, "W-------", -1},
         {5112, 3, 0, 5, 1, "BBBBBW--", -1},
@@ -206,7 +206,7 @@ TEST_F(LedPageTest, CpuPhaseDisplayByBoardCountsNineOrMorePhasesAsEight)
         board.cpuMode = c.mode;
         board.detectedVersion = c.version;
         auto* page = OpenPage();
-        page->SetCheck(3010, c.off == 0);  // board 5104 follows the switch, the others the LED get
+        page->SetCheck(3010, c.off != 0);  // the lamps follow the LED get, never the switch
         page->OnTimer(CMainBoardLEDDlg::IDT_LED_POLL);
         Settle(page);
         const auto lamps = PhaseLamps(page);

@@ -17,7 +17,7 @@ using Call = WispBoard::Call;
 using namespace platform::ui;
 
 constexpr COLORREF kNormal = 0xFFFF80;
-constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kRed = RGB(255, 112, 112);  // values outside the window, readable on the skin
 
 struct RowIds {
     int caption;
