@@ -9,7 +9,9 @@
 #include "app/TunewrightDlg.h"
 #include "frame/AppState.h"
 #include "hw/HardwareIo.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/SingleInstance.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/Ui.h"
 
@@ -23,6 +25,15 @@ void ReportRefusal(const std::string& text)
 {
     std::cerr << "tunewright: " << text << '\n';
     platform::ui::MessageBox(text);
+}
+
+// A failed save the program made by itself, from whichever thread made it: the
+// box waits for no one, and shows only while the main window is up.
+void ShowUnsavedOwnFile(const std::string& text)
+{
+    platform::ui::PostToGui(QCoreApplication::instance(), [text] {
+        if (theApp && theApp->MainWindow()) platform::ui::MessageBox(text, platform::ui::kIconError);
+    });
 }
 
 }  // namespace
@@ -85,17 +96,20 @@ bool CTunewrightApp::InitInstance()
 
     // One running program per set of chips: a lock file in place of the named mutex.
     using platform::process::SingleInstance;
-    m_pInstance = std::make_unique<SingleInstance>(
-        m_services.lockPath, m_services.systemWideLock ? SingleInstance::Scope::SystemWide : SingleInstance::Scope::Private);
-    switch (m_pInstance->GetResult()) {
+    const SingleInstance* instance = m_services.instance;
+    if (!instance) {
+        m_pInstance = std::make_unique<SingleInstance>(m_services.lockPath, m_services.systemWideLock
+                                                                                ? SingleInstance::Scope::SystemWide
+                                                                                : SingleInstance::Scope::Private);
+        instance = m_pInstance.get();
+    }
+    switch (instance->GetResult()) {
     case SingleInstance::Result::AlreadyRunning:
         ReportRefusal(kAlreadyRunningText);
         return false;
-    case SingleInstance::Result::CannotCreate: {
-        const std::string& path = m_pInstance->LockPath();
-        ReportRefusal(std::string(kMutexFailedText) + "\n" + (path.empty() ? "" : path + ": ") + m_pInstance->Reason());
+    case SingleInstance::Result::CannotCreate:
+        ReportRefusal(std::string(kMutexFailedText) + "\n" + instance->Reason());
         return false;
-    }
     case SingleInstance::Result::First:
         break;
     }
@@ -112,12 +126,16 @@ bool CTunewrightApp::InitInstance()
         m_pMainWnd = dialog.get();
         m_bMainWindowOpened = true;
         dialog->SetOnShown([this] {
+            // From now on a save the program makes by itself that fails is
+            // shown too (those told before included), once per file.
+            platform::process::SetOwnSaveNotice(&ShowUnsavedOwnFile);
             if (m_services.onMainWindowShown) m_services.onMainWindowShown(*m_pMainWnd);
             Go();
         });
         // A signal that came during start-up ends the run the ordinary way.
         if (m_bExitRequested) dialog->PostExit();
         dialog->DoModal();
+        platform::process::SetOwnSaveNotice(nullptr);
         m_pMainWnd = nullptr;
         // The window and what is left of it go before the board they may refer to.
         dialog.reset();

@@ -26,8 +26,13 @@ class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thr
 public:
     // What start-up uses of its surroundings; tests replace parts of it.
     struct Services {
-        // The single-instance lock file of the machine's chips, and whether it
-        // is the system-wide one of the real hardware.
+        // The single-instance lock of the machine's chips, taken before the
+        // machine's kept state was read and held until its last save is done
+        // (machine::HoldMachine); start-up tells when it is not this instance's.
+        const platform::process::SingleInstance* instance = nullptr;
+        // Without one, start-up takes the lock on this file itself (a board
+        // built here keeps no machine state), the system-wide one of the
+        // real hardware when systemWideLock.
         std::string lockPath;
         bool systemWideLock = false;
         // The board classes the factory can build (empty: every class of this build).
@@ -59,7 +64,7 @@ public:
         return frame::HardwareBusy().Claim(waitMs, worker);
     }
 
-    // Ends the run through the exit button's path (SIGINT, SIGTERM). Safe to call
+    // Ends the run through the exit button's path (SIGHUP, SIGINT, SIGTERM). Safe to call
     // before the main window exists: it then ends at once after start-up.
     void RequestExit();
     // Whether start-up has got as far as the main window (it stays true after

@@ -25,19 +25,20 @@ void ShowFatal(const std::string& text)
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
+    // The machine's instance lock first, then its kept state; the lock goes
+    // last, after the machine's last save.
+    const auto machine = machine::HoldMachineFromEnvironment(error, &ShowFatal);
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
-    // SIGINT and SIGTERM end the program whatever start-up shows: at once while
+    // SIGHUP, SIGINT and SIGTERM end the program whatever start-up shows: at once while
     // start-up has nothing to put in order (its message boxes), through the
     // exit path from the main window on.
     const SignalExit onSignal(&EndTheRun);
     if (!machine) return ReportUnknownMachine(error);
-    const MachineViolationLog violationLog(machine->SimulatedMachine());
+    const MachineViolationLog violationLog(machine->Selection() ? machine->Selection()->SimulatedMachine() : nullptr);
     InstallWaitCursorHooks();
     CTunewrightApp::Services services;
-    services.lockPath = machine->InstanceLockPath();
-    services.systemWideLock = !machine->Simulated();
+    services.instance = &machine->Instance();
     CTunewrightApp app(services);
     app.InitInstance();
     return 0;

@@ -1,5 +1,5 @@
 // The program itself, started as a child process on simulated machines: one
-// instance per set of chips, and SIGTERM/SIGINT during the start-up boxes.
+// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -209,7 +209,7 @@ TEST(OneInstancePerMachine, TheSecondOnTheSameMachineIsRefusedWhateverItsRuntime
 
 // Each box start-up may end with, showing when the signal comes: the program
 // ends at once, reporting the signal (128 + signal), not after the box.
-TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
+TEST(StartUpBoxes, SighupSigtermOrSigintEndsTheProgramPromptly)
 {
     struct Case {
         const char* box;
@@ -221,6 +221,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         {"another instance", "QB5136", kRefused, SIGTERM},
         {"the lock", "QB5136", "tunewright: Tunewright mutex can not be created.\n", SIGINT},
         {"unknown machine", "+switch-on", "There is no simulated machine for the board class \"\"", SIGTERM},
+        {"another instance (terminal closed)", "QB5136", kRefused, SIGHUP},
         {"no driver", std::nullopt, "tunewright: Driver can't Load !", SIGTERM},
     };
     for (const Case& c : cases) {
@@ -230,7 +231,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         if (!c.machine && (std::filesystem::exists("/dev/port") || ::geteuid() != 0)) continue;
         TempFolder home;
         int holder = -1;
-        if (std::string(c.box) == "another instance") {
+        if (std::string(c.box).starts_with("another instance")) {
             // This test holds the machine's lock, as a running instance does.
             std::filesystem::create_directories(home.File("machines/QB5136"));
             holder = ::open(MachineLock(home, "QB5136").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -242,7 +243,9 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(program.WaitForError(c.shown)) << program.Errors();
         if (std::string(c.box) == "the lock") {
-            EXPECT_TRUE(program.WaitForError(MachineLock(home, "QB5136") + ": Not a directory")) << program.Errors();
+            EXPECT_TRUE(program.WaitForError("cannot create the folder " + home.File("machines/QB5136") +
+                                             ": Not a directory"))
+                << program.Errors();
         }
         // The box is up, waiting for the user.
         std::this_thread::sleep_for(300ms);

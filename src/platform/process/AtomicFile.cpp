@@ -43,6 +43,12 @@ std::string RandomSuffix()
 
 }  // namespace
 
+ssize_t ReadThroughFileCalls(int fd, void* data, std::size_t size)
+{
+    if (t_calls && t_calls->read) return t_calls->read(fd, data, size);
+    return ::read(fd, data, size);
+}
+
 AtomicFile::AtomicFile(std::string path, unsigned mode) : m_path(std::move(path))
 {
     if (m_path.empty() || m_path.back() == '/') {

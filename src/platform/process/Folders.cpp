@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -122,17 +123,22 @@ std::string ResolveDataPath(const std::string& windowsPath)
     return (fs::path(ProgramDataFolder()) / path).string();
 }
 
-bool CreatePrivateFolders(const std::string& path)
+bool CreatePrivateFolders(const std::string& path, std::string* why)
 {
-    if (path.empty()) return false;
+    const auto fail = [why](const std::string& folder, int error) {
+        if (why) *why = "cannot create the folder " + folder + ": " + std::strerror(error);
+        return false;
+    };
+    if (path.empty()) return fail(path, ENOENT);
     fs::path partial;
     for (const fs::path& part : fs::path(path)) {
         partial /= part;
         if (part == "/" || part == "." || part.empty()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(partial.string(), errno);
     }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) return fail(path, errno);
+    return S_ISDIR(info.st_mode) || fail(path, ENOTDIR);
 }
 
 bool MakePrivateFolder(const std::string& path)

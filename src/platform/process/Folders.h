@@ -34,8 +34,10 @@ std::string ResolveDataPath(const std::string& windowsPath);
 
 // Creates path and every missing folder above it, each one it makes open to
 // its owner only (0700); folders already there are left as they are. True when
-// path is a folder afterwards.
-bool CreatePrivateFolders(const std::string& path);
+// path is a folder afterwards; otherwise *why, when given, names the folder
+// that could not be made and the error ("cannot create the folder /x/y:
+// Read-only file system").
+bool CreatePrivateFolders(const std::string& path, std::string* why = nullptr);
 
 // Makes path a folder that only its owner can enter (0700), creating it (and
 // its parents, 0700) when missing. False when it cannot be made, or when path

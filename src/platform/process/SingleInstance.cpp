@@ -23,10 +23,15 @@ SingleInstance::~SingleInstance()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-void SingleInstance::Fail(std::string reason)
+void SingleInstance::Fail(const std::string& reason)
+{
+    FailWith(m_path + ": " + reason);
+}
+
+void SingleInstance::FailWith(std::string why)
 {
     m_result = Result::CannotCreate;
-    m_reason = std::move(reason);
+    m_reason = std::move(why);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
@@ -39,17 +44,21 @@ int SingleInstance::Open(Scope scope)
         const int create = ::geteuid() == 0 ? O_CREAT : 0;
         return ::open(m_path.c_str(), O_RDONLY | create | kFlags, 0644);
     }
-    // The folders above it are made private to the user; where they cannot
-    // be made, the open says why.
-    CreatePrivateFolders(std::filesystem::path(m_path).parent_path().string());
+    // The folders above it are made private to the user; where one cannot be
+    // made, that is the cause to tell, not the open's missing folder.
+    std::string why;
+    if (!CreatePrivateFolders(std::filesystem::path(m_path).parent_path().string(), &why)) {
+        m_reason = std::move(why);
+        return -1;
+    }
     return ::open(m_path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
 }
 
 void SingleInstance::Acquire(Scope scope)
 {
-    if (m_path.empty()) return Fail("no folder to keep the lock in");
+    if (m_path.empty()) return FailWith("no folder to keep the lock in");
     m_fd = Open(scope);
-    if (m_fd < 0) return Fail(std::strerror(errno));
+    if (m_fd < 0) return m_reason.empty() ? Fail(std::strerror(errno)) : FailWith(m_reason);
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) return Fail(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return Fail("not a regular file");

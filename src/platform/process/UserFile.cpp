@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/process/AtomicFile.h"
+
 namespace platform::process {
 
 namespace {
@@ -95,7 +97,7 @@ ReadFailure ReadPieces(const std::string& path, std::uint64_t maxBytes, bool own
     std::array<char, 64 * 1024> buffer;
     std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t n = ReadThroughFileCalls(file.Get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return ReadFailure::ReadError;
