@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include "platform/process/Folders.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
 
 std::optional<int> ParseModeText(std::string_view text)
@@ -34,5 +35,5 @@ std::optional<int> LoadModeFile(const std::string& name)
 
 bool SaveModeFile(const std::string& name, int mode)
 {
-    return platform::process::WriteOwnFile(platform::process::BesideProgram(name), ModeText(mode));
+    return platform::process::SaveOwnFile(platform::process::BesideProgram(name), ModeText(mode));
 }

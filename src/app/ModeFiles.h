@@ -22,5 +22,6 @@ inline constexpr std::uint64_t kModeFileMaxBytes = 1024;
 // it cannot be read (see platform/process/UserFile.h) or holds no number.
 std::optional<int> LoadModeFile(const std::string& name);
 // Writes mode to the file of that name beside the program, whole (temporary
-// file, then rename). False when it cannot be written; the old file stays.
+// file, then rename). False when it cannot be written (told once per run, see
+// platform/process/OwnSaves.h); the old file stays.
 bool SaveModeFile(const std::string& name, int mode);

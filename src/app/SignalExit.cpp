@@ -38,8 +38,7 @@ SignalExit::SignalExit(std::function<void(int)> onSignal) : m_onSignal(std::move
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : kEndingSignals) ::sigaction(signal, &action, nullptr);
 }
 
 void SignalExit::EndNow(int signal)
@@ -55,8 +54,7 @@ void EndTheRun(int signal)
 
 SignalExit::~SignalExit()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
     m_notifier.reset();
     for (int& fd : g_signalSocket) {
         if (fd >= 0) ::close(fd);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM reach the GUI thread: the handler only writes the
+// The signals that end the program the orderly way: an interrupt from the
+// terminal, a request to end, and the terminal closing under the program.
+inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// SIGHUP, SIGINT and SIGTERM reach the GUI thread: the handler only writes the
 // signal's number to a socket that the GUI thread watches, and onSignal runs
 // there with it, from whatever event loop is running (the main window's or a
 // message box's).
@@ -25,7 +30,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-// The program's answer to SIGINT and SIGTERM, whatever is showing: from the
+// The program's answer to SIGHUP, SIGINT and SIGTERM, whatever is showing: from the
 // main window on, the exit path (theApp->RequestExit); before it (the start-up
 // message boxes, or no application object yet) at once, with 128 + signal.
 void EndTheRun(int signal);

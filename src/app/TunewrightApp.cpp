@@ -9,7 +9,9 @@
 #include "app/TunewrightDlg.h"
 #include "frame/AppState.h"
 #include "hw/HardwareIo.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/SingleInstance.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/Ui.h"
 
@@ -23,6 +25,15 @@ void ReportRefusal(const std::string& text)
 {
     std::cerr << "tunewright: " << text << '\n';
     platform::ui::MessageBox(text);
+}
+
+// A failed save the program made by itself, from whichever thread made it: the
+// box waits for no one, and shows only while the main window is up.
+void ShowUnsavedOwnFile(const std::string& text)
+{
+    platform::ui::PostToGui(QCoreApplication::instance(), [text] {
+        if (theApp && theApp->MainWindow()) platform::ui::MessageBox(text, platform::ui::kIconError);
+    });
 }
 
 }  // namespace
@@ -92,10 +103,13 @@ bool CTunewrightApp::InitInstance()
     std::string where;
     if (m_services.driverLock) {
         result = m_services.driverLock(where);
+    } else if (m_services.instance) {
+        result = m_services.instance->GetResult();
+        where = m_services.instance->Reason();
     } else if (!m_services.lockPath.empty()) {
         m_pInstance = std::make_unique<SingleInstance>(m_services.lockPath);
         result = m_pInstance->GetResult();
-        where = m_pInstance->LockPath() + ": " + m_pInstance->Reason();
+        where = m_pInstance->Reason();
     }
     switch (result) {
     case SingleInstance::Result::AlreadyRunning:
@@ -120,12 +134,16 @@ bool CTunewrightApp::InitInstance()
         m_pMainWnd = dialog.get();
         m_bMainWindowOpened = true;
         dialog->SetOnShown([this] {
+            // From now on a save the program makes by itself that fails is
+            // shown too (those told before included), once per file.
+            platform::process::SetOwnSaveNotice(&ShowUnsavedOwnFile);
             if (m_services.onMainWindowShown) m_services.onMainWindowShown(*m_pMainWnd);
             Go();
         });
         // A signal that came during start-up ends the run the ordinary way.
         if (m_bExitRequested) dialog->PostExit();
         dialog->DoModal();
+        platform::process::SetOwnSaveNotice(nullptr);
         m_pMainWnd = nullptr;
         // The window and what is left of it go before the board they may refer to.
         dialog.reset();

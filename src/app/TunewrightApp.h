@@ -24,7 +24,12 @@ class CTunewrightApp : public board::BoardHolder, public VersionApplication::Thr
 public:
     // What start-up uses of its surroundings; tests replace parts of it.
     struct Services {
-        // The single-instance lock file of the machine's chips.
+        // The single-instance lock of the machine's chips, taken before the
+        // machine's kept state was read and held until its last save is done
+        // (machine::HoldMachine); start-up tells when it is not this instance's.
+        const platform::process::SingleInstance* instance = nullptr;
+        // Without one (and without driverLock), start-up takes the lock on
+        // this file itself (a board built here keeps no machine state).
         std::string lockPath;
         // Set where the driver's helper takes that lock (the real hardware):
         // starts it and says whether it got the lock (detail: where and why
@@ -59,7 +64,7 @@ public:
         return frame::HardwareBusy().Claim(waitMs, worker);
     }
 
-    // Ends the run through the exit button's path (SIGINT, SIGTERM). Safe to call
+    // Ends the run through the exit button's path (SIGHUP, SIGINT, SIGTERM). Safe to call
     // before the main window exists: it then ends at once after start-up.
     void RequestExit();
     // Whether start-up has got as far as the main window (it stays true after

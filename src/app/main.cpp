@@ -28,29 +28,34 @@ void ShowFatal(const std::string& text)
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto machine = machine::SelectMachineFromEnvironment(error, &ShowFatal);
+    // The machine's instance lock first, then its kept state; the lock goes
+    // last, after the machine's last save.
+    const auto machine = machine::HoldMachineFromEnvironment(error, &ShowFatal);
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tunewright"));
-    // SIGINT and SIGTERM end the program whatever start-up shows: at once while
+    // SIGHUP, SIGINT and SIGTERM end the program whatever start-up shows: at once while
     // start-up has nothing to put in order (its message boxes), through the
     // exit path from the main window on.
     const SignalExit onSignal(&EndTheRun);
     if (!machine) return ReportUnknownMachine(error);
     // A folder of the program's that the folder rule refuses is named once, here;
     // the run goes on without it.
-    TellFolders({platform::process::ChooseUserDataFolder(), machine->StateFolderChoice(),
+    machine::MachineSelection* selection = machine->Selection();
+    TellFolders({platform::process::ChooseUserDataFolder(),
+                 selection ? selection->StateFolderChoice() : platform::process::FolderChoice{},
                  platform::process::ChooseCacheFolder()});
-    const MachineViolationLog violationLog(machine->SimulatedMachine());
+    const MachineViolationLog violationLog(selection ? selection->SimulatedMachine() : nullptr);
     InstallWaitCursorHooks();
     CTunewrightApp::Services services;
-    services.lockPath = machine->InstanceLockPath();
-    if (machine->LockHeldByDriver())
-        services.driverLock = [&selection = *machine](std::string& detail) { return selection.TakeDriverLock(detail); };
+    services.instance = machine->Instance();
+    if (selection && selection->LockHeldByDriver())
+        services.driverLock = [selection](std::string& detail) { return selection->TakeDriverLock(detail); };
     // A driver that stops serving is told once, in a box while the window is up.
     // (queued: the request that found it may hold the hardware lock).
-    machine->OnDriverLost([app = QCoreApplication::instance()](const std::string& text) {
-        platform::ui::PostToGui(app, [text] { platform::ui::MessageBox(text, platform::ui::kIconWarning); });
-    });
+    if (selection)
+        selection->OnDriverLost([app = QCoreApplication::instance()](const std::string& text) {
+            platform::ui::PostToGui(app, [text] { platform::ui::MessageBox(text, platform::ui::kIconWarning); });
+        });
     CTunewrightApp app(services);
     app.InitInstance();
     return 0;

@@ -11,6 +11,7 @@
 #include "platform/process/Folders.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/wmi/linux/LinuxWmi.h"
+#include "sim/ChipStateFile.h"
 #include "sim/Profiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 #include "sim/SimDriver.h"
@@ -35,6 +36,41 @@ platform::process::FolderChoice StateFolder(const std::string& boardClass)
 {
     return platform::process::ChooseFolderBelow(platform::process::ChooseStateFolder(),
                                                 (std::filesystem::path("machines") / boardClass).string());
+}
+
+// Beside the machine's kept state: the instances that share its chips share the lock.
+std::string LockBesideState(const std::string& folder)
+{
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
+}
+
+// The machine's build ("<board class>@<version text>") names its kept chip
+// state in chips.bin, whose texts hold at most sim::kChipStateMaxText bytes.
+std::string VersionTooLongText(const SelectionRequest& request)
+{
+    const std::size_t build = request.boardClass.size() + 1 + request.versionText.size();
+    if (build <= sim::kChipStateMaxText) return {};
+    return "The board version text named by TUNEWRIGHT_MACHINE is " + std::to_string(request.versionText.size()) +
+           " bytes long; a simulated " + request.boardClass + " takes one of at most " +
+           std::to_string(sim::kChipStateMaxText - request.boardClass.size() - 1) + " bytes.";
+}
+
+// Why request names no machine ("" when it names one).
+std::string RequestError(const SelectionRequest& request)
+{
+    if (request.realHardware) return {};
+    const auto names = sim::ProfileNames();
+    if (std::find(names.begin(), names.end(), request.boardClass) == names.end())
+        return UnknownMachineText(request.boardClass);
+    return VersionTooLongText(request);
+}
+
+// The machine the program's environment names; the program only counts requests.
+SelectionRequest ProgramRequest()
+{
+    SelectionRequest request = ParseMachineVariable(std::getenv("TUNEWRIGHT_MACHINE"));
+    request.keepRequestTrace = false;
+    return request;
 }
 
 class SimulatedSelection final : public MachineSelection {
@@ -62,11 +98,7 @@ public:
     std::string Description() const override { return "simulated " + m_name; }
     sim::Machine* SimulatedMachine() override { return &m_system.GetMachine(); }
     // Beside the machine's kept state: the instances that share its chips share the lock.
-    std::string InstanceLockPath() override
-    {
-        const std::string& folder = m_system.GetMachine().StateFolder();
-        return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
-    }
+    std::string InstanceLockPath() override { return LockBesideState(m_system.GetMachine().StateFolder()); }
     platform::process::FolderChoice StateFolderChoice() const override { return m_stateFolder; }
 
 private:
@@ -157,11 +189,7 @@ std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request,
                                                 void (*fatal)(const std::string& text))
 {
     if (request.realHardware) return std::make_unique<RealSelection>(fatal);
-    const auto names = sim::ProfileNames();
-    if (std::find(names.begin(), names.end(), request.boardClass) == names.end()) {
-        error = UnknownMachineText(request.boardClass);
-        return nullptr;
-    }
+    if (error = RequestError(request); !error.empty()) return nullptr;
     g_fatal = fatal;
     auto selection = std::make_unique<SimulatedSelection>(request);
     if (!selection->Build(request)) {
@@ -174,9 +202,43 @@ std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request,
 std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& error,
                                                                void (*fatal)(const std::string& text))
 {
-    SelectionRequest request = ParseMachineVariable(std::getenv("TUNEWRIGHT_MACHINE"));
-    request.keepRequestTrace = false;
-    return SelectMachine(request, error, fatal);
+    return SelectMachine(ProgramRequest(), error, fatal);
+}
+
+std::string InstanceLockPath(const SelectionRequest& request)
+{
+    // The real hardware's lock is the driver helper's to take.
+    if (request.realHardware) return {};
+    return LockBesideState(StateFolder(request.boardClass).InUse());
+}
+
+HeldMachine::HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance) : m_instance(std::move(instance))
+{
+}
+
+HeldMachine::~HeldMachine()
+{
+    // The machine's last save lands before the lock goes.
+    m_selection.reset();
+    m_instance.reset();
+}
+
+std::unique_ptr<HeldMachine> HoldMachine(const SelectionRequest& request, std::string& error,
+                                         void (*fatal)(const std::string& text))
+{
+    if (error = RequestError(request); !error.empty()) return nullptr;
+    using platform::process::SingleInstance;
+    const std::string lockPath = InstanceLockPath(request);
+    auto held = std::make_unique<HeldMachine>(lockPath.empty() ? nullptr : std::make_unique<SingleInstance>(lockPath));
+    if (held->Instance() && held->Instance()->GetResult() != SingleInstance::Result::First) return held;
+    held->m_selection = SelectMachine(request, error, fatal);
+    if (!held->m_selection) return nullptr;
+    return held;
+}
+
+std::unique_ptr<HeldMachine> HoldMachineFromEnvironment(std::string& error, void (*fatal)(const std::string& text))
+{
+    return HoldMachine(ProgramRequest(), error, fatal);
 }
 
 }  // namespace machine

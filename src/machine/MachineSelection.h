@@ -94,4 +94,40 @@ std::unique_ptr<MachineSelection> SelectMachine(const SelectionRequest& request,
 std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& error,
                                                                void (*fatal)(const std::string& text) = nullptr);
 
+// The single-instance lock the program takes for the chips request names:
+// "Tunewright.lock" in the simulated machine's state folder (empty when it
+// keeps no state, and on the real hardware, whose lock the driver helper takes).
+std::string InstanceLockPath(const SelectionRequest& request);
+
+// The program's hold on its machine. The instance lock of the machine's chips
+// is taken first; only when this is the one instance is the machine built, and
+// with it its kept state read (CMOS, the chips' registers). The lock goes last,
+// after the machine and its last save: an instance that starts while another
+// runs or ends never sees the state as it was before the other's last change.
+class HeldMachine {
+public:
+    HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance);
+    ~HeldMachine();
+    HeldMachine(const HeldMachine&) = delete;
+    HeldMachine& operator=(const HeldMachine&) = delete;
+
+    // The lock; nullptr where the program takes none (see InstanceLockPath).
+    const platform::process::SingleInstance* Instance() const { return m_instance.get(); }
+    // The machine; nullptr unless this instance holds the lock.
+    MachineSelection* Selection() const { return m_selection.get(); }
+
+private:
+    friend std::unique_ptr<HeldMachine> HoldMachine(const SelectionRequest&, std::string&,
+                                                    void (*)(const std::string&));
+    std::unique_ptr<platform::process::SingleInstance> m_instance;
+    std::unique_ptr<MachineSelection> m_selection;
+};
+
+// Takes the lock, then builds the machine (see HeldMachine). nullptr with
+// error set, before the lock is tried, when the request names no machine.
+std::unique_ptr<HeldMachine> HoldMachine(const SelectionRequest& request, std::string& error,
+                                         void (*fatal)(const std::string& text) = nullptr);
+std::unique_ptr<HeldMachine> HoldMachineFromEnvironment(std::string& error,
+                                                        void (*fatal)(const std::string& text) = nullptr);
+
 }  // namespace machine

@@ -51,8 +51,11 @@ std::uint32_t Crc32(std::string_view bytes)
     return ~crc;
 }
 
-std::string EncodeChipState(const ChipState& state)
+std::optional<std::string> EncodeChipState(const ChipState& state)
 {
+    if (state.build.size() > kChipStateMaxText || state.chips.size() > 0xFFFF) return std::nullopt;
+    for (const ChipStateSection& chip : state.chips)
+        if (chip.key.size() > kChipStateMaxText || chip.registers.size() > 0xFFFFFFFFu) return std::nullopt;
     std::string out(kMagic);
     Put(out, kChipStateVersion, 2);
     Put(out, state.build.size(), 2);

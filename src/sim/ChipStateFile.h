@@ -24,6 +24,8 @@ namespace sim {
 
 inline constexpr std::uint16_t kChipStateVersion = 1;
 inline constexpr std::uint64_t kChipStateMaxBytes = 1024 * 1024;
+// The longest text (the build, a chip's place) the u16 length holds.
+inline constexpr std::size_t kChipStateMaxText = 0xFFFF;
 
 struct ChipStateSection {
     std::string key;
@@ -37,7 +39,9 @@ struct ChipState {
     bool operator==(const ChipState&) const = default;
 };
 
-std::string EncodeChipState(const ChipState& state);
+// Nothing when the state does not fit the format: a text longer than
+// kChipStateMaxText, more chips than a u16 counts.
+std::optional<std::string> EncodeChipState(const ChipState& state);
 // Nothing when bytes are not a whole, intact chip-state file.
 std::optional<ChipState> DecodeChipState(std::string_view bytes);
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/process/Folders.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
 #include "platform/time/Clock.h"
 #include "sim/ChipStateFile.h"
@@ -187,7 +188,8 @@ std::string Machine::ChipStatePath() const
 void Machine::KeepChipState(const std::string& build)
 {
     std::lock_guard lock(m_mutex);
-    if (m_stateFolder.empty() || m_rebootRecorded) return;
+    // A build the file cannot name is not kept (the selection refuses such a machine).
+    if (m_stateFolder.empty() || m_rebootRecorded || build.size() > kChipStateMaxText) return;
     m_chipStateBuild = build;
     m_keptChips = KeptChips();
     RestoreChipState(build);
@@ -221,7 +223,8 @@ void Machine::SaveChipState()
     for (const KeptChip& chip : m_keptChips) state.chips.push_back({chip.key, chip.chip->SetRegisters()});
     m_lastSaveMicros = platform::NowMicros();
     m_savedOnce = true;
-    if (platform::process::WriteOwnFile(ChipStatePath(), EncodeChipState(state))) m_savedChanges = changes;
+    const auto bytes = EncodeChipState(state);
+    if (bytes && platform::process::SaveOwnFile(ChipStatePath(), *bytes)) m_savedChanges = changes;
 }
 
 void Machine::FollowChipState()

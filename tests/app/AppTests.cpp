@@ -55,14 +55,14 @@ protected:
     TestBoard* testBoard = nullptr;
 };
 
-enum class EndPath { ExitButton, WindowClose, ExitRequest, TerminateSignal, InterruptSignal };
+enum class EndPath { ExitButton, WindowClose, ExitRequest, TerminateSignal, InterruptSignal, HangUpSignal };
 
 }  // namespace
 
 TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWorkers)
 {
     for (EndPath path : {EndPath::ExitButton, EndPath::WindowClose, EndPath::ExitRequest, EndPath::TerminateSignal,
-                         EndPath::InterruptSignal}) {
+                         EndPath::InterruptSignal, EndPath::HangUpSignal}) {
         SCOPED_TRACE(static_cast<int>(path));
         home.Write("LWMode.conf", "1\r\n");
         home.Write("OCMode.conf", " 2 presets\r\n");
@@ -100,6 +100,7 @@ TEST_F(AppTest, StartsOnTheBoardAndEveryWayOutWritesTheModeFilesAfterJoiningWork
             case EndPath::ExitRequest: running->RequestExit(); break;
             case EndPath::TerminateSignal: std::raise(SIGTERM); break;
             case EndPath::InterruptSignal: std::raise(SIGINT); break;
+            case EndPath::HangUpSignal: std::raise(SIGHUP); break;
             }
         };
         CTunewrightApp app(services);
@@ -152,8 +153,8 @@ TEST_F(AppTest, LockThatCannotBeCreatedIsReportedWithItsPathAndWhy)
     services.lockPath = home.File("machines/QB5136/Tunewright.lock");
     CTunewrightApp app(services);
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created.\n" + services.lockPath +
-                                                        ": " + home.File("machines") + " is not a folder"}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created.\n" +
+                                                        home.File("machines") + " is not a folder"}));
     EXPECT_EQ(boardsBuilt, 0);
 }
 

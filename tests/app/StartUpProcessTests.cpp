@@ -1,5 +1,5 @@
 // The program itself, started as a child process on simulated machines: one
-// instance per set of chips, and SIGTERM/SIGINT during the start-up boxes.
+// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -222,7 +222,7 @@ TEST(OneInstancePerMachine, TheSecondOnTheSameMachineIsRefusedWhateverItsRuntime
 
 // Each box start-up may end with, showing when the signal comes: the program
 // ends at once, reporting the signal (128 + signal), not after the box.
-TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
+TEST(StartUpBoxes, SighupSigtermOrSigintEndsTheProgramPromptly)
 {
     struct Case {
         const char* box;
@@ -234,6 +234,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         {"another instance", "QB5136", kRefused, SIGTERM},
         {"a refused folder", "QB5136", "/machines is not a folder", SIGINT},
         {"unknown machine", "+switch-on", "There is no simulated machine for the board class \"\"", SIGTERM},
+        {"another instance (terminal closed)", "QB5136", kRefused, SIGHUP},
         {"no driver", std::nullopt, "tunewright: Driver can't Load !", SIGTERM},
     };
     for (const Case& c : cases) {
@@ -243,7 +244,7 @@ TEST(StartUpBoxes, SigtermOrSigintEndsTheProgramPromptly)
         if (!c.machine && (std::filesystem::exists("/dev/port") || ::geteuid() != 0)) continue;
         TempFolder home;
         int holder = -1;
-        if (std::string(c.box) == "another instance") {
+        if (std::string(c.box).starts_with("another instance")) {
             // This test holds the machine's lock, as a running instance does.
             std::filesystem::create_directories(home.File("machines/QB5136"));
             holder = ::open(MachineLock(home, "QB5136").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -148,7 +148,7 @@ TEST_F(ChipStateTest, SavedWhenAKeptRegisterChangesAtMostOnceASecond)
 TEST(ChipStateFileTest, OnlyAWholeFileOfTheFormatDecodes)
 {
     const sim::ChipState state = {"QB5136@", {{"msr", {{0x199, 24}}}, {"smbus", {{0x8C000009, 0x85}, {0x8C000013, 0x44}}}}};
-    const std::string good = sim::EncodeChipState(state);
+    const std::string good = sim::EncodeChipState(state).value();
     ASSERT_EQ(sim::DecodeChipState(good), state);
 
     // Edits the body and seals it again with a right checksum.
@@ -181,3 +181,25 @@ TEST(ChipStateFileTest, OnlyAWholeFileOfTheFormatDecodes)
 }
 
 }  // namespace
+
+// Every text's length is a u16: the longest that fits comes back whole, one
+// byte more is not encoded at all (a wrapped length would make a file its own
+// reader rejects).
+TEST(ChipStateFileTest, TextsLongerThanTheirLengthFieldAreNotEncoded)
+{
+    struct Case {
+        std::size_t buildBytes;
+        std::size_t keyBytes;
+        bool encoded;
+    };
+    for (const Case c : {Case{65535, 3, true}, Case{65536, 3, false}, Case{70007, 3, false}, Case{7, 65535, true},
+                         Case{7, 65536, false}}) {
+        SCOPED_TRACE(std::to_string(c.buildBytes) + "/" + std::to_string(c.keyBytes));
+        const sim::ChipState state = {std::string(c.buildBytes, '1'), {{std::string(c.keyBytes, 'k'), {{0x199, 24}}}}};
+        const auto bytes = sim::EncodeChipState(state);
+        ASSERT_EQ(bytes.has_value(), c.encoded);
+        if (bytes) {
+            EXPECT_EQ(sim::DecodeChipState(*bytes), state);
+        }
+    }
+}

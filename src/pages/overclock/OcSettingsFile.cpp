@@ -27,6 +27,11 @@ bool OcSettingsFile::Write(const std::string& path, const std::vector<long>& lin
     return platform::process::SaveIntLines(path, lines);
 }
 
+bool OcSettingsFile::WriteDefault(const std::vector<long>& lines)
+{
+    return platform::process::SaveOwnIntLines(DefaultPath(), lines);
+}
+
 std::string OcSettingsFile::DefaultPath()
 {
     return platform::process::BesideProgram(kDefaultName);

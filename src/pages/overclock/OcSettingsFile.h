@@ -40,6 +40,8 @@ public:
     static std::optional<platform::process::IntLines> Read(const std::string& path);
     // Writes the lines whole; false when the file could not be written.
     static bool Write(const std::string& path, const std::vector<long>& lines);
+    // Writes "default.oc", the program's own file: a failure is told once per run.
+    static bool WriteDefault(const std::vector<long>& lines);
     // "default.oc" in the user data folder (beside the program).
     static std::string DefaultPath();
     // The file-name part of a path.

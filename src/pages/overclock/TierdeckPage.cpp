@@ -976,7 +976,7 @@ void CTierdeckPage::WriteDefaultOcFile()
         }
         return OcSettingsFile::kHiddenRow;
     });
-    OcSettingsFile::Write(OcSettingsFile::DefaultPath(), lines);
+    OcSettingsFile::WriteDefault(lines);
     once = false;
 }
 

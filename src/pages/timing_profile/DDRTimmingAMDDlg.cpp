@@ -203,5 +203,5 @@ void CDDRTimmingAMDDlg::WriteAutoTimingFile()
     std::vector<long> values;
     values.push_back(0);
     for (const AmdTimingOption& option : g_AmdTimingOptions) values.push_back(option.autoPosition);
-    timing_file::Save(timing_file::AutoTimingPath(), values);
+    timing_file::SaveAuto(values);
 }

@@ -359,5 +359,5 @@ void CDDRTimmingDlg::WriteAutoTimingFile()
         }
         values.push_back(static_cast<std::uint8_t>(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row)));
     }
-    timing_file::Save(timing_file::AutoTimingPath(), values);
+    timing_file::SaveAuto(values);
 }

@@ -11,6 +11,7 @@
 #include "pages/overclock/OcRows.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
 #include "platform/ui/Ui.h"
 
@@ -351,8 +352,7 @@ void COCProfileDlg::ShowProfile(int k)
         if (row == kVrefCaBRow && g_pBoard->GetBoardId() == 5122 && g_pBoard->DetectBoardVersion() == 5)
             SetText(kPllValue, text);
     }
-    platform::process::WriteFileAtomically(platform::process::BesideProgram("profile.rep"),
-                                           ocprofile::BuildReport(shown, infos));
+    platform::process::SaveOwnFile(platform::process::BesideProgram("profile.rep"), ocprofile::BuildReport(shown, infos));
 }
 
 std::string COCProfileDlg::FormatItemValue(const ItemInfo& info, int item)

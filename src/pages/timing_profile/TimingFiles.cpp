@@ -64,6 +64,11 @@ bool Save(const std::string& path, const std::vector<long>& values)
     return platform::process::SaveIntLines(path, values);
 }
 
+bool SaveAuto(const std::vector<long>& values)
+{
+    return platform::process::SaveOwnIntLines(AutoTimingPath(), values);
+}
+
 }  // namespace timing_file
 
 namespace {

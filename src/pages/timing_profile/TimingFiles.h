@@ -73,6 +73,8 @@ private:
 
 // Writes the values whole, one a line; false when the file could not be written.
 bool Save(const std::string& path, const std::vector<long>& values);
+// Saves "auto.timing", the program's own file: a failure is told once per run.
+bool SaveAuto(const std::vector<long>& values);
 
 }  // namespace timing_file
 

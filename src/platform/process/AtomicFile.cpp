@@ -46,6 +46,12 @@ std::string RandomSuffix()
 
 }  // namespace
 
+ssize_t ReadThroughFileCalls(int fd, void* data, std::size_t size, off_t offset)
+{
+    if (t_calls && t_calls->read) return t_calls->read(fd, data, size);
+    return ::pread(fd, data, size, offset);
+}
+
 AtomicFile::AtomicFile(std::string path, unsigned mode, Place place) : m_path(std::move(path))
 {
     if (m_path.empty() || m_path.back() == '/') {

@@ -59,13 +59,18 @@ private:
     bool m_committed = false;
 };
 
-// The system calls a write goes through, replaceable for tests (a full disk,
-// an I/O error at close). An empty function keeps the system's own call.
+// The system calls the program's file writes and reads (UserFile.h) go
+// through, replaceable for tests (a full disk, an I/O error at close, another
+// instance acting between two steps). An empty function keeps the system's own call.
 struct FileCalls {
     std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
+    std::function<ssize_t(int fd, void* data, std::size_t size)> read;
 };
+
+// pread(2) as this thread's FileCalls have it (a read hook reads on from where the file is).
+ssize_t ReadThroughFileCalls(int fd, void* data, std::size_t size, off_t offset);
 
 // While it lives, writes made on this thread go through calls.
 class ScopedFileCalls {

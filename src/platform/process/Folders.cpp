@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -203,12 +204,6 @@ std::string ResolveDataPath(const std::string& windowsPath)
 bool WriteFileAtomically(const std::string& path, const std::string& content)
 {
     AtomicFile file(path);
-    return file.Write(content) && file.Commit();
-}
-
-bool WriteOwnFile(const std::string& path, const std::string& content)
-{
-    AtomicFile file(path, 0644, AtomicFile::Place::OwnFolder);
     return file.Write(content) && file.Commit();
 }
 

@@ -70,9 +70,6 @@ std::string ResolveDataPath(const std::string& windowsPath);
 // false when any step failed, path then left as it was. A path in one of the
 // program's folders is written only when the folder passes the rule.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
-// The same for a file the program keeps under a fixed name: its folder passes
-// the rule wherever it is, and is made (0700) when missing.
-bool WriteOwnFile(const std::string& path, const std::string& content);
 
 // While it lives, the account entry's home folder is home (tests: root's own
 // folders without touching the real ones).

@@ -1,5 +1,7 @@
 #include "platform/process/IntLines.h"
 
+#include "platform/process/OwnSaves.h"
+
 #include <cctype>
 #include <charconv>
 #include <algorithm>
@@ -101,6 +103,11 @@ std::string FormatIntLines(const std::vector<long>& values, std::string_view eol
 bool SaveIntLines(const std::string& path, const std::vector<long>& values, std::string_view eol)
 {
     return WriteFileAtomically(path, FormatIntLines(values, eol));
+}
+
+bool SaveOwnIntLines(const std::string& path, const std::vector<long>& values, std::string_view eol)
+{
+    return SaveOwnFile(path, FormatIntLines(values, eol));
 }
 
 }  // namespace platform::process

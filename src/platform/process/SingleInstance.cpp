@@ -23,10 +23,15 @@ SingleInstance::~SingleInstance()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-void SingleInstance::Fail(std::string reason)
+void SingleInstance::Fail(const std::string& reason)
+{
+    FailWith(m_path + ": " + reason);
+}
+
+void SingleInstance::FailWith(std::string why)
 {
     m_result = Result::CannotCreate;
-    m_reason = std::move(reason);
+    m_reason = std::move(why);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
@@ -43,12 +48,12 @@ int SingleInstance::OpenSystemWide()
     const std::filesystem::path path(m_path);
     const std::string folder = path.parent_path().string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Fail(folder + ": " + std::strerror(errno));
+        FailWith(folder + ": " + std::strerror(errno));
         return -1;
     }
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0) {
-        Fail(folder + ": " + std::strerror(errno));
+        FailWith(folder + ": " + std::strerror(errno));
         return -1;
     }
     struct stat info {};
@@ -88,10 +93,9 @@ int SingleInstance::Open(Scope scope)
 
 void SingleInstance::Acquire(Scope scope)
 {
-    if (m_path.empty()) return Fail("no folder to keep the lock in");
+    if (m_path.empty()) return FailWith("no folder to keep the lock in");
     m_fd = Open(scope);
-    if (m_fd < 0 && m_result == Result::CannotCreate && !m_reason.empty()) return;
-    if (m_fd < 0) return Fail(m_reason.empty() ? std::string(std::strerror(errno)) : m_reason);
+    if (m_fd < 0) return m_reason.empty() ? Fail(std::strerror(errno)) : FailWith(m_reason);
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) return Fail(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return Fail("not a regular file");

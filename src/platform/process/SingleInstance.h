@@ -33,14 +33,18 @@ public:
 
     Result GetResult() const { return m_result; }
     const std::string& LockPath() const { return m_path; }
-    // Why the lock could not be taken (CannotCreate), e.g. "Not a directory".
+    // Why the lock could not be taken (CannotCreate): the step that failed and
+    // its error, e.g. "cannot create the folder /x/state: Read-only file
+    // system" or "/x/state/Tunewright.lock: Permission denied".
     const std::string& Reason() const { return m_reason; }
 
 private:
     void Acquire(Scope scope);
     int Open(Scope scope);
     int OpenSystemWide();
-    void Fail(std::string reason);
+    // Fails with "<lock path>: <reason>".
+    void Fail(const std::string& reason);
+    void FailWith(std::string why);
 
     std::string m_path;
     int m_fd = -1;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/process/AtomicFile.h"
 #include "platform/process/FolderRule.h"
 
 namespace platform::process {
@@ -101,7 +102,7 @@ ReadFailure ReadOpened(int fd, const struct stat& status, std::uint64_t maxBytes
     std::array<char, 64 * 1024> buffer;
     std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(total));
+        const ssize_t n = ReadThroughFileCalls(fd, buffer.data(), buffer.size(), static_cast<off_t>(total));
         if (n < 0) {
             if (errno == EINTR) continue;
             return ReadFailure::ReadError;

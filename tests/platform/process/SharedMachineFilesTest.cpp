@@ -17,6 +17,7 @@
 #include "platform/process/AtomicFile.h"
 #include "platform/process/FolderRule.h"
 #include "platform/process/Folders.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/IntLines.h"
 #include "platform/process/UserFile.h"
 #include "support/HostileFiles.h"
@@ -102,12 +103,12 @@ TEST(FolderChoiceTest, FoldersTheProgramCreatesAreTheOwnersOnly)
     EXPECT_EQ(platform::process::BesideProgram("LWMode.conf"), root.File("a/b/LWMode.conf"));
     // Made when the first file is written there.
     EXPECT_FALSE(fs::exists(root.File("a")));
-    EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "1\r\n"));
+    EXPECT_TRUE(platform::process::SaveOwnFile(platform::process::BesideProgram("LWMode.conf"), "1\r\n"));
     EXPECT_EQ(ModeOf(root.File("a")), 0700u);
     EXPECT_EQ(ModeOf(root.File("a/b")), 0700u);
     // A folder already there that no one else may write keeps its mode.
     ::chmod(root.File("a/b").c_str(), 0755);
-    EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
+    EXPECT_TRUE(platform::process::SaveOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
     EXPECT_EQ(ModeOf(root.File("a/b")), 0755u);
 }
 
@@ -344,7 +345,7 @@ TEST(FolderChoiceTest, RootNeverKeepsItsFilesInAnotherUsersHome)
         EXPECT_EQ(choice.note, c.note);
         EXPECT_EQ(choice.refusal, "");
         // Written where root's own folders are; the user's home stays as it was.
-        EXPECT_TRUE(platform::process::WriteOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
+        EXPECT_TRUE(platform::process::SaveOwnFile(platform::process::BesideProgram("LWMode.conf"), "2\r\n"));
         EXPECT_EQ(platform::process::ReadOwnFile(own + "/.config/tunewright/LWMode.conf", 1024), "2\r\n");
         EXPECT_EQ(NamesIn(user), std::set<std::string>{".config"});
         EXPECT_TRUE(NamesIn(user + "/.config").empty());

@@ -35,14 +35,16 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
 }
 
 // A lock that cannot be taken for another reason than a running instance says
-// why; nothing found at the lock's place is followed or waited on.
+// why: the step that failed (the folder that could not be made, or the lock
+// file) and its error; nothing found at the lock's place is followed or waited on.
 TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
 {
     struct Case {
         const char* name;
         SingleInstance::Scope scope;
-        // Prepares folder and gives the lock path.
+        // Prepares folder and gives the lock path (empty: the case does not apply here).
         std::function<std::string(TempFolder&)> place;
+        // The reason, "@" standing for the lock path and "%" for the folder.
         const char* reason;
     };
     const auto root = [](TempFolder& folder, mode_t mode, uid_t owner) {
@@ -53,58 +55,80 @@ TEST(SingleInstance, ALockThatCannotBeTakenSaysWhy)
         return path;
     };
     const Case cases[] = {
-        {"no folder", SingleInstance::Scope::Private, [](TempFolder&) { return std::string(); },
+        {"no folder", SingleInstance::Scope::Private, [](TempFolder&) { return std::string("-"); },
          "no folder to keep the lock in"},
         {"a file where a folder belongs", SingleInstance::Scope::Private,
          [](TempFolder& folder) {
              folder.Write("machines", "");
              return folder.File("machines/QB5136/Tunewright.lock");
          },
-         ""},
+         "%/machines is not a folder"},
+        // The folder's own error, not the open's "No such file or directory".
+        {"a folder no one may make (root)", SingleInstance::Scope::Private,
+         [](TempFolder&) {
+             return ::geteuid() == 0 && std::filesystem::exists("/sys/kernel")
+                        ? std::string("/sys/tunewright-state/machines/QB5136/Tunewright.lock")
+                        : std::string();
+         },
+         "/sys/tunewright-state cannot be made (Operation not permitted)"},
+        {"a folder this user may not make", SingleInstance::Scope::Private,
+         [](TempFolder& folder) {
+             if (::geteuid() == 0) return std::string();  // root may
+             std::filesystem::create_directory(folder.File("locked"));
+             EXPECT_EQ(::chmod(folder.File("locked").c_str(), 0500), 0);
+             return folder.File("locked/state/Tunewright.lock");
+         },
+         "%/locked/state cannot be made (Permission denied)"},
         {"a folder at the lock's place", SingleInstance::Scope::Private,
          [](TempFolder& folder) {
              std::filesystem::create_directory(folder.File("Tunewright.lock"));
              return folder.File("Tunewright.lock");
          },
-         "Is a directory"},
+         "@: Is a directory"},
         {"a link at the lock's place", SingleInstance::Scope::Private,
          [](TempFolder& folder) {
              folder.Write("target", "kept");
              std::filesystem::create_symlink(folder.File("target"), folder.File("Tunewright.lock"));
              return folder.File("Tunewright.lock");
          },
-         "Too many levels of symbolic links"},
+         "@: Too many levels of symbolic links"},
         {"a FIFO at the lock's place", SingleInstance::Scope::Private,
          [](TempFolder& folder) {
              EXPECT_EQ(::mkfifo(folder.File("Tunewright.lock").c_str(), 0600), 0);
              return folder.File("Tunewright.lock");
          },
-         "not a regular file"},
+         "@: not a regular file"},
         {"system-wide lock of another user", SingleInstance::Scope::SystemWide,
-         [&](TempFolder& folder) { return root(folder, 0644, 4242); }, "owned by user 4242, not by root"},
+         [&](TempFolder& folder) { return root(folder, 0644, 4242); }, "@: owned by user 4242, not by root"},
         {"system-wide lock in a folder others may write", SingleInstance::Scope::SystemWide,
          [](TempFolder& folder) {
              EXPECT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
              return folder.File("Tunewright.lock");
          },
-         "its folder is writable by group or others"},
+         "@: its folder is writable by group or others"},
         {"system-wide lock in another user's folder", SingleInstance::Scope::SystemWide,
          [](TempFolder& folder) {
              EXPECT_EQ(::chown(folder.Path().c_str(), 4242, 0), 0);
              return folder.File("Tunewright.lock");
          },
-         "its folder is owned by user 4242, not by root"},
+         "@: its folder is owned by user 4242, not by root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.scope == SingleInstance::Scope::SystemWide && ::geteuid() != 0) continue;  // needs chown
         TempFolder folder;
-        const std::string path = c.place(folder);
+        std::string path = c.place(folder);
+        if (path.empty()) continue;
+        if (path == "-") path.clear();
         SingleInstance instance(path, c.scope);
         EXPECT_EQ(instance.GetResult(), SingleInstance::Result::CannotCreate);
         EXPECT_EQ(instance.LockPath(), path);
-        // The folder rule names the part of the path at fault.
-        EXPECT_EQ(instance.Reason(), *c.reason ? std::string(c.reason) : folder.File("machines") + " is not a folder");
+        std::string reason = c.reason;
+        if (const auto at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, path);
+        if (const auto at = reason.find('%'); at != std::string::npos) reason.replace(at, 1, folder.Path());
+        EXPECT_EQ(instance.Reason(), reason);
+        if (std::string(c.name) == "a folder this user may not make")
+            ::chmod(folder.File("locked").c_str(), 0700);  // so that the folder can go
     }
 }
 
