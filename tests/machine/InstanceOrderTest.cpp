@@ -98,10 +98,11 @@ TEST(InstanceOrder, ASecondInstanceInEitherGapNeverSeesTheChipsBeforeTheFirstOne
             first.reset();
         }
         ASSERT_TRUE(second);
-        if (second->Instance().GetResult() == SingleInstance::Result::First) {
+        ASSERT_NE(second->Instance(), nullptr);
+        if (second->Instance()->GetResult() == SingleInstance::Result::First) {
             EXPECT_EQ(Duty(*second), 0x20) << "the second runs on the chips as they were before the first one's end";
         } else {
-            EXPECT_EQ(second->Instance().GetResult(), SingleInstance::Result::AlreadyRunning);
+            EXPECT_EQ(second->Instance()->GetResult(), SingleInstance::Result::AlreadyRunning);
             EXPECT_EQ(second->Selection(), nullptr);
             EXPECT_FALSE(inGap && gap == Gap::ReadingState) << "the refused second read the state";
             second.reset();
