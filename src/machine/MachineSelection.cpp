@@ -38,12 +38,6 @@ std::string MachineStateFolder(const std::string& boardClass)
     return (std::filesystem::path(base) / "machines" / boardClass).string();
 }
 
-// Beside the machine's kept state: the instances that share its chips share the lock.
-std::string LockBesideState(const std::string& folder)
-{
-    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
-}
-
 // The machine's build ("<board class>@<version text>") names its kept chip
 // state in chips.bin, whose texts hold at most sim::kChipStateMaxText bytes.
 std::string VersionTooLongText(const SelectionRequest& request)
@@ -96,7 +90,6 @@ public:
     bool Simulated() const override { return true; }
     std::string Description() const override { return "simulated " + m_name; }
     sim::Machine* SimulatedMachine() override { return &m_system.GetMachine(); }
-    std::string InstanceLockPath() override { return LockBesideState(m_system.GetMachine().StateFolder()); }
 
 private:
     sim::SimulatedSystem m_system;
@@ -111,7 +104,6 @@ public:
     }
     bool Simulated() const override { return false; }
     std::string Description() const override { return "real hardware"; }
-    std::string InstanceLockPath() override { return platform::process::SingleInstance::kSystemWidePath; }
 
 private:
     platform::driver::linux_backend::LinuxDriverHost m_host;
@@ -181,7 +173,9 @@ std::unique_ptr<MachineSelection> SelectMachineFromEnvironment(std::string& erro
 std::string InstanceLockPath(const SelectionRequest& request)
 {
     if (request.realHardware) return platform::process::SingleInstance::kSystemWidePath;
-    return LockBesideState(MachineStateFolder(request.boardClass));
+    // Beside the machine's kept state: the instances that share its chips share the lock.
+    const std::string folder = MachineStateFolder(request.boardClass);
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
 }
 
 HeldMachine::HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance) : m_instance(std::move(instance))

@@ -28,10 +28,6 @@ public:
     virtual std::string Description() const = 0;
     // The simulated machine; nullptr on real hardware.
     virtual sim::Machine* SimulatedMachine() { return nullptr; }
-    // The single-instance lock of this set of chips: the system-wide one on the
-    // real hardware, one in the machine's state folder on a simulated machine
-    // (empty when it has none).
-    virtual std::string InstanceLockPath() = 0;
 };
 
 struct SelectionRequest {
@@ -76,7 +72,7 @@ std::string InstanceLockPath(const SelectionRequest& request);
 // runs or ends never sees the state as it was before the other's last change.
 class HeldMachine {
 public:
-    HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance);
+    explicit HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance);
     ~HeldMachine();
     HeldMachine(const HeldMachine&) = delete;
     HeldMachine& operator=(const HeldMachine&) = delete;
