@@ -38,12 +38,6 @@ platform::process::FolderChoice StateFolder(const std::string& boardClass)
                                                 (std::filesystem::path("machines") / boardClass).string());
 }
 
-// Beside the machine's kept state: the instances that share its chips share the lock.
-std::string LockBesideState(const std::string& folder)
-{
-    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
-}
-
 // The machine's build ("<board class>@<version text>") names its kept chip
 // state in chips.bin, whose texts hold at most sim::kChipStateMaxText bytes.
 std::string VersionTooLongText(const SelectionRequest& request)
@@ -97,8 +91,6 @@ public:
     bool Simulated() const override { return true; }
     std::string Description() const override { return "simulated " + m_name; }
     sim::Machine* SimulatedMachine() override { return &m_system.GetMachine(); }
-    // Beside the machine's kept state: the instances that share its chips share the lock.
-    std::string InstanceLockPath() override { return LockBesideState(m_system.GetMachine().StateFolder()); }
     platform::process::FolderChoice StateFolderChoice() const override { return m_stateFolder; }
 
 private:
@@ -115,7 +107,6 @@ public:
     }
     bool Simulated() const override { return false; }
     std::string Description() const override { return "real hardware"; }
-    std::string InstanceLockPath() override { return platform::process::SingleInstance::kSystemWidePath; }
     bool LockHeldByDriver() const override { return true; }
     platform::process::SingleInstance::Result TakeDriverLock(std::string& detail) override
     {
@@ -209,7 +200,9 @@ std::string InstanceLockPath(const SelectionRequest& request)
 {
     // The real hardware's lock is the driver helper's to take.
     if (request.realHardware) return {};
-    return LockBesideState(StateFolder(request.boardClass).InUse());
+    // Beside the machine's kept state: the instances that share its chips share the lock.
+    const std::string folder = StateFolder(request.boardClass).InUse();
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "Tunewright.lock").string();
 }
 
 HeldMachine::HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance) : m_instance(std::move(instance))

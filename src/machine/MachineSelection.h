@@ -35,11 +35,6 @@ public:
     virtual std::string Description() const = 0;
     // The simulated machine; nullptr on real hardware.
     virtual sim::Machine* SimulatedMachine() { return nullptr; }
-    // The single-instance lock of this set of chips: the system-wide one on the
-    // real hardware, one in the machine's state folder on a simulated machine
-    // (empty when it has none: a simulated machine that keeps no state shares
-    // its chips with no other instance).
-    virtual std::string InstanceLockPath() = 0;
     // Whether the driver's helper takes the instance lock (the real hardware):
     // the program then never opens it itself.
     virtual bool LockHeldByDriver() const { return false; }
@@ -106,7 +101,7 @@ std::string InstanceLockPath(const SelectionRequest& request);
 // runs or ends never sees the state as it was before the other's last change.
 class HeldMachine {
 public:
-    HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance);
+    explicit HeldMachine(std::unique_ptr<platform::process::SingleInstance> instance);
     ~HeldMachine();
     HeldMachine(const HeldMachine&) = delete;
     HeldMachine& operator=(const HeldMachine&) = delete;

@@ -181,7 +181,7 @@ Outcome Operate(const std::string& folder, const std::string& lands, const Folde
         auto machine = machine::SelectMachine({"QB5136", ""}, error);
         EXPECT_NE(machine, nullptr) << error;
         if (machine) {
-            const std::string path = machine->InstanceLockPath();
+            const std::string path = machine::InstanceLockPath({"QB5136", ""});
             if (!path.empty()) {
                 platform::process::SingleInstance lock(path);
                 lockReason = lock.Reason();
