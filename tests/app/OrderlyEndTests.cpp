@@ -98,7 +98,7 @@ TEST(OrderlyEnd, HangUpTerminateAndInterruptSaveTheModesAndTheChipsBeforeTheLock
             auto held = machine::HoldMachine(request, error);
             ASSERT_TRUE(held && held->Selection()) << error;
             CTunewrightApp::Services services;
-            services.instance = &held->Instance();
+            services.instance = held->Instance();
             services.onMainWindowShown = [&](CTunewrightDlg& window) {
                 chosen = ChooseMaxPowerSaving(window);
                 std::raise(signal);
@@ -150,7 +150,7 @@ TEST(OrderlyEnd, AChipsFileThatCannotBeSavedIsToldOnceWhileTheWindowIsUp)
         auto held = machine::HoldMachine({"QB5136", ""}, error);
         ASSERT_TRUE(held && held->Selection()) << error;
         CTunewrightApp::Services services;
-        services.instance = &held->Instance();
+        services.instance = held->Instance();
         services.onMainWindowShown = [&](CTunewrightDlg& window) {
             chosen = ChooseMaxPowerSaving(window);
             shown = QTest::qWaitFor([&host] { return !host.Messages().empty(); }, 10000);
