@@ -351,7 +351,7 @@ void COCProfileDlg::ShowProfile(int k)
         if (row == kVrefCaBRow && g_pBoard->GetBoardId() == 5122 && g_pBoard->DetectBoardVersion() == 5)
             SetText(kPllValue, text);
     }
-    platform::process::WriteFileAtomically(platform::process::BesideProgram("profile.rep"),
+    platform::process::WriteOwnFile(platform::process::BesideProgram("profile.rep"),
                                            ocprofile::BuildReport(shown, infos));
 }
 

@@ -103,4 +103,9 @@ bool SaveIntLines(const std::string& path, const std::vector<long>& values, std:
     return WriteFileAtomically(path, FormatIntLines(values, eol));
 }
 
+bool SaveOwnIntLines(const std::string& path, const std::vector<long>& values)
+{
+    return WriteOwnFile(path, FormatIntLines(values));
+}
+
 }  // namespace platform::process

@@ -45,5 +45,7 @@ private:
 std::string FormatIntLines(const std::vector<long>& values, std::string_view eol = "\r\n");
 // Writes the lines whole (temporary file, then rename); false when it could not.
 bool SaveIntLines(const std::string& path, const std::vector<long>& values, std::string_view eol = "\r\n");
+// The same for a file the program keeps ("default.oc", "auto.timing"): see WriteOwnFile.
+bool SaveOwnIntLines(const std::string& path, const std::vector<long>& values);
 
 }  // namespace platform::process
