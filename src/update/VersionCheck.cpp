@@ -16,6 +16,7 @@
 
 #include "frame/WaitCursor.h"
 #include "platform/net/Download.h"
+#include "platform/process/Descriptor.h"
 #include "platform/process/FolderRule.h"
 #include "platform/process/Folders.h"
 #include "platform/process/UserFile.h"
@@ -74,21 +75,6 @@ std::string FileDigest(int fd, const CheckServices& services)
     if (failure != platform::process::ReadFailure::None) return {};
     return hash.result().toHex().toStdString();
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -332,7 +318,7 @@ std::string VersionCheck::InstallFailure(const CatalogueEntry& entry, const std:
     }
     // From here on the updater is this open file: its digest is checked on it
     // and it is started from it, whatever becomes of its path meanwhile.
-    const update::FileDescriptor updater(platform::process::OpenOwnFile(path));
+    const platform::process::Descriptor updater(platform::process::OpenOwnFile(path));
     const std::string actual = updater.Get() < 0 ? std::string() : update::FileDigest(updater.Get(), m_services);
     if (actual.empty()) return "the downloaded updater could not be read.";
     if (actual != digest) return "its SHA-256 digest does not match the catalogue's.";

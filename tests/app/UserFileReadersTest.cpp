@@ -152,7 +152,7 @@ TEST(UserFileReadersTest, FixedNameReadersRefuseAnotherUsersFileAndDialogReaders
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read, !c.fixedName);
         if (c.fixedName) {
-            EXPECT_NE(log.find("tunewright: refused " + path + ": owned by uid 4242"), std::string::npos) << log;
+            EXPECT_NE(log.find("tunewright: refused " + path + ": it is owned by uid 4242"), std::string::npos) << log;
         }
     }
 }

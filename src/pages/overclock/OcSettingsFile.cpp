@@ -24,6 +24,7 @@ std::optional<platform::process::IntLines> OcSettingsFile::Read(const std::strin
 
 bool OcSettingsFile::Write(const std::string& path, const std::vector<long>& lines)
 {
+    if (path == DefaultPath()) return platform::process::SaveOwnIntLines(path, lines);
     return platform::process::SaveIntLines(path, lines);
 }
 

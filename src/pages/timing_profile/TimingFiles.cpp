@@ -61,6 +61,7 @@ std::optional<bool> TimingFile::Switch(std::size_t line, const std::string& name
 
 bool Save(const std::string& path, const std::vector<long>& values)
 {
+    if (path == AutoTimingPath()) return platform::process::SaveOwnIntLines(path, values);
     return platform::process::SaveIntLines(path, values);
 }
 

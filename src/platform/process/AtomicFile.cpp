@@ -61,7 +61,9 @@ AtomicFile::AtomicFile(std::string path, unsigned mode, Place place) : m_path(st
     m_name = m_path;
     if (place == Place::OwnFolder || InProgramFolder(m_path)) {
         const std::filesystem::path target(m_path);
-        OwnFolder folder(target.parent_path().string(), true);
+        // Folders are made only for the program's own files; a file the user
+        // names goes where the user said, or nowhere.
+        OwnFolder folder(target.parent_path().string(), place == Place::OwnFolder);
         if (!folder.IsOpen()) {
             m_refusal = folder.Refusal();
             m_error = folder.Error() ? folder.Error() : EACCES;

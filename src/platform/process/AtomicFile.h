@@ -19,8 +19,9 @@
 //     removed and the target is as it was.
 //   - A file in one of the program's own folders (and any file kept as the
 //     program's own, Place::OwnFolder) is written only when its folder passes
-//     the folder rule (FolderRule.h), missing folders made owner-only; the
-//     temporary file and the rename then go through the folder's descriptor.
+//     the folder rule (FolderRule.h); the temporary file and the rename then go
+//     through the folder's descriptor. Missing folders are made (owner only)
+//     for the program's own files only.
 namespace platform::process {
 
 class AtomicFile {

@@ -28,24 +28,15 @@ struct Step {
     bool own;  // the program's own folder or one below it
 };
 
-std::string Mode(mode_t mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
 bool IsUserOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
-// What is wrong with a folder on the way ("" when nothing).
-std::string Distrust(const struct stat& info, bool own)
+// What is wrong with a folder on the way ("" when nothing): the program's own
+// folder is the user's and no one else's to write; one above it may be
+// root's, and open to others when sticky.
+std::string DistrustFolder(const struct stat& info, bool own)
 {
-    if (own ? info.st_uid != ::geteuid() : !IsUserOrRoot(info.st_uid))
-        return "is owned by uid " + std::to_string(info.st_uid);
-    if ((info.st_mode & S_IWOTH) && (own || !(info.st_mode & S_ISVTX)))
-        return "is writable by others (mode " + Mode(info.st_mode) + ")";
-    if (own && (info.st_mode & S_IWGRP)) return "is writable by its group (mode " + Mode(info.st_mode) + ")";
-    return {};
+    if (own) return Distrust(info, info.st_uid == ::geteuid(), S_IWGRP | S_IWOTH);
+    return Distrust(info, IsUserOrRoot(info.st_uid), (info.st_mode & S_ISVTX) ? 0 : S_IWOTH);
 }
 
 std::vector<std::string> Parts(const fs::path& path)
@@ -125,7 +116,7 @@ void OwnFolder::Open(const std::string& folder, bool create)
             return false;
         }
         chain.push_back({fd, "/"});
-        if (const std::string why = Distrust(info, false); !why.empty()) {
+        if (const std::string why = DistrustFolder(info, false); !why.empty()) {
             refuse("/ " + why, EACCES);
             return false;
         }
@@ -204,7 +195,7 @@ void OwnFolder::Open(const std::string& folder, bool create)
             return closeAll();
         }
         chain.push_back({fd, here});
-        if (const std::string why = Distrust(info, step.own); !why.empty()) {
+        if (const std::string why = DistrustFolder(info, step.own); !why.empty()) {
             refuse(here + " " + why, EACCES);
             return closeAll();
         }
@@ -217,6 +208,17 @@ void OwnFolder::Open(const std::string& folder, bool create)
 OwnFolder::~OwnFolder()
 {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+std::string Distrust(const struct stat& status, bool ownerTrusted, unsigned writableBy)
+{
+    if (!ownerTrusted) return "is owned by uid " + std::to_string(status.st_uid);
+    const unsigned writable = status.st_mode & writableBy;
+    if (writable == 0) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    return std::string((writable & S_IWOTH) ? "is writable by others" : "is writable by its group") + " (mode " + mode +
+           ")";
 }
 
 bool InProgramFolder(const std::string& path)

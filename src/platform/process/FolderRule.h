@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 // The one rule for the folders the program keeps its own files in (its config,
@@ -25,6 +27,12 @@ namespace platform::process {
 // what is wrong with it: "/srv/x is owned by uid 1002", "/srv/x is writable by
 // others (mode 1777)", "x is not an absolute path".
 std::string FolderRefusal(const std::string& folder);
+
+// What keeps a file or folder of that status from holding the program's files
+// ("" when nothing): an owner the caller does not trust, or a write bit of
+// writableBy ("is owned by uid 1002", "is writable by others (mode 1777)",
+// "is writable by its group (mode 0770)").
+std::string Distrust(const struct stat& status, bool ownerTrusted, unsigned writableBy);
 
 // Whether path lies in one of the program's folders (at any depth).
 bool InProgramFolder(const std::string& path);

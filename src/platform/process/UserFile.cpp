@@ -12,50 +12,17 @@
 #include <iostream>
 
 #include "platform/process/AtomicFile.h"
+#include "platform/process/Descriptor.h"
 #include "platform/process/FolderRule.h"
 
 namespace platform::process {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::string Octal(unsigned mode)
-{
-    char text[8];
-    const auto end = std::to_chars(text, text + sizeof text, mode & 07777, 8).ptr;
-    const std::string digits(text, end);
-    return std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-}
-
 ReadFailure Refuse(const std::string& path, const std::string& why)
 {
     std::cerr << "tunewright: refused " << path << ": " << why << '\n';
     return ReadFailure::NotTrusted;
-}
-
-// Why a file or folder of that status may not hold the program's own files ("" when it may).
-std::string Distrust(const struct stat& status, mode_t writableBy)
-{
-    if (!IsTrustedOwner(status.st_uid))
-        return "owned by uid " + std::to_string(status.st_uid) + ", not by this user or root";
-    if (status.st_mode & writableBy)
-        return std::string((status.st_mode & writableBy & S_IWOTH) ? "writable by others" : "writable by its group") +
-               " (mode " + Octal(status.st_mode) + ")";
-    return {};
 }
 
 // Opens path for reading without blocking; an own file through its folder,
@@ -88,7 +55,8 @@ ReadFailure CheckOpened(const std::string& path, int fd, bool own, struct stat& 
     if (::fstat(fd, &status) != 0) return ReadFailure::ReadError;
     if (!S_ISREG(status.st_mode)) return ReadFailure::NotAFile;
     if (own) {
-        if (const std::string why = Distrust(status, S_IWGRP | S_IWOTH); !why.empty()) return Refuse(path, why);
+        if (const std::string why = Distrust(status, IsTrustedOwner(status.st_uid), S_IWGRP | S_IWOTH); !why.empty())
+            return Refuse(path, "it " + why);
     }
     return ReadFailure::None;
 }

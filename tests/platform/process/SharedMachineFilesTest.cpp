@@ -130,7 +130,7 @@ TEST(OwnFileTest, OnlyTheUsersOwnFileInTheUsersOwnFolderIsRead)
         {"own file", 0644, me, 0700, me, nullptr, ""},
         {"root's file, owner-only", 0600, 0, 0755, 0, nullptr, ""},
         {"group-writable folder", 0644, me, 0770, me, nullptr, "is writable by its group (mode 0770)"},
-        {"another user's file", 0644, kOther, 0700, me, nullptr, "owned by uid 4242, not by this user or root"},
+        {"another user's file", 0644, kOther, 0700, me, nullptr, "it is owned by uid 4242"},
         {"the sudo user's file", 0644, kOther, 0700, me, "4242", ""},
         {"the sudo user's folder", 0644, kOther, 0700, kOther, "4242", "is owned by uid 4242"},
         {"SUDO_UID of someone else", 0644, kOther, 0700, me, "4243", "owned by uid 4242"},
