@@ -1,6 +1,6 @@
 // The pages' file filters as Qt's file dialog takes them: Qt reads the
 // patterns from the parentheses that end an entry, so every entry must end
-// with its own patterns.
+// with its own patterns, and names them once.
 #include <gtest/gtest.h>
 
 #include "platform/ui/Ui.h"
@@ -12,7 +12,10 @@ TEST(FileDialogFilter, EveryEntryEndsWithItsPatterns)
         const char* qt;
     };
     const Case cases[] = {
-        {"*.led(LED Config File)|*.led||", "*.led(LED Config File) (*.led)"},
+        {"*.led(LED Config File)|*.led||", "LED Config File (*.led)"},
+        {"*.timing(Memory Timing Config File)|*.timing||", "Memory Timing Config File (*.timing)"},
+        {"*.txt;*.text(Texts)|*.txt;*.text||", "Texts (*.txt *.text)"},
+        {"*.lw|*.lw||", "(*.lw)"},
         {"OverClock Config File (*.oc)|*.oc||", "OverClock Config File (*.oc)"},
         {"Pictures|*.png;*.bmp|All (*.*)|*.*||", "Pictures (*.png *.bmp);;All (*.*)"},
         {"|*.lw||", "(*.lw)"},

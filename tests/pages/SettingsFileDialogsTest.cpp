@@ -152,14 +152,20 @@ bool Lists(QFileDialog& dialog, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A fresh program data folder and user home, and no folder remembered yet.
+struct UserFolders {
+    UserFolders() { platform::ui::ForgetFileDialogFolders(); }
+    TempFolder data{true};
+    TempFolder home;
+    ScopedEnv homeVariable{"HOME", home.Path().c_str()};
+};
+
 TEST(SettingsFileDialogs, LoadListsWhatSaveWroteAndNoDialogProposesAWildcard)
 {
     for (const PageCase& c : kPages) {
         SCOPED_TRACE(std::string(c.page) + " page on " + c.boardClass);
-        TempFolder data(true);
-        TempFolder home;
-        ScopedEnv homeVariable("HOME", home.Path().c_str());
-        platform::ui::ForgetFileDialogFolders();
+        UserFolders folders;
+        const TempFolder& home = folders.home;
         RealFileDialogs dialogs;
         platform::ui::ScopedHost scope(dialogs);
         auto m = PageMachine::Profile(c.boardClass);
@@ -207,10 +213,9 @@ TEST(SettingsFileDialogs, OpenInTheFolderLastUsedForTheirKindElseHomeAndNeverInT
     namespace fs = std::filesystem;
     for (const PageCase& c : kPages) {
         SCOPED_TRACE(std::string(c.page) + " page on " + c.boardClass);
-        TempFolder data(true);
-        TempFolder home;
-        ScopedEnv homeVariable("HOME", home.Path().c_str());
-        platform::ui::ForgetFileDialogFolders();
+        UserFolders folders;
+        const TempFolder& data = folders.data;
+        const TempFolder& home = folders.home;
         platform::ui::ScriptedHost dialogs;
         platform::ui::ScopedHost scope(dialogs);
         auto m = PageMachine::Profile(c.boardClass);
@@ -218,7 +223,7 @@ TEST(SettingsFileDialogs, OpenInTheFolderLastUsedForTheirKindElseHomeAndNeverInT
         const std::string mine = home.File("mine");
         fs::create_directory(mine);
         const std::string file = mine + "/a." + c.extension;
-        auto folders = [&] {
+        auto startFolders = [&] {
             std::vector<std::string> seen;
             for (const auto& request : dialogs.FileRequests()) seen.push_back(request.folder);
             return seen;
@@ -243,7 +248,7 @@ TEST(SettingsFileDialogs, OpenInTheFolderLastUsedForTheirKindElseHomeAndNeverInT
         fs::remove_all(mine);
         dialogs.QueueFile(std::nullopt);
         page->SendCommand(c.load);
-        EXPECT_EQ(folders(), (std::vector<std::string>{home.Path(), mine, mine, home.Path(), home.Path(), home.Path()}));
+        EXPECT_EQ(startFolders(), (std::vector<std::string>{home.Path(), mine, mine, home.Path(), home.Path(), home.Path()}));
     }
 }
 
