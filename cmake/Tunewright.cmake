@@ -38,6 +38,18 @@ function(tw_test target folder)
     endif()
   endforeach()
   target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
+  tw_fixed_address(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${target})
+endfunction()
+
+# tw_fixed_address(<target>): with AddressSanitizer, an executable linked at a
+# fixed address. A position-independent one has millions of relocations to
+# apply (every sanitizer check's data holds pointers), which costs each start
+# of a test process a second or more; at a fixed address there are none. The
+# sources stay position independent, as Qt requires.
+function(tw_fixed_address target)
+  if(TUNEWRIGHT_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()

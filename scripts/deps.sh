@@ -4,7 +4,7 @@
 set -euo pipefail
 
 TUNEWRIGHT_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev fonts-dejavu-core
 )

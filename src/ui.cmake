@@ -37,6 +37,7 @@ target_compile_definitions(tw_platform PRIVATE TUNEWRIGHT_BUILD_DATA_DIR="${CMAK
 
 add_executable(tunewright ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(tunewright PRIVATE tw_ui)
+tw_fixed_address(tunewright)  # the application tests start it many times
 set_target_properties(tunewright PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 install(TARGETS tunewright RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/Image DESTINATION share/tunewright OPTIONAL)
