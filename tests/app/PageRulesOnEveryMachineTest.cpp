@@ -87,9 +87,9 @@ CMainBoardLEDDlg* ShowLedPage(CTunewrightDlg& window)
 
 // What the page shows that differs from what the chips hold: each shown
 // switch is checked exactly while its group is on (its get reports 0; the Slot
-// get 1), ALL while every group's get reports 0; a group's lamp is lit
+// get 1), ALL at a show while every group's get reports 0; a group's lamp is lit
 // exactly while the group is on, the CPU phase lamps from the first.
-std::vector<std::string> DiffersFromTheChips(CMainBoardLEDDlg& page, const std::string& when)
+std::vector<std::string> DiffersFromTheChips(CMainBoardLEDDlg& page, const std::string& when, bool atShow = true)
 {
     using namespace led_layout;
     std::vector<std::string> found;
@@ -102,12 +102,15 @@ std::vector<std::string> DiffersFromTheChips(CMainBoardLEDDlg& page, const std::
                                              {IDC_DDR, ddr == 0}, {IDC_PCH, pch == 0}, {IDC_SLOT, slot == 1},
                                              {IDC_HD, hd == 0}};
     for (const auto& [id, on] : switches) {
+        // Within a run ALL is the user's own switch; the chips set it at a show.
+        if (id == IDC_ALL && !atShow) continue;
         CxSkinButton* button = page.Button(id);
         if (button->isVisibleTo(&page) && button->isChecked() != on)
             found.push_back(when + ": switch " + std::to_string(id) + (on ? " shows off, the group is on" : " shows on, the group is off"));
     }
-    const std::pair<int, bool> lamps[] = {{IDC_DDR_LAMP1, ddr == 0}, {IDC_VTT_LAMP1, vtt == 0},
-                                          {IDC_PCH_LAMP2, pch == 0}, {IDC_SLOT_LAMP, slot == 1}};
+    // Each rail's lamp that lights whenever its group is on (the other also needs the phase mode).
+    const std::pair<int, bool> lamps[] = {{IDC_DDR_LAMP2, ddr == 0}, {IDC_VTT_LAMP2, vtt == 0},
+                                          {IDC_PCH_LAMP1, pch == 0}, {IDC_SLOT_LAMP, slot == 1}};
     for (const auto& [id, on] : lamps) {
         const QString shown = page.Picture(id)->ShownFile();
         if (page.Picture(id)->isVisibleTo(&page) && !shown.isEmpty() && Lit(shown) != on)
@@ -145,7 +148,7 @@ TEST_P(LedLamps, FollowTheChipsAtFirstShowAndAfterARestart)
             // Switched within the run, the lamps follow by the page's next poll.
             QTest::mouseClick(page->Button(led_layout::IDC_ALL), Qt::LeftButton);
             std::vector<std::string> afterAll;
-            (void)QTest::qWaitFor([&] { return !page->AnyWorkerRunning() && (afterAll = DiffersFromTheChips(*page, "after ALL")).empty(); }, 3000);
+            (void)QTest::qWaitFor([&] { return !page->AnyWorkerRunning() && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 3000);
             found.insert(found.end(), afterAll.begin(), afterAll.end());
         });
     }
