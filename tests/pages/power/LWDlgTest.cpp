@@ -23,7 +23,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // The page with its init worker done and one refresh pass shown.
 CLWDlg* Ready(CLWDlg* page)
 {
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->ModesJudged(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady(); }, 3000));
     return page;
 }
 
@@ -484,7 +484,8 @@ TEST_F(LWFile, NothingIsSentBeforeTheRangesAreSetAndNothingBeyondThemAfter)
     EXPECT_FALSE(page->ControlsReady());
     EXPECT_TRUE(board.Calls().empty());
     frame::HardwareBusy().Release();
-    Ready(page);
+    // Carried out once the rows are read and a refresh pass has set the buttons.
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->ModesJudged(); }, 3000));
     EXPECT_EQ(board.Calls(), (std::vector<std::string>{"SetPowerSavingMode 1", "ApplyPowerSavingMode"}));
 
     CLWDlg::SuspendWorkerThreads();
