@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         case SingleInstance::Result::AlreadyRunning:
             return Refuse(HelloStatus::AlreadyRunning, "another Tunewright uses these chips (" + path + ")", 0);
         case SingleInstance::Result::CannotCreate:
-            return Refuse(HelloStatus::LockFailed, path + ": " + instance->Reason());
+            return Refuse(HelloStatus::LockFailed, instance->Reason());
         }
     }
 

@@ -173,7 +173,7 @@ TEST(SingleInstance, SystemWideLockIsRootsAlone)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         SingleInstance other(path, SingleInstance::Scope::SystemWide);
         const bool refused = other.GetResult() == SingleInstance::Result::CannotCreate &&
-                             other.Reason() == "only root takes the system-wide lock";
+                             other.Reason() == path + ": only root takes the system-wide lock";
         ::_exit(refused ? 0 : 1);
     }
     int status = 0;
