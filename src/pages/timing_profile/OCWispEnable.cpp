@@ -571,7 +571,11 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
             ratio = g_pBoard->GetCpuRatio();
         }
         const int wholeRatio = static_cast<int>(ratio);
-        platform::ui::PostToGui(this, [this, clock, wholeRatio] { ShowClock(clock, wholeRatio); });
+        // A reading that arrives after the worker was stopped is stale: the
+        // page may have written a new clock since.
+        platform::ui::PostToGui(this, [this, clock, wholeRatio] {
+            if (!m_clockWorker.StopRequested()) ShowClock(clock, wholeRatio);
+        });
         worker.SleepFor(kClockMs);
     }
 }
