@@ -367,12 +367,15 @@ TEST(FolderRuleTest, EachFolderOnTheWayIsCheckedAndTheOneAtFaultNamed)
         std::function<std::string(const TempFolder&)> make;
         std::function<std::string(const TempFolder&)> refusal;  // "" when used
     };
-    const auto made = [](const char* path, mode_t mode, uid_t owner = 0) {
+    // Makes folder (and below, when given, inside it) and gives folder its mode
+    // and owner; the folder checked is the deepest one made.
+    const auto made = [](const char* folder, mode_t mode, uid_t owner = 0, const char* below = nullptr) {
         return [=](const TempFolder& root) {
-            fs::create_directories(root.File(path));
-            EXPECT_EQ(::chown(root.File(path).c_str(), owner, owner), 0);
-            EXPECT_EQ(::chmod(root.File(path).c_str(), mode), 0);
-            return root.File("tw");
+            const std::string checked = below ? root.File(std::string(folder) + "/" + below) : root.File(folder);
+            fs::create_directories(checked);
+            EXPECT_EQ(::chown(root.File(folder).c_str(), owner, owner), 0);
+            EXPECT_EQ(::chmod(root.File(folder).c_str(), mode), 0);
+            return checked;
         };
     };
     const auto none = [](const TempFolder&) { return std::string(); };
@@ -388,40 +391,11 @@ TEST(FolderRuleTest, EachFolderOnTheWayIsCheckedAndTheOneAtFaultNamed)
         {"shared, sticky (1777)", made("tw", 01777), at("tw", "is writable by others (mode 1777)")},
         {"the user's, open to all (0777)", made("tw", 0777), at("tw", "is writable by others (mode 0777)")},
         {"the user's, open to its group (0770)", made("tw", 0770), at("tw", "is writable by its group (mode 0770)")},
-        {"a folder above open to all",
-         [](const TempFolder& root) {
-             fs::create_directories(root.File("open/tw"));
-             ::chmod(root.File("open").c_str(), 0777);
-             return root.File("open/tw");
-         },
-         at("open", "is writable by others (mode 0777)")},
-        {"a sticky folder above open to all",
-         [](const TempFolder& root) {
-             fs::create_directories(root.File("tmp/tw"));
-             ::chmod(root.File("tmp").c_str(), 01777);
-             return root.File("tmp/tw");
-         },
-         none},
-        {"a folder above of another user",
-         [](const TempFolder& root) {
-             fs::create_directories(root.File("his/tw"));
-             EXPECT_EQ(::chown(root.File("his").c_str(), kOther, kOther), 0);
-             return root.File("his/tw");
-         },
-         at("his", "is owned by uid 4242")},
-        {"a folder above open to its group",
-         [](const TempFolder& root) {
-             fs::create_directories(root.File("team/tw"));
-             ::chmod(root.File("team").c_str(), 0770);
-             return root.File("team/tw");
-         },
-         none},
-        {"below the folder, one of another user",
-         [](const TempFolder& root) {
-             fs::create_directories(root.File("tw/machines/QB5136"));
-             EXPECT_EQ(::chown(root.File("tw/machines").c_str(), kOther, kOther), 0);
-             return root.File("tw/machines/QB5136");
-         },
+        {"a folder above open to all", made("open", 0777, 0, "tw"), at("open", "is writable by others (mode 0777)")},
+        {"a sticky folder above open to all", made("tmp", 01777, 0, "tw"), none},
+        {"a folder above of another user", made("his", 0755, kOther, "tw"), at("his", "is owned by uid 4242")},
+        {"a folder above open to its group", made("team", 0770, 0, "tw"), none},
+        {"below the folder, one of another user", made("tw/machines", 0755, kOther, "QB5136"),
          at("tw/machines", "is owned by uid 4242")},
         {"a link of the user's to a folder of the user's",
          [](const TempFolder& root) {
