@@ -228,7 +228,7 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
     platform::ui::ScopedHost scope(host);
     auto selection = Select(GetParam());
     ASSERT_NE(selection, nullptr);
-    bool offered = false, x58 = false;
+    bool offered = false;
     std::vector<std::vector<std::string>> told;
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
@@ -239,7 +239,6 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
         if (!shown || shown->m_nId != IDD_OC_WISP_DISABLE_PAGE) return;
         auto* page = qobject_cast<COCWispDisable*>(shown->GetPage());
         ASSERT_NE(page, nullptr);
-        x58 = g_pBoard->GetInfoString(2) == "X58";
         offered = true;
         for (int click = 0; click < 2; ++click) {
             const std::size_t before = host.Messages().size();
@@ -254,10 +253,6 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
         }
     });
     if (!offered) GTEST_SKIP() << "no one-button switch page on this board";
-    // Open: the switch page also writes item 151 on X58 boards, which the
-    // X58 BIOS keeps in its own setup-item layout; the simulated X58 machine
-    // maps the layout of the other Intel boards, which has no place for it.
-    if (x58) GTEST_SKIP() << "item 151: the simulated X58 BIOS has no such item yet";
     ASSERT_EQ(told.size(), 2u);
     for (const std::vector<std::string>& messages : told) {
         for (const std::string& message : messages) EXPECT_NE(message.rfind(kNotWritten, 0), 0u) << message;

@@ -245,4 +245,42 @@ TEST_F(ChipStateRestartTest, DamagedStateOrARequestedRestartIsAPowerOn)
     }
 }
 
+// CMOS outlives the program and a restart alike. An X58 machine whose BIOS
+// table once numbered the settings as the other Intel boards do kept them in
+// the same bytes: the core voltage (then 0) at 0x40, the memory voltage (4)
+// at 0x41, the base clock (5) at 0x42, VTT (1) at 0x4B, the first memory
+// reference (9) at 0x45 and the one-button switch (39) in bit 0 of 0x49. Such
+// a kept CMOS reads the same settings under the X58 numbers (54, 57, 60, 59,
+// 62, 39), and item 151, which that table lacked, reads 0.
+TEST_F(ChipStateRestartTest, AnX58CmosKeptUnderTheOlderNumberingMeansTheSame)
+{
+    for (const char* variable : {"QB5134", "QB5104"}) {
+        SCOPED_TRACE(variable);
+        const fs::path folder = m_root / "older numbering" / variable;
+        { ProgramRun first(variable, folder); }
+        std::string bytes(256, '\0');
+        {
+            std::ifstream in(folder / "cmos.bin", std::ios::binary);
+            if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(bytes.size(), 256u);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        bytes[0x40] = 80;
+        bytes[0x41] = 12;
+        bytes[0x42] = 40;
+        bytes[0x4B] = 20;
+        bytes[0x45] = 0x3C;
+        bytes[0x49] = 0x01;
+        bytes[0xD9] = 0x00;
+        std::ofstream(folder / "cmos.bin", std::ios::binary | std::ios::trunc) << bytes;
+        fs::permissions(folder / "cmos.bin", fs::perms::owner_read | fs::perms::owner_write);
+
+        ProgramRun run(variable, folder);
+        Mainboard& b = run.Board();
+        const std::pair<int, int> expected[] = {{54, 80}, {57, 12}, {60, 40}, {59, 20}, {62, 0x3C}, {39, 1}, {151, 0}};
+        for (const auto& [item, value] : expected) EXPECT_EQ(b.GetBiosItem(item), value) << "item " << item;
+    }
+}
+
 }  // namespace

@@ -34,7 +34,7 @@ struct ItemWrite {
     bool fix;
 };
 
-enum class Family { Intel, Amd, Amd7s };
+enum class Family { Intel, X58, Amd, Amd7s };
 
 // The switch page's sets, by direction. AMD boards: switch item 278, then on:
 // 291 := 30 (no fix), 235 := 221, 231 := 134, 238 := 62, 236 := 238, 288 := 0,
@@ -43,7 +43,7 @@ enum class Family { Intel, Amd, Amd7s };
 // 289 := 0, 290 := 0; off on a restore board: 291 := 0 (no fix). "AMD7s"
 // boards: switch item 206, then on: 221 := 30 (no fix); off on a restore board:
 // 206 := 0 (no fix) and, on QB5124 version "4.", 152 := 10. Intel-style boards:
-// item 39 := 0 on, 1 off.
+// item 39 := 0 on, 1 off; on X58 boards then 151 := 1 (no fix) both ways.
 const std::vector<ItemWrite> kAmdOn = {{278, 1, true},  {291, 30, false}, {235, 221, true}, {231, 134, true},
                                        {238, 62, true}, {236, 238, true}, {288, 0, true},   {287, 0, true},
                                        {289, 1, true},  {290, 1, true}};
@@ -54,6 +54,8 @@ const std::vector<ItemWrite> kAmd7sOn = {{206, 1, true}, {221, 30, false}};
 const std::vector<ItemWrite> kAmd7sOff = {{206, 0, true}, {206, 0, false}, {152, 10, true}};
 const std::vector<ItemWrite> kIntelOn = {{39, 0, true}};
 const std::vector<ItemWrite> kIntelOff = {{39, 1, true}};
+const std::vector<ItemWrite> kX58On = {{39, 0, true}, {151, 1, false}};
+const std::vector<ItemWrite> kX58Off = {{39, 1, true}, {151, 1, false}};
 
 struct SwitchCase {
     const char* variable;  // TUNEWRIGHT_MACHINE
@@ -74,11 +76,23 @@ const SwitchCase kCases[] = {
     {"QB5113@0.1", Family::Intel}, {"QB5114", Family::Intel},      {"QB5115", Family::Intel},
     {"QB5116", Family::Intel},     {"QB5117", Family::Intel},      {"QB5118", Family::Intel},
     {"QB5125", Family::Intel},     {"QB5127", Family::Intel},      {"QB5136", Family::Intel},
+    {"QB5134", Family::X58},
 };
 
-void CheckMachine(const SwitchCase& c)
+const std::vector<ItemWrite>& SetOf(Family family, bool on)
+{
+    switch (family) {
+    case Family::Amd: return on ? kAmdOn : kAmdOff;
+    case Family::Amd7s: return on ? kAmd7sOn : kAmd7sOff;
+    case Family::X58: return on ? kX58On : kX58Off;
+    default: return on ? kIntelOn : kIntelOff;
+    }
+}
+
+void CheckMachine(const SwitchCase& c, const std::string& stateFolder)
 {
     BoardOnMachine built;
+    built.Machine().SetStateFolder(stateFolder);
     built.Build(c.variable);
     if (::testing::Test::HasFatalFailure()) return;
     sim::Machine& machine = built.Machine();
@@ -88,11 +102,12 @@ void CheckMachine(const SwitchCase& c)
     const bool amd = board.GetInfoString(0) == "AMD";
     const bool amd7s = amd && board.GetInfoString(1) == "AMD7s";
     ASSERT_EQ(c.family == Family::Amd7s, amd7s);
-    ASSERT_EQ(c.family != Family::Intel, amd);
+    ASSERT_EQ(c.family == Family::Amd || c.family == Family::Amd7s, amd);
+    ASSERT_EQ(c.family == Family::X58, board.GetInfoString(2) == "X58");
 
     const int switchItem = c.family == Family::Amd ? 278 : c.family == Family::Amd7s ? 206 : 39;
-    const auto& on = c.family == Family::Amd ? kAmdOn : c.family == Family::Amd7s ? kAmd7sOn : kIntelOn;
-    const auto& off = c.family == Family::Amd ? kAmdOff : c.family == Family::Amd7s ? kAmd7sOff : kIntelOff;
+    const auto& on = SetOf(c.family, true);
+    const auto& off = SetOf(c.family, false);
     for (const auto* set : {&on, &off, &on}) {
         for (const ItemWrite& w : *set) {
             std::uint8_t where[4] = {};
@@ -121,6 +136,20 @@ void CheckMachine(const SwitchCase& c)
         EXPECT_EQ(board.GetBiosItem(switchItem) & 0xFF, expected);
     }
     built.holder.Release();
+
+    // CMOS is battery-backed: the next start reads every item of the last set
+    // (on) as it was written.
+    BoardOnMachine restarted;
+    restarted.Machine().SetStateFolder(stateFolder);
+    restarted.Build(c.variable);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (const ItemWrite& w : on) {
+        const int stored = c.invertedSwitch && w.item == 39 ? 1 - w.value : w.value;
+        std::uint8_t where[4] = {};
+        restarted.Board().GetBiosItemInfo(w.item, where);
+        EXPECT_EQ(where[0], stored) << "item " << w.item << " after a restart";
+    }
+    restarted.holder.Release();
 }
 
 // A few shards, each one test process: a process per machine would cost more
@@ -138,7 +167,7 @@ TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
         char folder[] = "/tmp/tw-switch-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         setenv("TUNEWRIGHT_HOME", folder, 1);
-        CheckMachine(c);
+        CheckMachine(c, std::string(folder) + "/machine");
         unsetenv("TUNEWRIGHT_HOME");
         std::filesystem::remove_all(folder);
         if (::testing::Test::HasFatalFailure()) return;

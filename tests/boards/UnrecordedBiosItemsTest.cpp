@@ -21,6 +21,7 @@
 #include "sim/bios/BiosImages.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "sim/profiles/X58Profiles.h"
 
 // A setter that lands on the chip but cannot record its BIOS setup item (the
 // item missing from the BIOS's table) says so through TakeUnrecordedBiosItems,
@@ -80,7 +81,8 @@ void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.family << " " << 
 // 224 (QB5120_1), MHz - 190 as item 224 (QB5129), MHz - 190 as item 224 or
 // 152, whichever the BIOS has (QB5124_1, QB5124); the DRAM level as item 4
 // (QB5123 version 2); DDR_VREF_CA_A as item 9 (QB5115); Vcore as item 0
-// (QB5103, QB5134); MHz - 100 as item 5 (QB5136).
+// (QB5103) and as item 54 in the X58 BIOS's own layout (QB5134, QB5104);
+// MHz - 100 as item 5 (QB5136).
 const FamilyCase kCases[] = {
     {"AMD", "QB5120_1", [](Mainboard& b) { b.SetBaseClock(210); },
      [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224}, {}},
@@ -98,7 +100,9 @@ const FamilyCase kCases[] = {
     {"Core 2", "QB5103", [](Mainboard& b) { b.SetItem0(b.GetItem0CurrentIndex()); },
      [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, {}},
     {"X58", "QB5134", [](Mainboard& b) { b.SetItem0(b.GetItem0CurrentIndex()); },
-     [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 0); }, {0}, {}},
+     [](sim::Machine& m) { sim::MapX58SetupTable(m, 54); }, {54}, {}},
+    {"X58", "QB5104", [](Mainboard& b) { b.SetItem0(b.GetItem0CurrentIndex()); },
+     [](sim::Machine& m) { sim::MapX58SetupTable(m, 54); }, {54}, {}},
     {"digital PWM", "QB5136", [](Mainboard& b) { b.SetBaseClock(140); },
      [](sim::Machine& m) { sim::MapDigitalPwmSetupTable(m, 5); }, {5}, {}},
 };
@@ -205,6 +209,8 @@ const RecordSweep kSweeps[] = {
     // PCH 1.05 V, item 3, as setting 7.
     {"QB5114", 3, 7, 0, 0, -1}, {"QB5116", 3, 7, 0, 0, -1}, {"QB5126", 3, 7, 0, 0, -1},
     {"QB5136", 3, 7, 0, 0, -1},
+    // The core voltage, item 0, as setting 54 of the X58 layout.
+    {"QB5134", 0, 54, 0, 0, -1}, {"QB5104", 0, 54, 0, 0, -1},
     // The base clock as setting 224 (or 152, which these BIOSes do not have);
     // as setting 152 on the "AMD7s" BIOS of QB5124 version 10, which numbers
     // its settings 152-223 and has no 224.

@@ -22,6 +22,10 @@ constexpr std::uint8_t kPwm = 0x8C;
 constexpr std::uint8_t kPowerMonitor = 0xB4;
 constexpr std::uint8_t kRailAdc = 0x5A;
 constexpr std::uint8_t kLedController = 0x30;
+// The X58 BIOS numbers its settings in its own layout: the core voltage's
+// option index is setting 54 there (setting 0 belongs to the other Intel
+// boards' layout, which these BIOSes do not have).
+constexpr int kVcoreSetting = 54;
 
 // Super I/O GPIO port 0 outputs of the rail phase switches, port 3 LEDs.
 constexpr int kDdrPhaseBit = 4;
@@ -347,7 +351,7 @@ void X58Board::SetItemHook(int item, int nIndex)
     const int code = m_voltageSteps.FindOffset(ItemList(0).Value(nIndex) - vid - GetVcoreCorrection());
     if (code < 0 || code > 255) return;
     for (std::uint8_t reg = 0x09; reg <= 0x10; ++reg) m_pSMBus->WriteByte(kPwm, reg, static_cast<std::uint8_t>(code));
-    RecordBiosItem(0, nIndex);
+    RecordBiosItem(kVcoreSetting, nIndex);
 }
 
 int X58Board::ReadItemHook(int item)

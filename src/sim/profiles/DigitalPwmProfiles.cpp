@@ -167,10 +167,12 @@ std::map<int, int> AutoDramTimings(DramModules modules)
     return values;
 }
 
-CmosImage SettingsCmos(const std::map<int, int>& values)
+CmosImage SettingsCmos(const std::map<int, int>& values) { return SettingsCmos(values, DigitalPwmBiosFields()); }
+
+CmosImage SettingsCmos(const std::map<int, int>& values, const std::vector<PwmBiosField>& fields)
 {
     CmosImage image{};
-    for (const PwmBiosField& field : DigitalPwmBiosFields()) {
+    for (const PwmBiosField& field : fields) {
         auto value = values.find(field.setting);
         if (value == values.end()) continue;
         image[static_cast<std::size_t>(field.cmosIndex)] |= static_cast<std::uint8_t>(value->second << field.shift);
@@ -201,15 +203,20 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
     return fields;
 }
 
-void MapDigitalPwmSetupTable(Machine& machine, int leaveOut)
+void MapSetupTable(Machine& machine, std::uint8_t layout, const std::vector<PwmBiosField>& fields, int leaveOut)
 {
     SetupItemTable table;
-    table.tag = kSetupLayoutIntel;
+    table.tag = layout;
     table.checksumIndex = 0x3E;
-    for (const PwmBiosField& field : DigitalPwmBiosFields())
+    for (const PwmBiosField& field : fields)
         if (field.setting != leaveOut)
             table.items[field.setting] = SetupItemWord(field.width, field.cmosIndex, field.shift);
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
+}
+
+void MapDigitalPwmSetupTable(Machine& machine, int leaveOut)
+{
+    MapSetupTable(machine, kSetupLayoutIntel, DigitalPwmBiosFields(), leaveOut);
 }
 
 bool DigitalPwmCmosValid(const CmosImage& image, const std::array<std::uint8_t, 256>& mask)

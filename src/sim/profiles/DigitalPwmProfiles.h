@@ -52,9 +52,11 @@ enum class DramModules { Ddr2_800, Ddr3_1333 };
 std::map<int, int> AutoDramTimings(DramModules modules);
 
 // A CMOS image holding the given BIOS settings (setting -> value) in the
-// fields of DigitalPwmBiosFields, with both checksums sealed (the upper one
-// over 0x40-0xFF but the BIOS's private bytes).
+// fields of DigitalPwmBiosFields (or of fields), with both checksums sealed
+// (the upper one over 0x40-0xFF but the BIOS's private bytes). A setting the
+// fields do not hold is left out.
 CmosImage SettingsCmos(const std::map<int, int>& values);
+CmosImage SettingsCmos(const std::map<int, int>& values, const std::vector<PwmBiosField>& fields);
 
 // The devices of a built machine, for tests to set values and look at.
 struct DigitalPwmMachine {
@@ -97,6 +99,9 @@ void WirePwmCoreRail(DigitalPwmMachine& built, bool coreOn0x25);
 // setting of DigitalPwmBiosFields but leaveOut (e.g. 39, for a BIOS without
 // the one-button setting).
 void MapDigitalPwmSetupTable(Machine& machine, int leaveOut = -1);
+// The same for a table of the given layout tag holding fields.
+void MapSetupTable(Machine& machine, std::uint8_t layout, const std::vector<PwmBiosField>& fields,
+                   int leaveOut = -1);
 
 // The CMOS checksums of these boards: the standard one over 0x10-0x2D at
 // 0x2E/0x2F and the upper one over 0x30-0xFF under the BIOS's mask at

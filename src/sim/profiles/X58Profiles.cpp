@@ -51,6 +51,34 @@ const std::vector<X58Row>& Rows()
 
 }  // namespace
 
+const std::vector<PwmBiosField>& X58BiosFields()
+{
+    static const std::vector<PwmBiosField> fields = [] {
+        // The other Intel BIOSes' number of each setting -> the X58 number;
+        // PCH 1.05 V (7), the fourth memory reference (12) and the timings
+        // 46, 48, 50 have no place in the X58 layout.
+        const std::map<int, int> renumbered = {{0, 54}, {1, 59}, {4, 57}, {5, 60},
+                                               {8, 58}, {9, 62}, {10, 63}, {11, 64}};
+        std::vector<PwmBiosField> list;
+        for (PwmBiosField field : DigitalPwmBiosFields()) {
+            if (field.setting <= 12 || field.setting >= 46) {
+                const auto to = renumbered.find(field.setting);
+                if (to == renumbered.end()) continue;
+                field.setting = to->second;
+            }
+            list.push_back(field);
+        }
+        list.push_back({151, 0xD9, 0, 1});
+        return list;
+    }();
+    return fields;
+}
+
+void MapX58SetupTable(Machine& machine, int leaveOut)
+{
+    MapSetupTable(machine, kSetupLayoutX58, X58BiosFields(), leaveOut);
+}
+
 bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                      DigitalPwmMachine* parts)
 {
@@ -139,11 +167,12 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     // Three DDR3-1333 modules.
     for (std::uint8_t address : {0xA0, 0xA2, 0xA4}) AttachSpdEeprom(machine, address, BuildDdr3Spd({}));
 
-    MapDigitalPwmSetupTable(machine);
-    // Vcore option 72 (1.350 V), the DRAM timings of the DDR3-1333 modules.
-    std::map<int, int> settings = {{0, 72}};
+    MapX58SetupTable(machine);
+    // Vcore option 72 (1.350 V), the base clock at 133 MHz, the DRAM timings
+    // of the DDR3-1333 modules.
+    std::map<int, int> settings = {{54, 72}, {60, 33}};
     settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
-    built.cmos = AttachCmos(machine, SettingsCmos(settings));
+    built.cmos = AttachCmos(machine, SettingsCmos(settings, X58BiosFields()));
 
     if (parts) *parts = std::move(built);
     return true;

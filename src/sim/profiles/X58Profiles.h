@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/Machine.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -14,6 +15,20 @@ namespace sim {
 // Builds the machine of one X58 class; false for another class.
 bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                      DigitalPwmMachine* parts = nullptr);
+
+// Where the X58 BIOS keeps its settings. It numbers them in its own
+// setup-item layout (tag 0x40): the core voltage is setting 54, the memory
+// voltage 57, the 1.8 V rail 58, VTT 59, the base clock 60 and the memory
+// references 62-64, with the DRAM timings (13-37) and the one-button switch
+// (39) as on the other Intel boards, and setting 151 beside the switch. The
+// CMOS bytes are those the other Intel BIOSes use for the same settings, so
+// a CMOS kept under the older numbering means the same; setting 151 lies in
+// a private byte that no checksum covers (the switch page writes it without
+// moving one).
+const std::vector<PwmBiosField>& X58BiosFields();
+// Maps the BIOS image with the X58 setup-item table: every setting of
+// X58BiosFields but leaveOut.
+void MapX58SetupTable(Machine& machine, int leaveOut = -1);
 
 void BuildQB5134Machine(Machine& machine, const std::string& versionText);
 void BuildQB5104Machine(Machine& machine, const std::string& versionText);

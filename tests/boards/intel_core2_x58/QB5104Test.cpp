@@ -143,7 +143,7 @@ TEST(QB5104Items, CoreVoltageOffsetAndItsGuards)
         m.Pwm(0x09) = 0x77;
         m.Items().Set(0, c.index);
         for (std::uint8_t reg = 0x09; reg <= 0x10; ++reg) EXPECT_EQ(m.Pwm(reg), c.code) << c.index;
-        EXPECT_EQ(m.Main().GetBiosItem(0), c.index);
+        EXPECT_EQ(m.Main().GetBiosItem(54), c.index) << "setting 54 of the X58 layout";
     }
     // 2.100 V is beyond the controller's reach from 1.200 V; an Extreme
     // Edition CPU takes no offset at all.

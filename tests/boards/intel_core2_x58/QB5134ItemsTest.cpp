@@ -144,7 +144,7 @@ TEST(QB5134Items, CoreVoltageIsAnOffsetToTheVid)
         m.parts.pwm->SetVidCode(c.vid);
         m.Items().Set(0, c.index);
         for (std::uint8_t reg = 0x09; reg <= 0x10; ++reg) EXPECT_EQ(m.Pwm(reg), c.code) << c.index << " " << int(reg);
-        EXPECT_EQ(m.Main().GetBiosItem(0), c.index) << "the index recorded";
+        EXPECT_EQ(m.Main().GetBiosItem(54), c.index) << "the index recorded as setting 54 of the X58 layout";
         EXPECT_TRUE(AllBefore(m.Trace().Requests(), IsSmbusWrite, IsCmosWrite)) << "after the controller";
     }
     // No VID, or an offset beyond the controller's: nothing written, nothing recorded.
