@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct RangeCase {
     int control;       // its slider or switch
     long max;          // the largest value the row takes
     const char* name;  // the row as the message names it
+    std::vector<int> manualLines = {};  // switch lines set to Manual (1), so that the row is drawn enabled
 };
 
 const RangeCase kCases[] = {
@@ -99,10 +101,10 @@ const RangeCase kCases[] = {
     {"power-saving", "QB5136", &OpenPage<CLWDlg>, 1022, 9, 4, 1524, 2, "CPU Fan"},
     // A switch is off (0) or on (1).
     {"LED", "QB5134", &OpenPage<CMainBoardLEDDlg>, 3000, 7, 0, 1015, 1, "All"},
-    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1022, 28, 2, 1701, 15, "CAS Latency (CL)"},
+    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1022, 28, 2, 1701, 15, "CAS Latency (CL)", {0}},
     {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1022, 28, 0, 1042, 1, "Advanced DRAM Configuration"},
     // 4 to 12 clocks, then "auto".
-    {"memory timing AMD", "QB5122", &OpenPage<CDDRTimmingAMDDlg>, 1022, 19, 2, 1701, 9, "CAS Latency (CL)"},
+    {"memory timing AMD", "QB5122", &OpenPage<CDDRTimmingAMDDlg>, 1022, 19, 2, 1701, 9, "CAS Latency (CL)", {0}},
 };
 
 std::vector<std::string> RangeMessages(const platform::ui::ScriptedHost& host)
@@ -126,7 +128,10 @@ TEST(SettingsFileRanges, ARowsLargestValueIsAppliedAndOneAboveItIsLeftAsItIsAndN
 
         auto load = [&](long value) {
             std::string text;
-            for (int line = 0; line < c.lines; ++line) text += std::to_string(line == c.line ? value : -1L) + "\r\n";
+            for (int line = 0; line < c.lines; ++line) {
+                const bool manual = std::find(c.manualLines.begin(), c.manualLines.end(), line) != c.manualLines.end();
+                text += std::to_string(line == c.line ? value : manual ? 1L : -1L) + "\r\n";
+            }
             home.Write("row.file", text);
             host.QueueFile(home.File("row.file"));
             page->SendCommand(c.load);

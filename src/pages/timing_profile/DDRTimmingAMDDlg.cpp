@@ -93,9 +93,15 @@ void CDDRTimmingAMDDlg::ShowBiosValues()
         const AmdTimingOption& option = Option(row);
         CBitmapSlider* slider = Row(row).slider;
         slider->SetRange(0, option.Count() - 1, false);
-        slider->SetPos(FindCodeIndex(option.codes.data(), option.Count(), g_pBoard->GetBiosItem(option.biosItem)));
-        ShowPosition(row);
+        ShowBiosRow(row);
     }
+}
+
+void CDDRTimmingAMDDlg::ShowBiosRow(int row)
+{
+    const AmdTimingOption& option = Option(row);
+    Row(row).slider->SetPos(FindCodeIndex(option.codes.data(), option.Count(), g_pBoard->GetBiosItem(option.biosItem)));
+    ShowPosition(row);
 }
 
 bool CDDRTimmingAMDDlg::ManualChecked() const
@@ -131,11 +137,26 @@ void CDDRTimmingAMDDlg::OnRowTouched(int row)
     m_dwDirty |= 1u << row;
 }
 
+// To Auto: the rows drawn disabled drop what was pending for them, then show
+// (and Apply keeps) their "auto" options.
 void CDDRTimmingAMDDlg::OnAutoCheck()
 {
-    if (!ManualChecked()) LoadTimingFile(timing_file::AutoTimingPath());
     EnableTimingControls(ManualChecked());
+    if (!ManualChecked()) {
+        UnmarkClosedRows();
+        LoadTimingFile(timing_file::AutoTimingPath());
+        EnableTimingControls(ManualChecked());
+    }
     m_dwDirty |= kSwitchBit;
+}
+
+void CDDRTimmingAMDDlg::UnmarkClosedRows()
+{
+    for (int row = 0; row < kAmdTimingRows; ++row) {
+        if (RowOpen(row) || !(m_dwDirty & (1u << row))) continue;
+        m_dwDirty &= ~(1u << row);
+        ShowBiosRow(row);
+    }
 }
 
 void CDDRTimmingAMDDlg::OnApply()
@@ -183,7 +204,12 @@ bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
         EnableTimingControls(ManualChecked());
         m_dwDirty |= kSwitchBit;
     }
+    // From a user's file, a row the switch now draws disabled keeps what it
+    // shows; only the rows' own "auto" options fill such rows.
+    const bool autoValues = path == timing_file::AutoTimingPath();
+    if (!autoValues) UnmarkClosedRows();
     for (int row = 0; row < kAmdTimingRows; ++row) {
+        if (!autoValues && !RowOpen(row)) continue;
         const CBitmapSlider& slider = *Row(row).slider;
         if (const std::optional<int> position = file->Value(layout::kFirstRowLine + static_cast<std::size_t>(row),
                                                             slider.GetRangeMin(), slider.GetRangeMax(), RowName(row), outOfRange)) {
@@ -193,7 +219,7 @@ bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
     }
     for (int row = 0; row < kAmdTimingRows; ++row) ShowPosition(row);
     // "auto.timing" is the program's own, written from the rows' "auto" options.
-    if (path != timing_file::AutoTimingPath()) outOfRange.Report();
+    if (!autoValues) outOfRange.Report();
     return true;
 }
 

@@ -47,6 +47,10 @@ protected:
 
 private:
     void ShowPosition(int row);
+    // The rows drawn disabled drop their pending changes and show again what
+    // the BIOS holds.
+    void UnmarkClosedRows();
+    void ShowBiosRow(int row);
 
     CxSkinButton* m_pSwitch = nullptr;
     std::uint32_t m_dwDirty = 0;

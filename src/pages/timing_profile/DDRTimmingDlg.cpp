@@ -157,10 +157,15 @@ void CDDRTimmingDlg::ShowBiosValues()
             continue;
         }
         controls.slider->SetRange(range.min, range.max, false);
-        const int value = static_cast<std::uint8_t>(g_pBoard->GetBiosItem(data.biosItem) + range.offset);
-        controls.slider->SetPos(value);
-        ShowValue(row, value);
+        ShowBiosRow(row);
     }
+}
+
+void CDDRTimmingDlg::ShowBiosRow(int row)
+{
+    const int value = static_cast<std::uint8_t>(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row));
+    Row(row).slider->SetPos(value);
+    ShowValue(row, value);
 }
 
 bool CDDRTimmingDlg::IsTimingRowShown(int row) const
@@ -264,18 +269,37 @@ void CDDRTimmingDlg::OnApply()
     WriteBiosItems(writes);
 }
 
+// To Auto: the rows drawn disabled drop what was pending for them, then show
+// (and Apply keeps) the values the BIOS chose by itself.
 void CDDRTimmingDlg::OnConfigAutoCheck()
 {
-    if (!ConfigSwitch()) LoadTimingFile(0, timing_file::AutoTimingPath());
     EnableConfigControls(ConfigSwitch());
+    if (!ConfigSwitch()) {
+        UnmarkClosedRows();
+        LoadTimingFile(0, timing_file::AutoTimingPath());
+        EnableConfigControls(ConfigSwitch());
+    }
     m_dwConfigDirty |= kConfigSwitchBit;
 }
 
 void CDDRTimmingDlg::OnTimingAutoCheck()
 {
-    if (!TimingSwitch()) LoadTimingFile(1, timing_file::AutoTimingPath());
     EnableTimingControls(TimingSwitch());
+    if (!TimingSwitch()) {
+        UnmarkClosedRows();
+        LoadTimingFile(1, timing_file::AutoTimingPath());
+        EnableTimingControls(TimingSwitch());
+    }
     m_dwTimingDirty |= kTimingSwitchBit;
+}
+
+void CDDRTimmingDlg::UnmarkClosedRows()
+{
+    for (int row = 0; row < kRows; ++row) {
+        if (RowOpen(row) || !(MaskOf(row) & BitOf(row))) continue;
+        MaskOf(row) &= ~BitOf(row);
+        ShowBiosRow(row);
+    }
 }
 
 void CDDRTimmingDlg::SaveTimingFile()
@@ -313,21 +337,30 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
             EnableConfigControls(ConfigSwitch());
             m_dwConfigDirty |= kConfigSwitchBit;
         }
-        for (int row = 0; row < kConfigRows; ++row)
-            if (const std::optional<int> value = rowValue(row, layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
-                Row(row).slider->SetPos(*value);
-                Mark(row);
-            }
     }
     if (const std::optional<bool> manual = file->Switch(layout::kTimingSwitchLine, CaptionText(IDC_CAPTION_TIMING), outOfRange)) {
         m_pTimingSwitch->setChecked(*manual);
         EnableTimingControls(TimingSwitch());
         m_dwTimingDirty |= kTimingSwitchBit;
     }
+    // From a user's file, a row the switches now draw disabled keeps what it
+    // shows; only the BIOS's own Auto values fill such rows.
+    const bool autoValues = path == timing_file::AutoTimingPath();
+    if (!autoValues) UnmarkClosedRows();
+    auto takes = [&](int row) { return autoValues || RowOpen(row); };
+    if (mode == 0) {
+        for (int row = 0; row < kConfigRows; ++row) {
+            if (!takes(row)) continue;
+            if (const std::optional<int> value = rowValue(row, layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
+                Row(row).slider->SetPos(*value);
+                Mark(row);
+            }
+        }
+    }
     for (int timingRow = 0; timingRow < kTimingRows; ++timingRow) {
-        // A row this board does not show keeps its untouched slider.
-        if (!IsTimingRowShown(timingRow)) continue;
         const int row = kConfigRows + timingRow;
+        // A row this board does not show keeps its untouched slider.
+        if (!IsTimingRowShown(timingRow) || !takes(row)) continue;
         if (const std::optional<int> value = rowValue(row, layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow))) {
             Row(row).slider->SetPos(*value);
             Mark(row);
@@ -336,7 +369,7 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
     if (mode == 0) ShowPositions(0, kConfigRows - 1);
     ShowPositions(kConfigRows, kRows - 1);
     // "auto.timing" is the program's own, written from what the BIOS chose.
-    if (path != timing_file::AutoTimingPath()) outOfRange.Report();
+    if (!autoValues) outOfRange.Report();
     return true;
 }
 

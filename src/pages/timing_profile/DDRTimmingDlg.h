@@ -81,6 +81,10 @@ private:
     void ShowValue(int row, int value);
     void ShowPositions(int firstRow, int lastRow);
     void Mark(int row) { MaskOf(row) |= BitOf(row); }
+    // The rows drawn disabled drop their pending changes and show again what
+    // the BIOS holds.
+    void UnmarkClosedRows();
+    void ShowBiosRow(int row);
     // The BIOS item's value as a switch state (X58 keeps Auto as 1, Manual as 2).
     bool SwitchFromBios(int value) const;
 

@@ -232,6 +232,12 @@ void CTimingPage::EnableRow(const RowControls& row, bool enable)
     row.up->setEnabled(enable);
 }
 
+bool CTimingPage::RowOpen(int row) const
+{
+    // Enabled as drawn on the page, whether or not the page itself is shown.
+    return Row(row).slider->isEnabledTo(this);
+}
+
 void CTimingPage::ShowRow(const RowControls& row, bool show)
 {
     for (QWidget* control : {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.value),

@@ -106,6 +106,11 @@ protected:
 
     static void EnableRow(const RowControls& row, bool enable);
     static void ShowRow(const RowControls& row, bool show);
+    // Whether the row is drawn enabled (an Auto switch draws its rows
+    // disabled): a load from a user's file and Apply never change a row drawn
+    // disabled; only the BIOS's own values from "auto.timing" fill the rows a
+    // switch has just set to Auto.
+    bool RowOpen(int row) const;
     const RowControls& Row(int row) const { return m_rowControls[static_cast<std::size_t>(row)]; }
 
     // The page's commands: entering the page, Apply, Save, Load and the step

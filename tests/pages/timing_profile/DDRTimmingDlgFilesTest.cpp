@@ -143,18 +143,20 @@ TEST_F(IntelTimingFiles, ModeOneLoadsOnlyTheTimingGroup)
     EXPECT_EQ(page->ConfigDirty(), 0u);
     EXPECT_FALSE(page->TimingSwitch());
     EXPECT_FALSE(page->Slider(1711)->isEnabledTo(page));
-    EXPECT_EQ(page->Slider(1716)->GetPos(), 25);
-    EXPECT_EQ(page->Label(1259)->text(), QStringLiteral("25"));
-    EXPECT_EQ(page->TimingDirty(), 0x1FFFu);
+    // The file put group 2 under Auto: its rows, drawn disabled, keep what they showed.
+    EXPECT_EQ(page->Slider(1716)->GetPos(), 15);
+    EXPECT_EQ(page->Label(1259)->text(), QStringLiteral("15"));
+    EXPECT_EQ(page->TimingDirty(), 0x1000u);
 
-    // A ten-line file with mode 0: switch 1042 and rows 0-8 only.
+    // A ten-line file with mode 0: switch 1042 (to Auto, so rows 0-8 are left
+    // as they are) and nothing of group 2.
     TimingBoard fresh;
     fresh.items = {{36, 1}, {37, 1}};
     auto* second = Open<CDDRTimmingDlg>(fresh);
     files.Write("short.timing", Lines({0, 3, 15, 15, 15, 31, 255, 15, 15, 7}));
     second->LoadTimingFile(0, files.File("short.timing"));
     EXPECT_FALSE(second->ConfigSwitch());
-    EXPECT_EQ(second->ConfigDirty(), 0x800u | 0x1FFu);
+    EXPECT_EQ(second->ConfigDirty(), 0x800u);
     EXPECT_EQ(second->TimingDirty(), 0u);
     EXPECT_TRUE(second->TimingSwitch());
 }

@@ -1,0 +1,161 @@
+// The memory-timing pages on their boards' simulated machines, which start in
+// Auto: a row drawn disabled under Auto is never changed. A settings file
+// that leaves the switches as they are moves no such row, and Apply then
+// writes nothing; a row changed in Manual and then put under Auto again shows
+// what the BIOS holds, and Apply writes the switch alone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pages/info/InfoFixture.h"
+#include "pages/timing_profile/DDRTimmingAMDDlg.h"
+#include "pages/timing_profile/DDRTimmingDlg.h"
+#include "platform/ui/Ui.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using info_test::PageMachine;
+
+template <class Page>
+CTimingPage* Show(PageMachine& m)
+{
+    Page* page = m.Open<Page>();
+    page->setEnabled(true);  // as the main window does when it shows a page
+    page->show();
+    return page;
+}
+
+std::vector<std::uint8_t> Cmos(sim::Machine& machine)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int index = 0; index < 256; ++index) {
+        std::uint8_t value = 0;
+        EXPECT_TRUE(machine.WritePort(0x72, static_cast<std::uint8_t>(index)));
+        EXPECT_TRUE(machine.ReadPort(0x73, value));
+        bytes.push_back(value);
+    }
+    return bytes;
+}
+
+struct AutoCase {
+    const char* page;
+    const char* variant;
+    CTimingPage* (*open)(PageMachine&);
+    std::vector<int> switches;  // the Auto/Manual switches, outermost first
+    int switchItem;             // the BIOS item of the outermost
+    // The file's lines in order: a switch's line (-1: no value) or a row's slider.
+    std::vector<int> lines;
+    int stepped;  // the "-" of a row changed in Manual
+    int steppedSlider;
+};
+
+// Intel layout: switch 1042, sliders 1700-1710, switch 1043, sliders 1711-1725.
+std::vector<int> IntelLines()
+{
+    std::vector<int> lines = {1042};
+    for (int id = 1700; id <= 1710; ++id) lines.push_back(id);
+    lines.push_back(1043);
+    for (int id = 1711; id <= 1725; ++id) lines.push_back(id);
+    return lines;
+}
+
+// AMD layout: switch 1042, then the 18 rows' sliders 1700-1717.
+std::vector<int> AmdLines()
+{
+    std::vector<int> lines = {1042};
+    for (int id = 1700; id <= 1717; ++id) lines.push_back(id);
+    return lines;
+}
+
+bool IsSwitch(const AutoCase& c, int id)
+{
+    return std::find(c.switches.begin(), c.switches.end(), id) != c.switches.end();
+}
+
+// The offset layout (P55), the direct one (P45), X58 (Auto stored as 1), AMD.
+const AutoCase kCases[] = {
+    {"memory timing", "QB5136", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
+    {"memory timing", "QB5103", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
+    {"memory timing", "QB5134", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
+    {"memory timing AMD", "QB5122", &Show<CDDRTimmingAMDDlg>, {1042}, 241, AmdLines(), 1298, 1701},
+};
+
+TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
+{
+    for (const AutoCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.page) + " page on " + c.variant);
+        TempFolder home(true);
+        platform::ui::ScriptedHost host;
+        platform::ui::ScopedHost scope(host);
+        auto m = PageMachine::Profile(c.variant);
+        CTimingPage* page = c.open(*m);
+
+        // The shown rows, each drawn disabled under Auto, and where they stand.
+        std::vector<int> rows;
+        for (int id : c.lines) {
+            if (IsSwitch(c, id)) {
+                ASSERT_FALSE(page->Item<CxSkinButton>(id)->isChecked()) << "switch " << id << " in Auto";
+                continue;
+            }
+            CBitmapSlider* slider = page->Slider(id);
+            if (!slider->isVisibleTo(page)) continue;
+            ASSERT_FALSE(slider->isEnabledTo(page)) << id;
+            rows.push_back(id);
+        }
+        ASSERT_FALSE(rows.empty());
+        auto positions = [&] {
+            std::vector<int> at;
+            for (int id : rows) at.push_back(page->Slider(id)->GetPos());
+            return at;
+        };
+        const std::vector<int> before = positions();
+        const std::vector<std::uint8_t> cmos = Cmos(m->Machine());
+
+        // A file with another value, in range, for every row; the switches as they are.
+        std::string text;
+        for (int id : c.lines) {
+            long value = -1;
+            if (!IsSwitch(c, id)) {
+                const CBitmapSlider& slider = *page->Slider(id);
+                value = slider.GetPos() == slider.GetRangeMin() ? slider.GetRangeMin() + 1 : slider.GetRangeMin();
+            }
+            text += std::to_string(value) + "\r\n";
+        }
+        home.Write("rows.timing", text);
+        host.QueueFile(home.File("rows.timing"));
+        page->SendCommand(CTimingPage::IDC_LOAD);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(positions(), before) << "a load moved a row drawn disabled";
+        page->SendCommand(CTimingPage::IDC_APPLY);
+        EXPECT_EQ(Cmos(m->Machine()), cmos) << "Apply wrote a row drawn disabled";
+
+        // Manual, one row changed, Auto again ("auto.timing" not written yet):
+        // the row shows the BIOS's value again, and Apply writes only the switch.
+        page->Item<CxSkinButton>(c.switches.front())->click();
+        ASSERT_TRUE(page->Slider(c.steppedSlider)->isEnabledTo(page));
+        const int steppedBefore = page->Slider(c.steppedSlider)->GetPos();
+        page->SendCommand(c.stepped);
+        ASSERT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore - 1);
+        page->Item<CxSkinButton>(c.switches.front())->click();
+        EXPECT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore);
+        page->SendCommand(CTimingPage::IDC_APPLY);
+        const std::vector<std::uint8_t> after = Cmos(m->Machine());
+        std::uint8_t info[4] = {};  // value, shift, CMOS index, width of the switch's item
+        g_pBoard->GetBiosItemInfo(c.switchItem, info);
+        for (std::size_t index = 0; index < after.size(); ++index) {
+            const bool switchOrChecksum = index == info[2] || index == 0x2E || index == 0x2F || index == 0x3E || index == 0x3F;
+            if (!switchOrChecksum) {
+                EXPECT_EQ(after[index], cmos[index]) << "CMOS " << index;
+            }
+        }
+        EXPECT_EQ(positions(), before);
+    }
+}
+
+}  // namespace
