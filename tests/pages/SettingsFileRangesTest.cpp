@@ -96,7 +96,7 @@ const RangeCase kCases[] = {
     {"one-button settings", "QB5122_2", &OpenPage<COCWispEnable>, 1022, 27, 10, 1034, 5000, "CPU FAN MIN"},
     // The SB voltage's last option is its sixteenth.
     {"one-button settings", "QB5122_2", &OpenPage<COCWispEnable>, 1022, 27, 4, 2204, 15, "SB Voltatge"},
-    {"one-button settings", "QB5136", &OpenPage<COCWispEnable>, 1022, 27, 18, 1702, 15, "tRCD"},
+    {"one-button settings", "QB5136", &OpenPage<COCWispEnable>, 1022, 27, 18, 1702, 15, "tRCD", {15}},
     // Fan levels run 0-2.
     {"power-saving", "QB5136", &OpenPage<CLWDlg>, 1022, 9, 4, 1524, 2, "CPU Fan"},
     // A switch is off (0) or on (1).

@@ -221,12 +221,17 @@ void COCWispEnable::InitTimingRows()
     EnableTimingRows(AutoTimingChecked());
     for (int row = kFirstTimingRow; row < RowCount(); ++row) {
         const WispRow& data = RowData(row);
-        const int value = g_pBoard->GetBiosItem(data.target) & 0xFF;
         Row(row).slider->SetRange(data.min, data.max, false);
-        Row(row).slider->SetPos(value);
-        // The value read, also where the slider had to clamp it.
-        Row(row).value->SetText(QString::number(value));
+        ShowBiosTiming(row);
     }
+}
+
+void COCWispEnable::ShowBiosTiming(int row)
+{
+    const int value = g_pBoard->GetBiosItem(RowData(row).target) & 0xFF;
+    Row(row).slider->SetPos(value);
+    // The value read, also where the slider had to clamp it.
+    Row(row).value->SetText(QString::number(value));
 }
 
 void COCWispEnable::InitClockDisplay()
@@ -412,10 +417,20 @@ void COCWispEnable::OnWispSwitch()
     SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
 }
 
+// To Auto: the DRAM rows, drawn disabled, drop what was pending for them and
+// show what the BIOS holds, then the values the BIOS chose by itself.
 void COCWispEnable::OnAutoTimingCheck()
 {
-    if (!AutoTimingChecked()) RestoreAutoTimings();
     EnableTimingRows(AutoTimingChecked());
+    if (!AutoTimingChecked()) {
+        for (int row = kFirstTimingRow; row < RowCount(); ++row) {
+            if (RowOpen(row) || !(m_nTimingDirty & BitOf(row))) continue;
+            m_nTimingDirty &= ~BitOf(row);
+            ShowBiosTiming(row);
+        }
+        RestoreAutoTimings();
+        EnableTimingRows(AutoTimingChecked());
+    }
     m_nTimingDirty |= kAutoCheckBit;
 }
 
@@ -638,6 +653,8 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         const std::optional<int> value = file->Value(LineOf(row));
         if (!value || !RowShown(row)) continue;
         const WispRow& data = RowData(row);
+        // A DRAM row drawn disabled under Auto keeps what it shows.
+        if (data.kind == Kind::Timing && !RowOpen(row)) continue;
         CBitmapSlider* slider = Row(row).slider;
         const int position = slider->GetPos();
         const int distance = std::abs(position - *value);

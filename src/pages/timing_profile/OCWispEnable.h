@@ -66,6 +66,8 @@ public:
 
     void LoadSkins();
     void InitTimingRows();
+    // A DRAM row's slider and value as its BIOS item holds it.
+    void ShowBiosTiming(int row);
     void ShowBiosValues() override { InitTimingRows(); }
     void InitClockDisplay();
     // On boards other than "Intel": captions from the board's own texts, and

@@ -1,5 +1,6 @@
-// The memory-timing pages on their boards' simulated machines, which start in
-// Auto: a row drawn disabled under Auto is never changed. A settings file
+// The memory-timing pages and the DRAM rows of the one-button settings page on
+// their boards' simulated machines, which start in Auto: a row drawn disabled
+// under Auto is never changed. A settings file
 // that leaves the switches as they are moves no such row, and Apply then
 // writes nothing; a row changed in Manual and then put under Auto again shows
 // what the BIOS holds, and Apply writes the switch alone.
@@ -15,6 +16,7 @@
 #include "pages/info/InfoFixture.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
+#include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "support/TempFolder.h"
 
@@ -29,6 +31,20 @@ CTimingPage* Show(PageMachine& m)
     page->setEnabled(true);  // as the main window does when it shows a page
     page->show();
     return page;
+}
+
+CTimingPage* ShowWisp(PageMachine& m)
+{
+    auto* page = static_cast<COCWispEnable*>(Show<COCWispEnable>(m));
+    page->ClockWorker().StopAndJoin();
+    return page;
+}
+
+// The one-button page writes through its worker: the load's and Apply's writes end first.
+void Settle(CTimingPage* page)
+{
+    if (auto* wisp = dynamic_cast<COCWispEnable*>(page)) wisp->JoinPasses();
+    QCoreApplication::processEvents();
 }
 
 std::vector<std::uint8_t> Cmos(sim::Machine& machine)
@@ -49,8 +65,9 @@ struct AutoCase {
     CTimingPage* (*open)(PageMachine&);
     std::vector<int> switches;  // the Auto/Manual switches, outermost first
     int switchItem;             // the BIOS item of the outermost
-    // The file's lines in order: a switch's line (-1: no value) or a row's slider.
+    // The file's lines in order: a switch's line, a row's slider or 0 (a line left at -1).
     std::vector<int> lines;
+    int apply;
     int stepped;  // the "-" of a row changed in Manual
     int steppedSlider;
 };
@@ -62,6 +79,15 @@ std::vector<int> IntelLines()
     for (int id = 1700; id <= 1710; ++id) lines.push_back(id);
     lines.push_back(1043);
     for (int id = 1711; id <= 1725; ++id) lines.push_back(id);
+    return lines;
+}
+
+// One-button settings: 15 lines of other rows, the DRAM check 1044, sliders 1700-1710.
+std::vector<int> WispLines()
+{
+    std::vector<int> lines(15, 0);
+    lines.push_back(1044);
+    for (int id = 1700; id <= 1710; ++id) lines.push_back(id);
     return lines;
 }
 
@@ -78,12 +104,15 @@ bool IsSwitch(const AutoCase& c, int id)
     return std::find(c.switches.begin(), c.switches.end(), id) != c.switches.end();
 }
 
-// The offset layout (P55), the direct one (P45), X58 (Auto stored as 1), AMD.
+// The offset layout (P55), the direct one (P45), X58 (Auto stored as 1), AMD,
+// and the one-button settings page's DRAM rows.
 const AutoCase kCases[] = {
-    {"memory timing", "QB5136", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
-    {"memory timing", "QB5103", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
-    {"memory timing", "QB5134", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1298, 1701},
-    {"memory timing AMD", "QB5122", &Show<CDDRTimmingAMDDlg>, {1042}, 241, AmdLines(), 1298, 1701},
+    {"memory timing", "QB5136", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
+    {"memory timing", "QB5103", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
+    {"memory timing", "QB5134", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
+    {"memory timing AMD", "QB5122", &Show<CDDRTimmingAMDDlg>, {1042}, 241, AmdLines(), 1041, 1298, 1701},
+    {"one-button settings", "QB5136", &ShowWisp, {1044}, 36, WispLines(), COCWispEnable::IDC_WISP_APPLY, 1298, 1701},
+    {"one-button settings", "QB5134", &ShowWisp, {1044}, 36, WispLines(), COCWispEnable::IDC_WISP_APPLY, 1298, 1701},
 };
 
 TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
@@ -99,6 +128,7 @@ TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
         // The shown rows, each drawn disabled under Auto, and where they stand.
         std::vector<int> rows;
         for (int id : c.lines) {
+            if (id == 0) continue;
             if (IsSwitch(c, id)) {
                 ASSERT_FALSE(page->Item<CxSkinButton>(id)->isChecked()) << "switch " << id << " in Auto";
                 continue;
@@ -121,7 +151,7 @@ TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
         std::string text;
         for (int id : c.lines) {
             long value = -1;
-            if (!IsSwitch(c, id)) {
+            if (id != 0 && !IsSwitch(c, id)) {
                 const CBitmapSlider& slider = *page->Slider(id);
                 value = slider.GetPos() == slider.GetRangeMin() ? slider.GetRangeMin() + 1 : slider.GetRangeMin();
             }
@@ -130,9 +160,10 @@ TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
         home.Write("rows.timing", text);
         host.QueueFile(home.File("rows.timing"));
         page->SendCommand(CTimingPage::IDC_LOAD);
-        QCoreApplication::processEvents();
+        Settle(page);
         EXPECT_EQ(positions(), before) << "a load moved a row drawn disabled";
-        page->SendCommand(CTimingPage::IDC_APPLY);
+        page->SendCommand(c.apply);
+        Settle(page);
         EXPECT_EQ(Cmos(m->Machine()), cmos) << "Apply wrote a row drawn disabled";
 
         // Manual, one row changed, Auto again ("auto.timing" not written yet):
@@ -144,7 +175,8 @@ TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
         ASSERT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore - 1);
         page->Item<CxSkinButton>(c.switches.front())->click();
         EXPECT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore);
-        page->SendCommand(CTimingPage::IDC_APPLY);
+        page->SendCommand(c.apply);
+        Settle(page);
         const std::vector<std::uint8_t> after = Cmos(m->Machine());
         std::uint8_t info[4] = {};  // value, shift, CMOS index, width of the switch's item
         g_pBoard->GetBiosItemInfo(c.switchItem, info);
