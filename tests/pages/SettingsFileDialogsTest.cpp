@@ -43,9 +43,7 @@ using info_test::PageMachine;
 template <class Page>
 TStackedPage* OpenPage(PageMachine& m)
 {
-    Page* page = m.Open<Page>();
-    page->setEnabled(true);  // as the main window does when it shows a page
-    page->show();
+    Page* page = m.Show<Page>();
     // The power-saving page takes a file once its controls know the board's ranges.
     if (auto* lw = dynamic_cast<CLWDlg*>(page)) {
         EXPECT_TRUE(QTest::qWaitFor([lw] { return lw->ControlsReady(); }, 10000));

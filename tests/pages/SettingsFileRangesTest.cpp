@@ -32,16 +32,13 @@ constexpr const char* kOutOfRange = "These settings in the file are out of range
 template <class Page>
 Page* Show(PageMachine& m)
 {
-    Page* page = m.Open<Page>();
-    page->setEnabled(true);  // as the main window does when it shows a page
-    page->show();
-    return page;
+    return m.Show<Page>();
 }
 
 template <class Page>
 TStackedPage* OpenPage(PageMachine& m)
 {
-    return Show<Page>(m);
+    return m.Show<Page>();
 }
 
 // What each page kind needs before a load, and after it until its writes end.

@@ -175,6 +175,16 @@ public:
         return page;
     }
 
+    // Opened, enabled and shown, as the main window does when it shows a page.
+    template <class Page>
+    Page* Show()
+    {
+        Page* page = Open<Page>();
+        page->setEnabled(true);
+        page->show();
+        return page;
+    }
+
     sim::Machine& Machine() { return system.GetMachine(); }
 
     void SetDriver(const char* classGuid, int index, const std::string& description, const std::string& version)

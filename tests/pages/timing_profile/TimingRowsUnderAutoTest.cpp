@@ -27,15 +27,12 @@ using info_test::PageMachine;
 template <class Page>
 CTimingPage* Show(PageMachine& m)
 {
-    Page* page = m.Open<Page>();
-    page->setEnabled(true);  // as the main window does when it shows a page
-    page->show();
-    return page;
+    return m.Show<Page>();
 }
 
 CTimingPage* ShowWisp(PageMachine& m)
 {
-    auto* page = static_cast<COCWispEnable*>(Show<COCWispEnable>(m));
+    auto* page = m.Show<COCWispEnable>();
     page->ClockWorker().StopAndJoin();
     return page;
 }
