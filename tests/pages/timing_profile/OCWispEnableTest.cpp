@@ -503,7 +503,8 @@ TEST_F(WispPageTest, LoadAppliesOnlyValuesWithinReachAndRange)
         {"timing at the top of its range", {{19, "15"}}, 27, {{"SetBiosItem15", 15, false, true}}},
         {"timing rows", {{17, "2"}, {27, "30"}}, 27, {{"SetBiosItem13", 2, false, true}, {"SetBiosItem23", 30, false, true}}},
         {"check unchanged", {{16, "1"}}, 27, {}},
-        {"check to auto", {{16, "0"}, {18, "11"}}, 27, {{"SetBiosItem36", 0, true, true}, {"SetBiosItem14", 11, false, true}}},
+        // The DRAM rows, drawn disabled under Auto, keep what they show.
+        {"check to auto", {{16, "0"}, {18, "11"}}, 27, {{"SetBiosItem36", 0, true, true}}},
         {"file ends early", {{4, "25"}}, 4, {{"SetItem2", 25, false, true}}},
         {"empty file", {}, 0, {}},
     };
