@@ -21,9 +21,12 @@ function(tw_library target folder)
   endforeach()
 endfunction()
 
-# tw_test(<target> <folder relative to tests/> DEPS targets...)
+# tw_test(<target> <folder relative to tests/> [EACH_ALONE] DEPS targets...)
+# EACH_ALONE: every test in a process of its own (tests that run the whole
+# program, which keeps process-wide state); otherwise, with
+# TUNEWRIGHT_GROUP_TESTS, up to 16 tests of a suite share a process.
 function(tw_test target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_ALONE" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
@@ -39,8 +42,34 @@ function(tw_test target folder)
   endforeach()
   target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
   tw_fixed_address(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${target})
+  tw_unity(${target})
+  if(TUNEWRIGHT_GROUP_TESTS AND NOT ARG_EACH_ALONE)
+    tw_grouped_tests(${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${target})
+  endif()
+endfunction()
+
+# tw_grouped_tests(<target>): the program's tests listed after each link and
+# registered with CTest in groups of up to 16 tests of one suite, each group
+# one process (cmake/GroupTests.cmake).
+option(TUNEWRIGHT_GROUP_TESTS "Run up to 16 tests of a suite in one process" OFF)
+function(tw_grouped_tests target)
+  set(groups "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${groups}" -D LABEL=${target}
+            -D GROUP=16 -P ${PROJECT_SOURCE_DIR}/cmake/GroupTests.cmake
+    BYPRODUCTS ${groups}
+    VERBATIM)
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE ${include}
+    "if(EXISTS \"${groups}\")\n"
+    "  include(\"${groups}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # tw_fixed_address(<target>): with AddressSanitizer, an executable linked at a
@@ -51,5 +80,20 @@ endfunction()
 function(tw_fixed_address target)
   if(TUNEWRIGHT_SANITIZE)
     target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
+# tw_unity(<target>): with TUNEWRIGHT_UNITY_TESTS, a test program compiled
+# eight sources to a unit. Most of a test source's compile time goes to the
+# Qt, GoogleTest and project headers it includes, paid once per unit instead
+# of once per source. Names in a source's unnamed namespace must therefore
+# differ from those of the other sources of its program. A fixture in an
+# unnamed namespace is fine: GCC only warns about it because the unit includes
+# the source.
+option(TUNEWRIGHT_UNITY_TESTS "Compile the test programs eight sources to a unit" OFF)
+function(tw_unity target)
+  if(TUNEWRIGHT_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()

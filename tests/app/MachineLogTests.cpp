@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> g_warnings;
 
-void Capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void CaptureMachineLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && std::string(context.category) == "tunewright.machine")
         g_warnings.push_back(message.toStdString());
@@ -25,7 +25,7 @@ void Capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 TEST(MachineViolationLog, EachRecordedViolationIsAWarningOfTheMachineCategory)
 {
     g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&Capture);
+    const QtMessageHandler previous = qInstallMessageHandler(&CaptureMachineLog);
     sim::Machine machine;
     {
         const MachineViolationLog log(&machine);

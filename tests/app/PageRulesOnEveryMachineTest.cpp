@@ -198,8 +198,15 @@ TEST_P(FirstClick, OnAModeButtonSetsTheBoardsMode)
             for (int id : lw_page::kModeButtons)
                 if (auto* button = page->Item<CxSkinButton>(id); button && button->isVisibleTo(page)) buttons.push_back(button);
             if (buttons.size() != 3) return;
-            // A button the board's clock leaves disabled is not offered.
-            if (!QTest::qWaitFor([&] { return buttons[0]->isEnabled() && buttons[1]->isEnabled(); }, 3000)) return;
+            // A button the board's clock leaves disabled after the page's first
+            // reading is not offered.
+            auto* monitor = qobject_cast<CHWMointorDlg*>(page);
+            auto* power = qobject_cast<CLWDlg*>(page);
+            const auto enabled = [&] { return buttons[0]->isEnabled() && buttons[1]->isEnabled(); };
+            const auto judged = [&] { return (monitor && monitor->Passes() > 0) || (power && power->ModesJudged()); };
+            (void)QTest::qWaitFor([&] { return enabled() || judged(); }, 3000);
+            QCoreApplication::processEvents();  // the reading a pass posted
+            if (!enabled()) return;
             ++offered;
             const int before = g_pBoard->GetPowerSavingMode();
             const int wanted = before == 1 ? 2 : 1;
@@ -207,8 +214,8 @@ TEST_P(FirstClick, OnAModeButtonSetsTheBoardsMode)
             EXPECT_TRUE(QTest::qWaitFor([&] { return g_pBoard->GetPowerSavingMode() == wanted; }, 3000))
                 << "mode " << g_pBoard->GetPowerSavingMode() << " after a click on " << wanted;
             // At the page's next mark of the board's mode (every second) the button is still marked.
-            if (auto* monitor = qobject_cast<CHWMointorDlg*>(page)) monitor->UpdateModeButtons();
-            if (auto* power = qobject_cast<CLWDlg*>(page)) power->UpdateModeButtons();
+            if (monitor) monitor->UpdateModeButtons();
+            if (power) power->UpdateModeButtons();
             EXPECT_TRUE(buttons[static_cast<std::size_t>(wanted)]->isChecked());
         });
     }

@@ -177,7 +177,7 @@ std::string MachineLock(const TempFolder& home, const std::string& boardClass)
     return home.File("machines/" + boardClass + "/Tunewright.lock");
 }
 
-constexpr const char* kRefused = "tunewright: Tunewright already running.";
+constexpr const char* kRefusedStart = "tunewright: Tunewright already running.";
 
 }  // namespace
 
@@ -206,13 +206,13 @@ TEST(OneInstancePerMachine, TheSecondOnTheSameMachineIsRefusedWhateverItsRuntime
                         {"XDG_RUNTIME_DIR", home.File("run-b")}});
         ASSERT_TRUE(second.Started());
         if (c.refused) {
-            EXPECT_TRUE(second.WaitForError(kRefused)) << second.Errors();
+            EXPECT_TRUE(second.WaitForError(kRefusedStart)) << second.Errors();
         } else {
             ASSERT_TRUE(WaitForLock(MachineLock(home, c.second))) << second.Errors();
-            EXPECT_EQ(second.Errors().find(kRefused), std::string::npos) << second.Errors();
+            EXPECT_EQ(second.Errors().find(kRefusedStart), std::string::npos) << second.Errors();
         }
         EXPECT_TRUE(first.Running());
-        EXPECT_EQ(first.Errors().find(kRefused), std::string::npos) << first.Errors();
+        EXPECT_EQ(first.Errors().find(kRefusedStart), std::string::npos) << first.Errors();
         for (Program* program : {&first, &second}) {
             program->Signal(SIGTERM);
             EXPECT_TRUE(program->WaitForEnd(60s));
@@ -231,10 +231,10 @@ TEST(StartUpBoxes, SighupSigtermOrSigintEndsTheProgramPromptly)
         int signal;
     };
     const Case cases[] = {
-        {"another instance", "QB5136", kRefused, SIGTERM},
+        {"another instance", "QB5136", kRefusedStart, SIGTERM},
         {"a refused folder", "QB5136", "/machines is not a folder", SIGINT},
         {"unknown machine", "+switch-on", "There is no simulated machine for the board class \"\"", SIGTERM},
-        {"another instance (terminal closed)", "QB5136", kRefused, SIGHUP},
+        {"another instance (terminal closed)", "QB5136", kRefusedStart, SIGHUP},
         {"no driver", std::nullopt, "tunewright: Driver can't Load !", SIGTERM},
     };
     for (const Case& c : cases) {

@@ -64,7 +64,7 @@ struct SwitchCase {
 };
 
 // The machines whose main window offers the switch page.
-const SwitchCase kCases[] = {
+const SwitchCase kSwitchCases[] = {
     {"QB5105", Family::Amd},       {"QB5120", Family::Amd},        {"QB5122", Family::Amd},
     {"QB5122@1.0", Family::Amd},   {"QB5122@2.0", Family::Amd7s},  {"QB5122@3.0", Family::Amd},
     {"QB5122@5.0", Family::Amd},   {"QB5122_2", Family::Amd7s},    {"QB5124", Family::Amd},
@@ -160,8 +160,8 @@ class SwitchPageItems : public ::testing::TestWithParam<int> {};
 
 TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
 {
-    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < std::size(kCases); n += kShards) {
-        const SwitchCase& c = kCases[n];
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < std::size(kSwitchCases); n += kShards) {
+        const SwitchCase& c = kSwitchCases[n];
         SCOPED_TRACE(c.variable);
         // A scratch home each: the simulated CMOS persists there.
         char folder[] = "/tmp/tw-switch-XXXXXX";

@@ -83,7 +83,7 @@ void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.family << " " << 
 // (QB5123 version 2); DDR_VREF_CA_A as item 9 (QB5115); Vcore as item 0
 // (QB5103) and as item 54 in the X58 BIOS's own layout (QB5134, QB5104);
 // MHz - 100 as item 5 (QB5136).
-const FamilyCase kCases[] = {
+const FamilyCase kFamilyCases[] = {
     {"AMD", "QB5120_1", [](Mainboard& b) { b.SetBaseClock(210); },
      [](sim::Machine& m) { MapAmdTableWithout(m, {224}); }, {224}, {}},
     // A table holds one layout's items: the AMD one (224 on) lacks 152, the
@@ -160,7 +160,7 @@ TEST_P(UnrecordedBiosItems, AFailedRecordIsReportedOnce)
     EXPECT_EQ(UnrecordedAfterWrite(c, {}), c.unrecordedOnOwnTable);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFamily, UnrecordedBiosItems, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryFamily, UnrecordedBiosItems, ::testing::ValuesIn(kFamilyCases),
                          [](const ::testing::TestParamInfo<FamilyCase>& info) {
                              std::string name = info.param.variable;
                              for (char& ch : name)

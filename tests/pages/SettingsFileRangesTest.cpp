@@ -36,7 +36,7 @@ Page* Show(PageMachine& m)
 }
 
 template <class Page>
-TStackedPage* OpenPage(PageMachine& m)
+TStackedPage* OpenLoadingPage(PageMachine& m)
 {
     return m.Show<Page>();
 }
@@ -87,21 +87,21 @@ struct RangeCase {
 };
 
 const RangeCase kCases[] = {
-    {"over-clocking", "QB5136", &OpenPage<CTierdeckDlg>, 1022, 16, 11, 1034, 5000, "CPU FAN MIN"},
+    {"over-clocking", "QB5136", &OpenLoadingPage<CTierdeckDlg>, 1022, 16, 11, 1034, 5000, "CPU FAN MIN"},
     // The AMD page names the fan rows in the board's own texts.
-    {"over-clocking AMD", "QB5122", &OpenPage<CTierdeckAMDDlg>, 1022, 18, 11, 1034, 5000, "CPU Fan"},
-    {"one-button settings", "QB5122_2", &OpenPage<COCWispEnable>, 1022, 27, 10, 1034, 5000, "CPU FAN MIN"},
+    {"over-clocking AMD", "QB5122", &OpenLoadingPage<CTierdeckAMDDlg>, 1022, 18, 11, 1034, 5000, "CPU Fan"},
+    {"one-button settings", "QB5122_2", &OpenLoadingPage<COCWispEnable>, 1022, 27, 10, 1034, 5000, "CPU FAN MIN"},
     // The SB voltage's last option is its sixteenth.
-    {"one-button settings", "QB5122_2", &OpenPage<COCWispEnable>, 1022, 27, 4, 2204, 15, "SB Voltatge"},
-    {"one-button settings", "QB5136", &OpenPage<COCWispEnable>, 1022, 27, 18, 1702, 15, "tRCD", {15}},
+    {"one-button settings", "QB5122_2", &OpenLoadingPage<COCWispEnable>, 1022, 27, 4, 2204, 15, "SB Voltatge"},
+    {"one-button settings", "QB5136", &OpenLoadingPage<COCWispEnable>, 1022, 27, 18, 1702, 15, "tRCD", {15}},
     // Fan levels run 0-2.
-    {"power-saving", "QB5136", &OpenPage<CLWDlg>, 1022, 9, 4, 1524, 2, "CPU Fan"},
+    {"power-saving", "QB5136", &OpenLoadingPage<CLWDlg>, 1022, 9, 4, 1524, 2, "CPU Fan"},
     // A switch is off (0) or on (1).
-    {"LED", "QB5134", &OpenPage<CMainBoardLEDDlg>, 3000, 7, 0, 1015, 1, "All"},
-    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1022, 28, 2, 1701, 15, "CAS Latency (CL)", {0}},
-    {"memory timing", "QB5136", &OpenPage<CDDRTimmingDlg>, 1022, 28, 0, 1042, 1, "Advanced DRAM Configuration"},
+    {"LED", "QB5134", &OpenLoadingPage<CMainBoardLEDDlg>, 3000, 7, 0, 1015, 1, "All"},
+    {"memory timing", "QB5136", &OpenLoadingPage<CDDRTimmingDlg>, 1022, 28, 2, 1701, 15, "CAS Latency (CL)", {0}},
+    {"memory timing", "QB5136", &OpenLoadingPage<CDDRTimmingDlg>, 1022, 28, 0, 1042, 1, "Advanced DRAM Configuration"},
     // 4 to 12 clocks, then "auto".
-    {"memory timing AMD", "QB5122", &OpenPage<CDDRTimmingAMDDlg>, 1022, 19, 2, 1701, 9, "CAS Latency (CL)", {0}},
+    {"memory timing AMD", "QB5122", &OpenLoadingPage<CDDRTimmingAMDDlg>, 1022, 19, 2, 1701, 9, "CAS Latency (CL)", {0}},
 };
 
 std::vector<std::string> RangeMessages(const platform::ui::ScriptedHost& host)

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kCatalogue = "/updates/catalog/utility_catalog.xml";
+constexpr const char* kVersionCatalogue = "/updates/catalog/utility_catalog.xml";
 // SHA-256 of "abc".
 constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
@@ -46,7 +46,7 @@ std::string Digest(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-unsigned ModeOf(const std::string& path)
+unsigned FileModeOf(const std::string& path)
 {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
@@ -87,7 +87,7 @@ struct Harness {
         services.transfer.connectTimeoutMs = 400;
     }
 
-    void ServeCatalogue(const QByteArray& entries) { server.Serve(kCatalogue, "<Catalog>\n" + entries + "</Catalog>\n"); }
+    void ServeCatalogue(const QByteArray& entries) { server.Serve(kVersionCatalogue, "<Catalog>\n" + entries + "</Catalog>\n"); }
     std::string CacheFile(const std::string& name) const { return services.cacheFolder + "/" + name; }
     // The bytes in the cache folder's files (the download's file among them).
     qint64 CacheBytes() const
@@ -131,7 +131,7 @@ TEST_F(VersionCheckTest, YesDownloadsTheUpdaterChecksItsDigestStartsItAndClosesT
     EXPECT_EQ(hosts, std::vector<std::string>{"127.0.0.1"});
     EXPECT_EQ(asked, std::vector<std::string>{"A new Tunewright version (2.1.20) is now available.\nInstall now?"});
     EXPECT_EQ(server.Requests(),
-              (std::vector<std::string>{kCatalogue, "/updates/utility/Karvo/Tunewright/2.1.20/Vantrel.exe"}));
+              (std::vector<std::string>{kVersionCatalogue, "/updates/utility/Karvo/Tunewright/2.1.20/Vantrel.exe"}));
     ASSERT_EQ(launched, std::vector<std::string>{root.Path() + "/cache/Vantrel.exe"});
     EXPECT_EQ(launched[0].front(), '/');
     EXPECT_EQ(launchedBytes, "abc");
@@ -139,8 +139,8 @@ TEST_F(VersionCheckTest, YesDownloadsTheUpdaterChecksItsDigestStartsItAndClosesT
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(told.empty());
     // "Utility.xml" and the updater live in the private cache folder.
-    EXPECT_EQ(ModeOf(services.cacheFolder), 0700u);
-    EXPECT_EQ(ModeOf(CacheFile("Utility.xml")), 0600u);
+    EXPECT_EQ(FileModeOf(services.cacheFolder), 0700u);
+    EXPECT_EQ(FileModeOf(CacheFile("Utility.xml")), 0600u);
 }
 
 // Someone who swaps the file at the updater's path after its digest was
@@ -169,7 +169,7 @@ TEST_F(VersionCheckTest, NoGoesOnToTheNextNewerEntryAndNoToEveryOneInstallsNothi
     answers = {false, true};
     Check();
     EXPECT_EQ(asked, (std::vector<std::string>{Prompt("2.1.16"), Prompt("2.1.17")}));
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{kCatalogue, Updater("second")}));
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{kVersionCatalogue, Updater("second")}));
     EXPECT_EQ(launchedBytes, second.toStdString());
     EXPECT_EQ(exits, 1);
 
@@ -190,7 +190,7 @@ TEST_F(VersionCheckTest, EqualOlderAndOtherFirstPartVersionsAreNotOffered)
                    Entry("2.1.100", "e") + Entry("2.10", "f"));
     Check();
     EXPECT_EQ(asked, (std::vector<std::string>{Prompt("2.1.100"), Prompt("2.10")}));
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionCatalogue});
 }
 
 TEST_F(VersionCheckTest, WithoutAnInstalledVersionNothingIsOffered)
@@ -199,7 +199,7 @@ TEST_F(VersionCheckTest, WithoutAnInstalledVersionNothingIsOffered)
     ServeCatalogue(Entry("2.1.20", "a"));
     Check();
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionCatalogue});
 }
 
 TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
@@ -221,15 +221,15 @@ TEST_F(VersionCheckTest, EachFailedStepEndsTheCheckQuietlyWithNoFurtherRequest)
         {"only 0.0.0.0", [](Harness& t) { t.adapters = A{{"eth0", "0.0.0.0"}, {"wlan0", "0.0.0.0"}}; }, {}, 0,
          true},
         {"host does not resolve", [](Harness& t) { t.resolves = false; }, {}, 1, true},
-        {"catalogue 404", [](Harness& t) { t.server.Answer(kCatalogue, 404); }, {kCatalogue}, 1, true},
-        {"catalogue 500", [](Harness& t) { t.server.Answer(kCatalogue, 500); }, {kCatalogue}, 1, true},
+        {"catalogue 404", [](Harness& t) { t.server.Answer(kVersionCatalogue, 404); }, {kVersionCatalogue}, 1, true},
+        {"catalogue 500", [](Harness& t) { t.server.Answer(kVersionCatalogue, 500); }, {kVersionCatalogue}, 1, true},
         {"catalogue truncated",
-         [](Harness& t) { t.server.Truncate(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>"); },
-         {kCatalogue}, 1, true},
+         [](Harness& t) { t.server.Truncate(kVersionCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>"); },
+         {kVersionCatalogue}, 1, true},
         {"catalogue too slow",
-         [](Harness& t) { t.server.Delay(kCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>", 10000); },
-         {kCatalogue}, 1, true},
-        {"catalogue not XML", [](Harness& t) { t.server.Serve(kCatalogue, "<Catalog><UTL>"); }, {kCatalogue}, 1,
+         [](Harness& t) { t.server.Delay(kVersionCatalogue, "<Catalog>" + Entry("2.1.20", "a") + "</Catalog>", 10000); },
+         {kVersionCatalogue}, 1, true},
+        {"catalogue not XML", [](Harness& t) { t.server.Serve(kVersionCatalogue, "<Catalog><UTL>"); }, {kVersionCatalogue}, 1,
          false},
     };
     for (const Case& c : cases) {
@@ -268,7 +268,7 @@ TEST_F(VersionCheckTest, AnEntryWhoseWebPathIsNotPlainIsNeverOffered)
     answers = {true, true, true, true, true, true, true, true};
     Check();
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionCatalogue});
 }
 
 // After the user's Yes every failure is told in one box, and the program goes on.
@@ -330,7 +330,7 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         EXPECT_EQ(h.asked, std::vector<std::string>{Prompt("2.1.20")});
         EXPECT_EQ(h.told, std::vector<std::string>{c.told});
         const std::vector<std::string> requests =
-            c.downloaded ? std::vector<std::string>{kCatalogue, Updater("a")} : std::vector<std::string>{kCatalogue};
+            c.downloaded ? std::vector<std::string>{kVersionCatalogue, Updater("a")} : std::vector<std::string>{kVersionCatalogue};
         EXPECT_EQ(h.server.Requests(), requests);
         EXPECT_EQ(h.launched.size(), c.launched ? 1u : 0u);
         EXPECT_EQ(h.exits, 0);
@@ -350,14 +350,14 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
 
 TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
 {
-    server.Delay(kCatalogue, "<Catalog/>", 10000);
+    server.Delay(kVersionCatalogue, "<Catalog/>", 10000);
     services.transfer.connectTimeoutMs = 60000;
     QElapsedTimer elapsed;
     elapsed.start();
     services.cancelled = [&] { return elapsed.elapsed() > 150; };
     Check();
     EXPECT_LT(elapsed.elapsed(), 3000);
-    EXPECT_EQ(server.Requests(), std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionCatalogue});
 }
 
 // The updater runs from the descriptor whose digest was checked: what lies at

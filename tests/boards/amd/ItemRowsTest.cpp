@@ -867,14 +867,14 @@ void ExpectListCase(const ListCase& c)
     }
 }
 
-constexpr int kShards = 8;
+constexpr int kAmdShards = 8;
 class AmdItemRows : public testing::TestWithParam<int> {};
 
 }  // namespace
 
 TEST_P(AmdItemRows, WholeListOnEveryBoard)
 {
-    RunShard(Cases(), GetParam(), kShards, ExpectListCase);
+    RunShard(Cases(), GetParam(), kAmdShards, ExpectListCase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, AmdItemRows, testing::Range(0, kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, AmdItemRows, testing::Range(0, kAmdShards));

@@ -12,7 +12,7 @@ using amd_test::AmdMachine;
 namespace {
 
 // Version 0: a product text without "Kelda-3C".
-void Version0(sim::Machine& machine, sim::AmdSb7xxMachine&)
+void FirstVersion(sim::Machine& machine, sim::AmdSb7xxMachine&)
 {
     machine.SetProperty(sim::SimWmiProvider::PropertyKey("Win32_BaseBoard", 0, "Product"), "QB5124");
 }
@@ -37,7 +37,7 @@ TEST(QB5124_1, DefaultsOfBothVersions)
         EXPECT_EQ(b.GetItem6OptionText(0), "200 MHz");
         EXPECT_EQ(b.GetItem6OptionText(11), "2400 MHz");
     }
-    AmdMachine m("QB5124_1", Version0);
+    AmdMachine m("QB5124_1", FirstVersion);
     EXPECT_EQ(m.Main().GetBoardVersion(), 0);
     EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
 }
@@ -62,7 +62,7 @@ TEST(QB5124_1, ReadBack)
         m.Reg(0x20, 3) = 0x40;  // not a code of item 2
         EXPECT_EQ(b.ItemCurrentIndex(2), 0);
     }
-    AmdMachine m("QB5124_1", Version0);
+    AmdMachine m("QB5124_1", FirstVersion);
     amd::AmdBoard& b = m.Board();
     m.Reg(0x60, 2) = 7;  // odd: the option of code 6
     EXPECT_EQ(b.ReadItemValue(0), 130800);
@@ -133,14 +133,14 @@ TEST(QB5124_1, WindowsByVersion)
         for (const Case& c : cases)
             EXPECT_EQ(v1.Main().IsNotRecommended(c.index, c.kind), c.v1) << "v1 " << c.index << " kind " << c.kind;
     }
-    AmdMachine v0("QB5124_1", Version0);
+    AmdMachine v0("QB5124_1", FirstVersion);
     for (const Case& c : cases)
         EXPECT_EQ(v0.Main().IsNotRecommended(c.index, c.kind), c.v0) << "v0 " << c.index << " kind " << c.kind;
 }
 
 TEST(QB5124_1, BiosValues)
 {
-    AmdMachine m("QB5124_1", Version0);
+    AmdMachine m("QB5124_1", FirstVersion);
     Mainboard& b = m.Main();
     EXPECT_EQ(b.GetIndexOfBiosValue(238, 0x40), 16);
     EXPECT_EQ(b.GetIndexOfBiosValue(238, 7), 19);
@@ -171,7 +171,7 @@ TEST(QB5124_1, MonitorByVersion)
         float twelveVolts;
         const char* north;
     };
-    const Case cases[] = {{{}, "5.744", 10.9f, "RS760"}, {Version0, "5.255", 11.0f, "RS740"}};
+    const Case cases[] = {{{}, "5.744", 10.9f, "RS760"}, {FirstVersion, "5.255", 11.0f, "RS740"}};
     for (const Case& c : cases) {
         AmdMachine m("QB5124_1", c.prepare);
         m.parts.superIo->Monitor(0x23) = 125;  // 1000 mV

@@ -11,7 +11,7 @@
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
-using rsrd_test::WithCpu;
+using rsrd_test::WithRsRdCpu;
 
 TEST(QB5101, BuiltByTheFactoryWithItsIdentity)
 {
@@ -65,7 +65,7 @@ TEST(QB5101, Item0ListsByProcessor)
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 16);
     }
     {
-        RsRdMachine m("QB5101", WithCpu(10));
+        RsRdMachine m("QB5101", WithRsRdCpu(10));
         ExpectPoints(m.Board(), 0, 108,
                      {{0, 0x50, 141400}, {15, 0x41, 145100}, {16, 0x00, 145500}, {17, 0x03, 145600},
                       {22, 0x0D, 146100}, {47, 0x3F, 148600}, {48, 0x84, 149500}, {49, 0x85, 150600},
@@ -74,7 +74,7 @@ TEST(QB5101, Item0ListsByProcessor)
     }
     {
         // Any other VID: the list around V = 1.300 V (VID 20).
-        RsRdMachine m("QB5101", WithCpu(20));
+        RsRdMachine m("QB5101", WithRsRdCpu(20));
         ExpectPoints(m.Board(), 0, 109,
                      {{0, 0xD0, 110900}, {1, 0xCF, 112100}, {13, 0xC3, 126500}, {14, 0x50, 127700},
                       {15, 0x4F, 127800}, {16, 0x4E, 128000}, {29, 0x41, 129900}, {30, 0x00, 130000},
@@ -84,7 +84,7 @@ TEST(QB5101, Item0ListsByProcessor)
     }
     {
         // An engineering sample: one option, V - 30 mV.
-        RsRdMachine m("QB5101", WithCpu(24, "AMD Engineering Sample"));
+        RsRdMachine m("QB5101", WithRsRdCpu(24, "AMD Engineering Sample"));
         EXPECT_EQ(m.Main().GetItem0MaxIndex(), 0);
         EXPECT_EQ(m.Main().GetItem0OptionText(0), "1.220 V");
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 0);
@@ -128,11 +128,11 @@ TEST(QB5101, Item1ListsAndRead)
                  {0, "", 110000, 110200, 300},
                  {24, "Engineering Sample", 124000, 127700, 300}};
     for (const auto& c : cases) {
-        RsRdMachine m("QB5101", WithCpu(c.vid, c.brand));
+        RsRdMachine m("QB5101", WithRsRdCpu(c.vid, c.brand));
         ExpectList(m.Board(), 1, {amd_test::Run{0x40, 0x40, c.at40, 0}, amd_test::Run{0x41, 0x50, c.from41, c.step}});
         EXPECT_EQ(m.Main().GetItem1DefaultIndex(), 0);
     }
-    RsRdMachine m("QB5101", WithCpu(30));
+    RsRdMachine m("QB5101", WithRsRdCpu(30));
     ExpectList(m.Board(), 1, {amd_test::Run{0x40, 0x4F, 116700, 200}, amd_test::Run{0x50, 0x59, 119800, 1515}});
     Mainboard& b = m.Main();
     EXPECT_EQ(b.GetItem1MaxIndex(), 25);
@@ -272,7 +272,7 @@ TEST(QB5101, RecommendedWindows)
     };
     for (const auto& c : cases) EXPECT_EQ(b.IsNotRecommended(c.index, c.kind), c.notRecommended) << c.kind << "/" << c.index;
     // Item 1 at an ordinary VID stays below 1.180 V: every option recommended.
-    RsRdMachine low("QB5101", WithCpu(0));
+    RsRdMachine low("QB5101", WithRsRdCpu(0));
     for (int index = 0; index <= 16; ++index) EXPECT_FALSE(low.Main().IsNotRecommended(index, 2)) << index;
 }
 

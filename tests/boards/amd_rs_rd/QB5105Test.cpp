@@ -9,7 +9,7 @@
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
-using rsrd_test::WithCpu;
+using rsrd_test::WithRsRdCpu;
 
 TEST(QB5105, IdentityFlagsAndDeadMeter)
 {
@@ -51,7 +51,7 @@ TEST(QB5105, Item0Lists)
 {
     {
         // VID 10: the list around 1.454 V.
-        RsRdMachine m("QB5105", WithCpu(10));
+        RsRdMachine m("QB5105", WithRsRdCpu(10));
         // The list itself: ItemRowsTest.
         EXPECT_EQ(m.Main().GetItem0DefaultIndex(), 30);
     }
@@ -66,7 +66,7 @@ TEST(QB5105, Item0Lists)
         EXPECT_EQ(m.Main().GetItem0CurrentText(), "1.629 V");
     }
     {
-        RsRdMachine m("QB5105", WithCpu(10, "Sample"));
+        RsRdMachine m("QB5105", WithRsRdCpu(10, "Sample"));
         EXPECT_EQ(m.Main().GetItem0MaxIndex(), 0);
         EXPECT_EQ(m.Main().GetItem0OptionText(0), "1.395 V");
     }

@@ -9,7 +9,7 @@
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
-using rsrd_test::WithCpu;
+using rsrd_test::WithRsRdCpu;
 
 TEST(QB5106, IdentityAndFlags)
 {

@@ -9,7 +9,7 @@
 
 using amd_test::ExpectList;
 using rsrd_test::RsRdMachine;
-using rsrd_test::WithCpu;
+using rsrd_test::WithRsRdCpu;
 
 TEST(QB5120, IdentityAndFlags)
 {
@@ -44,7 +44,7 @@ TEST(QB5120, Item0GroupByProcessor)
                  {14, "", 107000, 139000},
                  {20, "Engineering Sample", 92000, 124000}};
     for (const auto& c : cases) {
-        RsRdMachine m("QB5120", WithCpu(c.vid, c.brand));
+        RsRdMachine m("QB5120", WithRsRdCpu(c.vid, c.brand));
         // The group's lists themselves: ItemRowsTest; here the group each processor picks.
         const amd::OptionList& list = m.Board().ItemList(0);
         EXPECT_EQ(list.values.front(), c.a) << c.vid;
@@ -55,7 +55,7 @@ TEST(QB5120, Item0GroupByProcessor)
 
 TEST(QB5120, Item0ReadSetAndVcore)
 {
-    RsRdMachine m("QB5120", WithCpu(20));
+    RsRdMachine m("QB5120", WithRsRdCpu(20));
     Mainboard& b = m.Main();
     // 111000 stands twice: code 0xC3 first.
     m.Reg(0x60, 0x02) = 0x4E;
@@ -82,7 +82,7 @@ TEST(QB5120, Item1Lists)
                  {13, "", 118900, 120500},
                  {20, "", 110000, 110200}};
     for (const auto& c : cases) {
-        RsRdMachine m("QB5120", WithCpu(c.vid, c.brand));
+        RsRdMachine m("QB5120", WithRsRdCpu(c.vid, c.brand));
         ExpectList(m.Board(), 1, {amd_test::Run{0x40, 0x40, c.at40, 0}, amd_test::Run{0x41, 0x50, c.from41, 300}});
         EXPECT_EQ(m.Main().GetItem1DefaultIndex(), 0);
     }

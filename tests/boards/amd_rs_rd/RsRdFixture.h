@@ -73,7 +73,7 @@ public:
 };
 
 // Prepares a machine whose processor runs at core VID vid (and brand, when given).
-inline RsRdMachine::Prepare WithCpu(int vid, const std::string& brand = "")
+inline RsRdMachine::Prepare WithRsRdCpu(int vid, const std::string& brand = "")
 {
     return [vid, brand](sim::Machine& machine, sim::AmdSb7xxMachine& parts) {
         amd_test::WithCpu(vid, brand)(machine, parts);

@@ -21,7 +21,7 @@
 namespace timing_test {
 namespace {
 
-constexpr int kUpperChecksum = 0x3E;
+constexpr int kUpperChecksumByte = 0x3E;
 
 class WispOnSimulatedBoard : public TimingPageTest {
 protected:
@@ -77,7 +77,7 @@ TEST_F(WispOnSimulatedBoard, ApplyReachesTheDacsAndTheBiosItems)
     EXPECT_EQ(m.Setting(36), 1);
     EXPECT_EQ(m.Setting(15), 9);
     EXPECT_TRUE(StandardChecksumHolds(m.parts.cmos->Bytes()));
-    EXPECT_TRUE(UpperChecksumHolds(m.parts.cmos->Bytes(), kUpperChecksum));
+    EXPECT_TRUE(UpperChecksumHolds(m.parts.cmos->Bytes(), kUpperChecksumByte));
     EXPECT_FALSE(frame::HardwareBusy().IsBusy());
 }
 
@@ -99,7 +99,7 @@ TEST_F(WispOnSimulatedBoard, LoadedTimingsLandInCmos)
              {13, 1}, {14, 8}, {15, 8}, {16, 8}, {17, 22}, {18, 70}, {19, 9}, {20, 5}, {21, 4}, {22, 5}, {23, 18}, {36, 1}})
         EXPECT_EQ(m.Setting(item), value) << item;
     EXPECT_TRUE(StandardChecksumHolds(m.parts.cmos->Bytes()));
-    EXPECT_TRUE(UpperChecksumHolds(m.parts.cmos->Bytes(), kUpperChecksum));
+    EXPECT_TRUE(UpperChecksumHolds(m.parts.cmos->Bytes(), kUpperChecksumByte));
 }
 
 // The whole program on a simulated QB5136 with the one-button mode off: the
