@@ -103,7 +103,7 @@ bool IsSwitch(const AutoCase& c, int id)
 
 // The offset layout (P55), the direct one (P45), X58 (Auto stored as 1), AMD,
 // and the one-button settings page's DRAM rows.
-const AutoCase kCases[] = {
+const AutoCase kAutoCases[] = {
     {"memory timing", "QB5136", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
     {"memory timing", "QB5103", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
     {"memory timing", "QB5134", &Show<CDDRTimmingDlg>, {1042, 1043}, 36, IntelLines(), 1041, 1298, 1701},
@@ -114,7 +114,7 @@ const AutoCase kCases[] = {
 
 TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
 {
-    for (const AutoCase& c : kCases) {
+    for (const AutoCase& c : kAutoCases) {
         SCOPED_TRACE(std::string(c.page) + " page on " + c.variant);
         TempFolder home(true);
         platform::ui::ScriptedHost host;
