@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include "../support/MachineVariants.h"
 #include "hw/spd/DDR2SPD.h"
 #include "platform/time/Clock.h"
+#include "sim/Machine.h"
 #include "sim/VirtualClock.h"
+#include "sim/chips/Rails.h"
 
 // Every simulated machine reads like a healthy board of its kind: each figure
 // the monitor, power-saving, MOSFET, over-clocking, memory-timing and CPU
@@ -418,11 +421,17 @@ bool Listed(const std::vector<BoardItems>& rows, const std::string& machine, int
     return false;
 }
 
+// The item that sets the core rail: item 0, but item 1 on QB5102 and
+// QB5102_2 (the core regulator at controller 0x60 register 2 of these MCP61
+// boards), whose item 0 is the DRAM voltage, a mirror of item 4 that their
+// monitor does not read.
+int CoreItem(const std::string& machine) { return StartsWith(machine, "QB5102") ? 1 : 0; }
+
 // The monitor page shows the core voltage and the current texts of items
 // 1-4: what it reads for item n's rail.
-double MonitorReading(Mainboard& board, int item)
+double MonitorReading(Mainboard& board, int item, int coreItem)
 {
-    if (item == 0) return board.GetMonitorVcore();
+    if (item == coreItem) return board.GetMonitorVcore();
     return Number(ItemCurrentText(board, item));
 }
 
@@ -430,50 +439,117 @@ double MonitorReading(Mainboard& board, int item)
 // thirds up the list.
 std::pair<int, int> TwoOptions(int max) { return {max / 3, 2 * max / 3}; }
 
-// Boards whose item 0 is not the core voltage: on QB5102 and QB5102_2 it is
-// the DRAM voltage (a mirror of item 4), and their monitor's core reading
-// follows the processor alone.
-const std::vector<BoardItems> kItem0NotTheCore = {{"QB5102", {0}}, {"QB5102_2", {0}}};
-
-// The core-voltage controllers whose tables the machines do not carry yet:
-// those of QB5121_1 (chosen by the processor and the board version), of
-// every QB5122 version, of QB5124 versions 1.0, 4.0 and 5.0 and of QB5133
-// version 2.0. Their monitor reads the processor's own core voltage.
-const std::vector<BoardItems> kCoreNotModelled = {
-    {"QB5121_1", {0}}, {"QB5122", {0}}, {"QB5124@1.0", {0}}, {"QB5124@4.0", {0}}, {"QB5124@5.0", {0}},
-    {"QB5133@2.0", {0}},
-};
-
 // Setting an item the monitor shows to two options in turn: its reading
-// follows the rail's setting. An absolute option ("1.400 V") is read within
-// an ADC step and the load's drop; an offset ("+0.028 V" over the CPU's own
-// voltage) moves the reading by its own difference within an ADC step.
+// follows the rail's setting, and so does the CPU voltage of a board's power
+// meter, which measures the core rail too. An absolute option ("1.400 V") is
+// read within an ADC step and the load's drop; an offset ("+0.028 V" over the
+// CPU's own voltage) moves the reading by its own difference within an ADC step.
 TEST_P(PlausibleFigures, MonitorReadsTheRailsTheItemsSet)
 {
     Mainboard& board = Board();
     const std::string machine = GetParam();
+    const int coreItem = CoreItem(machine);
     for (int item = 0; item <= 4; ++item) {
         const int max = ItemMaxIndex(board, item);
-        if (max <= 0 || Listed(kItem0NotTheCore, machine, item) || Listed(kCoreNotModelled, machine, item)) continue;
+        if (max <= 0) continue;
         // An item the board does not read back (its text reads 0) is not on the monitor.
-        if (item > 0 && Number(ItemCurrentText(board, item)) == 0.0) continue;
+        if (item != coreItem && Number(ItemCurrentText(board, item)) == 0.0) continue;
         const auto [first, second] = TwoOptions(max);
         const std::string firstText = ItemOptionText(board, item, first);
         const std::string secondText = ItemOptionText(board, item, second);
         if (firstText.find('V') == std::string::npos) continue;  // a clock, not a rail
         SetItem(board, item, first);
-        const double firstReading = MonitorReading(board, item);
+        const double firstReading = MonitorReading(board, item, coreItem);
+        const double firstMeter = board.GetCpuVoltage();
         SetItem(board, item, second);
-        const double secondReading = MonitorReading(board, item);
+        const double secondReading = MonitorReading(board, item, coreItem);
+        const double secondMeter = board.GetCpuVoltage();
         SetItem(board, item, ItemDefaultIndex(board, item));
         const std::string what = "item " + std::to_string(item) + " at " + firstText + ", then " + secondText;
-        EXPECT_NEAR(secondReading - firstReading, Number(secondText) - Number(firstText), kAdcStepVolts + kTextRounding)
-            << what << ": the monitor reads " << firstReading << " V, then " << secondReading << " V";
-        if (firstText.find('+') != std::string::npos) continue;
-        for (const auto& [text, reading] : {std::pair{firstText, firstReading}, std::pair{secondText, secondReading}})
-            EXPECT_NEAR(reading, Number(text), kAdcStepVolts + kDroopVolts + kTextRounding)
-                << what << ": set to " << text << ", the monitor reads " << reading << " V";
+        std::vector<std::pair<const char*, std::pair<double, double>>> readings = {
+            {"the monitor", {firstReading, secondReading}}};
+        // A board without a power meter reads 0 V.
+        if (item == coreItem && (firstMeter != 0.0 || secondMeter != 0.0))
+            readings.push_back({"the power meter", {firstMeter, secondMeter}});
+        for (const auto& [who, pair] : readings) {
+            const auto [one, two] = pair;
+            EXPECT_NEAR(two - one, Number(secondText) - Number(firstText), kAdcStepVolts + kTextRounding)
+                << what << ": " << who << " reads " << one << " V, then " << two << " V";
+            if (firstText.find('+') != std::string::npos) continue;
+            for (const auto& [text, reading] : {std::pair{firstText, one}, std::pair{secondText, two}})
+                EXPECT_NEAR(reading, Number(text), kAdcStepVolts + kDroopVolts + kTextRounding)
+                    << what << ": set to " << text << ", " << who << " reads " << reading << " V";
+        }
     }
+}
+
+// The boards whose core-voltage table is laid out around the processor's own
+// voltage: their regulator follows the processor the machine carries. The
+// processor's voltage code (bits 19-9 of its COFVID status and of P-state 0;
+// the VID is its low 7 bits) and signature are set before the board is
+// built; with item 0 at the option named (-1: as the machine powers on), the
+// board shows the core voltage its table gives that processor, and the
+// monitor, and a power meter that measures the core, read it 3 mV lower at
+// the sense point within half an ADC step.
+struct ProcessorCase {
+    const char* variable;
+    int code;
+    std::uint32_t signature;  // the low 12 bits of CPUID leaf 1 (0: the machine's own)
+    int option;
+    double volts;
+};
+const ProcessorCase kProcessorCases[] = {
+    // QB5121_1: the processor's base, 15 mV higher on board version 1 (".1").
+    {"QB5121_1", 24, 0, -1, 1.250},       {"QB5121_1", 18, 0, -1, 1.325},       {"QB5121_1@1.0", 24, 0xF53, -1, 1.385},
+    {"QB5121_1@1.0", 24, 0xF63, -1, 1.335}, {"QB5121_1@1.2", 44, 0, -1, 1.335}, {"QB5121_1@1.0", 18, 0, -1, 1.310},
+    {"QB5121_1@1.0", 10, 0, -1, 1.260},   {"QB5121_1@1.0", 14, 0, -1, 1.260},   {"QB5121_1@1.0", 12, 0, -1, 1.185},
+    {"QB5121_1@1.0", 140, 0, -1, 1.185},  {"QB5121_1@1.0", 156, 0, -1, 1.185},  {"QB5121_1@1.2", 544, 0, -1, 1.185},
+    {"QB5121_1@1.0", 30, 0, -1, 1.160},   {"QB5121_1@1.0", 32, 0, -1, 1.135},   {"QB5121_1@1.0", 432, 0, -1, 1.135},
+    {"QB5121_1@1.0", 24, 0, -1, 1.235},
+    // QB5122 version 5 by the processor's group (code 0x80); version 3 from
+    // 352 mV under 1.376 V less 12.5 mV a VID step (code 0xD0); the others
+    // 1 mV over the VID voltage (code 0x02).
+    {"QB5122@5.0", 13, 0, -1, 1.193},     {"QB5122@5.0", 24, 0, -1, 1.068},     {"QB5122@5.0", 33, 0, -1, 1.133},
+    {"QB5122@3.0", 12, 0, 0, 0.874},      {"QB5122", 20, 0, 17, 1.301},
+    // QB5120_1: 20 mV over the VID voltage.
+    {"QB5120_1", 18, 0, -1, 1.345},
+    // The VID voltage; QB5106 and QB5124 take 1.350 V as 1.380 V, QB5133 as
+    // 1.378 V (its code 0xD0 300 mV under).
+    {"QB5129", 20, 0, -1, 1.300},         {"QB5129_3", 28, 0, -1, 1.200},       {"QB5130", 20, 0, -1, 1.300},
+    {"QB5124@4.0", 16, 0, -1, 1.380},     {"QB5124", 20, 0, -1, 1.300},         {"QB5106", 16, 0, -1, 1.380},
+    {"QB5133@2.0", 16, 0, 0, 1.078},      {"QB5133", 20, 0, 0, 1.000},
+};
+
+void SetProcessor(const ProcessorCase& c, sim::Machine& machine)
+{
+    for (std::uint32_t msr : {0xC0010071u, 0xC0010064u}) {
+        std::uint64_t value = 0;
+        if (!machine.PeekMsr(msr, value)) continue;
+        value = (value & ~(std::uint64_t{0x7FF} << 9)) | static_cast<std::uint64_t>(c.code) << 9;
+        machine.SetMsr(msr, value, false);
+    }
+    std::array<std::uint32_t, 4> leaf1{};
+    if (c.signature != 0 && machine.Cpuid(1, leaf1)) {
+        leaf1[0] = (leaf1[0] & ~0xFFFu) | c.signature;
+        machine.SetCpuid(1, leaf1);
+    }
+}
+
+TEST(CoreRail, FollowsTheProcessorTheMachineCarries)
+{
+    sim::VirtualClock clock;
+    platform::ScopedClock clockScope{clock};
+    boards_test::ForEachSelectedMachine(kProcessorCases, SetProcessor, [](const ProcessorCase& c, Mainboard& board) {
+        SCOPED_TRACE(std::string(c.variable) + " with code " + std::to_string(c.code));
+        if (c.option >= 0) SetItem(board, 0, c.option);
+        EXPECT_NEAR(Number(ItemCurrentText(board, 0)), c.volts, kTextRounding) << "the board's item 0";
+        EXPECT_NEAR(board.GetMonitorVcore(), c.volts - sim::kCoreDroopVolts, kAdcStepVolts / 2 + 1e-6)
+            << "the monitor";
+        const double meter = board.GetCpuVoltage();
+        if (meter != 0.0) {
+            EXPECT_NEAR(meter, c.volts - sim::kCoreDroopVolts, kAdcStepVolts / 2 + 1e-6) << "the power meter";
+        }
+    });
 }
 
 // The settings named when the monitor was found not to follow: the core

@@ -16,11 +16,13 @@
 namespace boards_test {
 
 // For each case, selects the simulated machine its TUNEWRIGHT_MACHINE text
-// (case.variable, "<class>[@version]") names, builds the board through the
-// factory and hands it to check(case, board). The simulated CMOS persists under
-// the program's folder, so the whole run keeps it in a scratch one.
-template <class Case, std::size_t N, class Check>
-void ForEachSelectedMachine(const Case (&cases)[N], Check check)
+// (case.variable, "<class>[@version]") names, lets prepare(case, machine)
+// change the machine (its processor, say) before the board is built, builds
+// the board through the factory and hands it to check(case, board). The
+// simulated CMOS persists under the program's folder, so the whole run keeps
+// it in a scratch one.
+template <class Case, std::size_t N, class Prepare, class Check>
+void ForEachSelectedMachine(const Case (&cases)[N], Prepare prepare, Check check)
 {
     char folder[] = "/tmp/tw-machine-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -30,6 +32,7 @@ void ForEachSelectedMachine(const Case (&cases)[N], Check check)
         auto selection = machine::SelectMachine(machine::ParseMachineVariable(c.variable), error);
         EXPECT_TRUE(selection) << c.variable << ": " << error;
         if (!selection) break;
+        prepare(c, *selection->SimulatedMachine());
         board::BoardHolder holder;
         SystemInfo info;
         const bool built = board::CreateMainboard(holder, info.GetBaseboardProduct(), info.GetBaseboardVersion(),
@@ -41,6 +44,13 @@ void ForEachSelectedMachine(const Case (&cases)[N], Check check)
     }
     unsetenv("TUNEWRIGHT_HOME");
     std::filesystem::remove_all(folder);
+}
+
+// The same on the machines as they power on.
+template <class Case, std::size_t N, class Check>
+void ForEachSelectedMachine(const Case (&cases)[N], Check check)
+{
+    ForEachSelectedMachine(cases, [](const Case&, sim::Machine&) {}, check);
 }
 
 // A test per machine: SetUp selects the simulated machine its parameter

@@ -37,6 +37,14 @@ double LawVolts(const ChannelLaw& law, int code);
 
 // A chip register holding a code of law (a voltage chip's or DAC's channel).
 RailOutput CodeRegisterRail(std::shared_ptr<RegisterFileDevice> chip, std::uint8_t reg, ChannelLaw law);
+// A law that follows what can change while the machine runs: a board's table
+// laid out around the processor's own voltage code is worked out anew from
+// the processor at every reading.
+using LawNow = std::function<ChannelLaw()>;
+// The law of a board whose table does not follow the processor.
+LawNow SteadyLaw(ChannelLaw law);
+// A chip register holding a code of the law that law() gives at each reading.
+RailOutput CodeRegisterRail(std::shared_ptr<RegisterFileDevice> chip, std::uint8_t reg, LawNow law);
 // Part of a register: the code in bits shift .. shift + width - 1.
 RailOutput CodeFieldRail(std::shared_ptr<RegisterFileDevice> chip, std::uint8_t reg, int shift, int width,
                          ChannelLaw law);
@@ -49,6 +57,9 @@ struct MonitorInput {
 };
 // The reading of an ADC with stepVolts steps and a full scale of maxCount.
 std::uint8_t AdcCount(const MonitorInput& input, double stepVolts, int maxCount = 255);
+// A measurement register of an SMBus monitor chip that converts input from
+// now on, in stepVolts steps (what the register was set to no longer counts).
+void MeasureRail(RegisterFileDevice& chip, std::uint8_t reg, MonitorInput input, double stepVolts);
 
 // The drop of the CPU core rail between regulator and sense point under the
 // light load of a desktop (the load line of these regulators: a few mV).

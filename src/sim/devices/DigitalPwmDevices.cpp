@@ -41,8 +41,7 @@ PowerMonitorDevice::PowerMonitorDevice()
 
 void PowerMonitorDevice::MeasureCore(RailOutput core)
 {
-    const MonitorInput input{std::move(core), 1.0, kCoreDroopVolts};
-    OnRead(0x02, [input](std::uint8_t, std::uint8_t) { return AdcCount(input, 0.008); });
+    MeasureRail(*this, 0x02, {std::move(core), 1.0, kCoreDroopVolts}, 0.008);
 }
 
 RailAdcDevice::RailAdcDevice()

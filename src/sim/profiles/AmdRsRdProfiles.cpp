@@ -41,7 +41,7 @@ std::vector<VoltageController> Rd890Controllers()
             {0x24, {{0x01, 0x00}}},
             {0x22, {{0x03, 0x00}}},
             {0x40, {{0x19, 0x40}}},
-            {0xB4, {{0x01, 22}, {0x02, 150}, {0x03, 250}, {0x04, 12}}},
+            {0xB4, {{0x01, 22}, {0x03, 250}, {0x04, 12}}},
             {0x5A, {{0x20, 20}, {0x21, 30}, {0x22, 40}}}};
 }
 
@@ -87,8 +87,9 @@ const std::vector<RsRdRow>& Rows()
           {0x22, {{0x03, 0x00}}}},
          {0x01, 0, 0, 0, 0, 0x04, 0, 0}, {200, 0, 200}, {}},
         // The RD890 boards: the power monitor at 0xB4 (CPU 22 counts, 10.5 A
-        // at 1.200 V; 12.000 V in at 12 counts, 1.25 A: 84 % efficient) and
-        // the rail ADC at 0x5A; the CPU phases at 0x40/0x19.
+        // at the core's 1.248 V, which register 2 measures; 12.000 V in at 12
+        // counts, 1.25 A: 87.5 % efficient) and the rail ADC at 0x5A; the CPU
+        // phases at 0x40/0x19.
         // Their rails: 3.3 V halved on 0x20, 5 V through 47k/200k on 0x23, 12 V
         // through 20k/200k on 0x24.
         {"QB5129", "1.0", Rd890Controllers(), {0x01, 0, 0, 0, 0, 0, 0, 0}, {200, 0, 200},
@@ -160,7 +161,7 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
         monitor[0x23] = lowDivider ? 106 : 119;
     }
     for (const auto& [reg, value] : monitor) superIo.Monitor(reg) = value;
-    WireAmdCoreRail(boardClass, versionText, built);
+    WireAmdCoreRail(machine, boardClass, versionText.empty() ? row->version : versionText, built);
     std::uint8_t lowBits = 0;
     for (int n = 0; n < 3; ++n) {
         const int level = row->levels[static_cast<std::size_t>(n)];

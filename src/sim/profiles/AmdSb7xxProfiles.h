@@ -88,9 +88,12 @@ bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const
                           AmdSb7xxMachine* parts = nullptr);
 
 // Wires the monitor's core-voltage input (Super I/O 0x21) of a built AMD
-// machine to the voltage device that sets the core rail on its board, where
-// the board's table of that device is known (see AmdSb7xxProfiles.cpp).
-void WireAmdCoreRail(const std::string& boardClass, const std::string& versionText, AmdSb7xxMachine& built);
+// machine, and the CPU voltage of its power monitor where it has one, to the
+// voltage device that sets the core rail on its board, through the board's
+// table of that device for the board version its baseboard version text
+// (versionText, not empty) names and the processor the machine carries.
+void WireAmdCoreRail(Machine& machine, const std::string& boardClass, const std::string& versionText,
+                     AmdSb7xxMachine& built);
 
 // COFVID status of a processor running FID fid, DID did at core VID vid and
 // north-bridge VID nbVid.

@@ -1,6 +1,8 @@
 #include "sim/profiles/NvidiaProfiles.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "sim/bios/BiosImages.h"
@@ -71,20 +73,33 @@ const std::vector<NvidiaBoardRow>& Rows()
 
 // Where a board's core rail is set: the voltage controller, its register
 // and what each code puts out through the board's feedback (the boards'
-// tables of the controller, for the processor these machines carry).
+// tables of the controller), for the processor the machine carries now.
 struct CoreRail {
     std::uint8_t controller;
     std::uint8_t reg;
-    ChannelLaw law;
+    LawNow law;
 };
 
-const std::map<std::string, CoreRail>& CoreRails()
+// The digit after the version text's first point; fallback when there is none.
+int MinorDigit(const std::string& version, int fallback)
+{
+    const std::size_t point = version.find('.');
+    if (point == std::string::npos || point + 1 >= version.size()) return fallback;
+    const char digit = version[point + 1];
+    return digit >= '0' && digit <= '9' ? digit - '0' : fallback;
+}
+
+const std::map<std::string, CoreRail>& FixedCoreRails()
 {
     // QB5123 and QB5123_2: controller 0x60 register 2, codes 0xD0-0xC3 from
     // 0.915 V up in 20 mV steps, 80-65 from 1.195 V up by 2.5 mV a code, 0-62
     // from 1.235 V up by 0.5 mV a code, 132-191 from 1.275 V up in 10 mV steps.
     const ChannelLaw mcp61 = {{{0xC3, 0xD0, 1.175, -0.020}, {65, 80, 1.2325, -0.0025}, {0, 63, 1.235, 0.0005},
                                {132, 191, 1.275, 0.010}}, 1.235};
+    // QB5102 and QB5102_2 (their item 1): the same controller, codes
+    // 0xD0-0xC3 from 0.880 V up in 20 mV steps, 0x80-0xBF from 1.200 V up in
+    // 10 mV steps.
+    const ChannelLaw mcp61Item1 = {{{0xC3, 0xD0, 1.140, -0.020}, {0x80, 0xBF, 1.200, 0.010}}, 1.200};
     // QB5121 and QB5121_2: controller 0x20 register 2, codes 0x50-0x40 from
     // 1.1708 V to 1.210 V, 0x02-0x3E from 1.211 V to 1.240 V (0x00 reads as 0x40).
     const ChannelLaw mcp68 = {{{0x40, 0x50, 1.210, -0.00245}, {0x02, 0x3E, 1.211, 0.029 / 60}}, 1.210};
@@ -96,10 +111,60 @@ const std::map<std::string, CoreRail>& CoreRails()
     const ChannelLaw mcp72 = {{{0xC3, 0xD0, 1.190, -0.020}, {0x41, 0x50, 1.2475, -0.0025}, {0x00, 0x3F, 1.250, 0.0005},
                                {0x84, 0xBF, 1.290, 0.010}}, 1.250};
     static const std::map<std::string, CoreRail> rails = {
-        {"QB5123", {0x60, 2, mcp61}}, {"QB5123_2", {0x60, 2, mcp61}}, {"QB5121", {0x20, 2, mcp68}},
-        {"QB5121_2", {0x20, 2, mcp68Variant}}, {"QB5108", {0x60, 1, mcp72}},
+        {"QB5123", {0x60, 2, SteadyLaw(mcp61)}},          {"QB5123_2", {0x60, 2, SteadyLaw(mcp61)}},
+        {"QB5102", {0x60, 2, SteadyLaw(mcp61Item1)}},     {"QB5102_2", {0x60, 2, SteadyLaw(mcp61Item1)}},
+        {"QB5121", {0x20, 2, SteadyLaw(mcp68)}},          {"QB5121_2", {0x20, 2, SteadyLaw(mcp68Variant)}},
+        {"QB5108", {0x60, 1, SteadyLaw(mcp72)}},
     };
     return rails;
+}
+
+// QB5121_1's core voltage at code 0x40: the processor's, by its signature
+// (the low 12 bits of CPUID leaf 1) and the voltage code it runs at (bits
+// 19-9 of MSR 0xC0010071, 0 where it cannot be read), 15 mV higher on board
+// version 1.
+double Qb5121_1Base(const Machine& machine, int boardVersion)
+{
+    std::uint64_t cofvid = 0;
+    if (!machine.PeekMsr(0xC0010071, cofvid)) cofvid = 0;
+    const int code = static_cast<int>(cofvid >> 9 & 0x7FF);
+    std::array<std::uint32_t, 4> leaf1{};
+    const std::uint32_t signature = machine.Cpuid(1, leaf1) ? leaf1[0] & 0xFFF : 0;
+    double base = 1.235;
+    if (signature == 0xF53) base = 1.385;
+    else if (signature == 0xF63 || code == 44) base = 1.335;
+    else if (code == 18) base = 1.310;
+    else if (code == 10 || code == 14) base = 1.260;
+    else if (code == 12 || code == 140 || code == 156 || code == 544) base = 1.185;
+    else if (code == 30) base = 1.160;
+    else if (code == 32 || code == 432) base = 1.135;
+    return boardVersion == 1 ? base + 0.015 : base;
+}
+
+// The core rail of a board as built, for the board version its straps give
+// and the processor it carries; none where the board's table is not known.
+std::optional<CoreRail> FindCoreRail(const std::string& boardClass, const std::string& version, const Machine& machine)
+{
+    if (const auto fixed = FixedCoreRails().find(boardClass); fixed != FixedCoreRails().end())
+        return fixed->second;
+    if (boardClass == "QB5121_1") {
+        // Board version 1 (its straps) sets the core on controller 0x60, the
+        // others on 0x20, register 2: codes 0xD0-0xC3 from b - 320 mV up in
+        // 20 mV steps, 0x50-0x40 from b - 40 mV up in 2.5 mV steps, 0x02-0x3F
+        // from b + 1 mV up by about 0.48 mV a code, 0x84-0xBF from b + 40 mV up
+        // in 10 mV steps (0x00 is b).
+        const int minor = MinorDigit(version, 1);
+        const int boardVersion = minor == 1 || minor == 2 ? minor : 0;
+        // The rail is read through chips the machine owns: it never outlives it.
+    const Machine* cpu = &machine;
+        return CoreRail{static_cast<std::uint8_t>(boardVersion == 1 ? 0x60 : 0x20), 2, [cpu, boardVersion] {
+                            const double b = Qb5121_1Base(*cpu, boardVersion);
+                            return ChannelLaw{{{0xC3, 0xD0, b - 0.060, -0.020}, {0x40, 0x50, b, -0.0025},
+                                               {0x02, 0x3F, b + 0.001, 0.029 / 60}, {0x84, 0xBF, b + 0.040, 0.010}},
+                                              b};
+                        }};
+    }
+    return std::nullopt;
 }
 
 const NvidiaBoardRow* FindRow(const std::string& boardClass)
@@ -107,15 +172,6 @@ const NvidiaBoardRow* FindRow(const std::string& boardClass)
     for (const NvidiaBoardRow& row : Rows())
         if (boardClass == row.boardClass) return &row;
     return nullptr;
-}
-
-// The digit after the version text's first point; fallback when there is none.
-int MinorDigit(const std::string& version, int fallback)
-{
-    const std::size_t point = version.find('.');
-    if (point == std::string::npos || point + 1 >= version.size()) return fallback;
-    const char digit = version[point + 1];
-    return digit >= '0' && digit <= '9' ? digit - '0' : fallback;
 }
 
 CmosImage InitialCmos()
@@ -225,9 +281,8 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
 
     built.superIo = AttachF71889(machine, SuperIoSetup(*row, version));
     // Input 0x21 senses the core rail the board's voltage controller sets.
-    if (const auto rail = CoreRails().find(boardClass); rail != CoreRails().end())
-        built.superIo->WireInput(0x21, {CodeRegisterRail(built.controllers.at(rail->second.controller), rail->second.reg,
-                                                         rail->second.law),
+    if (const std::optional<CoreRail> rail = FindCoreRail(boardClass, version, machine))
+        built.superIo->WireInput(0x21, {CodeRegisterRail(built.controllers.at(rail->controller), rail->reg, rail->law),
                                         1.0, kCoreDroopVolts});
     built.superIo->SetFanCount(0, 0x05DC);  // 1000 rpm
     built.superIo->SetFanCount(1, 0x03E8);  // 1500 rpm

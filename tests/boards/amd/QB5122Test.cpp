@@ -335,15 +335,19 @@ TEST(QB5122, MonitorFansAndSwitches)
         const char* version;
         const char* fiveVolts;
         float twelveVolts;
+        float vcore;
         int fan1;
         int fan2;
     };
+    // The core at the regulator's power-on output for the VID-24 processor
+    // (version 5: code 0x80, 1.068 V; version 3: code 0x00, 1.226 V; the
+    // others its VID voltage, 1.250 V), read 3 mV lower in 8 mV steps.
     const Case cases[] = {
-        {"5.0", "5.255", 11.0f, 1500, 0},
-        {"3.0", "5.700", 11.05f, 1500, 0},
-        {"4.0", "5.700", 11.05f, 1500, 0},
+        {"5.0", "5.255", 11.0f, 1.064f, 1500, 0},
+        {"3.0", "5.700", 11.05f, 1.224f, 1500, 0},
+        {"4.0", "5.700", 11.05f, 1.248f, 1500, 0},
         // "1." boards count system fan 1 on 0xC0 and fan 2 on 0xB0.
-        {"1.0", "5.700", 11.05f, 0, 1500},
+        {"1.0", "5.700", 11.05f, 1.248f, 0, 1500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -353,7 +357,7 @@ TEST(QB5122, MonitorFansAndSwitches)
         m.parts.superIo->Monitor(0x23) = 125;
         EXPECT_EQ(board::Format("%2.3f", b.GetMonitor5V()), c.fiveVolts);
         EXPECT_FLOAT_EQ(b.GetMonitor12V(), c.twelveVolts);
-        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), 1.2f);
+        EXPECT_FLOAT_EQ(b.GetMonitorVcore(), c.vcore);
         EXPECT_EQ(b.GetCpuTemperature(), 40);
         EXPECT_EQ(b.GetSystemFan1Speed(), c.fan1);
         EXPECT_EQ(b.GetSystemFan2Speed(), c.fan2);

@@ -197,15 +197,16 @@ TEST(Rd890Boards, PowerMonitorAndRailAdc)
 {
     RsRdMachine m("QB5129");
     Mainboard& b = m.Main();
-    // Registers 1-4: 22, 150, 250, 48.
+    // Registers 1, 3 and 4: 22, 250, 48; register 2 the core rail, 1.250 V
+    // (the VID-24 processor's) less 3 mV at the sense point: 156 counts.
     m.Reg(0xB4, 0x04) = 48;
     const double cpuAmps = (22 * 8 - 48) * 0.2 * 4 / 12 / 0.81;
     const double inputAmps = 48 * 8 * 0.43 / 20 / 1.65;
     EXPECT_NEAR(b.GetCpuCurrent(), cpuAmps, 1e-9);
-    EXPECT_NEAR(b.GetCpuVoltage(), 1.2, 1e-9);
+    EXPECT_NEAR(b.GetCpuVoltage(), 1.248, 1e-9);
     EXPECT_NEAR(b.GetInputVoltage(), 12.0, 1e-9);
     EXPECT_NEAR(b.GetInputCurrent(), inputAmps, 1e-9);
-    const double efficiency = cpuAmps * 1.2 / (12.0 * inputAmps) * 100;
+    const double efficiency = cpuAmps * 1.248 / (12.0 * inputAmps) * 100;
     EXPECT_NEAR(b.GetEfficiency(), efficiency, 1e-9);
     EXPECT_EQ(b.GetPowerSavingPercent(), 0.0) << "no reference curve, no saving";
     // The power text shows the input power.
