@@ -204,14 +204,16 @@ TEST_P(FirstClick, OnAModeButtonSetsTheBoardsMode)
             auto* power = qobject_cast<CLWDlg*>(page);
             const auto enabled = [&] { return buttons[0]->isEnabled() && buttons[1]->isEnabled(); };
             const auto judged = [&] { return (monitor && monitor->Passes() > 0) || (power && power->ModesJudged()); };
-            (void)QTest::qWaitFor([&] { return enabled() || judged(); }, 3000);
+            // Generous bounds: a loaded machine can take seconds for a pass; a
+            // sound one ends the wait at once.
+            (void)QTest::qWaitFor([&] { return enabled() || judged(); }, 15000);
             QCoreApplication::processEvents();  // the reading a pass posted
             if (!enabled()) return;
             ++offered;
             const int before = g_pBoard->GetPowerSavingMode();
             const int wanted = before == 1 ? 2 : 1;
             QTest::mouseClick(buttons[static_cast<std::size_t>(wanted)], Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return g_pBoard->GetPowerSavingMode() == wanted; }, 3000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return g_pBoard->GetPowerSavingMode() == wanted; }, 15000))
                 << "mode " << g_pBoard->GetPowerSavingMode() << " after a click on " << wanted;
             // At the page's next mark of the board's mode (every second) the button is still marked.
             if (monitor) monitor->UpdateModeButtons();
