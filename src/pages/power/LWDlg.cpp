@@ -567,6 +567,8 @@ void CLWDlg::OnMode(int mode)
         m_modes.ShowMode(mode);
         for (std::size_t row = 0; row < 4; ++row)
             m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
+        // The monitor's and this page's workers read what these set.
+        frame::HardwareTurn turn(kSetUpWaitMs);
         g_pBoard->SetPowerSavingMode(mode);
         g_pBoard->ApplyPowerSavingMode();
     }
@@ -579,6 +581,7 @@ void CLWDlg::OnApply()
     // no settings of this board.
     if (!m_bControlsReady) return;
     Mainboard& board = *g_pBoard;
+    frame::HardwareTurn turn(kSetUpWaitMs);
     using Setter = void (Mainboard::*)(int);
     static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
                                            &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,

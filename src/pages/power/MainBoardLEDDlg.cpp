@@ -464,9 +464,13 @@ void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDD
 void CMainBoardLEDDlg::OnQuickpadSwitch()
 {
     Mainboard* board = g_pBoard;
-    board->SetQuickpadSwitch(board->GetQuickpadSwitch() == 0);
     LedView view;
-    ShowQuickpadState(view);
+    {
+        // The page's workers read the switches too.
+        frame::HardwareTurn turn(kSetUpWaitMs);
+        board->SetQuickpadSwitch(board->GetQuickpadSwitch() == 0);
+        ShowQuickpadState(view);
+    }
     ApplyView(view);
 }
 
