@@ -14,6 +14,10 @@
 // Text colours for what the pages mark, chosen to stand out from the skins'
 // dark backgrounds by at least 4.5:1: a value outside its recommended window
 // or an alarm, and a figure the board does not measure.
+// The skins' text colours: values light cyan, titles green, captions white.
+inline constexpr COLORREF kSkinCyan = RGB(128, 255, 255);
+inline constexpr COLORREF kSkinGreen = RGB(0, 255, 0);
+inline constexpr COLORREF kSkinWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kWarningTextColor = RGB(255, 112, 112);
 inline constexpr COLORREF kUnavailableTextColor = RGB(170, 170, 170);
 

@@ -19,9 +19,9 @@ class SystemInfo;
 namespace info_page {
 
 // Values light cyan; section titles bold green; captions white.
-inline constexpr COLORREF kValueColor = RGB(128, 255, 255);
-inline constexpr COLORREF kTitleColor = RGB(0, 255, 0);
-inline constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
+inline constexpr COLORREF kValueColor = kSkinCyan;
+inline constexpr COLORREF kTitleColor = kSkinGreen;
+inline constexpr COLORREF kCaptionColor = kSkinWhite;
 
 inline constexpr const char* kPageBackground = "Image\\Default\\Image.bmp";
 

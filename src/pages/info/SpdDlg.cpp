@@ -15,7 +15,7 @@ namespace {
 
 enum : int {
     IDC_NEXT_DIMM = 1012,
-    IDC_SLOT = 1101,
+    IDC_SLOT_NAME = 1101,
     IDC_MODULE_SIZE = 1102,
     IDC_PART_NUMBER = 1103,
     IDC_MAX_BANDWIDTH = 1104,
@@ -68,7 +68,7 @@ CSPDDlg::CSPDDlg(QWidget* parent) : TStackedPage(IDD, parent)
     m_statics.Create(*this, {
         {1099, 8, 4, 200, 11, "Memory Slot Selection"},
         {1129, 16, 18, 62, 10, "Slot"},
-        {IDC_SLOT, 80, 18, 50, 10, ""},
+        {IDC_SLOT_NAME, 80, 18, 50, 10, ""},
         {1123, 16, 32, 62, 10, "Module Size"},
         {IDC_MODULE_SIZE, 80, 32, 200, 10, ""},
         {1126, 16, 44, 62, 10, "Part Number"},
@@ -165,7 +165,7 @@ void CSPDDlg::ScanDimms()
 
     m_nDimmIndex = 0;
     if (!m_vecDimm.empty()) ShowRecord(m_vecDimm.front());
-    m_statics.SetColor({IDC_SLOT, IDC_MODULE_SIZE, IDC_PART_NUMBER, IDC_MAX_BANDWIDTH, IDC_SERIAL_NUMBER,
+    m_statics.SetColor({IDC_SLOT_NAME, IDC_MODULE_SIZE, IDC_PART_NUMBER, IDC_MAX_BANDWIDTH, IDC_SERIAL_NUMBER,
                         IDC_MANUFACTURER, IDC_WEEK_YEAR},
                        kValueColor);
     info_page::SetNarrowSkin(*m_pNextButton);
@@ -173,7 +173,7 @@ void CSPDDlg::ScanDimms()
 
 void CSPDDlg::ShowRecord(const SPD& record)
 {
-    m_statics.SetText(IDC_SLOT, record.m_strSlot);
+    m_statics.SetText(IDC_SLOT_NAME, record.m_strSlot);
     m_statics.SetText(IDC_MODULE_SIZE, record.m_strModuleSize);
     m_statics.SetText(IDC_PART_NUMBER, record.m_strPartNumber);
     m_statics.SetText(IDC_MAX_BANDWIDTH, record.m_strMaxBandwidth);

@@ -19,7 +19,7 @@ namespace {
 enum : int {
     IDC_TOGGLE_LAN = 1013,
     IDC_SPARE = 1012,
-    IDC_MODEL = 1102,
+    IDC_BOARD_MODEL = 1102,
     IDC_CHIPSET = 1103,
     IDC_SOUTHBRIDGE = 1105,
     IDC_SIO_VENDOR = 1107,
@@ -36,7 +36,7 @@ enum : int {
     IDC_AUDIO_DRIVER = 1118,
     IDC_BOARD_VERSION = 1119,
     IDC_REV_CAPTION = 1122,
-    IDC_REVISION = 1127,
+    IDC_CHIPSET_REVISION = 1127,
     IDC_SOUTHBRIDGE_CAPTION = 1086,
 };
 
@@ -71,11 +71,11 @@ CSYSTEMDlg::CSYSTEMDlg(QWidget* parent) : TStackedPage(IDD, parent)
     m_statics.Create(*this, {
         {1099, 8, 4, 150, 11, "Mainboard"},
         {1084, 16, 18, 58, 10, "Model"},
-        {IDC_MODEL, 76, 18, 92, 10, ""},
+        {IDC_BOARD_MODEL, 76, 18, 92, 10, ""},
         {1085, 16, 30, 58, 10, "Chipset"},
         {IDC_CHIPSET, 76, 30, 54, 10, ""},
         {IDC_REV_CAPTION, 132, 30, 18, 10, "Rev."},
-        {IDC_REVISION, 152, 30, 16, 10, ""},
+        {IDC_CHIPSET_REVISION, 152, 30, 16, 10, ""},
         {IDC_SOUTHBRIDGE_CAPTION, 16, 42, 58, 10, "Southbridge"},
         {IDC_SOUTHBRIDGE, 76, 42, 92, 10, ""},
         {1087, 16, 54, 58, 10, "SuperIO"},
@@ -157,7 +157,7 @@ void CSYSTEMDlg::FillSystemInfo()
 
     const std::string chipset = board::Format("%s  %s", board->GetInfoString(0), board->GetInfoString(2));
     const std::string southBridge = board::Format("%s  %s", board->GetInfoString(3), board->GetInfoString(4));
-    m_statics.SetText(IDC_MODEL, wmi.GetBaseboardProduct());
+    m_statics.SetText(IDC_BOARD_MODEL, wmi.GetBaseboardProduct());
     m_statics.SetText(IDC_CHIPSET, chipset);
     m_statics.SetText(IDC_SOUTHBRIDGE, southBridge);
     m_statics.SetText(IDC_SIO_VENDOR, board->GetInfoString(5));
@@ -167,14 +167,14 @@ void CSYSTEMDlg::FillSystemInfo()
     // The host bridge's revision.
     if (HardwareIo* io = DriverClient()) {
         auto pci = std::make_unique<PciDeviceInfo>(io);
-        m_statics.SetText(IDC_REVISION, pci->GetRevisionText(0, 0, 0));
+        m_statics.SetText(IDC_CHIPSET_REVISION, pci->GetRevisionText(0, 0, 0));
     }
     if (!board->GetInfoString(37).empty()) {
-        m_statics.Hide(IDC_REVISION);
+        m_statics.Hide(IDC_CHIPSET_REVISION);
         m_statics.Hide(IDC_REV_CAPTION);
     }
-    m_statics.SetColor({IDC_MODEL, IDC_CHIPSET, IDC_SOUTHBRIDGE, IDC_SIO_VENDOR, IDC_SIO_CHIP, IDC_BOARD_VERSION,
-                        IDC_REVISION},
+    m_statics.SetColor({IDC_BOARD_MODEL, IDC_CHIPSET, IDC_SOUTHBRIDGE, IDC_SIO_VENDOR, IDC_SIO_CHIP, IDC_BOARD_VERSION,
+                        IDC_CHIPSET_REVISION},
                        kValueColor);
 
     m_statics.SetText(IDC_BIOS_BRAND, wmi.GetBiosManufacturer());

@@ -12,6 +12,11 @@ std::atomic<bool> g_bStopMonitor{false};
 std::atomic<std::uint32_t> CHWMointorDlg::s_passPauseMs{CHWMointorDlg::kPassPauseMs};
 
 using lw_page::Align;
+using lw_page::IDC_CONSUMPTION;
+using lw_page::IDC_CURRENT_SAVING;
+using lw_page::IDC_PERCENT;
+using lw_page::IDC_TOTAL_SAVING;
+using lw_page::kPhaseCaptions;
 using lw_page::kAlarmRed;
 using lw_page::kTitleGreen;
 using lw_page::kUnavailableGrey;
@@ -21,13 +26,9 @@ namespace {
 
 enum : int {
     IDC_TOTAL_SAVING_CAPTION = 1149,
-    IDC_TOTAL_SAVING = 1150,
     IDC_PERCENT_CAPTION = 1242,
-    IDC_PERCENT = 1244,
     IDC_CURRENT_SAVING_CAPTION = 1241,
-    IDC_CURRENT_SAVING = 1243,
     IDC_CONSUMPTION_CAPTION = 1220,
-    IDC_CONSUMPTION = 1221,
     IDC_VOLTAGE_TITLE = 1099,
     IDC_PHASE_TITLE = 1102,
     IDC_TEMPERATURE_TITLE = 1100,
@@ -46,7 +47,7 @@ enum : int {
     IDC_5V_CAPTION = 1427,
     IDC_5V = 1424,
     IDC_12V = 1425,
-    IDC_PHASE_ICON = 1315,
+    IDC_MONITOR_PHASE_ICON = 1315,
     IDC_CPU_TEMP = 1417,
     IDC_SYS_TEMP = 1418,
     IDC_NB_TEMP = 1432,
@@ -54,22 +55,21 @@ enum : int {
 };
 
 // Caption / value pairs of the rows, by row.
-constexpr int kFanCaptions[5] = {1401, 1402, 1403, 1404, 1405};
+constexpr int kMonitorFanCaptions[5] = {1401, 1402, 1403, 1404, 1405};
 constexpr int kFanValues[5] = {1410, 1411, 1412, 1413, 1414};
-constexpr int kPhaseCaptions[4] = {1620, 1621, 1622, 1623};
 constexpr int kPhaseValues[4] = {1624, 1625, 1626, 1627};
 constexpr int kTemperatureCaptions[3] = {1415, 1416, 1431};
 constexpr int kTemperatureValues[3] = {1417, 1418, 1432};
 constexpr int kItemCaptions[4] = {IDC_ITEM1_CAPTION, IDC_ITEM2_CAPTION, IDC_ITEM3_CAPTION, IDC_ITEM4_CAPTION};
 constexpr int kItemValues[4] = {IDC_ITEM1, IDC_ITEM2, IDC_ITEM3, IDC_ITEM4};
-constexpr std::initializer_list<int> kFigures = {IDC_TOTAL_SAVING_CAPTION, IDC_CURRENT_SAVING_CAPTION,
+constexpr std::initializer_list<int> kMonitorFigures = {IDC_TOTAL_SAVING_CAPTION, IDC_CURRENT_SAVING_CAPTION,
                                                  IDC_PERCENT_CAPTION,      IDC_CONSUMPTION_CAPTION,
                                                  IDC_TOTAL_SAVING,         IDC_CURRENT_SAVING,
                                                  IDC_PERCENT,              IDC_CONSUMPTION};
 
 // Base clocks above these leave the power-saving modes unavailable.
 constexpr int kAmdModeLimitMHz = 201;
-constexpr int kOtherModeLimitMHz = 134;
+constexpr int kNonAmdModeLimitMHz = 134;
 
 // The page that lives, for the static stop operation (GUI thread only).
 CHWMointorDlg* g_pMonitorPage = nullptr;
@@ -137,7 +137,7 @@ CHWMointorDlg::CHWMointorDlg(QWidget* parent) : TStackedPage(IDD, parent)
     // The phase section's icon, known by its id only.
     m_phaseIcon = new QWidget(this);
     m_phaseIcon->setGeometry(lw_page::Place(0, 123, 21, 20));
-    SetDlgItem(IDC_PHASE_ICON, m_phaseIcon);
+    SetDlgItem(IDC_MONITOR_PHASE_ICON, m_phaseIcon);
 
     for (int mode = 0; mode < 3; ++mode) ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
     m_modeTimer.setInterval(kModePollMs);
@@ -250,7 +250,7 @@ CHWMointorDlg::Reading CHWMointorDlg::ReadBoard()
                 board->GetPchPhaseModeText(board->GetPchPhaseMode()),
                 board->GetVttPhaseModeText(board->GetVttPhaseMode())};
     // The modes' availability by base clock; a clock equal to the limit is within it.
-    const int limit = board->GetInfoString(0) == "AMD" ? kAmdModeLimitMHz : kOtherModeLimitMHz;
+    const int limit = board->GetInfoString(0) == "AMD" ? kAmdModeLimitMHz : kNonAmdModeLimitMHz;
     r.modesAvailable = board->GetBaseClock() <= limit;
     return r;
 }
@@ -327,7 +327,7 @@ void CHWMointorDlg::StopMonitorThread()
 
 void CHWMointorDlg::ShowRow(int caption, int value, bool show) { m_labels.Show({caption, value}, show); }
 
-void CHWMointorDlg::GreyFigures() { m_labels.SetColor(kFigures, kUnavailableGrey); }
+void CHWMointorDlg::GreyFigures() { m_labels.SetColor(kMonitorFigures, kUnavailableGrey); }
 
 void CHWMointorDlg::LayoutForBoard()
 {
@@ -354,13 +354,13 @@ void CHWMointorDlg::LayoutFromTexts()
         ShowRow(caption, value, !text.empty());
     };
     for (int n = 0; n < 4; ++n) byText(10 + n, kItemCaptions[n], kItemValues[n]);
-    for (int n = 0; n < 5; ++n) byText(21 + n, kFanCaptions[n], kFanValues[n]);
+    for (int n = 0; n < 5; ++n) byText(21 + n, kMonitorFanCaptions[n], kFanValues[n]);
     for (int n = 0; n < 4; ++n) byText(26 + n, kPhaseCaptions[n], kPhaseValues[n]);
     m_modes.Show(!board->GetInfoString(31).empty());
     for (int n = 0; n < 3; ++n) byText(34 + n, kTemperatureCaptions[n], kTemperatureValues[n]);
     if (board->GetInfoString(30).empty()) {
         GreyFigures();
-        m_labels.Show(kFigures, false);
+        m_labels.Show(kMonitorFigures, false);
     }
 }
 
@@ -426,7 +426,7 @@ void CHWMointorDlg::LayoutFixed()
             m_modes.Show(false);
         } else if (detected == 3) {
             m_modes.Show(false);
-            m_labels.Show(kFigures, false);
+            m_labels.Show(kMonitorFigures, false);
             ShowRow(IDC_ITEM2_CAPTION, IDC_ITEM2, false);
             ShowRow(1431, IDC_NB_TEMP, false);
             ShowRow(IDC_ITEM1_CAPTION, IDC_ITEM1, true);

@@ -21,6 +21,11 @@ std::atomic<bool> g_bLWFollowBoard{true};
 std::atomic<int> CLWDlg::s_hiddenRefreshMs{CLWDlg::kHiddenRefreshMs};
 
 using lw_page::Align;
+using lw_page::IDC_CONSUMPTION;
+using lw_page::IDC_CURRENT_SAVING;
+using lw_page::IDC_PERCENT;
+using lw_page::IDC_TOTAL_SAVING;
+using lw_page::kPhaseCaptions;
 using lw_page::kTitleGreen;
 using lw_page::kUnavailableGrey;
 using lw_page::kValueCyan;
@@ -34,32 +39,27 @@ enum : int {
     IDC_WISP_HEADER = 1120,
     IDC_WISP_ICON = 1311,
     IDC_CPU_ICON = 1312,
-    IDC_PHASE_ICON = 1314,
+    IDC_SAVING_PHASE_ICON = 1314,
     IDC_CPU_POWER = 1103,
     IDC_SAVING = 1104,
     IDC_EFFICIENCY = 1105,
     IDC_RAIL_3V3 = 1108,
     IDC_RAIL_5V = 1106,
     IDC_RAIL_12V = 1107,
-    IDC_TOTAL_SAVING = 1150,
-    IDC_CURRENT_SAVING = 1243,
-    IDC_PERCENT = 1244,
-    IDC_CONSUMPTION = 1221,
 };
 
-constexpr int kPhaseCaptions[4] = {1620, 1621, 1622, 1623};
 constexpr int kPhaseTexts[4] = {1624, 1625, 1626, 1627};
-constexpr int kFanCaptions[5] = {1501, 1502, 1503, 1504, 1505};
+constexpr int kSavingFanCaptions[5] = {1501, 1502, 1503, 1504, 1505};
 constexpr int kFanLevels[5] = {1506, 1507, 1508, 1509, 1510};
 constexpr int kFanSpeeds[5] = {1514, 1515, 1516, 1517, 1518};
 
 // The power-figures block: shown, hidden and greyed as one.
-constexpr std::initializer_list<int> kFigures = {1149, 1241, 1242, 1220, 1150, 1243, 1244, 1221, 1145, 1215,
+constexpr std::initializer_list<int> kSavingFigures = {1149, 1241, 1242, 1220, 1150, 1243, 1244, 1221, 1145, 1215,
                                                  1216, 1103, 1104, 1105, 1108, 1106, 1107, 1511, 1512, 1513};
 
 // Base clocks above these leave the power-saving modes unavailable.
 constexpr int kIntelModeLimitMHz = 134;
-constexpr int kOtherModeLimitMHz = 200;
+constexpr int kNonIntelModeLimitMHz = 200;
 
 CLWDlg* g_pLWPage = nullptr;
 
@@ -158,7 +158,7 @@ CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
     // Header icons, known by id only.
     const std::pair<int, QRect> icons[] = {{IDC_CPU_ICON, lw_page::Place(0, 62, 21, 20)},
                                            {IDC_WISP_ICON, lw_page::Place(178, 62, 21, 20)},
-                                           {IDC_PHASE_ICON, lw_page::Place(0, 129, 21, 20)}};
+                                           {IDC_SAVING_PHASE_ICON, lw_page::Place(0, 129, 21, 20)}};
     for (const auto& [id, where] : icons) {
         auto* icon = new QWidget(this);
         icon->setGeometry(where);
@@ -286,7 +286,7 @@ void CLWDlg::InitSkins()
     for (int n = 26; n <= 29; ++n) anyPhase = anyPhase || !board->GetInfoString(n).empty();
     if (!anyPhase) {
         m_labels.Show({IDC_PHASE_HEADER}, false);
-        GetDlgItem(IDC_PHASE_ICON)->hide();
+        GetDlgItem(IDC_SAVING_PHASE_ICON)->hide();
     }
     for (int id : {IDC_CPU_HEADER, IDC_PHASE_HEADER, IDC_FAN_HEADER, IDC_WISP_HEADER}) m_labels[id].SetFontBold(true);
 
@@ -298,7 +298,7 @@ void CLWDlg::InitSkins()
 void CLWDlg::ShowFanRow(int row, bool show)
 {
     const auto n = static_cast<std::size_t>(row);
-    m_labels.Show({kFanCaptions[n], kFanLevels[n], kFanSpeeds[n]}, show);
+    m_labels.Show({kSavingFanCaptions[n], kFanLevels[n], kFanSpeeds[n]}, show);
     m_sliders[4 + n]->setVisible(show);
 }
 
@@ -309,9 +309,9 @@ void CLWDlg::ShowPhaseRow(int row, bool show)
     m_sliders[n]->setVisible(show);
 }
 
-void CLWDlg::ShowFigures(bool show) { m_labels.Show(kFigures, show); }
+void CLWDlg::ShowFigures(bool show) { m_labels.Show(kSavingFigures, show); }
 
-void CLWDlg::GreyFigures(COLORREF color) { m_labels.SetColor(kFigures, color); }
+void CLWDlg::GreyFigures(COLORREF color) { m_labels.SetColor(kSavingFigures, color); }
 
 void CLWDlg::ArrangeControls()
 {
@@ -322,7 +322,7 @@ void CLWDlg::ArrangeControls()
     if (board->GetInfoString(0) != "Intel") {
         for (int k = 0; k < 5; ++k) {
             const std::string caption = board->GetInfoString(21 + k);
-            m_labels.SetText(kFanCaptions[k], caption);
+            m_labels.SetText(kSavingFanCaptions[k], caption);
             bool show = !caption.empty();
             if (k == 1 && (id == 51022 || id == 51241)) show = false;
             if (k == 2 && (id == 5138 || id == 51381)) show = false;
@@ -496,7 +496,7 @@ void CLWDlg::StartRefreshThread()
         r.totalConsumption = board.GetTotalPowerConsumption();
 
         const std::string vendor = board.GetInfoString(0);
-        const int limit = vendor == "Intel" ? kIntelModeLimitMHz : kOtherModeLimitMHz;
+        const int limit = vendor == "Intel" ? kIntelModeLimitMHz : kNonIntelModeLimitMHz;
         const int id = board.GetBoardId();
         r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
         pass.reset();
@@ -626,7 +626,7 @@ void CLWDlg::LoadLWFile()
     for (std::size_t n = 0; n < kSliders.size(); ++n) {
         CBitmapSlider* slider = m_sliders[n];
         if (!(*loaded)[n] || !Visible(kSliders[n])) continue;
-        const int caption = n < 4 ? kPhaseCaptions[n] : kFanCaptions[n - 4];
+        const int caption = n < 4 ? kPhaseCaptions[n] : kSavingFanCaptions[n - 4];
         if (outOfRange.Check(*(*loaded)[n], slider->GetRangeMin(), slider->GetRangeMax(), Label(caption)->text().toStdString()))
             slider->SetPos(*(*loaded)[n]);
     }

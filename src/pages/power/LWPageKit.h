@@ -20,11 +20,11 @@
 namespace lw_page {
 
 inline constexpr COLORREF kAlarmRed = kWarningTextColor;
-inline constexpr COLORREF kValueCyan = RGB(128, 255, 255);
-inline constexpr COLORREF kTitleGreen = RGB(0, 255, 0);
+inline constexpr COLORREF kValueCyan = kSkinCyan;
+inline constexpr COLORREF kTitleGreen = kSkinGreen;
 inline constexpr COLORREF kUnavailableGrey = kUnavailableTextColor;
 // Captions the pages do not colour.
-inline constexpr COLORREF kCaptionWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kCaptionWhite = kSkinWhite;
 
 inline constexpr const char* kPageBackground = "Image\\Default\\Image.bmp";
 
@@ -59,6 +59,14 @@ public:
 private:
     std::map<int, CLabel*> m_labels;
 };
+
+// The power figures both power pages show, and the captions of their four
+// phase rows.
+inline constexpr int IDC_TOTAL_SAVING = 1150;
+inline constexpr int IDC_CURRENT_SAVING = 1243;
+inline constexpr int IDC_PERCENT = 1244;
+inline constexpr int IDC_CONSUMPTION = 1221;
+inline constexpr int kPhaseCaptions[4] = {1620, 1621, 1622, 1623};
 
 // The power-saving mode buttons 1253, 1254, 1255 (modes 0, 1, 2): push-like
 // check buttons with the "Default", "Optimize" and "Max Power Saving" skins.

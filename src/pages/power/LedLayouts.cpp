@@ -5,9 +5,9 @@
 
 namespace led_layout {
 
-namespace {
-
 bool OneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+namespace {
 
 // A layout with one row and its picture button moved; no lamps.
 SwitchLayout Rows(std::vector<int> rows, std::vector<int> buttons, std::vector<int> lamps, int phaseLamps,

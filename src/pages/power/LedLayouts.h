@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -115,5 +116,8 @@ std::vector<Move> PackPorts(const std::vector<int>& ports);
 // Which boards read the board version for their layouts.
 bool SwitchLayoutNeedsVersion(int boardId);
 bool PictureLayoutNeedsVersion(int boardId);
+
+// Whether id is one of ids (board ids, control ids).
+bool OneOf(int id, std::initializer_list<int> ids);
 
 }  // namespace led_layout

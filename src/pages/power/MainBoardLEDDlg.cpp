@@ -33,8 +33,6 @@ namespace {
 // The page that lives, for the static stop operation (GUI thread only).
 CMainBoardLEDDlg* g_pLedPage = nullptr;
 
-constexpr COLORREF kTitleColor = RGB(0, 255, 0);
-constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
 // The left edge, in the page's margin, from which a switch caption too long for its row is drawn.
 constexpr int kCaptionMargin = 2;
 
@@ -50,8 +48,6 @@ constexpr std::uint32_t kAudioCodecVendor = 0x10EC0889u;
 constexpr std::uint32_t kAudioCodecSubsystem = 0x3A9C4132u;
 
 const QString kLed = QStringLiteral("Image\\Default\\Leafwatt\\LED\\");
-
-bool OneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // ALL is checked when every group reports the checked state (its get 0).
 bool AllGroupsReportChecked(Mainboard& board)
@@ -145,7 +141,7 @@ void CMainBoardLEDDlg::CreateControls()
     for (const Control& c : kRowLabels) {
         auto* label = new CLabel(this, c.id);
         label->setGeometry(TemplateRect(c.x, c.y, c.width, c.height));
-        label->SetText(QString::fromLatin1(c.caption)).SetTextColor(kCaptionColor).SetFontSize(8);
+        label->SetText(QString::fromLatin1(c.caption)).SetTextColor(kSkinWhite).SetFontSize(8);
         SetDlgItem(c.id, label);
     }
     auto button = [this](const Control& c, bool checkable) {
@@ -235,7 +231,7 @@ void CMainBoardLEDDlg::InitSkins()
     pictureButton(IDC_HD_BUTTON, QStringLiteral("HD_LED"));
     pictureButton(IDC_VTT_BUTTON, ioh ? QStringLiteral("QPI_Phase_LED") : QStringLiteral("VTT_Phase_LED"));
 
-    Label(IDC_TITLE)->SetFontBold(true).SetTextColor(kTitleColor);
+    Label(IDC_TITLE)->SetFontBold(true).SetTextColor(kSkinGreen);
 
     const QString save = QStringLiteral("Image\\Default\\BN_Save\\Save");
     const QString load = QStringLiteral("Image\\Default\\BN_Load\\Load");

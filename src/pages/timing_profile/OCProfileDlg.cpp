@@ -20,9 +20,6 @@ namespace {
 using ocprofile::BoardKind;
 using ocprofile::ItemInfo;
 
-constexpr COLORREF kValueColor = RGB(0x80, 0xFF, 0xFF);
-constexpr COLORREF kTitleColor = RGB(0, 255, 0);
-constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
 
 constexpr const char* kFilter = "*.ocprofile(OverClock Profile File)|*.ocprofile||";
 constexpr const char* kNotThisBoard = "The profile can not be applied to your mainboard.";
@@ -39,7 +36,7 @@ std::string AmdTimingLabel(int row, int code)
 }
 
 // The template is 399 x 265 dialog units; rows end just above the buttons.
-constexpr timing_profile::TemplateScale Place{590.0 / 399.0, 1.48};
+constexpr timing_profile::TemplateScale kProfilePlace{590.0 / 399.0, 1.48};
 
 // A text of the template: id, position, size, text.
 struct Text {
@@ -82,7 +79,7 @@ constexpr RowPlace kRowPlaces[ocprofile::kRowCount] = {
 };
 
 constexpr int kCpuRatioRow = 0;
-constexpr int kFirstTimingRow = 12;   // Momery_Timing
+constexpr int kFirstProfileTimingRow = 12;   // Momery_Timing
 constexpr int kTimingModeRow = 11;    // DRAM_Timing_Mode
 constexpr int kVrefCaBRow = 8;        // DDR_VREF_CA_B_Voltage
 constexpr int kPllValue = 1338;
@@ -136,9 +133,9 @@ COCProfileDlg::COCProfileDlg(QWidget* parent) : TStackedPage(IDD, parent)
 {
     auto label = [this](int id, int x, int y, int width, const char* text) {
         auto* created = new CLabel(this, id);
-        created->setGeometry(Place(x, y, width, 11));
+        created->setGeometry(kProfilePlace(x, y, width, 11));
         created->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        created->SetTextColor(kCaptionColor);
+        created->SetTextColor(kSkinWhite);
         created->SetText(QString::fromUtf8(text));
         SetDlgItem(id, created);
         m_labels[id] = created;
@@ -165,20 +162,20 @@ COCProfileDlg::COCProfileDlg(QWidget* parent) : TStackedPage(IDD, parent)
     // Separators and the section icons.
     for (int y : {17, 70, 151, 241}) {
         auto* line = new QLabel(this);
-        line->setGeometry(Place(7, y, 379, 7));
+        line->setGeometry(kProfilePlace(7, y, 379, 7));
         line->setPixmap(LoadSkinPicture(QStringLiteral("Image\\Default\\Bitmap167.bmp")));
         line->setScaledContents(true);
     }
     for (const QPoint& at : {QPoint(6, 24), QPoint(7, 77), QPoint(7, 157)}) {
         auto* icon = new QLabel(this);
-        icon->setGeometry(Place(at.x(), at.y(), 21, 12));
+        icon->setGeometry(kProfilePlace(at.x(), at.y(), 21, 12));
         icon->setPixmap(LoadSkinPicture(QStringLiteral("Image\\Default\\Bitmap162.bmp")));
         icon->setScaledContents(true);
     }
 
     for (int k = 0; k < 6; ++k) {
         auto* button = new ProfileButton(this, IDC_PROFILE_FIRST + k);
-        button->setGeometry(Place(7 + 62 * k, 0, 61, 12));
+        button->setGeometry(kProfilePlace(7 + 62 * k, 0, 61, 12));
         button->SetCheckButton(true);
         SetDlgItem(IDC_PROFILE_FIRST + k, button);
         ConnectCommand(button, IDC_PROFILE_FIRST + k);
@@ -250,10 +247,10 @@ bool COCProfileDlg::OnInitDialog()
         Label(1375)->hide();
         Label(1376)->hide();
     }
-    for (int id : {IDC_DATE, IDC_TIME, IDC_BIOS_VERSION, IDC_REMARK}) Label(id)->SetTextColor(kValueColor);
-    for (const RowPlace& row : kRowPlaces) Label(row.value)->SetTextColor(kValueColor);
+    for (int id : {IDC_DATE, IDC_TIME, IDC_BIOS_VERSION, IDC_REMARK}) Label(id)->SetTextColor(kSkinCyan);
+    for (const RowPlace& row : kRowPlaces) Label(row.value)->SetTextColor(kSkinCyan);
     for (int id : {int(IDC_PROFILE_LABEL), int(IDC_BASIC_TITLE), int(IDC_ADVANCED_TITLE)})
-        Label(id)->SetTextColor(kTitleColor).SetFontBold(true);
+        Label(id)->SetTextColor(kSkinGreen).SetFontBold(true);
     InitProfileButtons();
     return true;
 }
@@ -344,7 +341,7 @@ void COCProfileDlg::ShowProfile(int k)
         std::string text;
         if (row == kTimingModeRow)
             text = info[2] == 0 ? "-" : ocprofile::FieldValue(shown + ocprofile::kImageOffset, info) ? "Manual" : "Auto";
-        else if (row >= kFirstTimingRow)
+        else if (row >= kFirstProfileTimingRow)
             text = ReadAutoTiming(info, item);
         else
             text = FormatItemValue(info, item);

@@ -14,10 +14,9 @@
 
 namespace {
 
-constexpr const char* kSwitchName = "OC Wisp switch";
 
 // The template is 390 x 270 dialog units.
-constexpr timing_profile::TemplateScale Place{590.0 / 390.0, 404.0 / 270.0};
+constexpr timing_profile::TemplateScale kSwitchPagePlace{590.0 / 390.0, 404.0 / 270.0};
 
 const QString kFolder = QStringLiteral("Image\\Default\\OverClocking\\Disable\\");
 const QString kSwitchFolder = QStringLiteral("Image\\Default\\OverClocking\\BN_OC Wisp\\");
@@ -65,7 +64,7 @@ COCWispDisable::COCWispDisable(QWidget* parent) : TStackedPage(IDD, parent)
 
     m_pSwitch = new CxSkinButton(this, IDC_SWITCH);
     m_pSwitch->SetCheckButton(true);
-    m_pSwitch->setGeometry(Place(12, 15, 57, 12));
+    m_pSwitch->setGeometry(kSwitchPagePlace(12, 15, 57, 12));
     SetDlgItem(IDC_SWITCH, m_pSwitch);
     ConnectCommand(m_pSwitch, IDC_SWITCH);
 
@@ -74,16 +73,16 @@ COCWispDisable::COCWispDisable(QWidget* parent) : TStackedPage(IDD, parent)
         label->setGeometry(place);
         SetDlgItem(id, label);
     };
-    picture(IDC_STATE_PICTURE, Place(78, 14, 61, 12));
-    picture(IDC_TEXT_PICTURE, Place(7, 36, 15, 13));
+    picture(IDC_STATE_PICTURE, kSwitchPagePlace(78, 14, 61, 12));
+    picture(IDC_TEXT_PICTURE, kSwitchPagePlace(7, 36, 15, 13));
     for (const auto& [id, y] : {std::pair{IDC_SEPARATOR_TOP, 31}, std::pair{IDC_SEPARATOR_BOTTOM, 158}}) {
-        picture(id, Place(7, y, 379, 7));
+        picture(id, kSwitchPagePlace(7, y, 379, 7));
         auto* line = Item<QLabel>(id);
         line->setScaledContents(true);
         line->setPixmap(LoadSkinPicture(QStringLiteral("Image\\Default\\Bitmap167.bmp")));
     }
-    for (const auto& [id, place] : {std::pair{IDC_ANIMATION, Place(6, 164, 20, 20)},
-                                    std::pair{IDC_BUTTON_ANIMATION, Place(7, 36, 20, 20)}}) {
+    for (const auto& [id, place] : {std::pair{IDC_ANIMATION, kSwitchPagePlace(6, 164, 20, 20)},
+                                    std::pair{IDC_BUTTON_ANIMATION, kSwitchPagePlace(7, 36, 20, 20)}}) {
         auto* animation = new CPictureEx(this, id);
         animation->setGeometry(place);
         SetDlgItem(id, animation);
@@ -179,7 +178,7 @@ void COCWispDisable::ShowSwitchState()
 
 void COCWispDisable::Write(int item, int value, bool fix, frame::FailedWrites& failed)
 {
-    if (g_pBoard->SetBiosItem(item, value, fix) == 0) failed.Add(item == SwitchItem() ? kSwitchName : ItemName(item));
+    if (g_pBoard->SetBiosItem(item, value, fix) == 0) failed.Add(item == SwitchItem() ? timing_profile::kWispSwitchName : ItemName(item));
 }
 
 int COCWispDisable::SwitchItem() { return timing_profile::WispSwitchItem(*g_pBoard); }

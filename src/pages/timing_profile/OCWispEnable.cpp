@@ -21,15 +21,12 @@
 
 namespace {
 
-constexpr COLORREF kValueColor = 0xFFFF80;
 constexpr COLORREF kWarningColor = kWarningTextColor;
-constexpr COLORREF kTitleColor = 0x00FF00;
 constexpr int kClockFontPoints = 12;
 constexpr int kFallbackBaseClock = 133;
 constexpr int kFanMax = 5000;
 constexpr int kFanStep = 100;
 
-const QString kRoot = QStringLiteral("Image\\Default\\");
 const QString kDisableFolder = QStringLiteral("Image\\Default\\OverClocking\\Disable\\");
 
 enum class Kind { Clock, Display, Voltage, Fan, Timing };
@@ -45,67 +42,66 @@ struct WispRow {
 };
 
 // Columns of the template (dialog units): caption, value, "-", slider, "+".
-constexpr CTimingPage::RowPlace Left(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
+constexpr CTimingPage::RowPlace WispLeft(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
 {
     return {nameId, name, valueId, slider, down, up, y, 2, 76, 79, 38, 117, 130, 188};
 }
 
-constexpr CTimingPage::RowPlace Right(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
+constexpr CTimingPage::RowPlace WispRight(int nameId, const char* name, int valueId, int slider, int down, int up, int y)
 {
     return {nameId, name, valueId, slider, down, up, y, 200, 60, 261, 38, 299, 311, 369};
 }
 
 // The rows in the order of the settings file's lines (the auto check's line
 // stands between the fans and the timings).
-const std::vector<WispRow>& Rows()
+const std::vector<WispRow>& WispRows()
 {
     static const std::vector<WispRow> rows = {
-        {Left(1023, "Base Clock", 1073, 2200, 3301, 3201, 45), Kind::Clock, 0, 0, 0x1, 100, 300, nullptr},
-        {Left(1024, "CPU Vcore(V)", 1074, 2201, 3302, 3202, 56), Kind::Display, 0, 0, 0, 0, 0, nullptr},
-        {Left(1025, "CPU VTT(V)", 1075, 2202, 3303, 3203, 67), Kind::Display, 1, 0, 0, 0, 0, nullptr},
-        {Left(1026, "PCH 1.8(V)", 1076, 2203, 3304, 3204, 78), Kind::Voltage, 2, 3, 0x8, 0, 0, "PCH 1.8V"},
-        {Left(1027, "PCH 1.05(V)", 1077, 2204, 3305, 3205, 89), Kind::Voltage, 3, 4, 0x10, 0, 0, "PCH 1.05V"},
-        {Left(1053, "DRAM Voltage(V)", 1082, 2205, 3306, 3206, 100), Kind::Display, 4, 0, 0, 0, 0, nullptr},
-        {Left(1038, "VREF_CA_A(V)", 1078, 1017, 3307, 3207, 130), Kind::Voltage, 7, 6, 0x40, 0, 0, "DDR_VREF_CA_A"},
-        {Left(1039, "VREF_CA_B(V)", 1079, 1018, 3309, 3208, 141), Kind::Voltage, 8, 7, 0x80, 0, 0, "DDR_VREF_CA_B"},
-        {Right(1040, "VREF_DA_A(V)", 1080, 1019, 3310, 3209, 130), Kind::Voltage, 9, 8, 0x100, 0, 0, "DDR_VREF_DA_A"},
-        {Right(1041, "VREF_DA_B(V)", 1081, 1020, 3311, 3210, 141), Kind::Voltage, 10, 9, 0x200, 0, 0, "DDR_VREF_DA_B"},
-        {Right(1063, "CPU FAN MIN", 1068, 1034, 3312, 3211, 56), Kind::Fan, 0, 0, 0x400, 0, kFanMax, nullptr},
-        {Right(1064, "SYS FAN1 MIN", 1069, 1035, 3313, 3212, 67), Kind::Fan, 1, 0, 0x800, 0, kFanMax, nullptr},
-        {Right(1065, "SYS FAN2 MIN", 1070, 1036, 3314, 3213, 78), Kind::Fan, 2, 0, 0x1000, 0, kFanMax, nullptr},
-        {Right(1066, "SYS FAN3 MIN", 1071, 1037, 3315, 3214, 89), Kind::Fan, 3, 0, 0x2000, 0, kFanMax, nullptr},
-        {Right(1067, "SYS FAN4 MIN", 1072, 1042, 3316, 3215, 100), Kind::Fan, 4, 0, 0x4000, 0, kFanMax, nullptr},
-        {Left(1156, "Memory Timing", 1161, 1700, 1286, 1287, 175), Kind::Timing, 13, 0, 0x1, 1, 3, nullptr},
-        {Left(1157, "CAS Latency (CL)", 1162, 1701, 1298, 1288, 187), Kind::Timing, 14, 0, 0x2, 4, 15, nullptr},
-        {Left(1158, "tRCD", 1163, 1702, 1299, 1310, 199), Kind::Timing, 15, 0, 0x4, 3, 15, nullptr},
-        {Left(1159, "tRP", 1164, 1703, 1300, 1311, 211), Kind::Timing, 16, 0, 0x8, 3, 15, nullptr},
-        {Left(1160, "tRAS", 1165, 1704, 1301, 1291, 223), Kind::Timing, 17, 0, 0x10, 9, 31, nullptr},
-        {Left(1176, "tRFC", 1181, 1705, 1302, 1292, 235), Kind::Timing, 18, 0, 0x20, 30, 255, nullptr},
-        {Right(1177, "tWR", 1182, 1706, 1303, 1293, 178), Kind::Timing, 19, 0, 0x40, 1, 15, nullptr},
-        {Right(1178, "tWTR", 1183, 1707, 1304, 1294, 191), Kind::Timing, 20, 0, 0x80, 1, 15, nullptr},
-        {Right(1179, "tRRD", 1184, 1708, 1305, 1295, 204), Kind::Timing, 21, 0, 0x100, 1, 7, nullptr},
-        {Right(1180, "tRTP", 1185, 1709, 1306, 1296, 217), Kind::Timing, 22, 0, 0x200, 1, 15, nullptr},
-        {Right(1187, "tFAW", 1188, 1710, 1307, 1297, 230), Kind::Timing, 23, 0, 0x400, 15, 63, nullptr},
+        {WispLeft(1023, "Base Clock", 1073, 2200, 3301, 3201, 45), Kind::Clock, 0, 0, 0x1, 100, 300, nullptr},
+        {WispLeft(1024, "CPU Vcore(V)", 1074, 2201, 3302, 3202, 56), Kind::Display, 0, 0, 0, 0, 0, nullptr},
+        {WispLeft(1025, "CPU VTT(V)", 1075, 2202, 3303, 3203, 67), Kind::Display, 1, 0, 0, 0, 0, nullptr},
+        {WispLeft(1026, "PCH 1.8(V)", 1076, 2203, 3304, 3204, 78), Kind::Voltage, 2, 3, 0x8, 0, 0, "PCH 1.8V"},
+        {WispLeft(1027, "PCH 1.05(V)", 1077, 2204, 3305, 3205, 89), Kind::Voltage, 3, 4, 0x10, 0, 0, "PCH 1.05V"},
+        {WispLeft(1053, "DRAM Voltage(V)", 1082, 2205, 3306, 3206, 100), Kind::Display, 4, 0, 0, 0, 0, nullptr},
+        {WispLeft(1038, "VREF_CA_A(V)", 1078, 1017, 3307, 3207, 130), Kind::Voltage, 7, 6, 0x40, 0, 0, "DDR_VREF_CA_A"},
+        {WispLeft(1039, "VREF_CA_B(V)", 1079, 1018, 3309, 3208, 141), Kind::Voltage, 8, 7, 0x80, 0, 0, "DDR_VREF_CA_B"},
+        {WispRight(1040, "VREF_DA_A(V)", 1080, 1019, 3310, 3209, 130), Kind::Voltage, 9, 8, 0x100, 0, 0, "DDR_VREF_DA_A"},
+        {WispRight(1041, "VREF_DA_B(V)", 1081, 1020, 3311, 3210, 141), Kind::Voltage, 10, 9, 0x200, 0, 0, "DDR_VREF_DA_B"},
+        {WispRight(1063, "CPU FAN MIN", 1068, 1034, 3312, 3211, 56), Kind::Fan, 0, 0, 0x400, 0, kFanMax, nullptr},
+        {WispRight(1064, "SYS FAN1 MIN", 1069, 1035, 3313, 3212, 67), Kind::Fan, 1, 0, 0x800, 0, kFanMax, nullptr},
+        {WispRight(1065, "SYS FAN2 MIN", 1070, 1036, 3314, 3213, 78), Kind::Fan, 2, 0, 0x1000, 0, kFanMax, nullptr},
+        {WispRight(1066, "SYS FAN3 MIN", 1071, 1037, 3315, 3214, 89), Kind::Fan, 3, 0, 0x2000, 0, kFanMax, nullptr},
+        {WispRight(1067, "SYS FAN4 MIN", 1072, 1042, 3316, 3215, 100), Kind::Fan, 4, 0, 0x4000, 0, kFanMax, nullptr},
+        {WispLeft(1156, "Memory Timing", 1161, 1700, 1286, 1287, 175), Kind::Timing, 13, 0, 0x1, 1, 3, nullptr},
+        {WispLeft(1157, "CAS Latency (CL)", 1162, 1701, 1298, 1288, 187), Kind::Timing, 14, 0, 0x2, 4, 15, nullptr},
+        {WispLeft(1158, "tRCD", 1163, 1702, 1299, 1310, 199), Kind::Timing, 15, 0, 0x4, 3, 15, nullptr},
+        {WispLeft(1159, "tRP", 1164, 1703, 1300, 1311, 211), Kind::Timing, 16, 0, 0x8, 3, 15, nullptr},
+        {WispLeft(1160, "tRAS", 1165, 1704, 1301, 1291, 223), Kind::Timing, 17, 0, 0x10, 9, 31, nullptr},
+        {WispLeft(1176, "tRFC", 1181, 1705, 1302, 1292, 235), Kind::Timing, 18, 0, 0x20, 30, 255, nullptr},
+        {WispRight(1177, "tWR", 1182, 1706, 1303, 1293, 178), Kind::Timing, 19, 0, 0x40, 1, 15, nullptr},
+        {WispRight(1178, "tWTR", 1183, 1707, 1304, 1294, 191), Kind::Timing, 20, 0, 0x80, 1, 15, nullptr},
+        {WispRight(1179, "tRRD", 1184, 1708, 1305, 1295, 204), Kind::Timing, 21, 0, 0x100, 1, 7, nullptr},
+        {WispRight(1180, "tRTP", 1185, 1709, 1306, 1296, 217), Kind::Timing, 22, 0, 0x200, 1, 15, nullptr},
+        {WispRight(1187, "tFAW", 1188, 1710, 1307, 1297, 230), Kind::Timing, 23, 0, 0x400, 15, 63, nullptr},
     };
     return rows;
 }
 
-const WispRow& RowData(int row) { return Rows()[static_cast<std::size_t>(row)]; }
-int RowCount() { return static_cast<int>(Rows().size()); }
-constexpr int kFirstTimingRow = 15;
-constexpr int kFirstFanRow = 10;
+const WispRow& WispRowData(int row) { return WispRows()[static_cast<std::size_t>(row)]; }
+int WispRowCount() { return static_cast<int>(WispRows().size()); }
+constexpr int kFirstWispTimingRow = 15;
+constexpr int kFirstWispFanRow = 10;
 
 // Rows up to the fans stand on the line of their own number.
 std::size_t LineOf(int row)
 {
-    static_assert(wisp_file::kFirstFanLine == kFirstFanRow && wisp_file::kAutoCheckLine == kFirstTimingRow);
-    return row < kFirstTimingRow ? static_cast<std::size_t>(row)
-                                 : wisp_file::kFirstTimingLine + static_cast<std::size_t>(row - kFirstTimingRow);
+    static_assert(wisp_file::kFirstFanLine == kFirstWispFanRow && wisp_file::kAutoCheckLine == kFirstWispTimingRow);
+    return row < kFirstWispTimingRow ? static_cast<std::size_t>(row)
+                                 : wisp_file::kFirstTimingLine + static_cast<std::size_t>(row - kFirstWispTimingRow);
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-constexpr const char* kSwitchName = "OC Wisp switch";
 // The switch item this page writes itself; other boards' switch page writes theirs.
 constexpr int kWispItem = 39;
 // The board text that names the DDR VREF group.
@@ -128,7 +124,7 @@ int BoardTextOf(const WispRow& row)
 
 COCWispEnable::COCWispEnable(QWidget* parent) : CTimingPage(IDD, parent)
 {
-    for (const WispRow& row : Rows()) CreateRow(row.place);
+    for (const WispRow& row : WispRows()) CreateRow(row.place);
     CreateFileButtons(IDC_WISP_APPLY);
     CreateCaption(IDC_CAPTION_OVERCLOCK, "OverClock/OverVoltage", 10, 33, 120);
     CreateCaption(IDC_CAPTION_THRESHOLD, "Threshold", 206, 44, 120);
@@ -165,8 +161,8 @@ bool COCWispEnable::OnInitDialog()
     TStackedPage::OnInitDialog();
     if (!g_pBoard) return true;
     LoadSkins();
-    for (int row = 0; row < RowCount(); ++row) {
-        const WispRow& data = RowData(row);
+    for (int row = 0; row < WispRowCount(); ++row) {
+        const WispRow& data = WispRowData(row);
         CBitmapSlider* slider = Row(row).slider;
         if (data.kind == Kind::Clock) {
             slider->SetRange(data.min, data.max, false);
@@ -204,12 +200,12 @@ void COCWispEnable::OnSetActive()
 void COCWispEnable::LoadSkins()
 {
     SkinPage({IDC_AUTO_TIMING}, 405);
-    const QString wisp = kRoot + "OverClocking\\BN_OC Wisp\\";
+    const QString wisp = QStringLiteral("Image\\Default\\OverClocking\\BN_OC Wisp\\");
     WispSwitch()->SetSkin(wisp + "BN_Default.bmp", wisp + "BN_down.bmp", wisp + "BN_Over.bmp", wisp + "BN_Default.bmp");
     WispSwitch()->setGeometry(10, 5, 92, 35);
     for (int id : {IDC_CAPTION_OVERCLOCK, IDC_CAPTION_THRESHOLD, IDC_CAPTION_VREF, IDC_CAPTION_DRAM})
         SetCaptionStyle(Label(id));
-    for (int row = 0; row < RowCount(); ++row) {
+    for (int row = 0; row < WispRowCount(); ++row) {
         SkinRow(Row(row));
         SetValueStyle(Row(row).value);
     }
@@ -219,8 +215,8 @@ void COCWispEnable::InitTimingRows()
 {
     Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
     EnableTimingRows(AutoTimingChecked());
-    for (int row = kFirstTimingRow; row < RowCount(); ++row) {
-        const WispRow& data = RowData(row);
+    for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
+        const WispRow& data = WispRowData(row);
         Row(row).slider->SetRange(data.min, data.max, false);
         ShowBiosTiming(row);
     }
@@ -228,7 +224,7 @@ void COCWispEnable::InitTimingRows()
 
 void COCWispEnable::ShowBiosTiming(int row)
 {
-    const int value = g_pBoard->GetBiosItem(RowData(row).target) & 0xFF;
+    const int value = g_pBoard->GetBiosItem(WispRowData(row).target) & 0xFF;
     Row(row).slider->SetPos(value);
     // The value read, also where the slider had to clamp it.
     Row(row).value->SetText(QString::number(value));
@@ -236,8 +232,8 @@ void COCWispEnable::ShowBiosTiming(int row)
 
 void COCWispEnable::InitClockDisplay()
 {
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowData(row).kind == Kind::Display) {
+    for (int row = 0; row < WispRowCount(); ++row)
+        if (WispRowData(row).kind == Kind::Display) {
             Row(row).slider->hide();
             Row(row).down->hide();
             Row(row).up->hide();
@@ -246,7 +242,7 @@ void COCWispEnable::InitClockDisplay()
     const bool twoFansLess = board == 5104 || board == 5112 || board == 5115 || board == 5116 || board == 5117 ||
                              board == 5118;
     if (twoFansLess)
-        for (int row : {kFirstFanRow + 3, kFirstFanRow + 4}) ShowRow(Row(row), false);
+        for (int row : {kFirstWispFanRow + 3, kFirstWispFanRow + 4}) ShowRow(Row(row), false);
     if (board == 5115) ShowRow(Row(2), false);  // CPU VTT
     if (g_pBoard->GetInfoString(0) != "Intel") CaptionRowsByBoardTexts();
     HideUnrecordedRows();
@@ -254,11 +250,11 @@ void COCWispEnable::InitClockDisplay()
     // The two captions in the rows' caption colour, readable on the background.
     for (int id : {IDC_CORE_FREQ_CAPTION, IDC_RATIO_CAPTION}) Label(id)->SetTextColor(RGB(255, 255, 255));
     Label(IDC_CORE_FREQ_CAPTION)->SetText(QStringLiteral("Core Freq.")).SetFontSize(kClockFontPoints).SetFontBold(true);
-    Label(IDC_CORE_FREQ)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
+    Label(IDC_CORE_FREQ)->SetTextColor(kSkinGreen).SetFontSize(kClockFontPoints).SetFontBold(true);
     Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", g_pBoard->GetCpuClock())));
     Label(IDC_RATIO_CAPTION)->SetText(QStringLiteral("Ratio")).SetFontSize(kClockFontPoints).SetFontBold(true);
     Label(IDC_RATIO)->SetText(Text(board::Format("x %0.1f", static_cast<double>(g_pBoard->GetCpuRatio()))));
-    Label(IDC_RATIO)->SetTextColor(kTitleColor).SetFontSize(kClockFontPoints).SetFontBold(true);
+    Label(IDC_RATIO)->SetTextColor(kSkinGreen).SetFontSize(kClockFontPoints).SetFontBold(true);
     m_clockWorker.Start([this](frame::WorkerThread& worker) { ClockThreadProc(worker); });
 }
 
@@ -267,12 +263,12 @@ void COCWispEnable::CaptionRowsByBoardTexts()
     // Boards other than "Intel" name their rows in their own texts, as the
     // over-clocking page does (the fans keep their captions), and have only
     // the rows they name.
-    for (int row = 0; row < kFirstTimingRow; ++row) {
-        const int index = BoardTextOf(RowData(row));
+    for (int row = 0; row < kFirstWispTimingRow; ++row) {
+        const int index = BoardTextOf(WispRowData(row));
         if (index < 0) continue;
         const std::string text = g_pBoard->GetInfoString(index);
         if (text.empty()) ShowRow(Row(row), false);
-        else if (RowData(row).kind != Kind::Fan) Row(row).name->SetText(Text(text));  // drawn smaller where it is long
+        else if (WispRowData(row).kind != Kind::Fan) Row(row).name->SetText(Text(text));  // drawn smaller where it is long
     }
     Label(IDC_CAPTION_VREF)->SetText(Text(g_pBoard->GetInfoString(kVrefGroupText)));
 }
@@ -284,8 +280,8 @@ void COCWispEnable::HideUnrecordedRows()
     // so Save, Load and Apply leave it out; so is the check without its item
     // or without a row to switch.
     bool anyTiming = false;
-    for (int row = kFirstTimingRow; row < RowCount(); ++row) {
-        const bool recorded = timing_profile::HasBiosItem(*g_pBoard, RowData(row).target);
+    for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
+        const bool recorded = timing_profile::HasBiosItem(*g_pBoard, WispRowData(row).target);
         if (!recorded) ShowRow(Row(row), false);
         anyTiming = anyTiming || recorded;
     }
@@ -294,9 +290,9 @@ void COCWispEnable::HideUnrecordedRows()
     static constexpr struct {
         int caption, firstRow, endRow;
     } kGroups[] = {{IDC_CAPTION_OVERCLOCK, 0, 6},
-                   {IDC_CAPTION_VREF, 6, kFirstFanRow},
-                   {IDC_CAPTION_THRESHOLD, kFirstFanRow, kFirstTimingRow},
-                   {IDC_CAPTION_DRAM, kFirstTimingRow, kFirstTimingRow + kTimingRows}};
+                   {IDC_CAPTION_VREF, 6, kFirstWispFanRow},
+                   {IDC_CAPTION_THRESHOLD, kFirstWispFanRow, kFirstWispTimingRow},
+                   {IDC_CAPTION_DRAM, kFirstWispTimingRow, kFirstWispTimingRow + kTimingRows}};
     for (const auto& group : kGroups) {
         bool any = group.caption == IDC_CAPTION_DRAM && !Button(IDC_AUTO_TIMING)->isHidden();
         for (int row = group.firstRow; row < group.endRow; ++row) any = any || !Row(row).name->isHidden();
@@ -311,17 +307,17 @@ bool COCWispEnable::AutoTimingChecked() const
 
 void COCWispEnable::EnableTimingRows(bool enable)
 {
-    for (int row = kFirstTimingRow; row < RowCount(); ++row) EnableRow(Row(row), enable);
+    for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) EnableRow(Row(row), enable);
 }
 
 std::uint32_t& COCWispEnable::WordOf(int row)
 {
-    return RowData(row).kind == Kind::Timing ? m_nTimingDirty : m_nValueDirty;
+    return WispRowData(row).kind == Kind::Timing ? m_nTimingDirty : m_nValueDirty;
 }
 
 std::uint32_t COCWispEnable::BitOf(int row) const
 {
-    return RowData(row).bit;
+    return WispRowData(row).bit;
 }
 
 bool COCWispEnable::RowShown(int row) const
@@ -331,14 +327,14 @@ bool COCWispEnable::RowShown(int row) const
 
 void COCWispEnable::ShowRowValue(int row)
 {
-    const WispRow& data = RowData(row);
+    const WispRow& data = WispRowData(row);
     CLabel* value = Row(row).value;
     const int position = Row(row).slider->GetPos();
     switch (data.kind) {
     case Kind::Clock: value->SetText(Text(board::Format("%d MHz", position))); break;
     case Kind::Display: break;
     case Kind::Voltage:
-        value->SetTextColor(g_pBoard->IsNotRecommended(position, data.notRecommendedKind) ? kWarningColor : kValueColor);
+        value->SetTextColor(g_pBoard->IsNotRecommended(position, data.notRecommendedKind) ? kWarningColor : kSkinCyan);
         value->SetText(Text(overclock::ItemOptionText(*g_pBoard, data.target, position)));
         break;
     case Kind::Fan: value->SetText(Text(board::Format("%d rpm", position))); break;
@@ -348,12 +344,12 @@ void COCWispEnable::ShowRowValue(int row)
 
 void COCWispEnable::RefreshValues()
 {
-    for (int row = 0; row < kFirstFanRow; ++row) {
-        const WispRow& data = RowData(row);
+    for (int row = 0; row < kFirstWispFanRow; ++row) {
+        const WispRow& data = WispRowData(row);
         if (data.kind == Kind::Clock || (m_nValueDirty & data.bit)) continue;
         Row(row).value->SetText(Text(overclock::ItemCurrentText(*g_pBoard, data.target)));
     }
-    for (int row = kFirstFanRow; row < kFirstTimingRow; ++row) ShowRowValue(row);
+    for (int row = kFirstWispFanRow; row < kFirstWispTimingRow; ++row) ShowRowValue(row);
     if (m_nValueDirty & kBaseClockBit) return;  // the user's base clock waits for Apply
     const int clock = g_pBoard->GetBaseClock();
     Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(clock < 100 ? kFallbackBaseClock : clock);
@@ -379,7 +375,7 @@ bool COCWispEnable::OnCommand(int id)
 
 int COCWispEnable::StepTo(int row, int position, int step) const
 {
-    switch (RowData(row).kind) {
+    switch (WispRowData(row).kind) {
     case Kind::Display: return position;
     case Kind::Fan: return position / kFanStep * kFanStep + step * kFanStep;
     default: return position + step;
@@ -388,12 +384,12 @@ int COCWispEnable::StepTo(int row, int position, int step) const
 
 void COCWispEnable::OnRowTouched(int row)
 {
-    const WispRow& data = RowData(row);
+    const WispRow& data = WispRowData(row);
     if (data.kind == Kind::Display) return;
     ShowRowValue(row);
     WordOf(row) |= data.bit;
     if (data.kind == Kind::Clock) {
-        Row(row).value->SetTextColor(kValueColor);
+        Row(row).value->SetTextColor(kSkinCyan);
         m_bLiveClock = false;
     }
 }
@@ -407,7 +403,7 @@ void COCWispEnable::OnWispSwitch()
     const bool written = !ownItem || g_pBoard->SetBiosItem(kWispItem, checked ? 0 : 1, true) != 0;
     if (!written) {
         frame::FailedWrites failed;
-        failed.Add(kSwitchName);
+        failed.Add(timing_profile::kWispSwitchName);
         failed.Report();
     }
     // The switch as CMOS holds it, read as the switch page reads it.
@@ -423,7 +419,7 @@ void COCWispEnable::OnAutoTimingCheck()
 {
     EnableTimingRows(AutoTimingChecked());
     if (!AutoTimingChecked()) {
-        for (int row = kFirstTimingRow; row < RowCount(); ++row) {
+        for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
             if (RowOpen(row) || !(m_nTimingDirty & BitOf(row))) continue;
             m_nTimingDirty &= ~BitOf(row);
             ShowBiosTiming(row);
@@ -445,7 +441,7 @@ void COCWispEnable::RestoreAutoTimings()
         m_nTimingDirty |= kAutoCheckBit;
     }
     for (int k = 0; k < kTimingRows; ++k) {
-        const int row = kFirstTimingRow + k;
+        const int row = kFirstWispTimingRow + k;
         // A line the file holds no value for (-1: hidden when it was written) leaves its row alone.
         if (const std::optional<int> value = file->Value(layout::kFirstConfigRowLine + static_cast<std::size_t>(k))) {
             Row(row).slider->SetPos(*value);
@@ -457,8 +453,8 @@ void COCWispEnable::RestoreAutoTimings()
 
 void COCWispEnable::RestoreItemRow(int kind)
 {
-    for (int row = 0; row < RowCount(); ++row) {
-        const WispRow& data = RowData(row);
+    for (int row = 0; row < WispRowCount(); ++row) {
+        const WispRow& data = WispRowData(row);
         if (data.kind != Kind::Voltage || data.notRecommendedKind != kind) continue;
         Row(row).slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
         ShowRowValue(row);
@@ -467,7 +463,7 @@ void COCWispEnable::RestoreItemRow(int kind)
 
 bool COCWispEnable::ConfirmValue(int row, int position)
 {
-    const WispRow& data = RowData(row);
+    const WispRow& data = WispRowData(row);
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
     const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
     return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
@@ -479,8 +475,8 @@ void COCWispEnable::OnApply()
     // What to write, taken now: a clock reading that arrives while a question
     // is open moves the base-clock slider, not what Apply writes.
     std::vector<RowWrite> writes;
-    for (int row = 0; row < RowCount(); ++row)
-        if ((WordOf(row) & BitOf(row)) && RowData(row).kind != Kind::Display && RowShown(row))
+    for (int row = 0; row < WispRowCount(); ++row)
+        if ((WordOf(row) & BitOf(row)) && WispRowData(row).kind != Kind::Display && RowShown(row))
             writes.push_back({row, Row(row).slider->GetPos()});
     if (m_nTimingDirty & kAutoCheckBit) writes.push_back({kAutoCheckRow, AutoTimingChecked() ? 1 : 0});
     const bool dram = m_nTimingDirty != 0;
@@ -492,7 +488,7 @@ void COCWispEnable::OnApply()
     std::vector<RowWrite> confirmed;
     for (const RowWrite& write : writes) {
         if (write.row != kAutoCheckRow && !ConfirmValue(write.row, write.value)) {
-            RestoreItemRow(RowData(write.row).notRecommendedKind);
+            RestoreItemRow(WispRowData(write.row).notRecommendedKind);
             continue;
         }
         confirmed.push_back(write);
@@ -519,8 +515,8 @@ void COCWispEnable::ReportFailedRows(const PassResult& result)
     if (!result.failedRows.empty()) ShowBiosValues();
     for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
         for (int row : *rows)
-            if (row != kAutoCheckRow && RowData(row).kind == Kind::Voltage)
-                RestoreItemRow(RowData(row).notRecommendedKind);
+            if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage)
+                RestoreItemRow(WispRowData(row).notRecommendedKind);
 }
 
 COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
@@ -530,7 +526,7 @@ COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
     // the BIOS as well, and without that record they last until the next start.
     auto kept = [] { return g_pBoard->TakeUnrecordedBiosItems().empty() ? Written::Yes : Written::NotKept; };
     if (write.row == kAutoCheckRow) return bios(g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true));
-    const WispRow& data = RowData(write.row);
+    const WispRow& data = WispRowData(write.row);
     switch (data.kind) {
     case Kind::Clock: g_pBoard->SetBaseClock(write.value); return kept();
     case Kind::Display:
@@ -615,8 +611,8 @@ void COCWispEnable::SaveWispFile()
     const std::optional<std::string> path = AskWispFile(true);
     if (!path) return;
     std::vector<long> values;
-    for (int row = 0; row < RowCount(); ++row) {
-        if (row == kFirstTimingRow) values.push_back(Button(IDC_AUTO_TIMING)->isHidden() ? -1 : AutoTimingChecked() ? 1 : 0);
+    for (int row = 0; row < WispRowCount(); ++row) {
+        if (row == kFirstWispTimingRow) values.push_back(Button(IDC_AUTO_TIMING)->isHidden() ? -1 : AutoTimingChecked() ? 1 : 0);
         values.push_back(RowShown(row) ? Row(row).slider->GetPos() : -1);
     }
     if (!timing_file::Save(*path, values)) platform::ui::ReportUnsavedFile(*path);
@@ -639,8 +635,8 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
     std::vector<RowWrite> writes;
     bool dram = false;
     frame::OutOfRangeValues outOfRange;
-    for (int row = 0; row < RowCount(); ++row) {
-        if (row == kFirstTimingRow && !Button(IDC_AUTO_TIMING)->isHidden()) {
+    for (int row = 0; row < WispRowCount(); ++row) {
+        if (row == kFirstWispTimingRow && !Button(IDC_AUTO_TIMING)->isHidden()) {
             const std::optional<bool> manual = file->Switch(wisp_file::kAutoCheckLine, CaptionText(IDC_CAPTION_DRAM), outOfRange);
             if (manual && *manual != AutoTimingChecked()) {
                 Button(IDC_AUTO_TIMING)->setChecked(*manual);
@@ -652,7 +648,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         }
         const std::optional<int> value = file->Value(LineOf(row));
         if (!value || !RowShown(row)) continue;
-        const WispRow& data = RowData(row);
+        const WispRow& data = WispRowData(row);
         // A DRAM row drawn disabled under Auto keeps what it shows.
         if (data.kind == Kind::Timing && !RowOpen(row)) continue;
         CBitmapSlider* slider = Row(row).slider;

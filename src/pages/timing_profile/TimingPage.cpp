@@ -11,10 +11,8 @@ namespace {
 
 constexpr int kTemplateFontPoints = 8;
 
-constexpr COLORREF kCaptionColor = 0x00FF00;
-constexpr COLORREF kValueColor = 0xFFFF80;
 
-const QString kRoot = QStringLiteral("Image\\Default\\");
+const QString kSkinRoot = QStringLiteral("Image\\Default\\");
 
 void SetFourStates(CxSkinButton* button, const QString& prefix)
 {
@@ -101,7 +99,7 @@ void CTimingPage::CreateFileButtons(int applyId)
 
 void CTimingPage::SkinPage(std::initializer_list<int> switches, int buttonsY)
 {
-    LoadBackground(nullptr, kRoot + "Image.bmp");
+    LoadBackground(nullptr, kSkinRoot + "Image.bmp");
     const struct {
         int id;
         const char* folder;
@@ -109,10 +107,10 @@ void CTimingPage::SkinPage(std::initializer_list<int> switches, int buttonsY)
     } buttons[] = {{IDC_SAVE, "BN_Save\\Save", 340}, {IDC_LOAD, "BN_Load\\Load", 420}, {m_applyId, "BN_Apply\\Apply", 500}};
     for (const auto& place : buttons) {
         CxSkinButton* button = Button(place.id);
-        SetFourStates(button, kRoot + place.folder);
+        SetFourStates(button, kSkinRoot + place.folder);
         button->setGeometry(place.x, buttonsY, 76, 34);
     }
-    const QString autoFolder = kRoot + "OverClocking\\Auto\\";
+    const QString autoFolder = kSkinRoot + "OverClocking\\Auto\\";
     for (int id : switches)
         Button(id)->SetSkin(autoFolder + "BN_Auto(Default).bmp", autoFolder + "BN_Manual(Down).bmp",
                             autoFolder + "BN_Auto(Over).bmp", autoFolder + "BN_Auto(Disable).bmp");
@@ -120,22 +118,22 @@ void CTimingPage::SkinPage(std::initializer_list<int> switches, int buttonsY)
 
 void CTimingPage::SkinRow(const RowControls& row)
 {
-    const QString slider = kRoot + "OverClocking\\Slider\\";
+    const QString slider = kSkinRoot + "OverClocking\\Slider\\";
     row.slider->SetBitmapChannel(slider + "Channel.bmp", slider + "Channel(Active).bmp", false);
     row.slider->SetBitmapThumb(slider + "Thumb.bmp", slider + "Thumb(Active).bmp", true);
     row.slider->DrawFocusRect(false);
-    SetFourStates(row.up, kRoot + "OverClocking\\Add\\Add");
-    SetFourStates(row.down, kRoot + "OverClocking\\subtract\\subtract");
+    SetFourStates(row.up, kSkinRoot + "OverClocking\\Add\\Add");
+    SetFourStates(row.down, kSkinRoot + "OverClocking\\subtract\\subtract");
 }
 
 void CTimingPage::SetCaptionStyle(CLabel* caption)
 {
-    caption->SetTextColor(kCaptionColor).SetFontBold(true);
+    caption->SetTextColor(kSkinGreen).SetFontBold(true);
 }
 
 void CTimingPage::SetValueStyle(CLabel* value)
 {
-    value->SetTextColor(kValueColor);
+    value->SetTextColor(kSkinCyan);
 }
 
 std::optional<std::string> CTimingPage::AskTimingFile(bool save)

@@ -8,6 +8,9 @@
 // by the switch page and the settings page, and the BIOS items a board records.
 namespace timing_profile {
 
+// How a failed write names the switch item.
+inline constexpr const char* kWispSwitchName = "OC Wisp switch";
+
 // The BIOS setup item that holds the switch: 206 on "AMD7s" boards, 278 on
 // the other AMD boards, 39 on the rest.
 inline int WispSwitchItem(Mainboard& board)
