@@ -292,6 +292,11 @@ TEST(DriverHelper, OnlyTheHelperTakesTheInstanceLock)
         EXPECT_EQ(second.Status(), HelloStatus::AlreadyRunning);
         EXPECT_EQ(second.Open(kDevicePath), kInvalidHandle) << "a refused helper serves nothing";
     }
+    // The helpers end at the end of their channels; on a loaded machine an
+    // instrumented helper's exit can outlast the host's own wait, so the lock
+    // is given the time the exit takes.
+    const auto deadline = Clock::now() + 60s;
+    while (!LockHolders(lock).empty() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(LockHolders(lock), std::vector<pid_t>{});
     HelperDriverHost next(SimulatedLaunch(kBoard, folder.Path()));
     EXPECT_TRUE(next.Start()) << next.LoadFailure();

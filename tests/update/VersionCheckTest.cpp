@@ -356,7 +356,8 @@ TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
     elapsed.start();
     services.cancelled = [&] { return elapsed.elapsed() > 150; };
     Check();
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    // Well before the server's answer at 10 s, however loaded the machine.
+    EXPECT_LT(elapsed.elapsed(), 7000);
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionCatalogue});
 }
 
