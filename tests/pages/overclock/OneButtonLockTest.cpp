@@ -15,6 +15,7 @@
 
 #include "../info/InfoFixture.h"
 #include "frame/PageIds.h"
+#include "frame/Workers.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "pages/timing_profile/OCWispEnable.h"
 #include "pages/timing_profile/WispSwitch.h"
@@ -31,6 +32,15 @@ std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
+}
+
+// The over-clocking page's worker reads the board meanwhile: the test reads and
+// writes it in the hardware turn, as the pages do.
+template <class Access>
+auto InTurn(Access access)
+{
+    frame::HardwareTurn turn(10000);
+    return access();
 }
 
 TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMovesALockedRow)
@@ -64,7 +74,7 @@ TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMove
         auto setMode = [&](bool on) {
             wisp->WispSwitch()->setChecked(on);
             wisp->OnWispSwitch();
-            ASSERT_EQ(board.GetBiosItem(39) == 0, on);
+            ASSERT_EQ(InTurn([&] { return board.GetBiosItem(39); }) == 0, on);
             oc->OnSetActive();  // the over-clocking page shown again
         };
 
@@ -77,8 +87,10 @@ TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMove
         std::map<int, int> before;
         for (const OcRow* row : held) {
             const int item = row->number;
-            SetItem(board, item, ItemDefaultIndex(board, item) == 0 ? 1 : ItemDefaultIndex(board, item) - 1);
-            before[item] = ItemCurrentIndex(board, item);
+            before[item] = InTurn([&] {
+                SetItem(board, item, ItemDefaultIndex(board, item) == 0 ? 1 : ItemDefaultIndex(board, item) - 1);
+                return ItemCurrentIndex(board, item);
+            });
         }
         setMode(true);
         drawnEnabled(false);
@@ -87,7 +99,8 @@ TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMove
         oc->OnPreset(CTierdeckPage::IDC_PRESET_DEFAULT);
         ASSERT_TRUE(QTest::qWaitFor([oc] { return !oc->Worker(CTierdeckPage::kDefaultSlot).Running(); }, 10000));
         QCoreApplication::processEvents();
-        for (const OcRow* row : held) EXPECT_EQ(ItemCurrentIndex(board, row->number), before[row->number]) << "item " << row->number;
+        for (const OcRow* row : held)
+            EXPECT_EQ(InTurn([&] { return ItemCurrentIndex(board, row->number); }), before[row->number]) << "item " << row->number;
 
         // A file with other options for them, and a fan threshold, which is taken.
         std::vector<long> lines(16, -1);
@@ -100,7 +113,8 @@ TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMove
         oc->SendCommand(CTierdeckPage::IDC_LOAD);
         ASSERT_TRUE(QTest::qWaitFor([oc] { return !oc->Worker(CTierdeckPage::kLoadSlot).Running(); }, 10000));
         QCoreApplication::processEvents();
-        for (const OcRow* row : held) EXPECT_EQ(ItemCurrentIndex(board, row->number), before[row->number]) << "item " << row->number;
+        for (const OcRow* row : held)
+            EXPECT_EQ(InTurn([&] { return ItemCurrentIndex(board, row->number); }), before[row->number]) << "item " << row->number;
         EXPECT_EQ(oc->Slider(oc->FanRow(0)->slider)->GetPos(), 1200);
         drawnEnabled(false);
     }
