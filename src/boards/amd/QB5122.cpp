@@ -12,7 +12,6 @@ namespace {
 using namespace amd;
 using Version = QB5122::Version;
 
-constexpr std::uint32_t kPstate0 = 0xC0010064;
 constexpr std::uint32_t kFrequencyRegisters = 0xFED15110;
 
 // The processor groups of version 5: 0 engineering sample, 1 VID 12-14,
@@ -122,7 +121,7 @@ void Version5Items(AmdSpec& spec)
 void Version3Items(AmdSpec& spec)
 {
     spec.items[0] = SmbusItem(0x20, 2, [](AmdBoard& board, OptionList& list) {
-        const int vid = static_cast<int>((board.MsrLow(kPstate0) & 0xFE00) >> 9);
+        const int vid = static_cast<int>((board.MsrLow(amd_cpu::kPstate0Msr) & 0xFE00) >> 9);
         const int b3 = 137600 - 1250 * vid;
         AddCodeRun(list, 0xD0, 0xC3, 1, [b3](int code) { return b3 - 35200 + 2200 * (0xD0 - code); });
         AddCodeRun(list, 0x4F, 0x41, 1, [b3](int code) { return b3 - 4400 + 4100 * (0x4F - code) / 14; });

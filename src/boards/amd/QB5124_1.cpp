@@ -10,7 +10,7 @@ namespace {
 
 using namespace amd;
 
-constexpr int kBaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
+constexpr int kQb5124_1BaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
 
 AmdSpec Spec5124_1()
 {
@@ -78,7 +78,7 @@ int QB5124_1::DetectBoardVersion()
 
 void QB5124_1::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset, true);
+    RecordBaseClock(nMHz, kQb5124_1BaseClockOffset, true);
 }
 
 std::string QB5124_1::GetInfoString(int nIndex)

@@ -14,13 +14,13 @@ namespace {
 
 using namespace amd;
 
-constexpr int kBaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
+constexpr int kQb5124BaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
 constexpr int kVersion19 = 19;
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // Item 1: version 19 around the north-bridge VID (127 options), else 25 options from 1.108 V.
-void BuildNorthBridge(AmdBoard& board, OptionList& list)
+void BuildQb5124NorthBridge(AmdBoard& board, OptionList& list)
 {
     if (board.GetBoardVersion() != kVersion19) {
         AddCodeRun(list, 0x40, 0x58, 1, [](int code) { return 110800 + 22400 * (code - 0x40) / 24; });
@@ -43,7 +43,7 @@ amd_rs_rd::RsRdSpec Spec5124()
                   {26, "CPU"},          {31, "1"},            {32, "1"},          {34, "CPU"},
                   {35, "System"}};
     spec.items[0] = amd_rs_rd::VcoreAroundW(0x60, 0x02);
-    spec.items[1] = SmbusItem(0x60, 0x01, BuildNorthBridge);
+    spec.items[1] = SmbusItem(0x60, 0x01, BuildQb5124NorthBridge);
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
@@ -75,7 +75,7 @@ amd_rs_rd::RsRdSpec Spec5124()
 }
 
 // The C masks by board version; empty for a version without one.
-std::vector<MaskRange> MaskOf(int version)
+std::vector<MaskRange> Qb5124MaskOf(int version)
 {
     std::vector<MaskRange> mask = amd_rs_rd::CommonProfileMask();
     mask.insert(mask.end(), {{0x58, 0x59, 0x00}, {0x5E, 0x5F, 0x00}, {0x6C, 0x6C, 0x00}, {0x77, 0x77, 0x00},
@@ -177,7 +177,7 @@ amd::ItemRegister QB5124::ItemRegisterOf(int item)
 
 void QB5124::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset, true);
+    RecordBaseClock(nMHz, kQb5124BaseClockOffset, true);
 }
 
 float QB5124::GetMonitor5V()
@@ -194,7 +194,7 @@ int QB5124::GetCpuPhaseLed() { return LedOutput(CpuLedPin()); }
 
 bool QB5124::FillProfileMask()
 {
-    std::vector<MaskRange> mask = MaskOf(DetectBoardVersion());
+    std::vector<MaskRange> mask = Qb5124MaskOf(DetectBoardVersion());
     // A version without a mask keeps the previous one.
     if (mask.empty()) return false;
     m_spec.profileMask = std::move(mask);

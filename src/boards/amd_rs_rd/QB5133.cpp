@@ -85,7 +85,7 @@ amd_rs_rd::RsRdSpec Spec5133()
     return rs;
 }
 
-std::vector<MaskRange> MaskOf(int version)
+std::vector<MaskRange> Qb5133MaskOf(int version)
 {
     if (version != 1 && version != 2) return {};
     std::vector<MaskRange> mask = amd_rs_rd::CommonProfileMask();
@@ -211,7 +211,7 @@ int QB5133::GetSlotLed() { return 1 - LedOutput(kSlotLed); }
 
 bool QB5133::FillProfileMask()
 {
-    std::vector<MaskRange> mask = MaskOf(DetectBoardVersion());
+    std::vector<MaskRange> mask = Qb5133MaskOf(DetectBoardVersion());
     // A version without a mask has no profiles to write.
     if (mask.empty()) return false;
     m_spec.profileMask = std::move(mask);
