@@ -1,6 +1,6 @@
 #include "boards/intel_pwm/QB5113.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -46,7 +46,9 @@ DigitalPwmSpec Spec5113()
 
 }  // namespace
 
-QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5113())
+}  // namespace intel_pwm
+
+QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5113())
 {
     Construct(board::BoardClassOf("QB5113"));
 }
