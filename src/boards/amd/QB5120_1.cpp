@@ -7,9 +7,9 @@
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kQb5120_1BaseClockOffset = 200;  // MHz that BIOS item 224 counts from
 
@@ -93,7 +93,9 @@ AmdSpec Spec5120_1()
 
 }  // namespace
 
-QB5120_1::QB5120_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5120_1())
+}  // namespace amd
+
+QB5120_1::QB5120_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5120_1())
 {
     Construct(board::BoardClassOf("QB5120_1"), [this] { BuildItem8Options(); });
 }
@@ -103,7 +105,7 @@ int QB5120_1::NominalVcore()
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     if (!m_pHardwareIo->ReadMsr(amd_cpu::kPstate0Msr, &low, &high)) low = 0;
-    return VidBase(static_cast<int>((low & 0xFF00) >> 9)) + 2000;
+    return amd::VidBase(static_cast<int>((low & 0xFF00) >> 9)) + 2000;
 }
 
 int QB5120_1::Item1Set()
@@ -147,7 +149,7 @@ int QB5120_1::DetectBoardVersion()
 
 void QB5120_1::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kQb5120_1BaseClockOffset);
+    RecordBaseClock(nMHz, amd::kQb5120_1BaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -3,9 +3,9 @@
 #include "boards/amd/AmdTables.h"
 #include "boards/amd_rs_rd/RsRdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kLevelOffset = 200;  // level of option 0 of items 3 and 4
 constexpr int kLevelOptions = 308;  // levels 200-507
@@ -106,7 +106,9 @@ amd_rs_rd::RsRdSpec Spec5101()
 
 }  // namespace
 
-QB5101::QB5101(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5101())
+}  // namespace amd
+
+QB5101::QB5101(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5101())
 {
     Construct(board::BoardClassOf("QB5101"), [this] { BuildItem8Options(); });
 }

@@ -3,9 +3,9 @@
 #include "boards/amd/AmdTables.h"
 #include "boards/amd_rs_rd/RsRdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kVid10Base = 145400;  // the VID-10 list is laid out around 1.454 V
 
@@ -63,7 +63,9 @@ amd_rs_rd::RsRdSpec Spec5105()
 
 }  // namespace
 
-QB5105::QB5105(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5105())
+}  // namespace amd
+
+QB5105::QB5105(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5105())
 {
     Construct(board::BoardClassOf("QB5105"), [this] { BuildItem8Options(); });
 }

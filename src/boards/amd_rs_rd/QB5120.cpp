@@ -6,9 +6,9 @@
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kQb5120BaseClockOffset = 200;  // MHz that BIOS item 224 counts from
 
@@ -80,14 +80,16 @@ amd_rs_rd::RsRdSpec Spec5120()
 
 }  // namespace
 
-QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5120())
+}  // namespace amd
+
+QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5120())
 {
     Construct(board::BoardClassOf("QB5120"), [this] { BuildItem8Options(); });
 }
 
 void QB5120::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kQb5120BaseClockOffset);
+    RecordBaseClock(nMHz, amd::kQb5120BaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -10,9 +10,9 @@
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kQb5124BaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
 constexpr int kVersion19 = 19;
@@ -105,7 +105,9 @@ std::vector<MaskRange> Qb5124MaskOf(int version)
 
 }  // namespace
 
-QB5124::QB5124(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5124())
+}  // namespace amd
+
+QB5124::QB5124(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5124())
 {
     Construct(board::BoardClassOf("QB5124"), [this] { BuildItem8Options(); });
 }
@@ -124,7 +126,7 @@ int QB5124::DetectBoardVersion()
     const int e = SioPinState({5, 4});
     const int f = SioPinState({5, 5});
     const int g = SioPinState({5, 7});
-    if (Has(text, "2.")) {
+    if (amd::Has(text, "2.")) {
         if (c == 1 && d == 0 && e == 1 && f == 0) return 1;
         if (c == 0 && d == 1 && e == 0 && f == 0) return 2;
         if (c == 0 && d == 1 && e == 1 && f == 0) return 3;
@@ -133,14 +135,14 @@ int QB5124::DetectBoardVersion()
         if (f == 0 && a == 0 && b == 0 && g == 0) return 6;
         return 0;
     }
-    if (Has(text, "3.")) {
+    if (amd::Has(text, "3.")) {
         if (b == 0 && f == 0 && g == 0) return 7;
         if (b == 0 && f == 1 && g == 0) return 8;
         if (b == 0 && f == 0 && g == 1) return 9;
         return 0;
     }
-    if (Has(text, "4.")) return 10;
-    if (Has(text, "5.")) return kVersion19;
+    if (amd::Has(text, "4.")) return 10;
+    if (amd::Has(text, "5.")) return amd::kVersion19;
     return 0;
 }
 
@@ -159,7 +161,7 @@ std::string QB5124::GetInfoString(int nIndex)
     }
     case 37: {
         SystemInfo info;
-        return Has(info.GetBaseboardVersion(), "1.") ? "lite ver" : "";
+        return amd::Has(info.GetBaseboardVersion(), "1.") ? "lite ver" : "";
     }
     default: return RsRdBoard::GetInfoString(nIndex);
     }
@@ -171,19 +173,19 @@ amd::ItemRegister QB5124::ItemRegisterOf(int item)
     if (item != 0 && item != 1) return place;
     // The controller is chosen afresh at each call.
     const int version = DetectBoardVersion();
-    place.address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
+    place.address = version == 6 || version == 10 || version == amd::kVersion19 ? 0x20 : 0x60;
     return place;
 }
 
 void QB5124::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kQb5124BaseClockOffset, true);
+    RecordBaseClock(nMHz, amd::kQb5124BaseClockOffset, true);
 }
 
 float QB5124::GetMonitor5V()
 {
     const int version = DetectBoardVersion();
-    const bool low = version == 5 || version == 6 || version == 10 || version == kVersion19;
+    const bool low = version == 5 || version == 6 || version == 10 || version == amd::kVersion19;
     return Volts({0x23, 1000.0, 247, low ? 42 : 47});
 }
 
@@ -194,7 +196,7 @@ int QB5124::GetCpuPhaseLed() { return LedOutput(CpuLedPin()); }
 
 bool QB5124::FillProfileMask()
 {
-    std::vector<MaskRange> mask = Qb5124MaskOf(DetectBoardVersion());
+    std::vector<amd::MaskRange> mask = amd::Qb5124MaskOf(DetectBoardVersion());
     // A version without a mask keeps the previous one.
     if (mask.empty()) return false;
     m_spec.profileMask = std::move(mask);
@@ -203,7 +205,7 @@ bool QB5124::FillProfileMask()
 
 bool QB5124::ComputedWindow(int item, std::optional<int>&, std::optional<int>& high)
 {
-    if (item != 1 || m_nBoardVersion == kVersion19) return false;
+    if (item != 1 || m_nBoardVersion == amd::kVersion19) return false;
     high = 113401;
     return true;
 }
