@@ -7,6 +7,9 @@ namespace board {
 
 namespace {
 
+// The table's own scope, so that its enumerator shorthands end with it.
+namespace class_table {
+
 using enum SmbusKind;
 using enum ClockChip;
 using enum Layout;
@@ -73,6 +76,10 @@ constexpr BoardClassInfo kClasses[] = {
     {"QB5139", 5139, 14, Intel, ICS9LPRS113, false, C, false, true, kUsual, false, false, false, false, false, Common},
 };
 
+}  // namespace class_table
+
+using class_table::kClasses;
+
 }  // namespace
 
 std::span<const BoardClassInfo> AllBoardClasses() { return kClasses; }
@@ -93,6 +100,7 @@ const BoardClassInfo& BoardClassOf(std::string_view name)
 
 PhaseTables PhaseTablesOf(PhaseSet set, int boardVersion)
 {
+    using enum PhaseSet;
     switch (set) {
     case DigitalPwm: return {{82, 72, 54, 46, 42, 31, 19, 11}, {135, 101, 67, 33}};
     case QB5136: return {{102, 88, 74, 63, 54, 42, 28, 11}, {135, 101, 67, 33}};

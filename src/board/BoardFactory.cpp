@@ -28,6 +28,9 @@ struct BoardRow {
     const char* otherwise;                        // when no version test matches
 };
 
+// The table's own scope, so that its enumerator shorthands end with it.
+namespace board_rows {
+
 using enum NameSearch;
 
 // The board table in its fixed order.
@@ -73,6 +76,10 @@ const BoardRow kBoardRows[] = {
     {"5139", nullptr, None, {}, "QB5139"},
 };
 
+}  // namespace board_rows
+
+using board_rows::kBoardRows;
+
 // The first occurrence lies after the first character (a text search that
 // finds the needle at position 0 does not count).
 bool FoundAfterFirst(std::string_view text, std::string_view needle)
@@ -84,6 +91,7 @@ bool FoundAfterFirst(std::string_view text, std::string_view needle)
 bool RowMatches(const BoardRow& row, std::string_view product)
 {
     if (FoundAfterFirst(product, row.model)) return true;
+    using enum NameSearch;
     switch (row.nameSearch) {
     case Anywhere: return product.find(row.name) != std::string_view::npos;
     case AfterFirst: return FoundAfterFirst(product, row.name);

@@ -2,9 +2,9 @@
 
 #include "boards/amd/AmdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 // Item 0 of each processor group: coarse run from codes 0xD0 down to 0xC1,
 // the pair at code 0x80, fine run from 0x81 up to 0xBF (the end value the
@@ -133,7 +133,9 @@ AmdSpec Spec5107()
 
 }  // namespace
 
-QB5107::QB5107(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5107())
+}  // namespace amd
+
+QB5107::QB5107(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5107())
 {
     Construct(board::BoardClassOf("QB5107"), [this] { BuildItem8Options(); });
 }
@@ -143,8 +145,8 @@ int QB5107::CpuGroup() { return CpuGroupOf({{12, 14}, {24, 24}, {32, 34}}); }
 bool QB5107::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {
     if (item != 0 && item != 1) return false;
-    const int(&bounds)[2] = (item == 0 ? kItem0Window : kItem1Window)[CpuGroup()];
-    low = bounds[0] == kNone ? std::optional<int>() : bounds[0];
+    const int(&bounds)[2] = (item == 0 ? amd::kItem0Window : amd::kItem1Window)[CpuGroup()];
+    low = bounds[0] == amd::kNone ? std::optional<int>() : bounds[0];
     high = bounds[1];
     return true;
 }

@@ -7,12 +7,11 @@
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
-
-constexpr std::uint32_t kPstate0 = 0xC0010064;
-constexpr int kBaseClockOffset = 200;  // MHz that BIOS item 224 counts from
+constexpr int kQb5120_1BaseClockOffset = 200;  // MHz that BIOS item 224 counts from
 
 // Item 1 sets A-C: the pair at code 64, and the first values of the runs 65-80 and 195-208.
 struct Item1Set {
@@ -94,7 +93,9 @@ AmdSpec Spec5120_1()
 
 }  // namespace
 
-QB5120_1::QB5120_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5120_1())
+}  // namespace amd
+
+QB5120_1::QB5120_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5120_1())
 {
     Construct(board::BoardClassOf("QB5120_1"), [this] { BuildItem8Options(); });
 }
@@ -103,8 +104,8 @@ int QB5120_1::NominalVcore()
 {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    if (!m_pHardwareIo->ReadMsr(kPstate0, &low, &high)) low = 0;
-    return VidBase(static_cast<int>((low & 0xFF00) >> 9)) + 2000;
+    if (!m_pHardwareIo->ReadMsr(amd_cpu::kPstate0Msr, &low, &high)) low = 0;
+    return amd::VidBase(static_cast<int>((low & 0xFF00) >> 9)) + 2000;
 }
 
 int QB5120_1::Item1Set()
@@ -148,7 +149,7 @@ int QB5120_1::DetectBoardVersion()
 
 void QB5120_1::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset);
+    RecordBaseClock(nMHz, amd::kQb5120_1BaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

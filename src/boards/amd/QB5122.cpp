@@ -7,12 +7,12 @@
 #include "hw/HardwareIo.h"
 #include "hw/superio/SuperIO.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
 using Version = QB5122::Version;
 
-constexpr std::uint32_t kPstate0 = 0xC0010064;
 constexpr std::uint32_t kFrequencyRegisters = 0xFED15110;
 
 // The processor groups of version 5: 0 engineering sample, 1 VID 12-14,
@@ -122,7 +122,7 @@ void Version5Items(AmdSpec& spec)
 void Version3Items(AmdSpec& spec)
 {
     spec.items[0] = SmbusItem(0x20, 2, [](AmdBoard& board, OptionList& list) {
-        const int vid = static_cast<int>((board.MsrLow(kPstate0) & 0xFE00) >> 9);
+        const int vid = static_cast<int>((board.MsrLow(amd_cpu::kPstate0Msr) & 0xFE00) >> 9);
         const int b3 = 137600 - 1250 * vid;
         AddCodeRun(list, 0xD0, 0xC3, 1, [b3](int code) { return b3 - 35200 + 2200 * (0xD0 - code); });
         AddCodeRun(list, 0x4F, 0x41, 1, [b3](int code) { return b3 - 4400 + 4100 * (0x4F - code) / 14; });
@@ -236,6 +236,8 @@ const std::vector<MaskRange> kMaskOther = {
 
 }  // namespace
 
+}  // namespace amd
+
 QB5122::Version QB5122::VersionOf(const std::string& text)
 {
     if (text.find("5.") != std::string::npos) return Version::Five;
@@ -250,10 +252,10 @@ std::string QB5122::BaseboardVersion()
 }
 
 QB5122::QB5122(HardwareIo* pHardwareIo)
-    : AmdBoard(pHardwareIo, Spec5122(VersionOf(BaseboardVersion()))), m_version(VersionOf(BaseboardVersion()))
+    : AmdBoard(pHardwareIo, amd::Spec5122(VersionOf(BaseboardVersion()))), m_version(VersionOf(BaseboardVersion()))
 {
     if (m_version != Version::Five) {
-        for (const Frequency& f : Frequencies()) {
+        for (const amd::Frequency& f : amd::Frequencies()) {
             m_vecItem5Mult.push_back(f.multiplier);
             m_vecItem5Div.push_back(f.divider);
         }
@@ -314,11 +316,11 @@ int QB5122::ReadItem5Value()
     if (m_version == Version::Five) return AmdBoard::ReadItem5Value();
     m_frequencyRegs.fill(0);
     // A failed read leaves the buffer zeroed, which no entry matches.
-    if (m_pHardwareIo->ReadPhysicalMemory(kFrequencyRegisters, m_frequencyRegs.data(), 10, 1) == 0)
+    if (m_pHardwareIo->ReadPhysicalMemory(amd::kFrequencyRegisters, m_frequencyRegs.data(), 10, 1) == 0)
         m_frequencyRegs.fill(0);
     const int divider = (m_frequencyRegs[1] & 0xF0) >> 4;
     const int multiplier = m_frequencyRegs[2] & 0x7F;
-    const OptionList& list = ItemList(5);
+    const amd::OptionList& list = ItemList(5);
     for (std::size_t i = 0; i < m_vecItem5Mult.size() && i < list.values.size(); ++i)
         if (m_vecItem5Div[i] == divider && m_vecItem5Mult[i] == multiplier) return list.values[i];
     return 0;
@@ -326,7 +328,7 @@ int QB5122::ReadItem5Value()
 
 bool QB5122::FillProfileMask()
 {
-    m_spec.profileMask = DetectBoardVersion() == 5 ? kMask5 : kMaskOther;
+    m_spec.profileMask = DetectBoardVersion() == 5 ? amd::kMask5 : amd::kMaskOther;
     return AmdBoard::FillProfileMask();
 }
 
@@ -338,7 +340,7 @@ bool QB5122::IsOCWispButtonOff()
 
 bool QB5122::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {
-    const Group5Row& g = kGroups5[Group5(*this)];
+    const amd::Group5Row& g = amd::kGroups5[amd::Group5(*this)];
     if (item == 0) {
         low = g.low;
         high = g.high;

@@ -2,9 +2,9 @@
 
 #include "boards/amd/AmdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 AmdSpec Spec5122_2()
 {
@@ -77,7 +77,9 @@ AmdSpec Spec5122_2()
 
 }  // namespace
 
-QB5122_2::QB5122_2(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5122_2())
+}  // namespace amd
+
+QB5122_2::QB5122_2(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5122_2())
 {
     Construct(board::BoardClassOf("QB5122_2"), [this] { BuildItem8Options(); });
 }

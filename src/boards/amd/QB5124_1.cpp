@@ -6,11 +6,11 @@
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
-
-constexpr int kBaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
+constexpr int kQb5124_1BaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
 
 AmdSpec Spec5124_1()
 {
@@ -65,7 +65,9 @@ AmdSpec Spec5124_1()
 
 }  // namespace
 
-QB5124_1::QB5124_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5124_1())
+}  // namespace amd
+
+QB5124_1::QB5124_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5124_1())
 {
     Construct(board::BoardClassOf("QB5124_1"), [this] { BuildItem8Options(); });
 }
@@ -78,7 +80,7 @@ int QB5124_1::DetectBoardVersion()
 
 void QB5124_1::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset, true);
+    RecordBaseClock(nMHz, amd::kQb5124_1BaseClockOffset, true);
 }
 
 std::string QB5124_1::GetInfoString(int nIndex)

@@ -2,9 +2,9 @@
 
 #include "boards/amd/AmdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 AmdSpec Spec5138()
 {
@@ -25,7 +25,9 @@ AmdSpec Spec5138()
 
 }  // namespace
 
-QB5138::QB5138(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5138())
+}  // namespace amd
+
+QB5138::QB5138(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5138())
 {
     Construct(board::BoardClassOf("QB5138"), [this] { BuildItem8Options(); });
 }
@@ -33,7 +35,7 @@ QB5138::QB5138(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5138())
 bool QB5138::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {
     if (item != 0) return false;
-    const CpuGroupRow& group = CpuGroupRowOf(*this);
+    const amd::CpuGroupRow& group = CpuGroupRowOf(*this);
     low = group.low;
     high = group.high;
     return true;

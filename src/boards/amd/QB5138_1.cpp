@@ -4,9 +4,9 @@
 #include "boards/amd/AmdTables.h"
 #include "hw/superio/SuperIO.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 AmdSpec Spec5138_1()
 {
@@ -19,7 +19,9 @@ AmdSpec Spec5138_1()
 
 }  // namespace
 
-QB5138_1::QB5138_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, Spec5138_1())
+}  // namespace amd
+
+QB5138_1::QB5138_1(HardwareIo* pHardwareIo) : AmdBoard(pHardwareIo, amd::Spec5138_1())
 {
     Construct(board::BoardClassOf("QB5138_1"), [this] { BuildItem8Options(); });
 }
@@ -50,7 +52,7 @@ int QB5138_1::GetCpuTemperature()
 bool QB5138_1::ComputedWindow(int item, std::optional<int>& low, std::optional<int>& high)
 {
     if (item == 0) {
-        const CpuGroupRow& group = CpuGroupRowOf(*this);
+        const amd::CpuGroupRow& group = CpuGroupRowOf(*this);
         low = group.low;
         high = group.high;
         return true;

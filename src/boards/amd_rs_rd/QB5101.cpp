@@ -3,9 +3,9 @@
 #include "boards/amd/AmdTables.h"
 #include "boards/amd_rs_rd/RsRdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kLevelOffset = 200;  // level of option 0 of items 3 and 4
 constexpr int kLevelOptions = 308;  // levels 200-507
@@ -29,7 +29,7 @@ void AddFixedVcore(OptionList& list, int first, int zero, int fine, int odd, int
     }
 }
 
-void BuildVcore(AmdBoard& board, OptionList& list)
+void BuildQb5101Vcore(AmdBoard& board, OptionList& list)
 {
     const int vid = board.CpuVid();
     const int v = VidBase(vid);
@@ -45,7 +45,7 @@ void BuildVcore(AmdBoard& board, OptionList& list)
 }
 
 // Item 1: code 0x40, then codes 0x41-0x50 (26 options from 0x40 at core VID 30).
-void BuildNorthBridge(AmdBoard& board, OptionList& list)
+void BuildQb5101NorthBridge(AmdBoard& board, OptionList& list)
 {
     auto add = [&list](int at40, int from41, int step) {
         list.Add(0x40, at40);
@@ -87,8 +87,8 @@ amd_rs_rd::RsRdSpec Spec5101()
                   {12, "NB Voltage"},  {13, "DRAM Voltage"}, {21, "CPU Fan"},  {22, "System Fan1"}, {34, "CPU"},
                   {35, "System"}};
 
-    spec.items[0] = SmbusItem(0x60, 0x02, BuildVcore);
-    spec.items[1] = SmbusItem(0x60, 0x01, BuildNorthBridge);
+    spec.items[0] = SmbusItem(0x60, 0x02, BuildQb5101Vcore);
+    spec.items[1] = SmbusItem(0x60, 0x01, BuildQb5101NorthBridge);
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
     spec.items[3] = LevelList(0, 600);
@@ -106,7 +106,9 @@ amd_rs_rd::RsRdSpec Spec5101()
 
 }  // namespace
 
-QB5101::QB5101(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5101())
+}  // namespace amd
+
+QB5101::QB5101(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5101())
 {
     Construct(board::BoardClassOf("QB5101"), [this] { BuildItem8Options(); });
 }

@@ -3,13 +3,13 @@
 #include "boards/amd/AmdTables.h"
 #include "boards/amd_rs_rd/RsRdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kVid10Base = 145400;  // the VID-10 list is laid out around 1.454 V
 
-void BuildVcore(AmdBoard& board, OptionList& list)
+void BuildQb5105Vcore(AmdBoard& board, OptionList& list)
 {
     const int vid = board.CpuVid();
     const int v = VidBase(vid);
@@ -35,7 +35,7 @@ amd_rs_rd::RsRdSpec Spec5105()
                   {13, "DRAM Voltage"}, {21, "CPU Fan"},     {22, "System Fan1"}, {26, "CPU"},      {31, "1"},
                   {32, "1"},           {34, "CPU"},          {35, "System"}};
 
-    spec.items[0] = SmbusItem(0x60, 0x02, BuildVcore);
+    spec.items[0] = SmbusItem(0x60, 0x02, BuildQb5105Vcore);
     // Item 1 from the north-bridge VID: codes 0x41-0x5F by 2.5 mV.
     spec.items[1] = SmbusItem(0x60, 0x01, [](AmdBoard& board, OptionList& list) {
         const int base = VidBase(board.NorthBridgeVid());
@@ -63,7 +63,9 @@ amd_rs_rd::RsRdSpec Spec5105()
 
 }  // namespace
 
-QB5105::QB5105(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5105())
+}  // namespace amd
+
+QB5105::QB5105(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5105())
 {
     Construct(board::BoardClassOf("QB5105"), [this] { BuildItem8Options(); });
 }

@@ -5,11 +5,11 @@
 #include "hw/HardwareLock.h"
 #include "hw/smbus/SMBus.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
-
-constexpr std::uint8_t kPhaseController = 0x30;
+constexpr std::uint8_t kQb5106PhaseController = 0x30;
 constexpr std::uint8_t kPhaseRegister = 0x11;  // bit 3: phases fixed, bit 5: LEDs off
 constexpr std::uint8_t kPhaseMaskRegister = 0x10;
 constexpr std::uint8_t kFixedPhases = 0x08;
@@ -55,12 +55,14 @@ amd_rs_rd::RsRdSpec Spec5106()
 
 }  // namespace
 
-QB5106::QB5106(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5106())
+}  // namespace amd
+
+QB5106::QB5106(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5106())
 {
     Construct(board::BoardClassOf("QB5106"), [this] { BuildItem8Options(); });
 }
 
-int QB5106::GetCpuPhaseMode() { return (SmbusRead(kPhaseController, kPhaseRegister) & kFixedPhases) ? 1 : 0; }
+int QB5106::GetCpuPhaseMode() { return (SmbusRead(amd::kQb5106PhaseController, amd::kPhaseRegister) & amd::kFixedPhases) ? 1 : 0; }
 
 void QB5106::SetCpuPhaseMode(int nMode)
 {
@@ -68,28 +70,28 @@ void QB5106::SetCpuPhaseMode(int nMode)
     std::uint8_t phases = 0;
     std::uint8_t mask = 0;
     // Registers that could not be read are not written back.
-    if (!m_pSMBus->TryReadByte(kPhaseController, kPhaseRegister, phases)) return;
-    if (!m_pSMBus->TryReadByte(kPhaseController, kPhaseMaskRegister, mask)) return;
+    if (!m_pSMBus->TryReadByte(amd::kQb5106PhaseController, amd::kPhaseRegister, phases)) return;
+    if (!m_pSMBus->TryReadByte(amd::kQb5106PhaseController, amd::kPhaseMaskRegister, mask)) return;
     if (nMode != 0) {
-        phases = static_cast<std::uint8_t>(phases | kFixedPhases);
+        phases = static_cast<std::uint8_t>(phases | amd::kFixedPhases);
         mask = static_cast<std::uint8_t>(mask | 0x0F);
     } else {
-        phases = static_cast<std::uint8_t>(phases & ~kFixedPhases);
+        phases = static_cast<std::uint8_t>(phases & ~amd::kFixedPhases);
         mask = static_cast<std::uint8_t>(mask & 0xF0);
     }
-    m_pSMBus->WriteByte(kPhaseController, kPhaseRegister, phases);
-    m_pSMBus->WriteByte(kPhaseController, kPhaseMaskRegister, mask);
+    m_pSMBus->WriteByte(amd::kQb5106PhaseController, amd::kPhaseRegister, phases);
+    m_pSMBus->WriteByte(amd::kQb5106PhaseController, amd::kPhaseMaskRegister, mask);
 }
 
-int QB5106::GetCpuPhaseCount() { return (SmbusRead(kPhaseController, kPhaseRegister) & kFixedPhases) ? 4 : 2; }
+int QB5106::GetCpuPhaseCount() { return (SmbusRead(amd::kQb5106PhaseController, amd::kPhaseRegister) & amd::kFixedPhases) ? 4 : 2; }
 
 void QB5106::SetCpuPhaseLed(bool bOff)
 {
     hw::HardwareTransaction transaction;
     std::uint8_t value = 0;
-    if (!m_pSMBus->TryReadByte(kPhaseController, kPhaseRegister, value)) return;
-    value = static_cast<std::uint8_t>(bOff ? (value | kLedsOff) : (value & ~kLedsOff));
-    m_pSMBus->WriteByte(kPhaseController, kPhaseRegister, value);
+    if (!m_pSMBus->TryReadByte(amd::kQb5106PhaseController, amd::kPhaseRegister, value)) return;
+    value = static_cast<std::uint8_t>(bOff ? (value | amd::kLedsOff) : (value & ~amd::kLedsOff));
+    m_pSMBus->WriteByte(amd::kQb5106PhaseController, amd::kPhaseRegister, value);
 }
 
-int QB5106::GetCpuPhaseLed() { return (SmbusRead(kPhaseController, kPhaseRegister) & kLedsOff) ? 1 : 0; }
+int QB5106::GetCpuPhaseLed() { return (SmbusRead(amd::kQb5106PhaseController, amd::kPhaseRegister) & amd::kLedsOff) ? 1 : 0; }

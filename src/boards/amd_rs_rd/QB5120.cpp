@@ -6,11 +6,11 @@
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
-
-constexpr int kBaseClockOffset = 200;  // MHz that BIOS item 224 counts from
+constexpr int kQb5120BaseClockOffset = 200;  // MHz that BIOS item 224 counts from
 
 // The five runs of item 0 from their starts a to e.
 void AddVcoreRuns(OptionList& list, int a, int b, int c, int d, int e)
@@ -22,7 +22,7 @@ void AddVcoreRuns(OptionList& list, int a, int b, int c, int d, int e)
     AddCodeRun(list, 0x84, 0xBF, 1, [e](int code) { return e + 1000 * (code - 0x84); });
 }
 
-void BuildVcore(AmdBoard& board, OptionList& list)
+void BuildQb5120Vcore(AmdBoard& board, OptionList& list)
 {
     const int vid = board.CpuVid();
     if (board.IsEngineeringSampleCpu())
@@ -35,7 +35,7 @@ void BuildVcore(AmdBoard& board, OptionList& list)
         AddVcoreRuns(list, 85000, 110500, 114400, 114600, 119500);
 }
 
-void BuildNorthBridge(AmdBoard& board, OptionList& list)
+void BuildQb5120NorthBridge(AmdBoard& board, OptionList& list)
 {
     auto add = [&list](int at40, int from41) {
         list.Add(0x40, at40);
@@ -59,8 +59,8 @@ amd_rs_rd::RsRdSpec Spec5120()
                   {14, "DDR VREF / NB"}, {21, "CPU Fan"}, {23, "System Fan"},  {26, "CPU"},      {31, "1"},
                   {32, "1"},         {34, "CPU"},         {35, "System"}};
 
-    spec.items[0] = SmbusItem(0x60, 0x02, BuildVcore);
-    spec.items[1] = SmbusItem(0x60, 0x01, BuildNorthBridge);
+    spec.items[0] = SmbusItem(0x60, 0x02, BuildQb5120Vcore);
+    spec.items[1] = SmbusItem(0x60, 0x01, BuildQb5120NorthBridge);
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
     spec.items[4] = SmbusItem(0x50, 0x01, [](AmdBoard&, OptionList& list) {
@@ -80,14 +80,16 @@ amd_rs_rd::RsRdSpec Spec5120()
 
 }  // namespace
 
-QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5120())
+}  // namespace amd
+
+QB5120::QB5120(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5120())
 {
     Construct(board::BoardClassOf("QB5120"), [this] { BuildItem8Options(); });
 }
 
 void QB5120::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset);
+    RecordBaseClock(nMHz, amd::kQb5120BaseClockOffset);
     if (m_pClockGen->GetClock() != nMHz) m_pClockGen->SetClock(nMHz);
     m_pClockGen->SetClock(nMHz);
 }

@@ -10,17 +10,17 @@
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
 
+namespace amd {
+
 namespace {
 
-using namespace amd;
-
-constexpr int kBaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
+constexpr int kQb5124BaseClockOffset = 190;  // MHz that BIOS items 224 and 152 count from
 constexpr int kVersion19 = 19;
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // Item 1: version 19 around the north-bridge VID (127 options), else 25 options from 1.108 V.
-void BuildNorthBridge(AmdBoard& board, OptionList& list)
+void BuildQb5124NorthBridge(AmdBoard& board, OptionList& list)
 {
     if (board.GetBoardVersion() != kVersion19) {
         AddCodeRun(list, 0x40, 0x58, 1, [](int code) { return 110800 + 22400 * (code - 0x40) / 24; });
@@ -43,7 +43,7 @@ amd_rs_rd::RsRdSpec Spec5124()
                   {26, "CPU"},          {31, "1"},            {32, "1"},          {34, "CPU"},
                   {35, "System"}};
     spec.items[0] = amd_rs_rd::VcoreAroundW(0x60, 0x02);
-    spec.items[1] = SmbusItem(0x60, 0x01, BuildNorthBridge);
+    spec.items[1] = SmbusItem(0x60, 0x01, BuildQb5124NorthBridge);
     spec.items[1].readMap = {{0x40, 0x00}};
     spec.items[1].minusOneFallback = true;
     spec.items[2] = SmbusItem(0x20, 0x03, [](AmdBoard&, OptionList& list) { AddPllRuns(list); });
@@ -75,7 +75,7 @@ amd_rs_rd::RsRdSpec Spec5124()
 }
 
 // The C masks by board version; empty for a version without one.
-std::vector<MaskRange> MaskOf(int version)
+std::vector<MaskRange> Qb5124MaskOf(int version)
 {
     std::vector<MaskRange> mask = amd_rs_rd::CommonProfileMask();
     mask.insert(mask.end(), {{0x58, 0x59, 0x00}, {0x5E, 0x5F, 0x00}, {0x6C, 0x6C, 0x00}, {0x77, 0x77, 0x00},
@@ -105,7 +105,9 @@ std::vector<MaskRange> MaskOf(int version)
 
 }  // namespace
 
-QB5124::QB5124(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5124())
+}  // namespace amd
+
+QB5124::QB5124(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5124())
 {
     Construct(board::BoardClassOf("QB5124"), [this] { BuildItem8Options(); });
 }
@@ -124,7 +126,7 @@ int QB5124::DetectBoardVersion()
     const int e = SioPinState({5, 4});
     const int f = SioPinState({5, 5});
     const int g = SioPinState({5, 7});
-    if (Has(text, "2.")) {
+    if (amd::Has(text, "2.")) {
         if (c == 1 && d == 0 && e == 1 && f == 0) return 1;
         if (c == 0 && d == 1 && e == 0 && f == 0) return 2;
         if (c == 0 && d == 1 && e == 1 && f == 0) return 3;
@@ -133,14 +135,14 @@ int QB5124::DetectBoardVersion()
         if (f == 0 && a == 0 && b == 0 && g == 0) return 6;
         return 0;
     }
-    if (Has(text, "3.")) {
+    if (amd::Has(text, "3.")) {
         if (b == 0 && f == 0 && g == 0) return 7;
         if (b == 0 && f == 1 && g == 0) return 8;
         if (b == 0 && f == 0 && g == 1) return 9;
         return 0;
     }
-    if (Has(text, "4.")) return 10;
-    if (Has(text, "5.")) return kVersion19;
+    if (amd::Has(text, "4.")) return 10;
+    if (amd::Has(text, "5.")) return amd::kVersion19;
     return 0;
 }
 
@@ -159,7 +161,7 @@ std::string QB5124::GetInfoString(int nIndex)
     }
     case 37: {
         SystemInfo info;
-        return Has(info.GetBaseboardVersion(), "1.") ? "lite ver" : "";
+        return amd::Has(info.GetBaseboardVersion(), "1.") ? "lite ver" : "";
     }
     default: return RsRdBoard::GetInfoString(nIndex);
     }
@@ -171,19 +173,19 @@ amd::ItemRegister QB5124::ItemRegisterOf(int item)
     if (item != 0 && item != 1) return place;
     // The controller is chosen afresh at each call.
     const int version = DetectBoardVersion();
-    place.address = version == 6 || version == 10 || version == kVersion19 ? 0x20 : 0x60;
+    place.address = version == 6 || version == 10 || version == amd::kVersion19 ? 0x20 : 0x60;
     return place;
 }
 
 void QB5124::SetBaseClock(int nMHz)
 {
-    RecordBaseClock(nMHz, kBaseClockOffset, true);
+    RecordBaseClock(nMHz, amd::kQb5124BaseClockOffset, true);
 }
 
 float QB5124::GetMonitor5V()
 {
     const int version = DetectBoardVersion();
-    const bool low = version == 5 || version == 6 || version == 10 || version == kVersion19;
+    const bool low = version == 5 || version == 6 || version == 10 || version == amd::kVersion19;
     return Volts({0x23, 1000.0, 247, low ? 42 : 47});
 }
 
@@ -194,7 +196,7 @@ int QB5124::GetCpuPhaseLed() { return LedOutput(CpuLedPin()); }
 
 bool QB5124::FillProfileMask()
 {
-    std::vector<MaskRange> mask = MaskOf(DetectBoardVersion());
+    std::vector<amd::MaskRange> mask = amd::Qb5124MaskOf(DetectBoardVersion());
     // A version without a mask keeps the previous one.
     if (mask.empty()) return false;
     m_spec.profileMask = std::move(mask);
@@ -203,7 +205,7 @@ bool QB5124::FillProfileMask()
 
 bool QB5124::ComputedWindow(int item, std::optional<int>&, std::optional<int>& high)
 {
-    if (item != 1 || m_nBoardVersion == kVersion19) return false;
+    if (item != 1 || m_nBoardVersion == amd::kVersion19) return false;
     high = 113401;
     return true;
 }

@@ -2,9 +2,9 @@
 
 #include "boards/amd_rs_rd/RsRdTables.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 amd_rs_rd::RsRdSpec Spec5129()
 {
@@ -31,7 +31,9 @@ amd_rs_rd::RsRdSpec Spec5129()
 
 }  // namespace
 
-QB5129::QB5129(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5129())
+}  // namespace amd
+
+QB5129::QB5129(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5129())
 {
     Construct(board::BoardClassOf("QB5129"), [this] { BuildItem8Options(); });
 }

@@ -3,9 +3,9 @@
 #include "boards/amd_rs_rd/RsRdTables.h"
 #include "hw/superio/SuperIO.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr int kHalvedFrom = 70;  // CPU temperature readings from here on are twice the temperature
 
@@ -29,7 +29,9 @@ amd_rs_rd::RsRdSpec Spec5129_3()
 
 }  // namespace
 
-QB5129_3::QB5129_3(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5129_3())
+}  // namespace amd
+
+QB5129_3::QB5129_3(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5129_3())
 {
     Construct(board::BoardClassOf("QB5129_3"), [this] { BuildItem8Options(); });
 }
@@ -39,5 +41,5 @@ void QB5129_3::SetBaseClock(int nMHz) { RecordBaseClock(nMHz, 190); }
 int QB5129_3::GetCpuTemperature()
 {
     const int t = m_pSuperIO->ReadRegister(0x72);
-    return t >= kHalvedFrom ? t / 2 : t;
+    return t >= amd::kHalvedFrom ? t / 2 : t;
 }

@@ -9,9 +9,9 @@
 #include "hw/HardwareIo.h"
 #include "hw/HardwareLock.h"
 
-namespace {
+namespace amd {
 
-using namespace amd;
+namespace {
 
 constexpr amd::GpioPin kSlotLed = {7, 2};
 constexpr std::uint8_t kPhaseControllerAuto = 0x44;  // version 1's "Auto" byte
@@ -85,7 +85,7 @@ amd_rs_rd::RsRdSpec Spec5133()
     return rs;
 }
 
-std::vector<MaskRange> MaskOf(int version)
+std::vector<MaskRange> Qb5133MaskOf(int version)
 {
     if (version != 1 && version != 2) return {};
     std::vector<MaskRange> mask = amd_rs_rd::CommonProfileMask();
@@ -102,7 +102,9 @@ std::vector<MaskRange> MaskOf(int version)
 
 }  // namespace
 
-QB5133::QB5133(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, Spec5133())
+}  // namespace amd
+
+QB5133::QB5133(HardwareIo* pHardwareIo) : RsRdBoard(pHardwareIo, amd::Spec5133())
 {
     Construct(board::BoardClassOf("QB5133"), [this] { BuildItem8Options(); });
 }
@@ -153,7 +155,7 @@ amd::ItemRegister QB5133::ItemRegisterOf(int item)
         break;
     default:
         // Version 1: the Super I/O's output 0 (its list has no codes).
-        if (v1) place = {Wire::SioLevel, 0, 0, 0, 0};
+        if (v1) place = {amd::Wire::SioLevel, 0, 0, 0, 0};
         break;
     }
     return place;
@@ -198,7 +200,7 @@ int QB5133::GetCpuPhaseMode()
 void QB5133::SetCpuPhaseMode(int nMode)
 {
     if (DetectBoardVersion() == 1)
-        SetPhaseControllerMode(nMode, kPhaseControllerAuto);
+        SetPhaseControllerMode(nMode, amd::kPhaseControllerAuto);
     else
         RsRdBoard::SetCpuPhaseMode(nMode);
 }
@@ -206,12 +208,12 @@ void QB5133::SetCpuPhaseMode(int nMode)
 void QB5133::SetCpuPhaseLed(bool bOff) { SioSetOutput({5, DetectBoardVersion() == 1 ? 7 : 6}, bOff); }
 int QB5133::GetCpuPhaseLed() { return LedOutput({5, DetectBoardVersion() == 1 ? 7 : 6}); }
 
-void QB5133::SetSlotLed(bool bOff) { SioSetOutput(kSlotLed, bOff); }
-int QB5133::GetSlotLed() { return 1 - LedOutput(kSlotLed); }
+void QB5133::SetSlotLed(bool bOff) { SioSetOutput(amd::kSlotLed, bOff); }
+int QB5133::GetSlotLed() { return 1 - LedOutput(amd::kSlotLed); }
 
 bool QB5133::FillProfileMask()
 {
-    std::vector<MaskRange> mask = MaskOf(DetectBoardVersion());
+    std::vector<amd::MaskRange> mask = amd::Qb5133MaskOf(DetectBoardVersion());
     // A version without a mask has no profiles to write.
     if (mask.empty()) return false;
     m_spec.profileMask = std::move(mask);

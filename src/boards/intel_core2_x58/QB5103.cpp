@@ -5,7 +5,7 @@ namespace intel_core2 {
 namespace {
 
 // P45 with ICH10: every item reads its hardware back.
-Core2Table Table()
+Core2Table Qb5103Table()
 {
     Core2Table table;
     table.texts = {{0, "INTEL"},        {2, "P45"},        {3, "Intel"},
@@ -24,4 +24,4 @@ Core2Table Table()
 
 }  // namespace intel_core2
 
-QB5103::QB5103(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Table()) { ConstructBoard("QB5103"); }
+QB5103::QB5103(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Qb5103Table()) { ConstructBoard("QB5103"); }

@@ -7,7 +7,7 @@ using namespace intel_pch;
 
 namespace {
 
-OptionTable QpiList()
+OptionTable Qb5104QpiList()
 {
     OptionTable t;
     t.Values({{88000, 2000, 118000}, {120000, 0, 120000}, {121000, 1000, 183000}})
@@ -24,7 +24,7 @@ OptionTable IchList()
 
 // 1.200-1.490 V by 10 mV over the codes 0x9E down to 0x81, then 1.500 V to
 // 2.700 V in 127 equal steps (truncated) over the codes 0 to 127.
-OptionTable DramList()
+OptionTable Qb5104DramList()
 {
     OptionTable t;
     t.Values({{120000, 1000, 149000}}).Codes({{0x9E, -1, 0x81}});
@@ -35,14 +35,14 @@ OptionTable DramList()
     return t;
 }
 
-OptionTable VrefList()
+OptionTable Qb5104VrefList()
 {
     OptionTable t;
     t.Values({{43500, 500, 75000}, {77500, 2500, 115000}}).Codes({{0x3F, -1, 0x00}, {0x41, 1, 0x50}});
     return t;
 }
 
-X58Table Table()
+X58Table Qb5104Table()
 {
     X58Table table;
     table.texts = {{0, "INTEL"},         {2, "X58"},           {3, "INTEL"},         {4, "ICH10R"},
@@ -74,7 +74,7 @@ X58Table Table()
     // The one-button and BIOS-profile rows ask these kinds too.
     table.extraWindowKinds = {{10, 1}, {14, 2}, {11, 3}, {16, 7}};
     table.items = X58Items({0x68, 0x01}, {0x24, 0x01}, {{150000, 200000}, {130000, 170000}, {69500, 102500}});
-    table.items.builders = {&X58VcoreList, &QpiList, &Pch18List, &IchList, &DramList, &VrefList};
+    table.items.builders = {&X58VcoreList, &Qb5104QpiList, &Pch18List, &IchList, &Qb5104DramList, &Qb5104VrefList};
     return table;
 }
 
@@ -82,4 +82,4 @@ X58Table Table()
 
 }  // namespace intel_x58
 
-QB5104::QB5104(HardwareIo* pHardwareIo) : X58Board(pHardwareIo, intel_x58::Table()) { ConstructBoard("QB5104"); }
+QB5104::QB5104(HardwareIo* pHardwareIo) : X58Board(pHardwareIo, intel_x58::Qb5104Table()) { ConstructBoard("QB5104"); }

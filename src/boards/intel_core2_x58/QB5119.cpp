@@ -9,7 +9,7 @@ namespace {
 // Its 12 V reading is the family's 12 V input 0x24 behind the 12 V divider,
 // as QB5119_7's is (the core-voltage channel 0x21 carries the core rail,
 // which times the 12 V divider reads no supply).
-Core2Table Table()
+Core2Table Qb5119Table()
 {
     Core2Table table;
     table.texts = {{0, "INTEL"},        {2, "Kelda-4"},    {3, "Intel"},
@@ -30,4 +30,4 @@ Core2Table Table()
 
 }  // namespace intel_core2
 
-QB5119::QB5119(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Table()) { ConstructBoard("QB5119"); }
+QB5119::QB5119(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Qb5119Table()) { ConstructBoard("QB5119"); }

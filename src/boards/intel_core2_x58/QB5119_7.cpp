@@ -33,7 +33,7 @@ OptionTable Dram460List()
 
 // The usual defaults of these rails (1.168 V, 1.064 V, 1.473 V) are no
 // option here: each item starts from the option nearest to its usual value.
-Core2Table Table()
+Core2Table Qb5119_7Table()
 {
     Core2Table table;
     table.texts = {{0, "INTEL"},    {2, "Kelda-4"},         {3, "Intel"},          {4, "ICH7"},
@@ -59,7 +59,7 @@ Core2Table Table()
 
 }  // namespace intel_core2
 
-QB5119_7::QB5119_7(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Table())
+QB5119_7::QB5119_7(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Qb5119_7Table())
 {
     ConstructBoard("QB5119_7");
 }

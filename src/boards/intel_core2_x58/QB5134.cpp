@@ -7,7 +7,7 @@ using namespace intel_pch;
 
 namespace {
 
-OptionTable QpiList()
+OptionTable Qb5134QpiList()
 {
     OptionTable t;
     t.Values({{88000, 2000, 118000}, {120000, 0, 120000}, {121000, 1000, 160000}})
@@ -22,7 +22,7 @@ OptionTable IohList()
     return t;
 }
 
-OptionTable DramList()
+OptionTable Qb5134DramList()
 {
     OptionTable t;
     t.Values({{120000, 1000, 149000}, {150000, 1000, 220000}}).Codes({{0x9E, -1, 0x81}, {0x00, 1, 0x46}});
@@ -31,7 +31,7 @@ OptionTable DramList()
 
 // Codes 0x3F down to 0x00 from 0.514 V to 0.750 V (the steps truncated),
 // then 0x41 up to 0x50 from 0.768 V by 18.8 mV.
-OptionTable VrefList()
+OptionTable Qb5134VrefList()
 {
     OptionTable t;
     for (int code = 0x3F; code >= 0x00; --code) {
@@ -45,7 +45,7 @@ OptionTable VrefList()
     return t;
 }
 
-X58Table Table()
+X58Table Qb5134Table()
 {
     X58Table table;
     table.texts = {{0, "INTEL"},         {2, "X58"},           {3, "INTEL"},         {4, "ICH10R"},
@@ -68,7 +68,7 @@ X58Table Table()
 
     ItemTable& items = table.items;
     items = X58Items({0x2A, 0x01}, {0x2A, 0x02}, {{150000, 186000}, {80000, 116000}, {72000, 90000}});
-    items.builders = {&X58VcoreList, &QpiList, &Pch18List, &IohList, &DramList, &VrefList};
+    items.builders = {&X58VcoreList, &Qb5134QpiList, &Pch18List, &IohList, &Qb5134DramList, &Qb5134VrefList};
     return table;
 }
 
@@ -76,4 +76,4 @@ X58Table Table()
 
 }  // namespace intel_x58
 
-QB5134::QB5134(HardwareIo* pHardwareIo) : X58Board(pHardwareIo, intel_x58::Table()) { ConstructBoard("QB5134"); }
+QB5134::QB5134(HardwareIo* pHardwareIo) : X58Board(pHardwareIo, intel_x58::Qb5134Table()) { ConstructBoard("QB5134"); }

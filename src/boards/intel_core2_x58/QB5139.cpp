@@ -5,7 +5,7 @@ namespace intel_core2 {
 namespace {
 
 // P43 with ICH10: no item reads its hardware back, and no item has a label.
-Core2Table Table()
+Core2Table Qb5139Table()
 {
     Core2Table table;
     table.texts = {{0, "INTEL"},  {2, "P43"},      {3, "Intel"},        {4, "ICH10"}, {5, "Fintek"},
@@ -20,4 +20,4 @@ Core2Table Table()
 
 }  // namespace intel_core2
 
-QB5139::QB5139(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Table()) { ConstructBoard("QB5139"); }
+QB5139::QB5139(HardwareIo* pHardwareIo) : Core2Board(pHardwareIo, intel_core2::Qb5139Table()) { ConstructBoard("QB5139"); }

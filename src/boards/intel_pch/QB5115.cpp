@@ -7,7 +7,7 @@ namespace {
 
 // QB5127's frame (QB5127.cpp) with the straps' version, its LED line, and its
 // items on 0x66 and 0x68, the first reference of each chip in register 0x02.
-PchBoardTable Table()
+PchBoardTable Qb5115Table()
 {
     PchBoardTable table = H55Frame();
     table.texts = {"Intel", "", "P55", "Intel", "PCH LPC Bridge", "Fintek", "F71889F"};
@@ -27,4 +27,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5115::QB5115(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5115"); }
+QB5115::QB5115(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5115Table()) { ConstructBoard("QB5115"); }

@@ -7,7 +7,7 @@ namespace {
 
 // QB5118's frame (QB5118.cpp) with four phase settings, its chips at 0x60,
 // 0x66 and 0x68, and no rail texts.
-PchBoardTable Table()
+PchBoardTable Qb5117Table()
 {
     PchBoardTable table = P55Frame();
     table.version = VersionRule::Zero;
@@ -29,4 +29,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5117::QB5117(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5117"); }
+QB5117::QB5117(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5117Table()) { ConstructBoard("QB5117"); }

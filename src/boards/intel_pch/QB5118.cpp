@@ -17,7 +17,7 @@ PchBoardTable P55Frame()
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5118Table()
 {
     PchBoardTable table = P55Frame();
     table.version = VersionRule::One;
@@ -42,4 +42,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5118::QB5118(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5118"); }
+QB5118::QB5118(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5118Table()) { ConstructBoard("QB5118"); }

@@ -6,7 +6,7 @@ namespace intel_pch {
 namespace {
 
 // QB5127's items and frame (QB5127.cpp) with its own texts, mask and phase count.
-PchBoardTable Table()
+PchBoardTable Qb5125Table()
 {
     PchBoardTable table = H55Frame();
     table.texts = {"Intel", "", "H55", "Intel", "ID3B06", "Fintek", "F71889F"};
@@ -21,4 +21,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5125::QB5125(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5125"); }
+QB5125::QB5125(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5125Table()) { ConstructBoard("QB5125"); }

@@ -6,7 +6,7 @@ namespace intel_pch {
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5126Table()
 {
     PchBoardTable table;
     table.capBaseClock = true;
@@ -40,9 +40,7 @@ const std::vector<MaskRun>& Version2Mask()
 
 }  // namespace intel_pch
 
-using namespace intel_pch;
-
-QB5126::QB5126(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5126"); }
+QB5126::QB5126(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5126Table()) { ConstructBoard("QB5126"); }
 
 int QB5126::DetectBoardVersion()
 {
@@ -71,23 +69,23 @@ std::string QB5126::GetInfoString(int nIndex)
     }
 }
 
-std::vector<MaskRun> QB5126::MaskRuns()
+std::vector<intel_pch::MaskRun> QB5126::MaskRuns()
 {
     const int version = DetectBoardVersion();
     if (version != 2 && version != 3)
         return {{0x5B, 0x5B, 0x07}, {0x5D, 0x5D, 0x7F}, {0xBB, 0xBB, 0x07}, {0xE7, 0xE7, 0x3F}};
-    std::vector<MaskRun> runs = Version2Mask();
+    std::vector<intel_pch::MaskRun> runs = intel_pch::Version2Mask();
     if (version == 3) runs.insert(runs.end(), {{0x5B, 0x5B, 0xFB}, {0x5D, 0x5D, 0x7F}, {0x81, 0x81, 0x8F}});
     return runs;
 }
 
-LedWiring QB5126::Led()
+intel_pch::LedWiring QB5126::Led()
 {
     if (DetectBoardVersion() == 2) return {3, {0}, 0, false};
     return {5, {1, 2, 3}, 2, false};  // as QB5128
 }
 
-PhaseLine QB5126::CpuPhaseLine()
+intel_pch::PhaseLine QB5126::CpuPhaseLine()
 {
     switch (DetectBoardVersion()) {
     case 3: return {{3, 0}, false, true, true};

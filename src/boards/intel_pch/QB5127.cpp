@@ -31,7 +31,7 @@ PchBoardTable H55Frame()
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5127Table()
 {
     PchBoardTable table = H55Frame();
     table.texts = {"Intel", "", "H55", "Intel", "H55", "Fintek", "F71889F"};
@@ -45,4 +45,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5127::QB5127(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5127"); }
+QB5127::QB5127(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5127Table()) { ConstructBoard("QB5127"); }

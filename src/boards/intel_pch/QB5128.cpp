@@ -5,7 +5,7 @@ namespace intel_pch {
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5128Table()
 {
     PchBoardTable table;
     table.texts = {"INTEL", "", "H55", "Intel", "ID3B06", "Fintek", "F71889F"};
@@ -27,4 +27,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5128::QB5128(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5128"); }
+QB5128::QB5128(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5128Table()) { ConstructBoard("QB5128"); }

@@ -5,7 +5,7 @@ namespace intel_pch {
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5132Table()
 {
     PchBoardTable table;
     table.texts = {"Intel", "", "Q57", "", "", "Fintek", "F71889ED"};
@@ -38,4 +38,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5132::QB5132(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5132"); }
+QB5132::QB5132(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5132Table()) { ConstructBoard("QB5132"); }

@@ -23,7 +23,7 @@ ItemTable ClarkdaleItems(bool vrefReadBack)
 
 namespace {
 
-PchBoardTable Table()
+PchBoardTable Qb5135Table()
 {
     PchBoardTable table;
     table.texts = {"INTEL", "", "P55", "Intel", "ID3B06", "Fintek", "F71889ED"};
@@ -44,4 +44,4 @@ PchBoardTable Table()
 
 }  // namespace intel_pch
 
-QB5135::QB5135(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Table()) { ConstructBoard("QB5135"); }
+QB5135::QB5135(HardwareIo* pHardwareIo) : PchBoard(pHardwareIo, intel_pch::Qb5135Table()) { ConstructBoard("QB5135"); }

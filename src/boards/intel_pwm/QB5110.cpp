@@ -2,7 +2,7 @@
 
 #include "boards/intel_pwm/QB5109.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -25,7 +25,9 @@ DigitalPwmSpec Spec5110()
 
 }  // namespace
 
-QB5110::QB5110(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5110())
+}  // namespace intel_pwm
+
+QB5110::QB5110(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5110())
 {
     Construct(board::BoardClassOf("QB5110"));
     m_nItem0Step = GetItem0CurrentIndex();

@@ -2,7 +2,7 @@
 
 #include "boards/intel_pwm/QB5109.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -19,7 +19,9 @@ DigitalPwmSpec Spec5111()
 
 }  // namespace
 
-QB5111::QB5111(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5111())
+}  // namespace intel_pwm
+
+QB5111::QB5111(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5111())
 {
     Construct(board::BoardClassOf("QB5111"));
     m_nItem0Step = GetItem0CurrentIndex();

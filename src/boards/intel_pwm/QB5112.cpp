@@ -2,7 +2,7 @@
 
 #include "boards/intel_pwm/QB5116.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -32,7 +32,9 @@ DigitalPwmSpec Spec5112()
 
 }  // namespace
 
-QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5112())
+}  // namespace intel_pwm
+
+QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5112())
 {
     Construct(board::BoardClassOf("QB5112"));
 }
@@ -40,13 +42,13 @@ QB5112::QB5112(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5112(
 std::uint8_t QB5112::GetBiosItem(int nItem)
 {
     const std::uint8_t value = DigitalPwmBoard::GetBiosItem(nItem);
-    if (nItem == kWispItem && CurrentVersion() == 0) return value == 0 ? 1 : 0;
+    if (nItem == intel_pwm::kWispItem && CurrentVersion() == 0) return value == 0 ? 1 : 0;
     return value;
 }
 
 int QB5112::SetBiosItem(int nItem, int nValue, bool bFixChecksum)
 {
-    if (nItem == kWispItem && CurrentVersion() == 0) nValue = nValue == 0 ? 1 : 0;
+    if (nItem == intel_pwm::kWispItem && CurrentVersion() == 0) nValue = nValue == 0 ? 1 : 0;
     return DigitalPwmBoard::SetBiosItem(nItem, nValue, bFixChecksum);
 }
 

@@ -1,6 +1,6 @@
 #include "boards/intel_pwm/QB5113.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -15,7 +15,7 @@ ItemWiring TwoRunItem(std::uint8_t address, std::uint8_t reg, int biosItem, int 
     return wiring;
 }
 
-OptionList TwoRunFrom(int base) { return TwoRunList(base, 7500, 8, base + 60000, 1500, 61, 0x48); }
+OptionList Qb5113TwoRunFrom(int base) { return TwoRunList(base, 7500, 8, base + 60000, 1500, 61, 0x48); }
 
 DigitalPwmSpec Spec5113()
 {
@@ -34,9 +34,9 @@ DigitalPwmSpec Spec5113()
     spec.items[4] = TwoRunItem(0x6A, 2, 4, 150000, 2);
     WireReferenceItems(spec, {{{0x66, 1}, {0x66, 2}, {0x68, 1}, {0x68, 2}}});
     spec.lists[0] = Vcore900;
-    spec.lists[1] = [] { return TwoRunFrom(55000); };
-    spec.lists[3] = [] { return TwoRunFrom(45000); };
-    spec.lists[4] = [] { return TwoRunFrom(90000); };
+    spec.lists[1] = [] { return Qb5113TwoRunFrom(55000); };
+    spec.lists[3] = [] { return Qb5113TwoRunFrom(45000); };
+    spec.lists[4] = [] { return Qb5113TwoRunFrom(90000); };
 
     spec.vcoreMonitorRegister = 0x21;
     spec.mosfetsByVersion = true;
@@ -46,7 +46,9 @@ DigitalPwmSpec Spec5113()
 
 }  // namespace
 
-QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5113())
+}  // namespace intel_pwm
+
+QB5113::QB5113(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5113())
 {
     Construct(board::BoardClassOf("QB5113"));
 }

@@ -1,6 +1,6 @@
 #include "boards/intel_pwm/QB5114.h"
 
-using namespace intel_pwm;
+namespace intel_pwm {
 
 namespace {
 
@@ -39,7 +39,9 @@ DigitalPwmSpec Spec5114()
 
 }  // namespace
 
-QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, Spec5114())
+}  // namespace intel_pwm
+
+QB5114::QB5114(HardwareIo* pHardwareIo) : DigitalPwmBoard(pHardwareIo, intel_pwm::Spec5114())
 {
     Construct(board::BoardClassOf("QB5114"));
 }

@@ -6,7 +6,7 @@ namespace nvidia {
 
 namespace {
 
-constexpr int kLevelCenter = 200;
+constexpr int kQb5102LevelCenter = 200;
 
 NvidiaSpec Spec5102()
 {
@@ -82,7 +82,7 @@ void QB5102::BuildList(int item)
         NvidiaBoard::BuildList(item);
         return;
     }
-    for (int i = 0; i < 508; ++i) Append(4, i % 256, 178800 + (i - nvidia::kLevelCenter) * 843);
+    for (int i = 0; i < 508; ++i) Append(4, i % 256, 178800 + (i - nvidia::kQb5102LevelCenter) * 843);
 }
 
 QB5102_2::QB5102_2(HardwareIo* pHardwareIo) : NvidiaBoard(pHardwareIo, nvidia::Spec5102_2())
@@ -106,7 +106,7 @@ void QB5102_2::BuildList(int item)
     const bool version1 = DetectBoardVersion() == 1;
     const int base = version1 ? 178800 : 180000;
     const int step = version1 ? 843 : 850;
-    for (int i = 0; i < 238; ++i) Append(4, i, base + (i - nvidia::kLevelCenter) * step);
+    for (int i = 0; i < 238; ++i) Append(4, i, base + (i - nvidia::kQb5102LevelCenter) * step);
 }
 
 std::string QB5102_2::GetInfoString(int nIndex)

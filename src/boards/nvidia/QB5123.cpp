@@ -10,7 +10,7 @@ namespace nvidia {
 
 namespace {
 
-constexpr int kLevelCenter = 200;
+constexpr int kQb5123LevelCenter = 200;
 
 // The CPU windows of items 0 and 1 by processor: outside at or beyond a bound.
 struct CpuBounds {
@@ -145,7 +145,7 @@ void Mcp61FanBoard::BuildList(int item)
     }
     UseVersion(m_nBoardVersion);
     if (m_nBoardVersion == 2) {
-        for (int i = 0; i < m_nLevelCount; ++i) AppendValue(4, ((i - kLevelCenter) * m_nLevelStep + 90000) * 5 / 3);
+        for (int i = 0; i < m_nLevelCount; ++i) AppendValue(4, ((i - kQb5123LevelCenter) * m_nLevelStep + 90000) * 5 / 3);
     } else {
         AppendRuns(4, {StepRun(0x00, 0xC0, 0x10, 190000, 250000, 5000)});
     }

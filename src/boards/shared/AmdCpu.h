@@ -6,11 +6,12 @@
 class HardwareIo;
 
 // What the boards with AMD processors (the AMD and NVIDIA chipset families)
-// read of their processor: the COFVID status MSR, registers of the
+// read of their processor: the COFVID status and P-state 0 MSRs, registers of the
 // processor's PCI functions on bus 0, device 0x18, and the brand string's
 // engineering-sample mark. Free of board state.
 namespace amd_cpu {
 
+inline constexpr std::uint32_t kPstate0Msr = 0xC0010064;  // P-state 0: bits 15-9 its VID
 inline constexpr std::uint32_t kCofvidStatusMsr = 0xC0010071;
 inline constexpr std::uint32_t kPowerControlRegister = 0xA0;  // function 3: bits 0-7 the PSI VID byte
 inline constexpr std::uint32_t kLinkRegister = 0x88;          // function 0: bits 15-8 the link-speed code

@@ -71,12 +71,12 @@ const Layout* FindLayout(std::uint8_t tag)
     return nullptr;
 }
 
-void PutText(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size, const std::string& text)
+void PutRecordText(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size, const std::string& text)
 {
     for (std::size_t i = 0; i < size && i < text.size(); ++i) bytes[offset + i] = static_cast<std::uint8_t>(text[i]);
 }
 
-void Append(std::vector<std::uint8_t>& bytes, const char* text)
+void AppendMarker(std::vector<std::uint8_t>& bytes, const char* text)
 {
     for (const char* c = text; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
 }
@@ -129,9 +129,9 @@ std::vector<std::uint8_t> BuildSetupItemTable(const SetupItemTable& table)
         body.resize(static_cast<std::size_t>(table.keepBytes));
 
     std::vector<std::uint8_t> bytes;
-    Append(bytes, kStartMarker);
+    AppendMarker(bytes, kStartMarker);
     bytes.insert(bytes.end(), body.begin(), body.end());
-    if (table.endMarker) Append(bytes, kEndMarker);
+    if (table.endMarker) AppendMarker(bytes, kEndMarker);
     bytes.push_back(table.checksumIndex);
     return bytes;
 }
@@ -153,12 +153,12 @@ std::vector<std::uint8_t> BuildProfileRecord(const BiosProfileRecord& record)
     bytes[1] = 'u';
     bytes[2] = 'S';
     std::copy(record.header.begin(), record.header.end(), bytes.begin() + 3);
-    PutText(bytes, 6, 20, record.name);
+    PutRecordText(bytes, 6, 20, record.name);
     if (record.unused) bytes[6] = 0xFF;
-    PutText(bytes, 26, 11, record.date);
-    PutText(bytes, 37, 9, record.time);
-    PutText(bytes, 46, 20, record.version);
-    PutText(bytes, 66, 32, record.remark);
+    PutRecordText(bytes, 26, 11, record.date);
+    PutRecordText(bytes, 37, 9, record.time);
+    PutRecordText(bytes, 46, 20, record.version);
+    PutRecordText(bytes, 66, 32, record.remark);
     std::copy(record.cmos.begin(), record.cmos.end(), bytes.begin() + 98);
     return bytes;
 }

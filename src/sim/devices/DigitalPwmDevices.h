@@ -75,6 +75,13 @@ public:
 // The voltage DACs of a machine by their SMBus address.
 using VoltageDacs = std::map<std::uint8_t, std::shared_ptr<VoltageDacDevice>>;
 
+// A voltage chip or DAC in a machine's table: its address and which of its
+// registers 1-3 drive memory reference voltages (bit n = register n).
+struct BoardVoltageDac {
+    std::uint8_t address;
+    std::uint8_t referenceChannels;
+};
+
 // Attaches a voltage DAC at address and keeps it in dacs under that address.
 void AttachVoltageDac(SmbusBus& bus, VoltageDacs& dacs, std::uint8_t address, std::uint8_t referenceChannels = 0);
 

@@ -153,7 +153,7 @@ const NorthBridge& NorthBridgeOf(Chipset chipset)
 }
 
 template <std::size_t N>
-void Append(std::vector<PciFunctionInfo>& to, const PciFunctionInfo (&from)[N])
+void AppendFunctions(std::vector<PciFunctionInfo>& to, const PciFunctionInfo (&from)[N])
 {
     to.insert(to.end(), from, from + N);
 }
@@ -175,15 +175,15 @@ std::vector<PciFunctionInfo> TypicalPciFunctions(Chipset chipset)
         // The processor's uncore registers sit on the last bus.
         const std::uint16_t uncore = chipset == Chipset::IntelP55 ? 0x2C51 : 0x2C61;
         functions.push_back({0xFF, 0, 0, 0x8086, uncore, 0x060000, 0x04});
-        Append(functions, kIntelPch5);
+        AppendFunctions(functions, kIntelPch5);
     } else if (chipset == Chipset::IntelG41) {
-        Append(functions, kIntelIch7);
+        AppendFunctions(functions, kIntelIch7);
     } else if (IsIntel(chipset)) {
-        Append(functions, kIntelIch10);
+        AppendFunctions(functions, kIntelIch10);
     } else if (IsNvidia(chipset)) {
-        Append(functions, kNvidiaMcp);
+        AppendFunctions(functions, kNvidiaMcp);
     } else {
-        Append(functions, kAmdSb7xx);
+        AppendFunctions(functions, kAmdSb7xx);
     }
     if (const PciFunctionInfo lpc = LpcBridge(chipset); lpc.vendor) functions.push_back(lpc);
     functions.push_back({2, 0, 0, 0x10EC, 0x8168, 0x020000, 0x03});  // Realtek gigabit Ethernet

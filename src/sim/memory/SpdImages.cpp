@@ -13,7 +13,7 @@ constexpr std::uint8_t kTypeDdr2 = 0x08;
 constexpr std::uint8_t kTypeDdr3 = 0x0B;
 constexpr std::uint8_t kContinuation = 0x7F;
 
-void PutText(SpdImage& image, std::size_t first, std::size_t length, const std::string& text)
+void PutSpdText(SpdImage& image, std::size_t first, std::size_t length, const std::string& text)
 {
     for (std::size_t i = 0; i < length; ++i) image[first + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
 }
@@ -103,7 +103,7 @@ SpdImage BuildDdr2Spd(const Ddr2SpdModule& module)
         if (i < module.manufacturerBank) image[64 + i] = kContinuation;
         else if (i == module.manufacturerBank) image[64 + i] = module.manufacturerCode;
     }
-    PutText(image, 73, 18, module.partNumber);
+    PutSpdText(image, 73, 18, module.partNumber);
     image[93] = module.year;
     image[94] = module.week;
     PutBigEndian32(image, 95, module.serial);
@@ -154,7 +154,7 @@ SpdImage BuildDdr3Spd(const Ddr3SpdModule& module)
     image[120] = module.year;
     image[121] = module.week;
     PutBigEndian32(image, 122, module.serial);
-    PutText(image, 128, 18, module.partNumber);
+    PutSpdText(image, 128, 18, module.partNumber);
     image[148] = image[117];
     image[149] = image[118];
     if (!module.xmp.empty()) {

@@ -21,7 +21,7 @@ const std::vector<AmdVoltageDevice>& VidBoardDevices()
     return devices;
 }
 
-const std::vector<AmdBoardRow>& Rows()
+const std::vector<AmdBoardRow>& Amd8xxRows()
 {
     static const std::vector<AmdBoardRow> rows = {
         // Rails on each board's own channels and dividers (3.3 V halved on 0x27):
@@ -57,7 +57,7 @@ const std::vector<AmdBoardRow>& Rows()
 bool BuildAmd8xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                         AmdSb7xxMachine* parts)
 {
-    for (const AmdBoardRow& row : Rows()) {
+    for (const AmdBoardRow& row : Amd8xxRows()) {
         if (boardClass != row.boardClass) continue;
         AmdBoardRow board = row;
         // QB5122 feeds 5 V to 0x23 through 47k/200k on its version 5 (a "5."

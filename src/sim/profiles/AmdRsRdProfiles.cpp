@@ -10,6 +10,7 @@
 #include "sim/identity/SimIdentity.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
@@ -45,7 +46,7 @@ std::vector<VoltageController> Rd890Controllers()
             {0x5A, {{0x20, 20}, {0x21, 30}, {0x22, 40}}}};
 }
 
-const std::vector<RsRdRow>& Rows()
+const std::vector<RsRdRow>& RsRdRows()
 {
     // QB5101 and QB5105 are DDR2 boards (their DRAM voltage 1.8 V at code 0).
     // QB5101: item 0 at 0x60/2, item 1 at 0x60/1, items 2 and 8 share 0x50/2,
@@ -112,19 +113,12 @@ const std::vector<RsRdRow>& Rows()
 // The template machine this family's machines start from (SB710, RTM880N793).
 constexpr const char* kTemplateMachine = "QB5124_1";
 
-const RsRdRow* FindRow(const std::string& boardClass)
-{
-    for (const RsRdRow& row : Rows())
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                          AmdSb7xxMachine* parts)
 {
-    const RsRdRow* row = FindRow(boardClass);
+    const RsRdRow* row = FindBoardRow(RsRdRows(), boardClass);
     if (!row) return false;
     // The SB7xx template machine carries everything these boards share: the
     // ATI SMBus host, the RTM880N793 at 200 MHz, the processor's MSRs and

@@ -17,6 +17,7 @@
 #include "sim/identity/SimIdentity.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
@@ -39,7 +40,7 @@ const std::vector<Device>& Rs780lDevices()
 
 constexpr std::array<std::uint8_t, 8> kUsualStraps = kAmdUsualStraps;
 
-const std::vector<AmdBoardRow>& Rows()
+const std::vector<AmdBoardRow>& Sb7xxRows()
 {
     static const std::vector<AmdBoardRow> rows = {
         {"QB5107", Chipset::Amd770, "1.0", "V1.0", false, true,
@@ -75,18 +76,11 @@ const std::vector<AmdBoardRow>& Rows()
     return rows;
 }
 
-const AmdBoardRow* FindRow(const std::string& boardClass)
-{
-    for (const AmdBoardRow& row : Rows())
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
-}
-
 // Where a board's core rail is set: the voltage device, its register and what
 // each code puts out through the board's feedback (the boards' tables of the
 // device), for the processor the machine carries now. Codes outside the runs
 // leave the rail at its power-on output.
-struct CoreRail {
+struct Sb7xxCoreRail {
     std::uint8_t device;
     std::uint8_t reg;
     LawNow law;
@@ -161,9 +155,9 @@ ChannelLaw Qb5122Law(const std::string& version, const Machine& machine)
 }
 
 // The boards whose core rail does not follow the processor.
-const std::map<std::string, CoreRail>& FixedCoreRails()
+const std::map<std::string, Sb7xxCoreRail>& Sb7xxFixedCoreRails()
 {
-    static const std::map<std::string, CoreRail> rails = {
+    static const std::map<std::string, Sb7xxCoreRail> rails = {
         // QB5138 and QB5138_1 (their processor group of 1.048 V): device 0x20
         // register 2.
         {"QB5138", {0x20, 2, SteadyLaw(StepLaw(0.748, 1.068, 1.078))}},
@@ -205,12 +199,12 @@ const std::map<std::string, CoreRail>& FixedCoreRails()
 // text makes of the model (a model-5124 text with "1." is a QB5124_1, a
 // model-5122 text with "2." a QB5122_2), its board version and the processor
 // it carries. None where the board's table of the device is not known.
-std::optional<CoreRail> FindCoreRail(std::string board, const std::string& version, const Machine& machine)
+std::optional<Sb7xxCoreRail> FindSb7xxCoreRail(std::string board, const std::string& version, const Machine& machine)
 {
     const auto names = [&version](const char* part) { return version.find(part) != std::string::npos; };
     if (board == "QB5124" && names("1.")) board = "QB5124_1";
     if (board == "QB5122" && names("2.")) board = "QB5122_2";
-    if (const auto fixed = FixedCoreRails().find(board); fixed != FixedCoreRails().end())
+    if (const auto fixed = Sb7xxFixedCoreRails().find(board); fixed != Sb7xxFixedCoreRails().end())
         return fixed->second;
 
     // The rail is read through chips the machine owns: it never outlives it.
@@ -221,17 +215,17 @@ std::optional<CoreRail> FindCoreRail(std::string board, const std::string& versi
     const auto w = [v](double raised) { return std::abs(v() - 1.35) < 1e-9 ? raised : v(); };
     // The RS780/880G boards around the VID: device 0x20 register 2.
     if (board == "QB5130" || board == "QB5131" || board == "QB5137" || board == "QB5130_3" || board == "QB5130_4")
-        return CoreRail{0x20, 2, [v] { return VidLaw(v(), 0x01); }};
+        return Sb7xxCoreRail{0x20, 2, [v] { return VidLaw(v(), 0x01); }};
     // The RD890 boards around the VID: device 0x20 register 1.
-    if (board == "QB5129" || board == "QB5129_3") return CoreRail{0x20, 1, [v] { return VidLaw(v(), 0x02); }};
+    if (board == "QB5129" || board == "QB5129_3") return Sb7xxCoreRail{0x20, 1, [v] { return VidLaw(v(), 0x02); }};
     // QB5133: register 1 on its version 1 (a "1." text), register 2 on the others.
     if (board == "QB5133")
-        return CoreRail{0x20, static_cast<std::uint8_t>(names("1.") ? 1 : 2), [w] { return Qb5133Law(w(1.378)); }};
-    if (board == "QB5106") return CoreRail{0x60, 1, [w] { return NearVidLaw(w(1.38)); }};
+        return Sb7xxCoreRail{0x20, static_cast<std::uint8_t>(names("1.") ? 1 : 2), [w] { return Qb5133Law(w(1.378)); }};
+    if (board == "QB5106") return Sb7xxCoreRail{0x60, 1, [w] { return NearVidLaw(w(1.38)); }};
     // QB5124 on device 0x20 on its versions 10 and 19 (a "4." or "5." text;
     // this machine's "2." straps make version 5), on 0x60 on the others.
     if (board == "QB5124")
-        return CoreRail{static_cast<std::uint8_t>(names("4.") || names("5.") ? 0x20 : 0x60), 2,
+        return Sb7xxCoreRail{static_cast<std::uint8_t>(names("4.") || names("5.") ? 0x20 : 0x60), 2,
                         [w] { return NearVidLaw(w(1.38)); }};
     if (board == "QB5124_1") {
         // Device 0x60 register 2. Board version 1 ("Kelda-3C" in the product
@@ -244,16 +238,16 @@ std::optional<CoreRail> FindCoreRail(std::string board, const std::string& versi
             product.find("Kelda-3C") != std::string::npos
                 ? ChannelLaw{{{65, 80, 1.27725, -0.00275}, {0, 63, 1.280, 0.00055}, {132, 191, 1.324, 0.011}}, 1.280}
                 : ChannelLaw{{{65, 80, 1.302, -0.0028}, {0, 63, 1.305, 0.0005}}, 1.305};
-        return CoreRail{0x60, 2, SteadyLaw(law)};
+        return Sb7xxCoreRail{0x60, 2, SteadyLaw(law)};
     }
-    if (board == "QB5122") return CoreRail{0x20, 2, [version, cpu] { return Qb5122Law(version, *cpu); }};
+    if (board == "QB5122") return Sb7xxCoreRail{0x20, 2, [version, cpu] { return Qb5122Law(version, *cpu); }};
     if (board == "QB5120_1") {
         // Device 0x60 register 2 around v0, 20 mV over the voltage of the VID
         // of P-state 0: codes 0xD0-0xC3 from v0 - 320 mV up in 20 mV steps,
         // 80-65 from v0 - 40 mV up by about 2.5 mV a code, 0 at v0, 2-63 from
         // v0 + 1 mV up by 0.5 mV a code, 132-191 from v0 + 40 mV up in 10 mV
         // steps.
-        return CoreRail{0x60, 2, [cpu] {
+        return Sb7xxCoreRail{0x60, 2, [cpu] {
                             const double v0 = VidVolts(CpuVid(*cpu, 0xC0010064)) + 0.020;
                             return ChannelLaw{{{0xC3, 0xD0, v0 - 0.060, -0.020}, {65, 80, v0 - 0.003, -0.037 / 15},
                                                {0, 0, v0, 0.0}, {1, 63, v0 + 0.0005, 0.0005},
@@ -266,7 +260,7 @@ std::optional<CoreRail> FindCoreRail(std::string board, const std::string& versi
 
 // BIOS defaults: base clock 200 MHz (setting 224 holds MHz - 190), the
 // voltage settings at their nominal code 0.
-CmosImage InitialCmos()
+CmosImage Sb7xxInitialCmos()
 {
     CmosImage image{};
     image[static_cast<std::size_t>(AmdBiosFields().at(224))] = 10;
@@ -283,7 +277,7 @@ CmosImage InitialCmos()
 }
 
 // A table of whole-byte settings under the upper checksum at 0x3E.
-void MapSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>& fields)
+void MapSb7xxSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>& fields)
 {
     SetupItemTable table;
     table.tag = tag;
@@ -292,7 +286,7 @@ void MapSetupTable(Machine& machine, std::uint8_t tag, const std::map<int, int>&
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
-void MapProfiles(Machine& machine, const AmdBoardRow& row)
+void MapSb7xxProfiles(Machine& machine, const AmdBoardRow& row)
 {
     const std::string boardClass = row.boardClass;
     FlashWindow window = BlankFlashWindow();
@@ -305,7 +299,7 @@ void MapProfiles(Machine& machine, const AmdBoardRow& row)
         record.time = "12:00:00";
         record.version = BoardBiosVersion(boardClass);
         record.remark = "stored by the BIOS";
-        record.cmos = InitialCmos();
+        record.cmos = Sb7xxInitialCmos();
         record.cmos[0x62] = static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
         record.cmos[static_cast<std::size_t>(AmdBiosFields().at(235))] = static_cast<std::uint8_t>(row.profileDramSetting);
         SealStandardChecksum(record.cmos);
@@ -315,7 +309,7 @@ void MapProfiles(Machine& machine, const AmdBoardRow& row)
     MapFlashWindow(machine, kProfileWindows[0], std::move(window));
 }
 
-F71889Setup SuperIoSetup(const AmdBoardRow& row)
+F71889Setup Sb7xxSuperIoSetup(const AmdBoardRow& row)
 {
     F71889Setup setup;
     setup.straps = row.straps;
@@ -355,12 +349,12 @@ const std::map<int, int>& Amd7sBiosFields()
     return fields;
 }
 
-void MapAmd7sSetupTable(Machine& machine) { MapSetupTable(machine, kSetupLayoutP, Amd7sBiosFields()); }
+void MapAmd7sSetupTable(Machine& machine) { MapSb7xxSetupTable(machine, kSetupLayoutP, Amd7sBiosFields()); }
 
 void WireAmdCoreRail(Machine& machine, const std::string& boardClass, const std::string& versionText,
                      AmdSb7xxMachine& built)
 {
-    const std::optional<CoreRail> rail = FindCoreRail(boardClass, versionText, machine);
+    const std::optional<Sb7xxCoreRail> rail = FindSb7xxCoreRail(boardClass, versionText, machine);
     if (!rail) return;
     const auto device = built.devices.find(rail->device);
     if (device == built.devices.end()) return;
@@ -381,7 +375,7 @@ std::uint64_t AmdPstate(int fid, int did, int vid, int nbVid)
 bool BuildAmdSb7xxMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                           AmdSb7xxMachine* parts)
 {
-    const AmdBoardRow* row = FindRow(boardClass);
+    const AmdBoardRow* row = FindBoardRow(Sb7xxRows(), boardClass);
     if (!row) return false;
     BuildAmdBoardMachine(machine, *row, versionText, parts);
     return true;
@@ -448,7 +442,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
         built.fanController->Load({0x05, 0xDC, 0x03, 0xE8}, 0x16);
     }
 
-    built.superIo = AttachF71889(machine, SuperIoSetup(*row));
+    built.superIo = AttachF71889(machine, Sb7xxSuperIoSetup(*row));
     WireAmdCoreRail(machine, boardClass, versionText.empty() ? row->version : versionText, built);
     built.superIo->SetFanCount(0, 1500);
     built.superIo->SetFanCount(1, 1000);
@@ -457,9 +451,9 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
     AttachSpdEeprom(machine, 0xA0, BuildDdr3Spd({}));
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
-    MapSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
-    built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine, *row);
+    MapSb7xxSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
+    built.cmos = AttachCmos(machine, Sb7xxInitialCmos());
+    if (row->flashProfiles) MapSb7xxProfiles(machine, *row);
 
     if (parts) *parts = std::move(built);
 }

@@ -11,6 +11,7 @@
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
@@ -31,7 +32,7 @@ struct Core2Row {
 // codes 4-63 from 1.164 V up to 1.183 V. G41 boards (register 2): codes 65-69
 // from 1.137 V down to 0.937 V in 50 mV steps, codes 0-15 from 1.187 V up in
 // 10 mV steps. Code 0 at power-on.
-ChannelLaw CoreLaw(bool g41)
+ChannelLaw Core2CoreLaw(bool g41)
 {
     if (g41) return {{{65, 69, 1.137, -0.050}, {0, 15, 1.187, 0.010}}, 1.187};
     return {{{65, 80, 1.161, -0.0016}, {0, 0, 1.163, 0.0}, {4, 63, 1.164, 0.019 / 59}}, 1.163};
@@ -40,26 +41,19 @@ ChannelLaw CoreLaw(bool g41)
 // The BIOS leaves VTT, NB and the DDR3 modules at the items' default options
 // (DRAM 1.473 V, option 196, on the P4x boards and QB5119; 1.475 V, option
 // 181, on QB5119_7), and records the DRAM option in setting 4.
-constexpr Core2Row kRows[] = {
+constexpr Core2Row kCore2Rows[] = {
     {"QB5139", Chipset::IntelP43, "1.0", false, {200, 200, 200}, 196, false},
     {"QB5119_7", Chipset::IntelG41, "7.0", true, {194, 194, 184}, 181, true},
     {"QB5103", Chipset::IntelP45, "1.0", false, {200, 200, 200}, 196, false},
     {"QB5119", Chipset::IntelG41, "1.0", true, {195, 195, 199}, 196, true},
 };
 
-const Core2Row* FindRow(const std::string& boardClass)
-{
-    for (const Core2Row& row : kRows)
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                        PchMachine* parts)
 {
-    const Core2Row* row = FindRow(boardClass);
+    const Core2Row* row = FindBoardRow(kCore2Rows, boardClass);
     if (!row) return false;
     PchMachine built;
     const std::string version = versionText.empty() ? row->version : versionText;
@@ -101,7 +95,7 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
                        {0x27, 206}, {0x72, 45}, {0x74, 35}};
     superIo.voltageLevels = row->levels;
     built.superIo = AttachF71889(machine, superIo);
-    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(0x20), row->g41Core ? 0x02 : 0x01, CoreLaw(row->g41Core)),
+    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(0x20), row->g41Core ? 0x02 : 0x01, Core2CoreLaw(row->g41Core)),
                                     1.0, kCoreDroopVolts});
     // GPIO port 0 pins 2 and 3 drive the ICH voltage: outputs, both high
     // (1.500 V) as the BIOS leaves them.

@@ -12,6 +12,7 @@
 #include "sim/identity/HdAudioCodecs.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
@@ -47,7 +48,7 @@ constexpr std::uint8_t kVersion0Control[4] = {68, 68, 67, 33};
 constexpr std::uint8_t kReferenceDac = 0x06;  // registers 1 and 2
 constexpr std::uint8_t kPllAndReferenceDac = 0x0C;  // register 1 a rail, registers 2 and 3 references
 
-const std::vector<PwmBoardRow>& Rows()
+const std::vector<PwmBoardRow>& PwmRows()
 {
     // GPIO port 5 pin 3 high: no Vcore display offset; port 1 pin 0 high: version 1.
     static const std::vector<PwmBoardRow> rows = {
@@ -73,13 +74,6 @@ const std::vector<PwmBoardRow>& Rows()
          true, true, true, {135, 101, 67, 33}, {0, 0x01, 0, 0, 0, 0x08, 0, 0}},
     };
     return rows;
-}
-
-const PwmBoardRow* FindRow(const std::string& boardClass)
-{
-    for (const PwmBoardRow& row : Rows())
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
 }
 
 // Settings at their power-on values: BCLK 133 MHz, DRAM and PCH at level 200,
@@ -111,25 +105,25 @@ int VttDefault(const std::string& boardClass)
     return found == defaults.end() ? 0 : found->second;
 }
 
-CmosImage InitialCmos(const std::string& boardClass)
+CmosImage PwmInitialCmos(const std::string& boardClass)
 {
     std::map<int, int> values = DefaultSettings();
     values[1] = VttDefault(boardClass);
     return SettingsCmos(values);
 }
 
-void MapProfiles(Machine& machine, const std::string& boardClass)
+void MapPwmProfiles(Machine& machine, const std::string& boardClass)
 {
     std::vector<BiosProfileRecord> records;
     const char* names[2] = {"Daily", "Bench"};
     for (int k = 0; k < 2; ++k) {
-        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", InitialCmos(boardClass), boardClass));
+        records.push_back(BiosStoredProfile(names[k], "2010/03/14", "12:00:00", PwmInitialCmos(boardClass), boardClass));
         records.back().cmos[0x40] = static_cast<std::uint8_t>(10 * (k + 1));
     }
     MapProfileFlash(machine, records);
 }
 
-F71889Setup SuperIoSetup(const PwmBoardRow& row)
+F71889Setup PwmSuperIoSetup(const PwmBoardRow& row)
 {
     F71889Setup setup;
     for (std::size_t port = 0; port < 8; ++port) setup.straps[port] = row.straps[port];
@@ -236,7 +230,7 @@ void WirePwmCoreRail(DigitalPwmMachine& built, bool coreOn0x25)
 bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                             DigitalPwmMachine* parts)
 {
-    const PwmBoardRow* row = FindRow(boardClass);
+    const PwmBoardRow* row = FindBoardRow(PwmRows(), boardClass);
     if (!row) return false;
     DigitalPwmMachine built;
     const std::string version = versionText.empty() ? "1.0" : versionText;
@@ -298,7 +292,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     }
     for (const Dac& dac : row->dacs) AttachVoltageDac(bus, built.dacs, dac.address, dac.referenceChannels);
 
-    F71889Setup superIo = SuperIoSetup(*row);
+    F71889Setup superIo = PwmSuperIoSetup(*row);
     if (row->versionOnGpio && version[0] == '0') superIo.straps[1] &= 0xFE;
     built.superIo = AttachF71889(machine, superIo);
     // Where a power monitor meters the current, input 0x25 senses the core
@@ -314,8 +308,8 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    built.cmos = AttachCmos(machine, InitialCmos(boardClass));
-    if (row->flashProfiles) MapProfiles(machine, boardClass);
+    built.cmos = AttachCmos(machine, PwmInitialCmos(boardClass));
+    if (row->flashProfiles) MapPwmProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

@@ -13,6 +13,7 @@
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
@@ -30,7 +31,7 @@ struct Register {
     std::uint8_t value;
 };
 
-enum class Straps { None, Qb5121, Qb5102 };
+enum class NvidiaStraps { None, Qb5121, Qb5102 };
 
 struct NvidiaBoardRow {
     const char* boardClass;
@@ -39,12 +40,12 @@ struct NvidiaBoardRow {
     std::vector<Register> controllers;  // every voltage controller with its power-on registers
     bool fanController;                 // at 0x5C behind the second SMBus controller
     bool flashProfiles;
-    Straps straps = Straps::None;
+    NvidiaStraps straps = NvidiaStraps::None;
     bool ddr3 = false;                  // DDR3-1333 modules (a DRAM table around 1.5 V), else DDR2-800
 };
 
 // Power-on registers hold each item's default code.
-const std::vector<NvidiaBoardRow>& Rows()
+const std::vector<NvidiaBoardRow>& NvidiaRows()
 {
     const std::vector<Register> mcp61Fan = {{0x50, 1, 0x00}, {0x60, 2, 0x00}, {0x60, 3, 0x00}, {0x62, 2, 0x00},
                                             {0x62, 3, 0x00}, {0x64, 1, 0x00}, {0x64, 2, 0x00}, {0x64, 3, 0x00}};
@@ -61,12 +62,12 @@ const std::vector<NvidiaBoardRow>& Rows()
     static const std::vector<NvidiaBoardRow> rows = {
         {"QB5123", Chipset::NvidiaMcp61, "1.0", mcp61Fan, true, true},
         {"QB5123_2", Chipset::NvidiaMcp61, "2.0", mcp61Fan, true, true},
-        {"QB5121", Chipset::NvidiaMcp68, "3.0", mcp68, false, false, Straps::None, true},
-        {"QB5121_1", Chipset::NvidiaMcp68, "1.1", mcp68Strapped, false, false, Straps::Qb5121, true},
-        {"QB5121_2", Chipset::NvidiaMcp68, "2.0", mcp68, false, false, Straps::None, true},
-        {"QB5108", Chipset::NvidiaMcp72, "1.0", mcp72, false, true, Straps::None, true},
+        {"QB5121", Chipset::NvidiaMcp68, "3.0", mcp68, false, false, NvidiaStraps::None, true},
+        {"QB5121_1", Chipset::NvidiaMcp68, "1.1", mcp68Strapped, false, false, NvidiaStraps::Qb5121, true},
+        {"QB5121_2", Chipset::NvidiaMcp68, "2.0", mcp68, false, false, NvidiaStraps::None, true},
+        {"QB5108", Chipset::NvidiaMcp72, "1.0", mcp72, false, true, NvidiaStraps::None, true},
         {"QB5102", Chipset::NvidiaMcp61, "1.0", mcp61, false, false},
-        {"QB5102_2", Chipset::NvidiaMcp61, "2.1", mcp61, false, false, Straps::Qb5102},
+        {"QB5102_2", Chipset::NvidiaMcp61, "2.1", mcp61, false, false, NvidiaStraps::Qb5102},
     };
     return rows;
 }
@@ -74,7 +75,7 @@ const std::vector<NvidiaBoardRow>& Rows()
 // Where a board's core rail is set: the voltage controller, its register
 // and what each code puts out through the board's feedback (the boards'
 // tables of the controller), for the processor the machine carries now.
-struct CoreRail {
+struct NvidiaCoreRail {
     std::uint8_t controller;
     std::uint8_t reg;
     LawNow law;
@@ -89,7 +90,7 @@ int MinorDigit(const std::string& version, int fallback)
     return digit >= '0' && digit <= '9' ? digit - '0' : fallback;
 }
 
-const std::map<std::string, CoreRail>& FixedCoreRails()
+const std::map<std::string, NvidiaCoreRail>& NvidiaFixedCoreRails()
 {
     // QB5123 and QB5123_2: controller 0x60 register 2, codes 0xD0-0xC3 from
     // 0.915 V up in 20 mV steps, 80-65 from 1.195 V up by 2.5 mV a code, 0-62
@@ -110,7 +111,7 @@ const std::map<std::string, CoreRail>& FixedCoreRails()
     // from 1.250 V up by 0.5 mV a code, 0x84-0xBF from 1.290 V up in 10 mV steps.
     const ChannelLaw mcp72 = {{{0xC3, 0xD0, 1.190, -0.020}, {0x41, 0x50, 1.2475, -0.0025}, {0x00, 0x3F, 1.250, 0.0005},
                                {0x84, 0xBF, 1.290, 0.010}}, 1.250};
-    static const std::map<std::string, CoreRail> rails = {
+    static const std::map<std::string, NvidiaCoreRail> rails = {
         {"QB5123", {0x60, 2, SteadyLaw(mcp61)}},          {"QB5123_2", {0x60, 2, SteadyLaw(mcp61)}},
         {"QB5102", {0x60, 2, SteadyLaw(mcp61Item1)}},     {"QB5102_2", {0x60, 2, SteadyLaw(mcp61Item1)}},
         {"QB5121", {0x20, 2, SteadyLaw(mcp68)}},          {"QB5121_2", {0x20, 2, SteadyLaw(mcp68Variant)}},
@@ -143,9 +144,9 @@ double Qb5121_1Base(const Machine& machine, int boardVersion)
 
 // The core rail of a board as built, for the board version its straps give
 // and the processor it carries; none where the board's table is not known.
-std::optional<CoreRail> FindCoreRail(const std::string& boardClass, const std::string& version, const Machine& machine)
+std::optional<NvidiaCoreRail> FindNvidiaCoreRail(const std::string& boardClass, const std::string& version, const Machine& machine)
 {
-    if (const auto fixed = FixedCoreRails().find(boardClass); fixed != FixedCoreRails().end())
+    if (const auto fixed = NvidiaFixedCoreRails().find(boardClass); fixed != NvidiaFixedCoreRails().end())
         return fixed->second;
     if (boardClass == "QB5121_1") {
         // Board version 1 (its straps) sets the core on controller 0x60, the
@@ -157,7 +158,7 @@ std::optional<CoreRail> FindCoreRail(const std::string& boardClass, const std::s
         const int boardVersion = minor == 1 || minor == 2 ? minor : 0;
         // The rail is read through chips the machine owns: it never outlives it.
     const Machine* cpu = &machine;
-        return CoreRail{static_cast<std::uint8_t>(boardVersion == 1 ? 0x60 : 0x20), 2, [cpu, boardVersion] {
+        return NvidiaCoreRail{static_cast<std::uint8_t>(boardVersion == 1 ? 0x60 : 0x20), 2, [cpu, boardVersion] {
                             const double b = Qb5121_1Base(*cpu, boardVersion);
                             return ChannelLaw{{{0xC3, 0xD0, b - 0.060, -0.020}, {0x40, 0x50, b, -0.0025},
                                                {0x02, 0x3F, b + 0.001, 0.029 / 60}, {0x84, 0xBF, b + 0.040, 0.010}},
@@ -167,14 +168,7 @@ std::optional<CoreRail> FindCoreRail(const std::string& boardClass, const std::s
     return std::nullopt;
 }
 
-const NvidiaBoardRow* FindRow(const std::string& boardClass)
-{
-    for (const NvidiaBoardRow& row : Rows())
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
-}
-
-CmosImage InitialCmos()
+CmosImage NvidiaInitialCmos()
 {
     CmosImage image{};
     image[kNvidiaItem4Cmos] = 200;
@@ -183,7 +177,7 @@ CmosImage InitialCmos()
     return image;
 }
 
-void MapSetupTable(Machine& machine)
+void MapNvidiaSetupTable(Machine& machine)
 {
     SetupItemTable table;
     table.tag = kSetupLayoutIntel;
@@ -192,18 +186,18 @@ void MapSetupTable(Machine& machine)
     MapBiosImage(machine, BuildSetupItemTable(table), 0xF4000);
 }
 
-void MapProfiles(Machine& machine, const std::string& boardClass)
+void MapNvidiaProfiles(Machine& machine, const std::string& boardClass)
 {
-    BiosProfileRecord record = BiosStoredProfile("Daily", "2009/06/20", "12:00:00", InitialCmos(), boardClass);
+    BiosProfileRecord record = BiosStoredProfile("Daily", "2009/06/20", "12:00:00", NvidiaInitialCmos(), boardClass);
     record.cmos[0x40] = 10;
     MapProfileFlash(machine, {record});
 }
 
-F71889Setup SuperIoSetup(const NvidiaBoardRow& row, const std::string& version)
+F71889Setup NvidiaSuperIoSetup(const NvidiaBoardRow& row, const std::string& version)
 {
     F71889Setup setup;
-    if (row.straps == Straps::Qb5121) setup.straps[5] = Qb5121StrapLevels(MinorDigit(version, 1));
-    if (row.straps == Straps::Qb5102) setup.straps[5] = Qb5102StrapLevels(MinorDigit(version, 1));
+    if (row.straps == NvidiaStraps::Qb5121) setup.straps[5] = Qb5121StrapLevels(MinorDigit(version, 1));
+    if (row.straps == NvidiaStraps::Qb5102) setup.straps[5] = Qb5102StrapLevels(MinorDigit(version, 1));
     // Monitor readings, 8 mV a step: Vcore 1.2 V, 3.3 V halved, 5 V and 12 V
     // through their dividers on every channel a board of the family reads;
     // 40, 35 and 30 degrees.
@@ -243,7 +237,7 @@ std::uint8_t Qb5102StrapLevels(int version) { return version == 1 ? 0x18 : 0x00;
 bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                         NvidiaMachine* parts, const NvidiaMachineOptions& options)
 {
-    const NvidiaBoardRow* row = FindRow(boardClass);
+    const NvidiaBoardRow* row = FindBoardRow(NvidiaRows(), boardClass);
     if (!row) return false;
     NvidiaMachine built;
     const std::string version = versionText.empty() ? row->usualVersion : versionText;
@@ -279,9 +273,9 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
     built.powerControl->SetDword(0xA0, 0x028000A4);  // PSI enabled, VID 0x24
     machine.AddPciFunction(0, 0x18, 3, built.powerControl);
 
-    built.superIo = AttachF71889(machine, SuperIoSetup(*row, version));
+    built.superIo = AttachF71889(machine, NvidiaSuperIoSetup(*row, version));
     // Input 0x21 senses the core rail the board's voltage controller sets.
-    if (const std::optional<CoreRail> rail = FindCoreRail(boardClass, version, machine))
+    if (const std::optional<NvidiaCoreRail> rail = FindNvidiaCoreRail(boardClass, version, machine))
         built.superIo->WireInput(0x21, {CodeRegisterRail(built.controllers.at(rail->controller), rail->reg, rail->law),
                                         1.0, kCoreDroopVolts});
     built.superIo->SetFanCount(0, 0x05DC);  // 1000 rpm
@@ -294,9 +288,9 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
     const bool ddr3 = row->ddr3 || (boardClass.rfind("QB5123", 0) == 0 && std::atoi(version.c_str()) == 2);
     for (std::uint8_t address : {0xA0, 0xA2}) AttachSpdEeprom(machine, address, ddr3 ? BuildDdr3Spd({}) : BuildDdr2Spd({}));
 
-    MapSetupTable(machine);
-    built.cmos = AttachCmos(machine, InitialCmos());
-    if (row->flashProfiles) MapProfiles(machine, boardClass);
+    MapNvidiaSetupTable(machine);
+    built.cmos = AttachCmos(machine, NvidiaInitialCmos());
+    if (row->flashProfiles) MapNvidiaProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

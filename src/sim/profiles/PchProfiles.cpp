@@ -11,20 +11,14 @@
 #include "sim/identity/BoardIdentity.h"
 #include "sim/memory/SpdEeprom.h"
 #include "sim/memory/SpdImages.h"
+#include "sim/profiles/BoardRows.h"
 
 namespace sim {
 
 namespace {
 
-// A voltage chip or DAC: its address and which of its registers 1-3 drive
-// memory reference voltages (bit n = register n).
-struct Chip {
-    std::uint8_t address;
-    std::uint8_t referenceChannels;
-};
-
 // How a board's strap ports read for a board version.
-enum class Straps { None, QB5132, QB5115, QB5126 };
+enum class PchStraps { None, QB5132, QB5115, QB5126 };
 
 // The processor's own core voltage (its VID) that the voltage chip offsets.
 constexpr double kCpuVidVolts = 1.12;
@@ -35,7 +29,7 @@ constexpr double kCpuVidVolts = 1.12;
 // each; 0x40 and up is no offset.
 enum class CoreSteps { Fine, Index };
 
-ChannelLaw CoreLaw(CoreSteps steps)
+ChannelLaw PchCoreLaw(CoreSteps steps)
 {
     if (steps == CoreSteps::Index) return {{{0x00, 0x3F, kCpuVidVolts, 0.00615}}, kCpuVidVolts};
     return {{{0x00, 0x3F, kCpuVidVolts, 0.001 / 3}, {0x84, 0xBF, kCpuVidVolts + 0.028, 0.0072}}, kCpuVidVolts};
@@ -46,8 +40,8 @@ struct PchRow {
     Chipset chipset;
     bool ics4105;           // ICS9LRS4105, else ICS9LRS411X
     bool clarkdale;         // a Clarkdale processor and its graphics clock registers
-    std::vector<Chip> chips;
-    Straps straps;
+    std::vector<BoardVoltageDac> chips;
+    PchStraps straps;
     int item1Level;         // Super I/O levels at power-on (option 200 of each list)
     int item3Level;
     int item4Level;
@@ -61,54 +55,47 @@ struct PchRow {
 constexpr std::uint8_t kRefs12 = 0x06;  // registers 1 and 2 drive references
 constexpr std::uint8_t kRefs23 = 0x0C;  // register 1 a rail, registers 2 and 3 references
 
-const std::vector<PchRow>& Rows()
+const std::vector<PchRow>& PchRows()
 {
     static const std::vector<PchRow> rows = {
-        {"QB5135", Chipset::IntelP55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+        {"QB5135", Chipset::IntelP55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, PchStraps::None, 200,
          200, 200, 200, 64, 0x20, 0x01, CoreSteps::Fine},
-        {"QB5132", Chipset::IntelQ57, true, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs23}}, Straps::QB5132, 197,
+        {"QB5132", Chipset::IntelQ57, true, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs23}}, PchStraps::QB5132, 197,
          201, 209, 215, 60, 0x20, 0x01, CoreSteps::Fine},
-        {"QB5128", Chipset::IntelH55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+        {"QB5128", Chipset::IntelH55, true, true, {{0x20, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, PchStraps::None, 200,
          200, 200, 200, 64, 0x20, 0x01, CoreSteps::Fine},
-        {"QB5127", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
+        {"QB5127", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, PchStraps::None, 201, 200, 200,
          200, 64, 0x6A, 0x03, CoreSteps::Index},
         {"QB5126", Chipset::IntelH55, true, false, {{0x20, 0}, {0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}},
-         Straps::QB5126, 200, 200, 200, 200, 64, 0x60, 0x01, CoreSteps::Fine},
-        {"QB5125", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, Straps::None, 201, 200, 200,
+         PchStraps::QB5126, 200, 200, 200, 200, 64, 0x60, 0x01, CoreSteps::Fine},
+        {"QB5125", Chipset::IntelH55, false, false, {{0x6A, kRefs12}, {0x68, kRefs12}}, PchStraps::None, 201, 200, 200,
          200, 64, 0x6A, 0x03, CoreSteps::Index},
-        {"QB5118", Chipset::IntelP55, false, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs12}}, Straps::None, 200,
+        {"QB5118", Chipset::IntelP55, false, false, {{0x20, 0}, {0x26, kRefs12}, {0x28, kRefs12}}, PchStraps::None, 200,
          200, 200, 200, 64, 0x20, 0x01, CoreSteps::Index},
-        {"QB5117", Chipset::IntelP55, false, false, {{0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, Straps::None, 200,
+        {"QB5117", Chipset::IntelP55, false, false, {{0x60, 0}, {0x66, kRefs12}, {0x68, kRefs12}}, PchStraps::None, 200,
          200, 200, 200, 64, 0x60, 0x01, CoreSteps::Index},
-        {"QB5115", Chipset::IntelP55, false, false, {{0x66, kRefs12}, {0x68, kRefs12}}, Straps::QB5115, 201, 200,
+        {"QB5115", Chipset::IntelP55, false, false, {{0x66, kRefs12}, {0x68, kRefs12}}, PchStraps::QB5115, 201, 200,
          200, 200, 64, 0x66, 0x03, CoreSteps::Index},
     };
     return rows;
 }
 
-const PchRow* FindRow(const std::string& boardClass)
-{
-    for (const PchRow& row : Rows())
-        if (boardClass == row.boardClass) return &row;
-    return nullptr;
-}
-
 // Port 0x538 (bits 6, 7) and 0x53A (bit 0) for the version the text names.
-std::pair<std::uint8_t, std::uint8_t> StrapBytes(Straps straps, const std::string& version)
+std::pair<std::uint8_t, std::uint8_t> StrapBytes(PchStraps straps, const std::string& version)
 {
     const bool zero = version.rfind("0", 0) == 0;
     const bool minusOne = version.rfind("-1", 0) == 0;
     const bool eleven = version.rfind("11", 0) == 0;
     switch (straps) {
-    case Straps::None: break;
-    case Straps::QB5132:
+    case PchStraps::None: break;
+    case PchStraps::QB5132:
         if (zero) return {0xC0, 0x00};
         if (minusOne) return {0x80, 0x00};
         break;
-    case Straps::QB5115:
+    case PchStraps::QB5115:
         if (zero) return {0x40, 0x01};
         break;
-    case Straps::QB5126:
+    case PchStraps::QB5126:
         if (zero) return {0xC0, 0x00};
         if (minusOne) return {0x80, 0x00};
         if (eleven) return {0xC0, 0x01};
@@ -117,7 +104,7 @@ std::pair<std::uint8_t, std::uint8_t> StrapBytes(Straps straps, const std::strin
     return {0x00, 0x00};
 }
 
-CmosImage InitialCmos(const PchRow& row)
+CmosImage PchInitialCmos(const PchRow& row)
 {
     // The CPU VTT setting (1) stays at the BIOS default, option 200 of the
     // board's list (1.097 V), as do the other voltages; the DRAM timings are
@@ -131,7 +118,7 @@ CmosImage InitialCmos(const PchRow& row)
     return SettingsCmos(values);
 }
 
-void MapProfiles(Machine& machine, const CmosImage& cmos, const std::string& boardClass)
+void MapPchProfiles(Machine& machine, const CmosImage& cmos, const std::string& boardClass)
 {
     BiosProfileRecord record = BiosStoredProfile("Daily", "2010/05/20", "09:30:00", cmos, boardClass);
     record.cmos[0x41] = 210;  // DRAM a little higher
@@ -152,7 +139,7 @@ int PchSettingField(const PchMachine& parts, int setting)
 bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std::string& versionText,
                      PchMachine* parts)
 {
-    const PchRow* row = FindRow(boardClass);
+    const PchRow* row = FindBoardRow(PchRows(), boardClass);
     if (!row) return false;
     PchMachine built;
     const std::string version = versionText.empty() ? "1.0" : versionText;
@@ -186,7 +173,7 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     machine.SetMsr(0xE2, 0x00000403);
 
     SmbusBus& bus = machine.Smbus();
-    for (const Chip& chip : row->chips) AttachVoltageDac(bus, built.chips, chip.address, chip.referenceChannels);
+    for (const BoardVoltageDac& chip : row->chips) AttachVoltageDac(bus, built.chips, chip.address, chip.referenceChannels);
 
     F71889Setup superIo;
     // Phase count inputs 5.2-5.0 high (four phases).
@@ -203,8 +190,8 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     built.superIo = AttachF71889(machine, superIo);
     // Input 0x21 senses the core rail: the processor's VID and the chip's offset
     // (QB5126 version 11 carries the chip at 0x20).
-    const std::uint8_t coreChip = row->straps == Straps::QB5126 && version.rfind("11", 0) == 0 ? 0x20 : row->coreChip;
-    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(coreChip), row->coreReg, CoreLaw(row->coreSteps)),
+    const std::uint8_t coreChip = row->straps == PchStraps::QB5126 && version.rfind("11", 0) == 0 ? 0x20 : row->coreChip;
+    built.superIo->WireInput(0x21, {CodeRegisterRail(built.chips.at(coreChip), row->coreReg, PchCoreLaw(row->coreSteps)),
                                     1.0, kCoreDroopVolts});
     built.superIo->SetFanCount(0, 1500);  // 1000 rpm
     built.superIo->SetFanCount(1, 1200);  // 1250 rpm
@@ -236,9 +223,9 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     AttachSpdEeprom(machine, 0xA4, BuildDdr3Spd({}));
 
     MapDigitalPwmSetupTable(machine);
-    const CmosImage cmos = InitialCmos(*row);
+    const CmosImage cmos = PchInitialCmos(*row);
     built.cmos = AttachCmos(machine, cmos);
-    MapProfiles(machine, cmos, boardClass);
+    MapPchProfiles(machine, cmos, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

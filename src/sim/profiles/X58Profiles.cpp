@@ -19,16 +19,9 @@ namespace sim {
 
 namespace {
 
-// An item chip: its address and which of its registers 1-3 drive memory
-// reference voltages (bit n = register n; they read code 0 back as 0x40).
-struct Chip {
-    std::uint8_t address;
-    std::uint8_t referenceChannels;
-};
-
 struct X58Row {
     const char* boardClass;
-    std::vector<Chip> chips;
+    std::vector<BoardVoltageDac> chips;    // item chips: reference registers read code 0 back as 0x40
     std::vector<std::uint8_t> thresholds;  // automatic phase tables the BIOS leaves in the controller
     std::vector<std::uint8_t> control;
     std::uint8_t phaseMode;                // register 0x17
@@ -38,7 +31,7 @@ struct X58Row {
     std::uint8_t twelveVoltRail;           // rail ADC channel 0x22: the CPU's input and about 8 W more
 };
 
-const std::vector<X58Row>& Rows()
+const std::vector<X58Row>& X58Rows()
 {
     static const std::vector<X58Row> rows = {
         {"QB5134", {{0x2A, 0x02}, {0x24, 0x00}, {0x50, 0x00}, {0x22, 0x0E}},
@@ -83,7 +76,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
                      DigitalPwmMachine* parts)
 {
     const X58Row* row = nullptr;
-    for (const X58Row& candidate : Rows())
+    for (const X58Row& candidate : X58Rows())
         if (boardClass == candidate.boardClass) row = &candidate;
     if (!row) return false;
     DigitalPwmMachine built;
@@ -148,7 +141,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     built.fanController->Reg(0x18) = 0x0F;
     built.fanController->Reg(0x19) = 0xFF;
 
-    for (const Chip& chip : row->chips) AttachVoltageDac(bus, built.dacs, chip.address, chip.referenceChannels);
+    for (const BoardVoltageDac& chip : row->chips) AttachVoltageDac(bus, built.dacs, chip.address, chip.referenceChannels);
 
     F71889Setup superIo;
     // Port 2 pin 0 high: no display offset; the rail phase states high.
