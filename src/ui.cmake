@@ -22,6 +22,7 @@ file(GLOB_RECURSE tw_ui_headers CONFIGURE_DEPENDS
 
 add_library(tw_ui STATIC ${tw_ui_sources} ${tw_ui_headers})
 set_target_properties(tw_ui PROPERTIES AUTOMOC ON)
+tw_unity(tw_ui)
 target_include_directories(tw_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tw_ui PUBLIC Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Multimedia Qt6::DBus)
 foreach(dep tw_boards tw_board tw_machine tw_sim tw_hw tw_platform)
