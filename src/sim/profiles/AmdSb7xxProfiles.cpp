@@ -154,6 +154,18 @@ ChannelLaw Qb5122Law(const std::string& version, const Machine& machine)
     return {{{0x40, 0x50, v, -0.0045}, {0x02, 0x3F, v + 0.001, 0.06 / 61}}, v};
 }
 
+// QB5120_1 on device 0x60 register 2, around v0, 20 mV over the voltage of
+// the VID of P-state 0: codes 0xD0-0xC3 from v0 - 320 mV up in 20 mV steps,
+// 80-65 from v0 - 40 mV up by about 2.5 mV a code, 0 at v0, 2-63 from
+// v0 + 1 mV up by 0.5 mV a code, 132-191 from v0 + 40 mV up in 10 mV steps.
+ChannelLaw Qb5120_1Law(const Machine& machine)
+{
+    const double v0 = VidVolts(CpuVid(machine, 0xC0010064)) + 0.020;
+    return {{{0xC3, 0xD0, v0 - 0.060, -0.020}, {65, 80, v0 - 0.003, -0.037 / 15}, {0, 0, v0, 0.0},
+             {1, 63, v0 + 0.0005, 0.0005}, {132, 191, v0 + 0.040, 0.010}},
+            v0};
+}
+
 // The boards whose core rail does not follow the processor.
 const std::map<std::string, Sb7xxCoreRail>& Sb7xxFixedCoreRails()
 {
@@ -226,7 +238,7 @@ std::optional<Sb7xxCoreRail> FindSb7xxCoreRail(std::string board, const std::str
     // this machine's "2." straps make version 5), on 0x60 on the others.
     if (board == "QB5124")
         return Sb7xxCoreRail{static_cast<std::uint8_t>(names("4.") || names("5.") ? 0x20 : 0x60), 2,
-                        [w] { return NearVidLaw(w(1.38)); }};
+                             [w] { return NearVidLaw(w(1.38)); }};
     if (board == "QB5124_1") {
         // Device 0x60 register 2. Board version 1 ("Kelda-3C" in the product
         // text): codes 80-65 from 1.236 V up in 2.75 mV steps, 0-63 from 1.280 V
@@ -241,20 +253,7 @@ std::optional<Sb7xxCoreRail> FindSb7xxCoreRail(std::string board, const std::str
         return Sb7xxCoreRail{0x60, 2, SteadyLaw(law)};
     }
     if (board == "QB5122") return Sb7xxCoreRail{0x20, 2, [version, cpu] { return Qb5122Law(version, *cpu); }};
-    if (board == "QB5120_1") {
-        // Device 0x60 register 2 around v0, 20 mV over the voltage of the VID
-        // of P-state 0: codes 0xD0-0xC3 from v0 - 320 mV up in 20 mV steps,
-        // 80-65 from v0 - 40 mV up by about 2.5 mV a code, 0 at v0, 2-63 from
-        // v0 + 1 mV up by 0.5 mV a code, 132-191 from v0 + 40 mV up in 10 mV
-        // steps.
-        return Sb7xxCoreRail{0x60, 2, [cpu] {
-                            const double v0 = VidVolts(CpuVid(*cpu, 0xC0010064)) + 0.020;
-                            return ChannelLaw{{{0xC3, 0xD0, v0 - 0.060, -0.020}, {65, 80, v0 - 0.003, -0.037 / 15},
-                                               {0, 0, v0, 0.0}, {1, 63, v0 + 0.0005, 0.0005},
-                                               {132, 191, v0 + 0.040, 0.010}},
-                                              v0};
-                        }};
-    }
+    if (board == "QB5120_1") return Sb7xxCoreRail{0x60, 2, [cpu] { return Qb5120_1Law(*cpu); }};
     return std::nullopt;
 }
 

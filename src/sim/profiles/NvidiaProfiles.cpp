@@ -142,6 +142,18 @@ double Qb5121_1Base(const Machine& machine, int boardVersion)
     return boardVersion == 1 ? base + 0.015 : base;
 }
 
+// QB5121_1's table around b, its base: codes 0xD0-0xC3 from b - 320 mV up in
+// 20 mV steps, 0x50-0x40 from b - 40 mV up in 2.5 mV steps, 0x02-0x3F from
+// b + 1 mV up by about 0.48 mV a code, 0x84-0xBF from b + 40 mV up in 10 mV
+// steps (0x00 is b).
+ChannelLaw Qb5121_1Law(const Machine& machine, int boardVersion)
+{
+    const double b = Qb5121_1Base(machine, boardVersion);
+    return {{{0xC3, 0xD0, b - 0.060, -0.020}, {0x40, 0x50, b, -0.0025}, {0x02, 0x3F, b + 0.001, 0.029 / 60},
+             {0x84, 0xBF, b + 0.040, 0.010}},
+            b};
+}
+
 // The core rail of a board as built, for the board version its straps give
 // and the processor it carries; none where the board's table is not known.
 std::optional<NvidiaCoreRail> FindNvidiaCoreRail(const std::string& boardClass, const std::string& version, const Machine& machine)
@@ -150,20 +162,13 @@ std::optional<NvidiaCoreRail> FindNvidiaCoreRail(const std::string& boardClass, 
         return fixed->second;
     if (boardClass == "QB5121_1") {
         // Board version 1 (its straps) sets the core on controller 0x60, the
-        // others on 0x20, register 2: codes 0xD0-0xC3 from b - 320 mV up in
-        // 20 mV steps, 0x50-0x40 from b - 40 mV up in 2.5 mV steps, 0x02-0x3F
-        // from b + 1 mV up by about 0.48 mV a code, 0x84-0xBF from b + 40 mV up
-        // in 10 mV steps (0x00 is b).
+        // others on 0x20, register 2.
         const int minor = MinorDigit(version, 1);
         const int boardVersion = minor == 1 || minor == 2 ? minor : 0;
         // The rail is read through chips the machine owns: it never outlives it.
-    const Machine* cpu = &machine;
-        return NvidiaCoreRail{static_cast<std::uint8_t>(boardVersion == 1 ? 0x60 : 0x20), 2, [cpu, boardVersion] {
-                            const double b = Qb5121_1Base(*cpu, boardVersion);
-                            return ChannelLaw{{{0xC3, 0xD0, b - 0.060, -0.020}, {0x40, 0x50, b, -0.0025},
-                                               {0x02, 0x3F, b + 0.001, 0.029 / 60}, {0x84, 0xBF, b + 0.040, 0.010}},
-                                              b};
-                        }};
+        const Machine* cpu = &machine;
+        return NvidiaCoreRail{static_cast<std::uint8_t>(boardVersion == 1 ? 0x60 : 0x20), 2,
+                              [cpu, boardVersion] { return Qb5121_1Law(*cpu, boardVersion); }};
     }
     return std::nullopt;
 }
