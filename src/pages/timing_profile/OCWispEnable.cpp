@@ -419,15 +419,20 @@ void COCWispEnable::OnAutoTimingCheck()
 {
     EnableTimingRows(AutoTimingChecked());
     if (!AutoTimingChecked()) {
-        for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
-            if (RowOpen(row) || !(m_nTimingDirty & BitOf(row))) continue;
-            m_nTimingDirty &= ~BitOf(row);
-            ShowBiosTiming(row);
-        }
+        UnmarkClosedTimingRows();
         RestoreAutoTimings();
         EnableTimingRows(AutoTimingChecked());
     }
     m_nTimingDirty |= kAutoCheckBit;
+}
+
+void COCWispEnable::UnmarkClosedTimingRows()
+{
+    for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
+        if (RowOpen(row) || !(m_nTimingDirty & BitOf(row))) continue;
+        m_nTimingDirty &= ~BitOf(row);
+        ShowBiosTiming(row);
+    }
 }
 
 void COCWispEnable::RestoreAutoTimings()
@@ -641,6 +646,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
             if (manual && *manual != AutoTimingChecked()) {
                 Button(IDC_AUTO_TIMING)->setChecked(*manual);
                 EnableTimingRows(*manual);
+                UnmarkClosedTimingRows();
                 m_nTimingDirty &= ~kAutoCheckBit;
                 writes.push_back({kAutoCheckRow, *manual ? 1 : 0});
                 dram = true;

@@ -90,6 +90,9 @@ public:
     void ShowSwitchState();
     void OnSetActive() override;
     void OnAutoTimingCheck();
+    // The DRAM rows drawn disabled drop what was pending for them and show
+    // what the BIOS holds.
+    void UnmarkClosedTimingRows();
     void OnApply() override;
 
     // Settings files.

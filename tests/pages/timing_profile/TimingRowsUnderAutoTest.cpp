@@ -3,7 +3,8 @@
 // under Auto is never changed. A settings file
 // that leaves the switches as they are moves no such row, and Apply then
 // writes nothing; a row changed in Manual and then put under Auto again shows
-// what the BIOS holds, and Apply writes the switch alone.
+// what the BIOS holds, and Apply writes the switch alone, whether the switch
+// or a loaded file put it under Auto.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -174,16 +175,39 @@ TEST(TimingRowsUnderAuto, NoLoadOrApplyChangesARowDrawnDisabled)
         EXPECT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore);
         page->SendCommand(c.apply);
         Settle(page);
-        const std::vector<std::uint8_t> after = Cmos(m->Machine());
         std::uint8_t info[4] = {};  // value, shift, CMOS index, width of the switch's item
         g_pBoard->GetBiosItemInfo(c.switchItem, info);
-        for (std::size_t index = 0; index < after.size(); ++index) {
-            const bool switchOrChecksum = index == info[2] || index == 0x2E || index == 0x2F || index == 0x3E || index == 0x3F;
-            if (!switchOrChecksum) {
-                EXPECT_EQ(after[index], cmos[index]) << "CMOS " << index;
+        auto expectOnlySwitchWritten = [&](const char* how) {
+            const std::vector<std::uint8_t> after = Cmos(m->Machine());
+            for (std::size_t index = 0; index < after.size(); ++index) {
+                const bool switchOrChecksum =
+                    index == info[2] || index == 0x2E || index == 0x2F || index == 0x3E || index == 0x3F;
+                if (!switchOrChecksum) {
+                    EXPECT_EQ(after[index], cmos[index]) << how << ": CMOS " << index;
+                }
             }
-        }
-        EXPECT_EQ(positions(), before);
+            EXPECT_EQ(positions(), before) << how;
+        };
+        expectOnlySwitchWritten("the switch put back to Auto");
+
+        // The same, with a file that puts the switch back to Auto and holds no
+        // value for any row: the row changed in Manual is dropped all the same.
+        page->Item<CxSkinButton>(c.switches.front())->click();
+        ASSERT_TRUE(page->Slider(c.steppedSlider)->isEnabledTo(page));
+        page->SendCommand(c.stepped);
+        ASSERT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore - 1);
+        std::string toAuto;
+        for (int id : c.lines) toAuto += id == c.switches.front() ? "0\r\n" : "-1\r\n";
+        home.Write("auto-again.timing", toAuto);
+        host.QueueFile(home.File("auto-again.timing"));
+        page->SendCommand(CTimingPage::IDC_LOAD);
+        Settle(page);
+        ASSERT_FALSE(page->Item<CxSkinButton>(c.switches.front())->isChecked()) << "the file's switch line";
+        EXPECT_FALSE(page->Slider(c.steppedSlider)->isEnabledTo(page));
+        EXPECT_EQ(page->Slider(c.steppedSlider)->GetPos(), steppedBefore);
+        page->SendCommand(c.apply);
+        Settle(page);
+        expectOnlySwitchWritten("a file put the switch back to Auto");
     }
 }
 
