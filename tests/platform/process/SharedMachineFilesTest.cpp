@@ -366,6 +366,9 @@ TEST(FolderRuleTest, EachFolderOnTheWayIsCheckedAndTheOneAtFaultNamed)
         // Makes the folders under root and gives the folder to check (relative to root, or as is).
         std::function<std::string(const TempFolder&)> make;
         std::function<std::string(const TempFolder&)> refusal;  // "" when used
+        // The program's own top folder ($TUNEWRIGHT_HOME), relative to root;
+        // without it the folder checked counts as a program's folder of its own.
+        const char* own = nullptr;
     };
     // Makes folder (and below, when given, inside it) and gives folder its mode
     // and owner; the folder checked is the deepest one made.
@@ -428,11 +431,23 @@ TEST(FolderRuleTest, EachFolderOnTheWayIsCheckedAndTheOneAtFaultNamed)
          at("tw", "is not a folder")},
         {"a relative path", [](const TempFolder&) { return std::string("tw"); },
          [](const TempFolder&) { return std::string("tw is not an absolute path"); }},
+        // The program's own top folder is held to the rule of its own folders,
+        // not to that of the folders above it.
+        {"the program's top folder, the user's", made("tw", 0700), none, "tw"},
+        {"the program's top folder, shared and sticky (1777)", made("tw", 01777),
+         at("tw", "is writable by others (mode 1777)"), "tw"},
+        {"the program's top folder, open to its group (0770)", made("tw", 0770),
+         at("tw", "is writable by its group (mode 0770)"), "tw"},
+        {"below the program's top folder open to its group", made("tw", 0770, 0, "machines/QB5136"),
+         at("tw", "is writable by its group (mode 0770)"), "tw"},
+        {"above the program's top folder, open to its group", made("team", 0770, 0, "tw/machines"), none, "team/tw"},
+        {"above the program's top folder, sticky (1777)", made("tmp", 01777, 0, "tw"), none, "tmp/tw"},
     };
     if (::geteuid() != 0) GTEST_SKIP() << "another user's folders need chown";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder root;
+        const ScopedEnv own("TUNEWRIGHT_HOME", c.own ? root.File(c.own).c_str() : nullptr);
         const std::string folder = c.make(root);
         EXPECT_EQ(platform::process::FolderRefusal(folder), c.refusal(root));
     }
