@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/driver/ControlCodes.h"
@@ -74,6 +75,108 @@ TEST(RequestServer, MemoryWritesAreLimitedToTheFourDataBytes)
     std::uint32_t error = 0;
     EXPECT_FALSE(ServeRequest(machine, IOCTL_WRITE_MEMORY, in, sizeof in, out, 8, returned, error));
     EXPECT_EQ(error, kErrorInvalidParameter);
+}
+
+// A port device that keeps the last byte written.
+class KeptByte final : public sim::PortDevice {
+public:
+    std::uint8_t ReadPort(std::uint16_t) override { return m_value; }
+    void WritePort(std::uint16_t, std::uint8_t value) override { m_value = value; }
+
+private:
+    std::uint8_t m_value = 0x3C;
+};
+
+struct RequestLayout {
+    const char* name;
+    std::uint32_t code;
+    std::vector<std::uint8_t> input;   // the request's bytes as the program sends them
+    std::uint32_t outputLength;
+    std::vector<std::uint8_t> output;  // the output buffer afterwards (it starts as 0xA5 bytes)
+    sim::Request seen;                 // what reached the machine: kind, address, register, size, value
+};
+
+// Each request's fields are read from the bytes where the driver's layout
+// puts them, little-endian and packed, and the answer is written back the
+// same way. The bytes here are typed as a caller lays them out.
+TEST(RequestServer, ReadsEachFieldWhereTheLayoutPutsIt)
+{
+    using sim::RequestKind;
+    sim::Machine machine;
+    machine.SetClientCount(0x0102);  // wide enough to show the byte order
+    machine.MapPorts(0x1234, 0x1234, std::make_shared<KeptByte>());
+    machine.AddPciFunction(0, 31, 3, std::make_shared<sim::PciFunction>(0x8086, 0x3B30, 0x0C0500, 0x05));
+    std::vector<std::uint8_t> ram(16);
+    for (std::size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<std::uint8_t>(0x10 + i);
+    machine.MapMemory(0x2000, std::make_shared<sim::RamRegion>(ram));
+    machine.SetMsr(0x198, 0x1122334455667788);
+    machine.SetMsr(0x199, 0);
+
+    const RequestLayout layouts[] = {
+        {"client count", IOCTL_GET_REFCOUNT, {}, 4, {0x02, 0x01, 0x00, 0x00}, {RequestKind::ClientCount, 0, 0, 4, 0x0102}},
+        {"port read 0x1234", IOCTL_READ_IO_PORT_BYTE, {0x34, 0x12}, 2, {0x3C, 0x00},
+         {RequestKind::PortRead, 0x1234, 0, 1, 0x3C}},
+        {"port write 0x1234 := 0x5C", IOCTL_WRITE_IO_PORT_BYTE, {0x34, 0x12, 0x00, 0x00, 0x5C}, 0, {},
+         {RequestKind::PortWrite, 0x1234, 0, 1, 0x5C}},
+        {"port read back", IOCTL_READ_IO_PORT_BYTE, {0x34, 0x12}, 2, {0x5C, 0x00},
+         {RequestKind::PortRead, 0x1234, 0, 1, 0x5C}},
+        // 0:31.3 is bus 0 << 8 | device 31 << 3 | function 3 = 0xFB.
+        {"pci read 0:31.3 register 0, four bytes", IOCTL_READ_PCI_CONFIG,
+         {0xFB, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 4, {0x86, 0x80, 0x30, 0x3B},
+         {RequestKind::PciRead, 0xFB, 0x00, 4, 0x3B308086}},
+        {"pci read 0:31.3 register 2, two bytes", IOCTL_READ_PCI_CONFIG,
+         {0xFB, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}, 2, {0x30, 0x3B},
+         {RequestKind::PciRead, 0xFB, 0x02, 2, 0x3B30}},
+        // The width of a PCI write is the output length; the buffer is the caller's.
+        {"pci write 0:31.3 register 0x40, two bytes", IOCTL_WRITE_PCI_CONFIG,
+         {0xFB, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44}, 2, {0xA5, 0xA5},
+         {RequestKind::PciWrite, 0xFB, 0x40, 2, 0x2211}},
+        {"pci read back register 0x40", IOCTL_READ_PCI_CONFIG,
+         {0xFB, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00}, 4, {0x11, 0x22, 0x00, 0x00},
+         {RequestKind::PciRead, 0xFB, 0x40, 4, 0x2211}},
+        {"memory read 0x2004, two words", IOCTL_READ_MEMORY,
+         {0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}, 4,
+         {0x14, 0x15, 0x16, 0x17}, {RequestKind::MemoryRead, 0x2004, 0, 4, 0x17161514}},
+        {"memory write 0x2008, three bytes", IOCTL_WRITE_MEMORY,
+         {0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0xAA, 0xBB,
+          0xCC, 0xDD},
+         3, {0xA5, 0xA5, 0xA5}, {RequestKind::MemoryWrite, 0x2008, 0, 3, 0xCCBBAA}},
+        {"memory read back 0x2008, a double word", IOCTL_READ_MEMORY,
+         {0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}, 4,
+         {0xAA, 0xBB, 0xCC, 0x1B}, {RequestKind::MemoryRead, 0x2008, 0, 4, 0x1BCCBBAA}},
+        {"msr read 0x198", IOCTL_READ_MSR, {0x98, 0x01, 0x00, 0x00}, 8,
+         {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}, {RequestKind::MsrRead, 0x198, 0, 8, 0x1122334455667788}},
+        // Index, then the low half (EAX), then the high half (EDX).
+        {"msr write 0x199", IOCTL_WRITE_MSR,
+         {0x99, 0x01, 0x00, 0x00, 0x1E, 0x0A, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11}, 4, {0x00, 0x00, 0x00, 0x00},
+         {RequestKind::MsrWrite, 0x199, 0, 8, 0x1122334400000A1E}},
+        {"msr read back 0x199", IOCTL_READ_MSR, {0x99, 0x01, 0x00, 0x00}, 8,
+         {0x1E, 0x0A, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11}, {RequestKind::MsrRead, 0x199, 0, 8, 0x1122334400000A1E}},
+    };
+    for (const RequestLayout& c : layouts) {
+        SCOPED_TRACE(c.name);
+        machine.GetTrace().Clear();
+        std::vector<std::uint8_t> output(c.outputLength, 0xA5);
+        std::uint32_t returned = 77;
+        std::uint32_t error = 77;
+        EXPECT_TRUE(ServeRequest(machine, c.code, c.input.empty() ? nullptr : c.input.data(),
+                                 static_cast<std::uint32_t>(c.input.size()), output.empty() ? nullptr : output.data(),
+                                 c.outputLength, returned, error));
+        EXPECT_EQ(error, kErrorSuccess);
+        EXPECT_EQ(returned, c.outputLength);
+        EXPECT_EQ(output, c.output);
+        ASSERT_EQ(machine.GetTrace().Requests().size(), 1u);
+        const sim::Request& seen = machine.GetTrace().Requests().front();
+        EXPECT_EQ(seen.kind, c.seen.kind);
+        EXPECT_EQ(seen.address, c.seen.address);
+        EXPECT_EQ(seen.reg, c.seen.reg);
+        EXPECT_EQ(seen.size, c.seen.size);
+        EXPECT_EQ(seen.value, c.seen.value);
+        EXPECT_TRUE(seen.ok);
+    }
+    std::uint64_t msr = 0;
+    ASSERT_TRUE(machine.PeekMsr(0x199, msr));
+    EXPECT_EQ(msr, 0x1122334400000A1Eu);
 }
 
 }  // namespace

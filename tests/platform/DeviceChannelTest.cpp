@@ -1,0 +1,132 @@
+// The device channel between the program and the driver helper, both halves
+// over a socket pair in this process: how large a request it carries.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/driver/Channel.h"
+#include "platform/driver/ControlCodes.h"
+#include "platform/driver/DriverPlatform.h"
+#include "sim/Machine.h"
+
+using namespace platform::driver;
+
+namespace {
+
+constexpr std::uint32_t kBiosArea = 0xE0000;
+constexpr std::uint32_t kBiosAreaSize = 128 * 1024;
+constexpr std::uint32_t kLarge = 0x1000000;
+constexpr std::uint32_t kSixteenMiB = 16 * 1024 * 1024;
+
+std::vector<std::uint8_t> ChannelPattern(std::size_t size, unsigned seed)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9) + seed);
+    return bytes;
+}
+
+// A memory read request: address, unit size, unit count.
+std::vector<std::uint8_t> MemoryReadRequest(std::uint64_t address, std::uint32_t unitSize, std::uint32_t unitCount)
+{
+    std::vector<std::uint8_t> input(kReadMemoryInput);
+    StoreLe64(input.data(), address);
+    StoreLe32(input.data() + 8, unitSize);
+    StoreLe32(input.data() + 12, unitCount);
+    return input;
+}
+
+// The helper's half serving a simulated machine on one end of a socket pair.
+class ChannelPair {
+public:
+    explicit ChannelPair(sim::Machine& machine)
+    {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds), 0);
+        m_server = std::thread([this, &machine] {
+            channel::Serve(m_fds[1], machine);
+            ::shutdown(m_fds[1], SHUT_RDWR);
+        });
+    }
+    ~ChannelPair()
+    {
+        ::shutdown(m_fds[0], SHUT_RDWR);
+        m_server.join();
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    int Client() const { return m_fds[0]; }
+
+private:
+    int m_fds[2] = {-1, -1};
+    std::thread m_server;
+};
+
+// The 128 KiB BIOS area and a request of 16 MiB, the most the channel
+// carries, are served whole; one byte more is refused before it is sent, and
+// the channel serves on.
+TEST(DeviceChannel, CarriesRequestsUpToSixteenMiB)
+{
+    sim::Machine machine;
+    const std::vector<std::uint8_t> bios = ChannelPattern(kBiosAreaSize, 1);
+    const std::vector<std::uint8_t> large = ChannelPattern(kSixteenMiB, 2);
+    machine.MapMemory(kBiosArea, std::make_shared<sim::RamRegion>(bios, false));
+    machine.MapMemory(kLarge, std::make_shared<sim::RamRegion>(large, false));
+    ChannelPair pair(machine);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> input;
+        std::uint32_t outputLength;
+        const std::vector<std::uint8_t>* expected;  // nullptr: refused as malformed
+    };
+    const Case cases[] = {
+        {"the 128 KiB BIOS area", MemoryReadRequest(kBiosArea, 1, kBiosAreaSize), kBiosAreaSize, &bios},
+        {"16 MiB in double words", MemoryReadRequest(kLarge, 4, kSixteenMiB / 4), kSixteenMiB, &large},
+        {"16 MiB and one byte", MemoryReadRequest(kLarge, 1, kSixteenMiB + 1), kSixteenMiB + 1, nullptr},
+        {"the BIOS area again", MemoryReadRequest(kBiosArea, 1, kBiosAreaSize), kBiosAreaSize, &bios},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.GetTrace().Clear();
+        std::vector<std::uint8_t> output(c.outputLength, 0xA5);
+        channel::Answer answer;
+        ASSERT_TRUE(channel::Exchange(pair.Client(), IOCTL_READ_MEMORY, c.input.data(),
+                                      static_cast<std::uint32_t>(c.input.size()), output.data(), c.outputLength, answer))
+            << "the channel failed";
+        if (c.expected) {
+            EXPECT_TRUE(answer.ok);
+            EXPECT_EQ(answer.error, kErrorSuccess);
+            EXPECT_EQ(answer.returned, c.outputLength);
+            EXPECT_TRUE(output == *c.expected) << "the bytes read";
+            EXPECT_EQ(machine.GetTrace().Count(sim::RequestKind::MemoryRead), 1u);
+        } else {
+            EXPECT_FALSE(answer.ok);
+            EXPECT_EQ(answer.error, kErrorInvalidParameter);
+            EXPECT_EQ(machine.GetTrace().Total(), 0u) << "nothing reached the machine";
+        }
+    }
+}
+
+// The helper's half ends a channel whose request says it carries more than
+// 16 MiB, without reading it.
+TEST(DeviceChannel, TheHelperEndsAChannelThatAnnouncesMoreThanSixteenMiB)
+{
+    sim::Machine machine;
+    ChannelPair pair(machine);
+    std::uint8_t header[16] = {};
+    StoreLe32(header, IOCTL_READ_MEMORY);
+    StoreLe32(header + 4, kReadMemoryInput);
+    StoreLe32(header + 8, kSixteenMiB + 1);
+    StoreLe32(header + 12, 3);  // input and output buffers
+    ASSERT_TRUE(channel::SendAll(pair.Client(), header, sizeof header));
+    std::uint8_t answer[12];
+    EXPECT_FALSE(channel::ReceiveAll(pair.Client(), answer, sizeof answer)) << "answered instead of ended";
+    EXPECT_EQ(machine.GetTrace().Total(), 0u);
+}
+
+}  // namespace
