@@ -17,6 +17,7 @@
 #include "sim/SimDriver.h"
 #include "sim/VirtualClock.h"
 #include "BoardOnMachine.h"
+#include "support/TempFolder.h"
 
 // Every machine that offers the one-button switch page holds, in its BIOS's
 // setup-item table, each item the page writes when the switch goes on and
@@ -175,5 +176,34 @@ TEST_P(SwitchPageItems, OnAndOffLandInTheirOwnCmosBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SwitchPageItems, ::testing::Range(0, static_cast<int>(kShards)));
+
+// Where the X58 BIOS keeps item 151, which the switch page writes both ways:
+// bit 0 of CMOS 0xD9, a byte outside both checksums. Writing it moves that
+// bit and nothing else.
+TEST(X58SwitchPageItem, Item151IsBitZeroOfCmos0xD9)
+{
+    for (const char* variable : {"QB5134", "QB5104"}) {
+        SCOPED_TRACE(variable);
+        const TempFolder home(true);  // the program's own files go to a scratch folder
+        BoardOnMachine built;
+        built.Build(variable);
+        if (::testing::Test::HasFatalFailure()) return;
+        Mainboard& board = built.Board();
+        std::uint8_t where[4] = {};  // value, shift, CMOS index, width
+        board.GetBiosItemInfo(151, where);
+        EXPECT_EQ(where[2], 0xD9);
+        EXPECT_EQ(where[1], 0);
+        EXPECT_EQ(where[3], 1);
+        for (int value : {1, 0, 1}) {
+            const std::vector<std::uint8_t> before = AllCmos(built.Machine());
+            EXPECT_NE(board.SetBiosItem(151, value, false), 0) << "151 := " << value;
+            std::vector<std::uint8_t> expected = before;
+            expected[0xD9] = static_cast<std::uint8_t>((before[0xD9] & ~1) | value);
+            EXPECT_EQ(AllCmos(built.Machine()), expected) << "151 := " << value;
+            EXPECT_EQ(board.GetBiosItem(151), value);
+        }
+        built.holder.Release();
+    }
+}
 
 }  // namespace
