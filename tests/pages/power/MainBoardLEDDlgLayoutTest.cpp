@@ -7,6 +7,7 @@
 
 #include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
+#include "support/ScreenCheck.h"
 
 namespace power_test {
 namespace {
@@ -280,6 +281,27 @@ TEST_F(LedLayoutPageTest, BoardsWithTheirOwnMoves)
     auto* b5111 = OpenOn(5111, 1);
     EXPECT_FALSE(Shown(b5111, 1276));
     EXPECT_EQ(b5111->Label(1230)->text(), QStringLiteral("Slot/Audio card"));
+}
+
+// The longest switch caption a board gives, "CPU/CPU-NB Phase" (board 5133
+// version 1), is too long for its row even drawn small: it starts in the
+// page's margin and is drawn whole. The short one beside it ("HDD") keeps the
+// place the template gives its row.
+TEST_F(LedLayoutPageTest, TheLongestCaptionIsDrawnWhole)
+{
+    auto* template2 = OpenOn(5133, 2);
+    const QRect templateCpu = At(template2, 1227);
+    const QRect templateSlot = At(template2, 1230);
+    auto* page = OpenOn(5133, 1);
+    CLabel* caption = page->Label(1227);
+    ASSERT_EQ(caption->text(), QStringLiteral("CPU/CPU-NB Phase"));
+    EXPECT_EQ(caption->ShownText(), caption->text());
+    EXPECT_TRUE(caption->contentsRect().contains(screen_check::LabelTextRect(*caption)));
+    EXPECT_LT(At(page, 1227).left(), templateCpu.left());
+    EXPECT_EQ(At(page, 1227).right(), templateCpu.right());
+    EXPECT_EQ(screen_check::ShortenedTexts(page, page), std::vector<std::string>{});
+    EXPECT_EQ(page->Label(1230)->text(), QStringLiteral("HDD"));
+    EXPECT_EQ(At(page, 1230), templateSlot);
 }
 
 }  // namespace
