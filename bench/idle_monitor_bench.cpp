@@ -2,6 +2,7 @@
 // simulated board: the CPU time (user + system, from /proc/self/stat) that the
 // whole process spends over a measured interval after a warm-up. Not a test.
 //   idle_monitor_bench [board class, default QB5136] [seconds, default 60]
+//                      [warm-up milliseconds, default 5000]
 #include <QApplication>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "app/PageIds.h"
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
@@ -41,21 +43,30 @@ int main(int argc, char** argv)
 {
     const std::string boardClass = argc > 1 ? argv[1] : "QB5136";
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
-    constexpr int kWarmUpMs = 5000;
+    const int warmUpMs = argc > 3 ? std::atoi(argv[3]) : 5000;
     std::string error;
     const auto machine = machine::SelectMachine({boardClass, ""}, error);
     if (!machine) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    const bench::PrivateFolder lockFolder;
+    if (lockFolder.Path().empty()) {
+        std::perror("idle_monitor_bench: a private folder for the instance lock");
+        return 2;
+    }
     QApplication application(argc, argv);
+    platform::ui::ScriptedHost boxes;
+    platform::ui::ScopedHost unattended(boxes);
+    bool windowShown = false;
     double cpuStart = 0, cpuEnd = 0;
     std::chrono::steady_clock::time_point wallStart, wallEnd;
     CTunewrightApp::Services services;
-    services.lockPath = "/tmp/tunewright-idle-bench.lock";
+    services.lockPath = lockFolder.File("tunewright-idle-bench.lock");
     services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
+        windowShown = true;
         dialog.SendCommand(IDC_MENU_LW_BASIC);  // the hardware monitor page
-        QTimer::singleShot(kWarmUpMs, &dialog, [&] {
+        QTimer::singleShot(warmUpMs, &dialog, [&] {
             cpuStart = CpuSeconds();
             wallStart = std::chrono::steady_clock::now();
             QTimer::singleShot(seconds * 1000, &dialog, [&] {
@@ -67,11 +78,12 @@ int main(int argc, char** argv)
     };
     CTunewrightApp app(services);
     app.InitInstance();
+    if (!bench::RanUnattended("idle_monitor_bench", windowShown, boxes)) return 1;
 
     const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
     const double cpu = cpuEnd - cpuStart;
     std::printf("board                 %s\n", boardClass.c_str());
-    std::printf("measured interval     %.1f s (after %d ms warm-up, monitor page shown)\n", wall, kWarmUpMs);
+    std::printf("measured interval     %.1f s (after %d ms warm-up, monitor page shown)\n", wall, warmUpMs);
     std::printf("CPU time, all threads %.2f s (clock ticks of %ld Hz)\n", cpu, ::sysconf(_SC_CLK_TCK));
     std::printf("idle cost             %.3f %% of one core\n", wall > 0 ? 100.0 * cpu / wall : 0.0);
     return 0;

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "app/BoardRegistry.h"
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
@@ -88,9 +89,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    const bench::PrivateFolder lockFolder;
+    if (lockFolder.Path().empty()) {
+        std::perror("startup_bench: a private folder for the instance lock");
+        return 2;
+    }
     TallyingClock clock;
     platform::ScopedClock timedSleeps(clock);
     QApplication application(argc, argv);
+    platform::ui::ScriptedHost boxes;
+    platform::ui::ScopedHost unattended(boxes);
+    bool windowShown = false;
     double sinceProcessStart = 0, sinceMain = 0, boardSeconds = 0, sleptAtShow = 0;
     long sleepsAtShow = 0;
     CTunewrightApp::Services services;
@@ -103,8 +112,9 @@ int main(int argc, char** argv)
         boardSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return built;
     };
-    services.lockPath = "/tmp/tunewright-startup-bench.lock";
+    services.lockPath = lockFolder.File("tunewright-startup-bench.lock");
     services.onMainWindowShown = [&](CTunewrightDlg& dialog) {
+        windowShown = true;
         sinceProcessStart = BootSeconds() - ProcessStartSeconds();
         sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
         sleptAtShow = clock.SleptSeconds();
@@ -123,6 +133,7 @@ int main(int argc, char** argv)
     };
     CTunewrightApp app(services);
     app.InitInstance();
+    if (!bench::RanUnattended("startup_bench", windowShown, boxes)) return 1;
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
