@@ -197,9 +197,13 @@ TEST(X58SwitchPageItem, Item151IsBitZeroOfCmos0xD9)
         for (int value : {1, 0, 1}) {
             const std::vector<std::uint8_t> before = AllCmos(built.Machine());
             EXPECT_NE(board.SetBiosItem(151, value, false), 0) << "151 := " << value;
-            std::vector<std::uint8_t> expected = before;
-            expected[0xD9] = static_cast<std::uint8_t>((before[0xD9] & ~1) | value);
-            EXPECT_EQ(AllCmos(built.Machine()), expected) << "151 := " << value;
+            const std::vector<std::uint8_t> after = AllCmos(built.Machine());
+            EXPECT_EQ(after[0xD9], (before[0xD9] & ~1) | value) << "151 := " << value;
+            for (std::size_t k = 0; k < after.size(); ++k) {
+                if (k != 0xD9) {
+                    EXPECT_EQ(after[k], before[k]) << "151 := " << value << " moved CMOS " << k;
+                }
+            }
             EXPECT_EQ(board.GetBiosItem(151), value);
         }
         built.holder.Release();
