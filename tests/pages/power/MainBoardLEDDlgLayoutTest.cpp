@@ -295,7 +295,7 @@ TEST_F(LedLayoutPageTest, TheLongestCaptionIsDrawnWhole)
     auto* page = OpenOn(5133, 1);
     CLabel* caption = page->Label(1227);
     ASSERT_EQ(caption->text(), QStringLiteral("CPU/CPU-NB Phase"));
-    EXPECT_EQ(caption->ShownText(), caption->text());
+    EXPECT_EQ(caption->ShownText().toStdString(), "CPU/CPU-NB Phase");
     EXPECT_TRUE(caption->contentsRect().contains(screen_check::LabelTextRect(*caption)));
     EXPECT_LT(At(page, 1227).left(), templateCpu.left());
     EXPECT_EQ(At(page, 1227).right(), templateCpu.right());
