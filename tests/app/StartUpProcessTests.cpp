@@ -1,5 +1,6 @@
 // The program itself, started as a child process on simulated machines: one
-// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes.
+// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes
+// and while the real hardware's driver waits for the password.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -323,6 +325,59 @@ TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
         const std::optional<int> status = program.WaitForEnd(10s);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    }
+}
+
+// The real hardware as another user while the desktop asks for the password:
+// pkexec (here one that never answers) has not started the helper, and start-up
+// waits for the helper's hello. SIGHUP, SIGINT or SIGTERM ends the program at
+// once, with 128 + signal, and ends that pkexec: none is left.
+TEST(DriverLoad, ASignalWhileThePasswordIsAskedEndsTheProgramAndPkexec)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    constexpr uid_t kNobody = 65534;
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempFolder home;
+        ASSERT_EQ(::chmod(home.Path().c_str(), 0755), 0);
+        const std::string user = home.File("user");
+        std::filesystem::create_directory(user);
+        ASSERT_EQ(::chown(user.c_str(), kNobody, kNobody), 0);
+        TempFolder bin;
+        ASSERT_EQ(::chmod(bin.Path().c_str(), 0755), 0);
+        const std::string pidFile = user + "/pkexec.pid";
+        bin.Write("pkexec", "#!/bin/sh\necho $$ > " + pidFile + "\nexec /bin/sleep 600\n");
+        ASSERT_EQ(::chmod(bin.File("pkexec").c_str(), 0755), 0);
+        Program program({{"TUNEWRIGHT_MACHINE", std::nullopt},
+                         {"TUNEWRIGHT_HOME", user},
+                         {"HOME", user},
+                         {"XDG_CONFIG_HOME", std::nullopt},
+                         {"XDG_STATE_HOME", std::nullopt},
+                         {"XDG_CACHE_HOME", std::nullopt},
+                         {"XDG_RUNTIME_DIR", std::nullopt},
+                         {"PATH", bin.Path()}},
+                        kNobody);
+        ASSERT_TRUE(program.Started());
+        pid_t pkexec = 0;
+        const auto asked = Clock::now() + kStartUp;
+        while (pkexec <= 0 && Clock::now() < asked && program.Running()) {
+            std::this_thread::sleep_for(20ms);
+            std::ifstream(pidFile) >> pkexec;
+        }
+        ASSERT_GT(pkexec, 0) << program.Errors();
+        // Asking, and asking still.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(program.Running()) << program.Errors();
+        const auto sent = Clock::now();
+        program.Signal(signal);
+        const std::optional<int> status = program.WaitForEnd(5s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        const bool pkexecLeft = ::kill(pkexec, 0) == 0;
+        if (pkexecLeft) ::kill(pkexec, SIGKILL);
+        ASSERT_TRUE(status) << "still running 5 s after the signal";
+        EXPECT_LT(took, kPrompt);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << *status;
+        EXPECT_FALSE(pkexecLeft);
     }
 }
 

@@ -1,4 +1,4 @@
-// Every file the program saves by itself, saved the way the program saves it,
+// Every file the program saves by itself (a simulated machine's too), saved the way the program saves it,
 // where it cannot land: the failure is told once per file in a run (one line
 // on standard error, one notice to the user) naming the file and the reason,
 // however often the save is tried.
@@ -51,6 +51,24 @@ Saver ChipsSaver(const std::string& home)
             system};
 }
 
+// The same machine's CMOS: each save is a CMOS byte written through its ports,
+// which the machine keeps at once.
+Saver CmosSaver(const std::string& home)
+{
+    auto system = std::make_shared<sim::SimulatedSystem>();
+    sim::Machine& machine = system->GetMachine();
+    machine.SetStateFolder((std::filesystem::path(home) / "machines" / "QB5136").string());
+    EXPECT_TRUE(sim::BuildDigitalPwmMachine(machine, "QB5136", "", nullptr));
+    auto value = std::make_shared<std::uint8_t>(0x10);
+    return {machine.StateFolder() + "/cmos.bin",
+            [system, value] {
+                sim::Machine& chips = system->GetMachine();
+                chips.WritePort(0x70, 0x40);
+                chips.WritePort(0x71, ++*value);
+            },
+            system};
+}
+
 // The profile page shows a profile and writes its report.
 Saver ReportSaver()
 {
@@ -76,6 +94,7 @@ struct Row {
 
 const Row kRows[] = {
     {"chips.bin", [](const TempFolder& home) { return ChipsSaver(home.Path()); }},
+    {"cmos.bin", [](const TempFolder& home) { return CmosSaver(home.Path()); }},
     {"LWMode.conf",
      [](const TempFolder& home) {
          return Saver{home.File("LWMode.conf"), [] { SaveModeFile(kLWModeFile, 2); }, nullptr};
