@@ -12,6 +12,7 @@
 #include "board/Mainboard.h"
 #include "frame/AppState.h"
 #include "hw/HardwareIo.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/process/OwnSaves.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/ui/GuiHandOver.h"
@@ -109,6 +110,11 @@ void CTunewrightApp::OnDriverLost(const std::string& text)
     HoldModeFiles(true);
     platform::ui::MessageBox(text, platform::ui::kIconWarning);
     RequestExit();
+}
+
+int CTunewrightApp::ExitStatus() const
+{
+    return m_exitStatus != 0 || platform::driver::DriverLost() ? 1 : 0;
 }
 
 void CTunewrightApp::RequestExit()

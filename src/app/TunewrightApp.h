@@ -79,8 +79,9 @@ public:
     // orderly way, with status 1.
     void OnDriverLost(const std::string& text);
     // The program's exit status: 0, or 1 for a run that could not go on (a
-    // lock that cannot be made, a lost driver).
-    int ExitStatus() const { return m_exitStatus; }
+    // lock that cannot be made, a lost driver, also one lost too late in a
+    // start-up that ended before it could be told).
+    int ExitStatus() const;
 
     // Base clock chosen on an over-clocking page and not yet applied: written on
     // the GUI thread, read by the pages' apply workers.
