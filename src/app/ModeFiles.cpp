@@ -1,7 +1,9 @@
 #include "app/ModeFiles.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
+
 #include "platform/process/Folders.h"
 #include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
@@ -33,7 +35,16 @@ std::optional<int> LoadModeFile(const std::string& name)
     return ParseModeText(*text);
 }
 
+namespace {
+
+std::atomic<bool> g_modeFilesHeld{false};
+
+}  // namespace
+
+void HoldModeFiles(bool hold) { g_modeFilesHeld = hold; }
+
 bool SaveModeFile(const std::string& name, int mode)
 {
+    if (g_modeFilesHeld) return false;
     return platform::process::SaveOwnFile(platform::process::BesideProgram(name), ModeText(mode));
 }

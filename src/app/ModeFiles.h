@@ -25,3 +25,6 @@ std::optional<int> LoadModeFile(const std::string& name);
 // file, then rename). False when it cannot be written (told once per run, see
 // platform/process/OwnSaves.h); the old file stays.
 bool SaveModeFile(const std::string& name, int mode);
+// While held (a lost machine), SaveModeFile writes nothing and returns false:
+// the files keep the modes saved last, as they last landed on the chips.
+void HoldModeFiles(bool hold);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/TunewrightApp.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ int g_signalSocket[2] = {-1, -1};
 
 extern "C" void OnTerminationSignal(int signal)
 {
+    // Start-up waiting on the GUI thread for the driver's helper (pkexec
+    // asking for the password) has nothing to put in order: the run ends
+    // here, and the helper's start with it.
+    if (platform::driver::linux_backend::EndAwaitedHelper()) ::_exit(128 + signal);
     const int saved = errno;
     const auto byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = ::write(g_signalSocket[0], &byte, 1);

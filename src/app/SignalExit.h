@@ -13,7 +13,9 @@ inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // SIGHUP, SIGINT and SIGTERM reach the GUI thread: the handler only writes the
 // signal's number to a socket that the GUI thread watches, and onSignal runs
 // there with it, from whatever event loop is running (the main window's or a
-// message box's).
+// message box's). While start-up waits for the driver's helper (no event loop
+// runs then) the handler itself ends the helper's start and the process, with
+// 128 + signal.
 class SignalExit {
 public:
     explicit SignalExit(std::function<void(int signal)> onSignal);

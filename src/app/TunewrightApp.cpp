@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 
 #include <iostream>
+#include <utility>
 
 #include "app/BoardDebugSink.h"
 #include "app/BoardRegistry.h"
+#include "app/ModeFiles.h"
 #include "app/TunewrightDlg.h"
+#include "board/Mainboard.h"
 #include "frame/AppState.h"
 #include "hw/HardwareIo.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/process/OwnSaves.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/ui/GuiHandOver.h"
@@ -49,6 +53,7 @@ CTunewrightApp::~CTunewrightApp()
 {
     // The check's body uses this object: it must be over before any member goes.
     EndVersionCheck();
+    HoldModeFiles(false);
     frame::UnregisterApp(this);
     if (theApp == this) theApp = nullptr;
 }
@@ -84,6 +89,34 @@ bool CTunewrightApp::CreateMainboard()
     return board::CreateMainboard(*this, boards, services);
 }
 
+void TellDriverLost(const std::string& text)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        platform::ui::PostToGui(application, [text] {
+            if (theApp) theApp->OnDriverLost(text);
+        });
+}
+
+void CTunewrightApp::OnDriverLost(const std::string& text)
+{
+    if (std::exchange(m_bDriverLost, true)) return;
+    m_exitStatus = 1;
+    // The modes as they are now were the chips' last; the files keep them.
+    // Before the window the board has not taken the files' modes: they stay.
+    if (m_pMainWnd && g_pBoard) {
+        SaveModeFile(kLWModeFile, g_pBoard->GetPowerSavingMode());
+        SaveModeFile(kOCModeFile, g_pBoard->GetOCMode());
+    }
+    HoldModeFiles(true);
+    platform::ui::MessageBox(text, platform::ui::kIconWarning);
+    RequestExit();
+}
+
+int CTunewrightApp::ExitStatus() const
+{
+    return m_exitStatus != 0 || platform::driver::DriverLost() ? 1 : 0;
+}
+
 void CTunewrightApp::RequestExit()
 {
     m_bExitRequested = true;
@@ -116,6 +149,7 @@ bool CTunewrightApp::InitInstance()
         ReportRefusal(kAlreadyRunningText);
         return false;
     case SingleInstance::Result::CannotCreate:
+        m_exitStatus = 1;
         ReportRefusal(std::string(kMutexFailedText) + "\n" + where);
         return false;
     case SingleInstance::Result::First:

@@ -73,6 +73,16 @@ public:
 
     CTunewrightDlg* MainWindow() const { return m_pMainWnd; }
 
+    // The driver has stopped serving (GUI thread; TellDriverLost brings it
+    // here): a lost machine. The mode files keep the modes that were in effect
+    // then, whatever is chosen later; text is told once; then the run ends the
+    // orderly way, with status 1.
+    void OnDriverLost(const std::string& text);
+    // The program's exit status: 0, or 1 for a run that could not go on (a
+    // lock that cannot be made, a lost driver, also one lost too late in a
+    // start-up that ended before it could be told).
+    int ExitStatus() const;
+
     // Base clock chosen on an over-clocking page and not yet applied: written on
     // the GUI thread, read by the pages' apply workers.
     std::atomic<int> m_nPendingBaseClock{0};
@@ -86,10 +96,16 @@ private:
     CTunewrightDlg* m_pMainWnd = nullptr;
     bool m_bExitRequested = false;
     bool m_bMainWindowOpened = false;
+    bool m_bDriverLost = false;
+    int m_exitStatus = 0;
 };
 
 // The one application object while it lives.
 extern CTunewrightApp* theApp;
+
+// Hands a lost driver's text to the application object on the GUI thread
+// (from any thread: the request that found it may hold the hardware lock).
+void TellDriverLost(const std::string& text);
 
 // The texts start-up shows.
 inline constexpr const char* kAlreadyRunningText = "Tunewright already running.";

@@ -10,7 +10,6 @@
 #include "app/UnknownMachine.h"
 #include "app/WaitCursorHooks.h"
 #include "machine/MachineSelection.h"
-#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -50,13 +49,9 @@ int main(int argc, char** argv)
     services.instance = machine->Instance();
     if (selection && selection->LockHeldByDriver())
         services.driverLock = [selection](std::string& detail) { return selection->TakeDriverLock(detail); };
-    // A driver that stops serving is told once, in a box while the window is up.
-    // (queued: the request that found it may hold the hardware lock).
-    if (selection)
-        selection->OnDriverLost([app = QCoreApplication::instance()](const std::string& text) {
-            platform::ui::PostToGui(app, [text] { platform::ui::MessageBox(text, platform::ui::kIconWarning); });
-        });
+    // A driver that stops serving is told once, then the run ends with status 1.
+    if (selection) selection->OnDriverLost(&TellDriverLost);
     CTunewrightApp app(services);
     app.InitInstance();
-    return 0;
+    return app.ExitStatus();
 }

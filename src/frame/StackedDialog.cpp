@@ -1,8 +1,10 @@
 #include "frame/StackedDialog.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 
 #include "frame/Workers.h"
+#include "platform/driver/DriverPlatform.h"
 
 TStackedPage::TStackedPage(unsigned templateId, QWidget* parent) : CBitmapDialog(templateId, parent)
 {
@@ -25,6 +27,14 @@ bool TStackedPage::RunInitDialog()
 {
     frame::HardwareTurn turn(kSetUpWaitMs);
     return CBitmapDialog::RunInitDialog();
+}
+
+bool TStackedPage::event(QEvent* event)
+{
+    // Once the driver is lost every reading of the board has failed: what a
+    // worker posts from then on is no reading, and is not drawn.
+    if (event->type() == QEvent::MetaCall && platform::driver::DriverLost()) return true;
+    return CBitmapDialog::event(event);
 }
 
 bool TStackedPage::SendCommandToParent(int id)
@@ -105,6 +115,8 @@ TStackedPageHelper* TStackedDialog::ActivePage()
 
 void TStackedDialog::SetActivePage(unsigned nId)
 {
+    // A page opened after the driver is lost could only show failed readings.
+    if (platform::driver::DriverLost()) return;
     TStackedPageHelper* target = nullptr;
     TStackedPageHelper* shown = nullptr;
     for (TStackedPageHelper& helper : m_Pages) {

@@ -68,6 +68,7 @@ protected:
     void accept() override {}
     void reject() override {}
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 // The page host: keeps the pages in the order they were added, creates a

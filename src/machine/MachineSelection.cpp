@@ -8,6 +8,7 @@
 
 #include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/HelperDriverHost.h"
+#include "platform/process/FolderRule.h"
 #include "platform/process/Folders.h"
 #include "platform/process/SingleInstance.h"
 #include "platform/wmi/linux/LinuxWmi.h"
@@ -31,11 +32,14 @@ void SimulatedFatal(const std::string& text)
 }
 
 // Where a simulated machine keeps its CMOS, chips and lock between runs; a
-// folder the folder rule refuses keeps nothing.
+// folder the folder rule refuses keeps nothing, and so does one that cannot be
+// written (a read-only mount): the machine's state is kept by writing it.
 platform::process::FolderChoice StateFolder(const std::string& boardClass)
 {
-    return platform::process::ChooseFolderBelow(platform::process::ChooseStateFolder(),
-                                                (std::filesystem::path("machines") / boardClass).string());
+    platform::process::FolderChoice choice = platform::process::ChooseFolderBelow(
+        platform::process::ChooseStateFolder(), (std::filesystem::path("machines") / boardClass).string());
+    if (choice.refusal.empty()) choice.refusal = platform::process::WriteRefusal(choice.path);
+    return choice;
 }
 
 // The machine's build ("<board class>@<version text>") names its kept chip

@@ -156,6 +156,8 @@ TEST_F(AppTest, LockThatCannotBeCreatedIsReportedWithItsPathAndWhy)
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Tunewright mutex can not be created.\n" +
                                                         home.File("machines") + " is not a folder"}));
     EXPECT_EQ(boardsBuilt, 0);
+    // A start that cannot run ends with a failure status.
+    EXPECT_EQ(app.ExitStatus(), 1);
 }
 
 TEST_F(AppTest, UnsupportedBoardShowsString205AndEndsWithoutWindowOrModeFiles)

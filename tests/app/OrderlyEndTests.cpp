@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/PageIds.h"
 #include "app/SignalExit.h"
@@ -23,11 +26,16 @@
 #include "pages/info/CpuDlg.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
+#include "frame/Statics.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/process/AtomicFile.h"
 #include "platform/process/OwnSaves.h"
 #include "platform/process/SingleInstance.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Ui.h"
 #include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -43,13 +51,27 @@ std::string SavedFile(int fd)
     return name;
 }
 
-// Power Saving › Basic › "Max Power Saving".
-bool ChooseMaxPowerSaving(CTunewrightDlg& window)
+// Power Saving › Basic: the monitor page.
+CHWMointorDlg* OpenMonitor(CTunewrightDlg& window)
 {
     if (!window.MenuButton(IDC_MENU_LW_BASIC)->isVisibleTo(&window))
         QTest::mouseClick(window.MenuButton(IDC_MENU_LEAFWATT), Qt::LeftButton);
     QTest::mouseClick(window.MenuButton(IDC_MENU_LW_BASIC), Qt::LeftButton);
-    auto* page = window.ActivePage() ? dynamic_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
+    return window.ActivePage() ? dynamic_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
+}
+
+// The texts of a page's labels, in the order the page made them.
+std::vector<std::string> LabelTexts(const QWidget& page)
+{
+    std::vector<std::string> texts;
+    for (const CLabel* label : page.findChildren<CLabel*>()) texts.push_back(label->text().toStdString());
+    return texts;
+}
+
+// Power Saving › Basic › "Max Power Saving".
+bool ChooseMaxPowerSaving(CTunewrightDlg& window)
+{
+    CHWMointorDlg* page = OpenMonitor(window);
     if (!page) return false;
     const auto click = [page](int mode) { QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton); };
     // A mode chosen before the power-saving page has read the board waits for it.
@@ -175,4 +197,102 @@ TEST(OrderlyEnd, AChipsFileThatCannotBeSavedIsToldOnceWhileTheWindowIsUp)
         ++lines;
     EXPECT_EQ(lines, 1u) << errors;
     EXPECT_NE(errors.find("tunewright: " + told + "\n"), std::string::npos) << errors;
+}
+
+// The driver's helper killed while the window runs (a simulated QB5136 served
+// by the helper's test mode in its own process, as the real hardware is): the
+// loss is told once; from then on no page draws a reading or opens, no fan
+// that was not read sounds the alarm, and
+// nothing chosen is saved (the mode files keep the modes in effect at the
+// loss); then the run ends the orderly way, with status 1, by itself.
+TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
+{
+    g_bStopLWThreads = false;
+    g_bStopMonitor = false;
+    g_bPauseCpuRefresh = false;
+    CHWMointorDlg::SetPassPause(50);
+    TempFolder home(true);
+    home.Write("LWMode.conf", "0\r\n");
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost hostScope(host);
+    platform::ui::RecordingSoundPlayer sound;
+    platform::ui::ScopedSoundPlayer soundScope(sound);
+    // The machine's identity in this process, its chips in the helper's.
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    ASSERT_TRUE(sim::BuildProfile("QB5136", "", system.GetMachine()));
+    using platform::driver::linux_backend::HelperDriverHost;
+    using platform::driver::linux_backend::HelperLaunch;
+    HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", "QB5136"}, true});
+    ASSERT_TRUE(helper.Start()) << helper.LoadFailure();
+    helper.SetLostHandler(&TellDriverLost);
+    std::optional<platform::driver::ScopedDriverPlatform> served(std::in_place, helper.Platform());
+
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    CHWMointorDlg* monitor = nullptr;
+    bool optimized = false;
+    bool endedByTheTest = false;
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        monitor = OpenMonitor(window);
+        if (!monitor) {
+            window.SendCommand(IDC_BN_EXIT);
+            return;
+        }
+        // "Optimize" lands on the chips; then the helper is killed.
+        QTest::mouseClick(monitor->Modes().Button(1), Qt::LeftButton);
+        optimized = QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 1; }, 10000) &&
+                    QTest::qWaitFor([&] { return monitor->Passes() >= 3; }, 10000);
+        ::kill(helper.HelperPid(), SIGKILL);
+        // A run that does not end by itself is ended here, failing the test.
+        QTimer::singleShot(30000, &window, [&window, &endedByTheTest] {
+            endedByTheTest = true;
+            window.SendCommand(IDC_BN_EXIT);
+        });
+    };
+    // While the loss is told, the monitor's worker goes on, and the user asks
+    // for the over-clocking page and clicks "Max Power Saving".
+    std::vector<std::string> atTheLoss;
+    std::vector<std::string> afterIt;
+    unsigned passesAfter = 0;
+    bool alarmAfter = false;
+    QWidget* shownAfter = nullptr;
+    host.onMessage = [&](const platform::ui::ScriptedHost::Shown& shown) {
+        if (!monitor || shown.text.find("The driver has stopped") == std::string::npos) return;
+        atTheLoss = LabelTexts(*monitor);
+        const unsigned passes = monitor->Passes();
+        (void)QTest::qWaitFor([&] { return monitor->Passes() >= passes + 3; }, 10000);
+        passesAfter = monitor->Passes() - passes;
+        afterIt = LabelTexts(*monitor);
+        alarmAfter = sound.Starts() > 0;
+        CTunewrightDlg& window = *theApp->MainWindow();
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        shownAfter = window.ActivePage() ? window.ActivePage()->GetPage() : nullptr;
+        QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
+        QTest::qWait(200);
+    };
+    int status = -1;
+    {
+        CTunewrightApp app(services);
+        EXPECT_FALSE(app.InitInstance());
+        status = app.ExitStatus();
+    }
+    served.reset();
+    helper.Stop();
+
+    ASSERT_TRUE(optimized);
+    EXPECT_FALSE(endedByTheTest) << "the run went on after the loss";
+    EXPECT_EQ(status, 1);
+    int told = 0;
+    for (const auto& shown : host.Messages()) told += shown.text.find("The driver has stopped") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    // No reading drawn, no page opened after the loss.
+    EXPECT_GE(passesAfter, 3u);
+    EXPECT_EQ(afterIt, atTheLoss);
+    EXPECT_FALSE(alarmAfter) << "a CPU fan that was not read sounded the alarm";
+    for (const std::string& text : atTheLoss) EXPECT_NE(text, "0.000 V");
+    EXPECT_EQ(shownAfter, monitor);
+    // The modes in effect at the loss, not the click after it.
+    EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
 }

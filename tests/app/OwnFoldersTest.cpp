@@ -21,6 +21,8 @@
 
 #include "app/FolderNotice.h"
 #include "app/ModeFiles.h"
+#include "app/TunewrightApp.h"
+#include "app/TunewrightDlg.h"
 #include "machine/MachineSelection.h"
 #include "platform/process/AtomicFile.h"
 #include "platform/process/Folders.h"
@@ -300,4 +302,60 @@ TEST(OwnFolders, ARefusedFolderIsNamedOnceAtStart)
     EXPECT_EQ(TellFolders({platform::process::ChooseUserDataFolder(), platform::process::ChooseCacheFolder()}), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(host.Messages().size(), 1u);
+}
+
+// A state folder the rule lets the program use but that cannot be written (a
+// read-only mount) keeps nothing, as a refused one: start-up names it once and
+// the window comes up on a machine that keeps no state, with no lock to stop it.
+TEST(OwnFolders, AStateFolderThatCannotBeWrittenIsNamedOnceAndTheWindowComesUp)
+{
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope{host};
+    TempFolder root;
+    const std::string home = Plant(root.File("home"), 0700, ::geteuid());
+    const ScopedEnv testHome("TUNEWRIGHT_HOME", home.c_str());
+    ReadOnlyMount readOnly(home);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "no read-only mount here (" << std::strerror(errno) << ")";
+
+    std::string error;
+    auto held = machine::HoldMachine({"QB5136", ""}, error);
+    ASSERT_TRUE(held && held->Selection()) << error;
+    EXPECT_EQ(held->Instance(), nullptr);
+    EXPECT_EQ(held->Selection()->SimulatedMachine()->StateFolder(), "");
+    testing::internal::CaptureStderr();
+    const std::string box = TellFolders({platform::process::ChooseUserDataFolder(),
+                                         held->Selection()->StateFolderChoice(),
+                                         platform::process::ChooseCacheFolder()});
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The machine's folder, and the folder above it at fault.
+    const std::string refusal =
+        home + "/machines/QB5136: " + home + " cannot be written (Read-only file system)";
+    std::size_t named = 0;
+    for (auto at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++named;
+    EXPECT_EQ(named, 1u) << log;
+    EXPECT_NE(log.find("tunewright: " + refusal + "\n"), std::string::npos) << log;
+    EXPECT_EQ(box, std::string(kFoldersNotUsedText) + "\n" + refusal);
+
+    CTunewrightApp::Services services;
+    services.instance = held->Instance();
+    bool shown = false;
+    services.onMainWindowShown = [&shown](CTunewrightDlg& window) {
+        shown = true;
+        window.OnExit();
+    };
+    int status = -1;
+    {
+        CTunewrightApp app(services);
+        app.InitInstance();
+        status = app.ExitStatus();
+    }
+    held.reset();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, box);
+    for (std::size_t n = 1; n < host.Messages().size(); ++n)
+        EXPECT_EQ(host.Messages()[n].text.find(kFoldersNotUsedText), std::string::npos);
+    EXPECT_TRUE(Tree(home).count("OCMode.conf"));
+    EXPECT_FALSE(Tree(home).count("machines"));
 }

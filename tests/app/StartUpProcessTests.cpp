@@ -1,5 +1,6 @@
 // The program itself, started as a child process on simulated machines: one
-// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes.
+// instance per set of chips, and SIGHUP/SIGTERM/SIGINT during the start-up boxes
+// and while the real hardware's driver waits for the password.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,7 +16,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -179,6 +182,44 @@ std::string MachineLock(const TempFolder& home, const std::string& boardClass)
 
 constexpr const char* kRefusedStart = "tunewright: Tunewright already running.";
 
+constexpr uid_t kNobody = 65534;
+
+// The program on this computer's own hardware, started as nobody (root alone
+// may do that) with a stand-in pkexec on PATH (nullptr: none) and nobody's own
+// folder as its home.
+class RealHardwareAsNobody {
+public:
+    explicit RealHardwareAsNobody(const char* pkexecScript)
+    {
+        EXPECT_EQ(::chmod(m_home.Path().c_str(), 0755), 0);
+        EXPECT_EQ(::chmod(m_bin.Path().c_str(), 0755), 0);
+        if (pkexecScript) {
+            m_bin.Write("pkexec", std::string("#!/bin/sh\n") + pkexecScript);
+            EXPECT_EQ(::chmod(m_bin.File("pkexec").c_str(), 0755), 0);
+        }
+        std::filesystem::create_directory(User());
+        EXPECT_EQ(::chown(User().c_str(), kNobody, kNobody), 0);
+        m_program = std::make_unique<Program>(std::map<std::string, std::optional<std::string>>{
+                                                  {"TUNEWRIGHT_MACHINE", std::nullopt},
+                                                  {"TUNEWRIGHT_HOME", User()},
+                                                  {"HOME", User()},
+                                                  {"XDG_CONFIG_HOME", std::nullopt},
+                                                  {"XDG_STATE_HOME", std::nullopt},
+                                                  {"XDG_CACHE_HOME", std::nullopt},
+                                                  {"XDG_RUNTIME_DIR", std::nullopt},
+                                                  {"PATH", m_bin.Path()}},
+                                              kNobody);
+    }
+    // Nobody's home folder.
+    std::string User() const { return m_home.File("user"); }
+    Program& Run() { return *m_program; }
+
+private:
+    TempFolder m_home;
+    TempFolder m_bin;
+    std::unique_ptr<Program> m_program;
+};
+
 }  // namespace
 
 // The lock belongs to the machine's chips, not to the session: instances with
@@ -278,7 +319,6 @@ TEST(StartUpBoxes, SighupSigtermOrSigintEndsTheProgramPromptly)
 TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-    constexpr uid_t kNobody = 65534;
     struct Case {
         const char* name;
         const char* pkexec;  // a pkexec script on PATH; nullptr: none
@@ -295,26 +335,8 @@ TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder home;
-        ASSERT_EQ(::chmod(home.Path().c_str(), 0755), 0);
-        TempFolder bin;
-        ASSERT_EQ(::chmod(bin.Path().c_str(), 0755), 0);
-        if (c.pkexec) {
-            bin.Write("pkexec", std::string("#!/bin/sh\n") + c.pkexec);
-            ASSERT_EQ(::chmod(bin.File("pkexec").c_str(), 0755), 0);
-        }
-        const std::string user = home.File("user");
-        std::filesystem::create_directory(user);
-        ASSERT_EQ(::chown(user.c_str(), kNobody, kNobody), 0);
-        Program program({{"TUNEWRIGHT_MACHINE", std::nullopt},
-                         {"TUNEWRIGHT_HOME", user},
-                         {"HOME", user},
-                         {"XDG_CONFIG_HOME", std::nullopt},
-                         {"XDG_STATE_HOME", std::nullopt},
-                         {"XDG_CACHE_HOME", std::nullopt},
-                         {"XDG_RUNTIME_DIR", std::nullopt},
-                         {"PATH", bin.Path()}},
-                        kNobody);
+        RealHardwareAsNobody start(c.pkexec);
+        Program& program = start.Run();
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(program.WaitForError(std::string("tunewright: Driver can't Load !\n") + c.reason + "\n"))
             << program.Errors();
@@ -323,6 +345,43 @@ TEST(DriverLoad, ANonRootStartWithoutAWayToAuthenticateSaysWhy)
         const std::optional<int> status = program.WaitForEnd(10s);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    }
+}
+
+// The real hardware as another user while the desktop asks for the password:
+// pkexec (here one that never answers) has not started the helper, and start-up
+// waits for the helper's hello. SIGHUP, SIGINT or SIGTERM ends the program at
+// once, with 128 + signal, and ends that pkexec: none is left.
+TEST(DriverLoad, ASignalWhileThePasswordIsAskedEndsTheProgramAndPkexec)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        // The stand-in starts in the program's environment: $HOME is nobody's folder.
+        RealHardwareAsNobody start("echo $$ > \"$HOME/pkexec.pid\"\nexec /bin/sleep 600\n");
+        const std::string pidFile = start.User() + "/pkexec.pid";
+        Program& program = start.Run();
+        ASSERT_TRUE(program.Started());
+        pid_t pkexec = 0;
+        const auto asked = Clock::now() + kStartUp;
+        while (pkexec <= 0 && Clock::now() < asked && program.Running()) {
+            std::this_thread::sleep_for(20ms);
+            std::ifstream(pidFile) >> pkexec;
+        }
+        ASSERT_GT(pkexec, 0) << program.Errors();
+        // Asking, and asking still.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(program.Running()) << program.Errors();
+        const auto sent = Clock::now();
+        program.Signal(signal);
+        const std::optional<int> status = program.WaitForEnd(5s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        const bool pkexecLeft = ::kill(pkexec, 0) == 0;
+        if (pkexecLeft) ::kill(pkexec, SIGKILL);
+        ASSERT_TRUE(status) << "still running 5 s after the signal";
+        EXPECT_LT(took, kPrompt);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << *status;
+        EXPECT_FALSE(pkexecLeft);
     }
 }
 

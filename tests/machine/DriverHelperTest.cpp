@@ -224,8 +224,8 @@ TEST(DriverHelper, EndsWhenItsClientGoesAway)
 }
 
 // A helper that ends while the program runs: the request that finds it gone
-// fails and so does every one after it (no write is reported as landed), and
-// the program is told once.
+// fails and so does every one after it (no write is reported as landed), the
+// channel counts as lost from then on, and the program is told once.
 TEST(DriverHelper, AKilledHelperFailsEveryRequestAndIsToldOnce)
 {
     HelperDriverHost host(SimulatedLaunch(kBoard));
@@ -235,7 +235,10 @@ TEST(DriverHelper, AKilledHelperFailsEveryRequestAndIsToldOnce)
     ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
     ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
     ASSERT_EQ(::kill(host.HelperPid(), SIGKILL), 0);
+    EXPECT_FALSE(host.Lost()) << "not until a request finds it gone";
     EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
+    // Lost by the time the request that found it returns.
+    EXPECT_TRUE(host.Lost());
     std::uint8_t value = 0xEE;
     EXPECT_FALSE(io.TryReadPortByte(0x71, value));
     EXPECT_EQ(value, 0);

@@ -1,4 +1,4 @@
-// Every file the program saves by itself, saved the way the program saves it,
+// Every file the program saves by itself (a simulated machine's too), saved the way the program saves it,
 // where it cannot land: the failure is told once per file in a run (one line
 // on standard error, one notice to the user) naming the file and the reason,
 // however often the save is tried.
@@ -31,21 +31,23 @@ struct Saver {
     std::shared_ptr<void> keep;  // what the saves need while the row runs
 };
 
-// A simulated QB5136 whose chips are kept in the state folder, on the virtual
-// clock: each save changes the CPU fan duty and saves the chips.
-Saver ChipsSaver(const std::string& home)
+// A simulated QB5136 that keeps its state in home's state folder, on the
+// virtual clock; file is its state file, and each save writes the port pairs
+// (index or register, then a value new each time) and saves the chips.
+Saver MachineSaver(const std::string& home, const char* file, std::uint16_t index, std::uint8_t at,
+                   std::uint16_t data)
 {
     auto system = std::make_shared<sim::SimulatedSystem>();
     sim::Machine& machine = system->GetMachine();
     machine.SetStateFolder((std::filesystem::path(home) / "machines" / "QB5136").string());
     EXPECT_TRUE(sim::BuildDigitalPwmMachine(machine, "QB5136", "", nullptr));
     machine.KeepChipState("QB5136@");
-    auto duty = std::make_shared<std::uint8_t>(0x40);
-    return {machine.StateFolder() + "/chips.bin",
-            [system, duty] {
+    auto value = std::make_shared<std::uint8_t>(0x40);
+    return {machine.StateFolder() + "/" + file,
+            [system, value, index, at, data] {
                 sim::Machine& chips = system->GetMachine();
-                chips.WritePort(0x0A05, 0xA3);
-                chips.WritePort(0x0A06, ++*duty);
+                chips.WritePort(index, at);
+                chips.WritePort(data, ++*value);
                 chips.SaveChipState();
             },
             system};
@@ -75,7 +77,10 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"chips.bin", [](const TempFolder& home) { return ChipsSaver(home.Path()); }},
+    // The CPU fan's duty in the Super I/O: the chips file.
+    {"chips.bin", [](const TempFolder& home) { return MachineSaver(home.Path(), "chips.bin", 0x0A05, 0xA3, 0x0A06); }},
+    // A CMOS byte, which the machine keeps at once in its CMOS file.
+    {"cmos.bin", [](const TempFolder& home) { return MachineSaver(home.Path(), "cmos.bin", 0x70, 0x40, 0x71); }},
     {"LWMode.conf",
      [](const TempFolder& home) {
          return Saver{home.File("LWMode.conf"), [] { SaveModeFile(kLWModeFile, 2); }, nullptr};

@@ -5,6 +5,7 @@
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Sound.h"
 
@@ -264,8 +265,9 @@ void CHWMointorDlg::MonitorThreadProc(frame::WorkerThread& worker)
         frame::HardwareBusy().Release();
 
         const FanColors colors = JudgeFans(reading, m_bFanPresent);
-        // The alarm follows the CPU fan alone, page shown or not.
-        if (colors.cpuAlarm) {
+        // The alarm follows the CPU fan alone, page shown or not; a lost
+        // driver read no fan at all.
+        if (colors.cpuAlarm && !platform::driver::DriverLost()) {
             sound.PlayLoop(kAlarmSound);
             m_bSoundPlaying = true;
         } else {

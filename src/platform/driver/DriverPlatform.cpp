@@ -27,4 +27,10 @@ DriverPlatform InstallDriverPlatform(const DriverPlatform& platform)
     return previous;
 }
 
+bool DriverLost()
+{
+    const DeviceChannel* device = CurrentDriverPlatform().device;
+    return device && device->Lost();
+}
+
 }  // namespace platform::driver

@@ -84,6 +84,9 @@ public:
     virtual bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength,
                          void* output, std::uint32_t outputLength, std::uint32_t& bytesReturned) = 0;
     virtual void Close(Handle device) = 0;
+    // Whether the channel has stopped serving for good (its driver process
+    // ended): every request has failed since, and every one will.
+    virtual bool Lost() const { return false; }
 };
 
 struct DriverPlatform {
@@ -96,6 +99,8 @@ struct DriverPlatform {
 // machine selection) or by a test fixture.
 const DriverPlatform& CurrentDriverPlatform();
 DriverPlatform InstallDriverPlatform(const DriverPlatform& platform);
+// Whether the installed device channel is lost (see DeviceChannel::Lost).
+bool DriverLost();
 
 class ScopedDriverPlatform {
 public:

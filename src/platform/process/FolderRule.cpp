@@ -234,4 +234,14 @@ std::string FolderRefusal(const std::string& folder)
     return OwnFolder(folder, false).Refusal();
 }
 
+std::string WriteRefusal(const std::string& folder)
+{
+    if (folder.empty()) return {};
+    fs::path existing = fs::path(folder).lexically_normal();
+    std::error_code error;
+    while (!fs::exists(existing, error) && existing.has_relative_path()) existing = existing.parent_path();
+    if (::faccessat(AT_FDCWD, existing.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    return existing.string() + " cannot be written (" + std::strerror(errno) + ")";
+}
+
 }  // namespace platform::process

@@ -28,6 +28,12 @@ namespace platform::process {
 // others (mode 1777)", "x is not an absolute path".
 std::string FolderRefusal(const std::string& folder);
 
+// Why nothing can be written in folder ("" when it can, or when folder is
+// empty): the folder, or the nearest folder above it that exists when it does
+// not yet, does not let the effective user write ("/srv/x cannot be written
+// (Read-only file system)").
+std::string WriteRefusal(const std::string& folder);
+
 // What keeps a file or folder of that status from holding the program's files
 // ("" when nothing): an owner the caller does not trust, or a write bit of
 // writableBy ("is owned by uid 1002", "is writable by others (mode 1777)",

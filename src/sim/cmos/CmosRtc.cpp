@@ -1,13 +1,11 @@
 #include "sim/cmos/CmosRtc.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string_view>
 
-#include "platform/process/AtomicFile.h"
 #include "platform/process/Folders.h"
+#include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
 
 namespace sim {
@@ -71,12 +69,10 @@ bool CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
 bool CmosRtc::Save() const
 {
     if (m_stateFile.empty()) return true;
-    platform::process::AtomicFile file(m_stateFile, 0600, platform::process::AtomicFile::Place::OwnFolder);
-    if (file.Write(std::string_view(reinterpret_cast<const char*>(m_ram.data()), m_ram.size())) && file.Commit())
-        return true;
-    std::cerr << "tunewright: the CMOS could not be saved to " << m_stateFile << ": " << std::strerror(file.Error())
-              << '\n';
-    return false;
+    // One of the program's own saves: a failure is told once in a run, however
+    // many writes fail.
+    return platform::process::SaveOwnFile(
+        m_stateFile, std::string_view(reinterpret_cast<const char*>(m_ram.data()), m_ram.size()), 0600);
 }
 
 std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 
@@ -28,6 +29,22 @@ namespace {
 constexpr char kHelperName[] = "tunewright-driver";
 constexpr Handle kDeviceHandle = 3;
 constexpr std::size_t kKeptLines = 200;
+
+// The process whose hello is awaited (-1: none). Read by signal handlers.
+std::atomic<pid_t> g_awaited{-1};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// Whether pid has ended (and is reaped) within ms.
+bool EndsWithin(pid_t pid, int ms)
+{
+    const timespec pause{0, 2'000'000};
+    for (int waited = 0; waited <= ms; waited += 2) {
+        const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+        if (result == pid || (result < 0 && errno == ECHILD)) return true;
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
 
 // The program's own folder (where a build tree has the helper beside it).
 std::string ProgramFolder()
@@ -56,6 +73,18 @@ std::string EndingText(int status, bool throughPkexec)
 }
 
 }  // namespace
+
+bool EndAwaitedHelper()
+{
+    const pid_t pid = g_awaited.load();
+    if (pid <= 0) return false;
+    const int saved = errno;
+    // pkexec runs as this user until it has started the helper as root; the
+    // helper then ends with its channel, when this process does.
+    if (::kill(pid, SIGTERM) == 0 && !EndsWithin(pid, 500) && ::kill(pid, SIGKILL) == 0) EndsWithin(pid, 1000);
+    errno = saved;
+    return true;
+}
 
 std::string DefaultHelperPath()
 {
@@ -252,7 +281,11 @@ bool HelperDriverHost::Start()
 
     channel::HelloStatus status = channel::HelloStatus::HardwareFailed;
     std::string detail;
-    if (channel::ReceiveHello(m_channel, status, detail) && status == channel::HelloStatus::Ready) {
+    // pkexec may wait for the user's password here for as long as the user likes.
+    g_awaited = m_pid;
+    const bool hello = channel::ReceiveHello(m_channel, status, detail);
+    g_awaited = -1;
+    if (hello && status == channel::HelloStatus::Ready) {
         Fail(status, {});
         return true;
     }
@@ -328,6 +361,12 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
     if (failed) Lose();
     SetLastError(kErrorGenFailure);
     return false;
+}
+
+bool HelperDriverHost::Lost() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_lost;
 }
 
 void HelperDriverHost::Close(Handle device)

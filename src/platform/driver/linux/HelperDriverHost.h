@@ -31,6 +31,12 @@ std::string DefaultHelperPath();
 // The real hardware's launch: the default helper, started by this process's user.
 HelperLaunch RealHardwareLaunch();
 
+// Ends the helper (or pkexec, asking for the password) whose hello this process
+// is waiting for, and waits a moment for it to go: for a signal handler that
+// ends the process at once while start-up waits. Async-signal-safe. False when
+// no hello is awaited.
+bool EndAwaitedHelper();
+
 // The driver in its own process. Loading the driver starts the helper (once per
 // run: a refused authentication is not asked again) and waits for its hello;
 // the device channel then carries each control request over the socket to it.
@@ -69,6 +75,8 @@ public:
     bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
                  std::uint32_t outputLength, std::uint32_t& bytesReturned) override;
     void Close(Handle device) override;
+    // True from before the first failed request after the helper ended.
+    bool Lost() const override;
 
 private:
     bool Spawn(int channelEnd, int errorEnd);
