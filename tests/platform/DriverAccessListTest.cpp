@@ -5,11 +5,14 @@
 // served, those found on the chips where the chips put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/StandInDevices.h"
@@ -312,6 +315,139 @@ TEST(SimulatedMachine, FoundRowsFollowTheChipsNotTheClient)
     // Moved again behind the driver's back: the list stays as found.
     machine.FindPci(Pci(0, 0x1F, 3))->SetDword(0x20, 0x3000 | 1);
     EXPECT_EQ(Send(host, device, PortRead("moved later", 0x3000)).error, kErrorAccessDenied);
+}
+
+}  // namespace
+
+namespace {
+
+using K = AccessKind;
+
+struct Range {
+    AccessKind kind;
+    std::uint64_t first;
+    std::uint64_t last;
+    std::uint32_t pciAddress;
+    bool operator<(const Range& other) const
+    {
+        return std::tie(kind, first, last, pciAddress) < std::tie(other.kind, other.first, other.last, other.pciAddress);
+    }
+    bool operator==(const Range&) const = default;
+};
+
+std::vector<Range> Ranges(const std::vector<AccessRow>& rows)
+{
+    std::vector<Range> ranges;
+    for (const AccessRow& row : rows) ranges.push_back({row.kind, row.first, row.last, row.pciAddress});
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+std::vector<Range> Sorted(std::vector<Range> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+std::ostream& operator<<(std::ostream& out, const Range& r)
+{
+    return out << ToString(r.kind) << " " << std::hex << r.first << "-" << r.last << " @" << r.pciAddress;
+}
+
+// The ranges every machine serves, as the boards' drivers use them.
+TEST(DriverAccessList, TheFixedRowsAreWhatTheBoardsUse)
+{
+    const std::vector<Range> expected = {
+        // CMOS through 0x70-0x73: the BIOS setup items.
+        {K::PortRead, 0x71, 0x71, 0},
+        {K::PortRead, 0x73, 0x73, 0},
+        {K::PortWrite, 0x70, 0x73, 0},
+        // F71889 configuration ports.
+        {K::PortWrite, 0x4E, 0x4F, 0},
+        {K::PortRead, 0x4F, 0x4F, 0},
+        // Host bridge vendor (2 bytes) and revision; the PCH boards' uncore revision.
+        {K::PciRead, 0x00, 0x01, Pci(0, 0, 0)},
+        {K::PciRead, 0x08, 0x0B, Pci(0, 0, 0)},
+        {K::PciRead, 0x08, 0x0B, Pci(0xFF, 0, 0)},
+        // NVIDIA MCP 0:1.1: the two SMBus bases and the PLL base.
+        {K::PciRead, 0x20, 0x27, Pci(0, 1, 1)},
+        {K::PciRead, 0x80, 0x83, Pci(0, 1, 1)},
+        // AMD northbridge: link register 0x88 (function 0), power control 0xA0 (function 3).
+        {K::PciRead, 0x88, 0x8B, Pci(0, 0x18, 0)},
+        {K::PciWrite, 0x88, 0x8B, Pci(0, 0x18, 0)},
+        {K::PciRead, 0xA0, 0xA3, Pci(0, 0x18, 3)},
+        {K::PciWrite, 0xA0, 0xA3, Pci(0, 0x18, 3)},
+        // BIOS area with the setup-item search's overrun, the three flash
+        // windows of the stored profiles, the graphics clock registers.
+        {K::MemoryRead, 0xF0000, 0x1000FF, 0},
+        {K::MemoryRead, 0xFFCCF000, 0xFFCDEFFF, 0},
+        {K::MemoryRead, 0xFFECF000, 0xFFEDEFFF, 0},
+        {K::MemoryRead, 0xFFEDF000, 0xFFEEEFFF, 0},
+        {K::MemoryRead, 0xFED15110, 0xFED15119, 0},
+        {K::MemoryWrite, 0xFED15111, 0xFED15112, 0},
+        // MSRs: TSC, C-state configuration, performance status/control,
+        // miscellaneous enable, turbo ratio limit, AMD P-state 0 and COFVID.
+        {K::MsrRead, 0x10, 0x10, 0},
+        {K::MsrRead, 0xE2, 0xE2, 0},
+        {K::MsrWrite, 0xE2, 0xE2, 0},
+        {K::MsrRead, 0x198, 0x199, 0},
+        {K::MsrWrite, 0x199, 0x199, 0},
+        {K::MsrRead, 0x1A0, 0x1A0, 0},
+        {K::MsrWrite, 0x1A0, 0x1A0, 0},
+        {K::MsrRead, 0x1AD, 0x1AD, 0},
+        {K::MsrRead, 0xC0010064, 0xC0010064, 0},
+        {K::MsrRead, 0xC0010070, 0xC0010071, 0},
+    };
+    EXPECT_EQ(Ranges(AccessList::FixedRows()), Sorted(expected));
+    for (const AccessRow& row : AccessList::FixedRows()) EXPECT_FALSE(row.what.empty()) << "every row names its chip";
+}
+
+// The ranges found on each family's chips: the SMBus host and GPIO bases in
+// the chipset's PCI registers, the hardware monitor's base in the Super I/O.
+TEST(DriverAccessList, TheRowsFoundOnEachFamilysChips)
+{
+    const std::vector<Range> monitor = {{K::PortWrite, 0xA05, 0xA06, 0}, {K::PortRead, 0xA06, 0xA06, 0}};
+    auto portHost = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base, base, 0},
+                                  {K::PortRead, base + 5, base + 6, 0},
+                                  {K::PortWrite, base, base, 0},
+                                  {K::PortWrite, base + 2, base + 6, 0}};
+    };
+    auto gpio = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base + 0x0C, base + 0x0F, 0},
+                                  {K::PortRead, base + 0x38, base + 0x3B, 0},
+                                  {K::PortWrite, base + 0x0C, base + 0x0C, 0}};
+    };
+    auto nvidia = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base + 1, base + 1, 0},
+                                  {K::PortRead, base + 4, base + 4, 0},
+                                  {K::PortWrite, base, base, 0},
+                                  {K::PortWrite, base + 2, base + 4, 0}};
+    };
+    auto join = [](std::initializer_list<std::vector<Range>> parts) {
+        std::vector<Range> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return Sorted(all);
+    };
+    const std::vector<Range> pll = {{K::MemoryRead, 0xFEC80008, 0xFEC8000B, 0},
+                                    {K::MemoryWrite, 0xFEC80008, 0xFEC8000B, 0}};
+    const struct {
+        const char* board;
+        std::vector<Range> found;
+    } cases[] = {
+        {"QB5135", join({portHost(0x400), gpio(0x500), monitor})},  // Intel P55
+        {"QB5134", join({portHost(0x400), gpio(0x500), monitor})},  // Intel X58
+        {"QB5103", join({portHost(0x400), gpio(0x480), monitor})},  // Intel P45
+        {"QB5119", join({portHost(0x400), gpio(0x480), monitor})},  // Intel G41
+        {"QB5122", join({portHost(0xB00), monitor})},               // AMD SB7xx
+        {"QB5121", join({nvidia(0x1C00), nvidia(0x1C40), pll, monitor})},  // NVIDIA MCP68
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile(c.board, "", machine));
+        EXPECT_EQ(Ranges(machine.DriverAccessList().Rows()), join({Ranges(AccessList::FixedRows()), c.found}));
+    }
 }
 
 }  // namespace
