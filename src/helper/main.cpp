@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "platform/driver/Channel.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/process/SingleInstance.h"
+#include "sim/ChipStateFile.h"
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 
@@ -41,7 +43,10 @@ int Refuse(HelloStatus status, const std::string& detail, int exitStatus = 1)
 }
 
 struct Options {
-    std::string simulated;  // CLASS[@VERSION]; empty: the real hardware
+    bool simulate = false;
+    std::string simulated;  // CLASS[@VERSION] of the test mode
+    std::string boardClass;
+    std::string version;
     std::string lockFolder;
     std::string error;
 };
@@ -49,20 +54,43 @@ struct Options {
 Options Parse(int argc, char** argv)
 {
     Options options;
+    bool lockFolder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if ((word == "--simulate" || word == "--lock-folder") && i + 1 < argc) {
+            bool& given = word == "--simulate" ? options.simulate : lockFolder;
+            if (given) {
+                options.error = word + " is given twice";
+                return options;
+            }
+            given = true;
             (word == "--simulate" ? options.simulated : options.lockFolder) = argv[++i];
         } else {
             options.error = "unknown argument \"" + word + "\"";
             return options;
         }
     }
-    if (!options.lockFolder.empty() && options.simulated.empty())
+    const auto at = options.simulated.find('@');
+    options.boardClass = options.simulated.substr(0, at);
+    if (at != std::string::npos) options.version = options.simulated.substr(at + 1);
+    // A test mode that names no machine is an error, never the real hardware.
+    if (options.simulate && options.simulated.empty())
+        options.error = "--simulate names no machine";
+    else if (lockFolder && !options.simulate)
         options.error = "--lock-folder is for the test mode only";
+    else if (lockFolder && options.lockFolder.front() != '/')
+        options.error = "--lock-folder \"" + options.lockFolder + "\" is not an absolute folder";
+    // The machine's build ("CLASS@VERSION") names its chips' state, whose
+    // texts hold at most sim::kChipStateMaxText bytes.
+    else if (options.boardClass.size() + 1 + options.version.size() > sim::kChipStateMaxText)
+        options.error = "the board version text is " + std::to_string(options.version.size()) +
+                        " bytes long; a simulated " + options.boardClass + " takes one of at most " +
+                        std::to_string(sim::kChipStateMaxText - std::min(options.boardClass.size() + 1,
+                                                                         sim::kChipStateMaxText)) +
+                        " bytes";
     // pkexec gives root to whoever asks for our action: the test mode, which
     // takes a folder from its caller, is not for them.
-    else if (!options.simulated.empty() && std::getenv("PKEXEC_UID"))
+    else if (options.simulate && std::getenv("PKEXEC_UID"))
         options.error = "the test mode is not served through pkexec";
     return options;
 }
@@ -85,7 +113,7 @@ int main(int argc, char** argv)
     }
     const Options options = Parse(argc, argv);
     if (!options.error.empty()) return Refuse(HelloStatus::Refused, options.error, 2);
-    const bool simulated = !options.simulated.empty();
+    const bool simulated = options.simulate;
 
     // One instance per set of chips, before any of them is touched.
     std::unique_ptr<SingleInstance> instance;
@@ -107,10 +135,7 @@ int main(int argc, char** argv)
     if (simulated) {
         // A machine of the test mode starts at power-on and keeps nothing.
         sim::Machine machine;
-        const auto at = options.simulated.find('@');
-        const std::string boardClass = options.simulated.substr(0, at);
-        const std::string version = at == std::string::npos ? "" : options.simulated.substr(at + 1);
-        if (!sim::BuildProfile(boardClass, version, machine))
+        if (!sim::BuildProfile(options.boardClass, options.version, machine))
             return Refuse(HelloStatus::Refused, "no simulated machine \"" + options.simulated + "\"", 2);
         machine.GetTrace().SetRecording(false);
         machine.SetClientCount(1);
@@ -122,6 +147,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Opening finds the access list on the chips: every request passes it.
     platform::driver::linux_backend::LinuxHardware hardware;
     std::string reason;
     if (!hardware.Open(reason)) return Refuse(HelloStatus::HardwareFailed, reason);

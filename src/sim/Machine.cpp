@@ -356,6 +356,65 @@ void Machine::Record(RequestKind kind, std::uint64_t address, std::uint32_t reg,
     m_trace.Record(r);
 }
 
+// The chips as the driver finds them when it starts: requests straight to the
+// devices, not recorded, not failed by the injected faults, not kept.
+class Machine::ChipsAsFound final : public platform::driver::HardwarePrimitives {
+public:
+    explicit ChipsAsFound(Machine& machine) : m_machine(machine) {}
+    bool Admits(const platform::driver::Access&) override { return true; }
+    std::uint32_t ClientCount() override { return 0; }
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override
+    {
+        PortDevice* device = m_machine.m_ports[port];
+        value = device ? device->ReadPort(port) : 0xFF;
+        return true;
+    }
+    bool WritePort(std::uint16_t port, std::uint8_t value) override
+    {
+        if (PortDevice* device = m_machine.m_ports[port]) device->WritePort(port, value);
+        return true;
+    }
+    bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
+    {
+        auto it = m_machine.m_pci.find(pciAddress);
+        if (it != m_machine.m_pci.end()) return it->second->Read(reg, data, width);
+        std::memset(data, 0xFF, width);
+        return true;
+    }
+    bool WritePci(std::uint32_t, std::uint32_t, const std::uint8_t*, std::uint32_t) override { return false; }
+    bool ReadMemory(std::uint64_t, std::uint8_t*, std::uint32_t, std::uint32_t) override { return false; }
+    bool WriteMemory(std::uint64_t, const std::uint8_t*, std::uint32_t, std::uint32_t) override { return false; }
+    bool ReadMsr(std::uint32_t, std::uint64_t&) override { return false; }
+    bool WriteMsr(std::uint32_t, std::uint64_t) override { return false; }
+
+private:
+    Machine& m_machine;
+};
+
+const platform::driver::AccessList& Machine::DriverAccessList()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_accessList) {
+        ChipsAsFound chips(*this);
+        m_accessList = platform::driver::AccessList::ForMachine(chips);
+    }
+    return *m_accessList;
+}
+
+void Machine::SetDriverAccessList(platform::driver::AccessList list)
+{
+    std::lock_guard lock(m_mutex);
+    m_accessList = std::move(list);
+}
+
+bool Machine::Admits(const platform::driver::Access& access)
+{
+    std::lock_guard lock(m_mutex);
+    if (DriverAccessList().Admits(access)) return true;
+    m_violations.Flag(access.ToString() + " is outside the driver's access list");
+    return false;
+}
+
 std::uint32_t Machine::ClientCount()
 {
     std::lock_guard lock(m_mutex);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,15 @@ public:
     void SetClientCount(std::uint32_t count) { m_clientCount = count; }
 
     // --- the driver's requests ---
+    // The driver's access list for this machine: the fixed rows and the rows
+    // found on its chips, found at the first request, as a real machine's
+    // server finds them at its start. A request outside it is refused and
+    // flagged as a protocol violation.
+    const platform::driver::AccessList& DriverAccessList();
+    // A list of its own for a machine built by hand (a test of the driver's
+    // client that talks to registers no board uses); nothing is found then.
+    void SetDriverAccessList(platform::driver::AccessList list);
+    bool Admits(const platform::driver::Access& access) override;
     std::uint32_t ClientCount() override;
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
     bool WritePort(std::uint16_t port, std::uint8_t value) override;
@@ -214,6 +224,7 @@ private:
     void RestoreChipState(const std::string& build);
     // After a request: saves a change of the kept registers when it is due.
     void FollowChipState();
+    class ChipsAsFound;
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
                 bool ok);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
@@ -235,6 +246,7 @@ private:
     bool m_savedOnce = false;
     bool m_rebootRecorded = false;
     std::atomic<std::uint32_t> m_clientCount{1};
+    std::optional<platform::driver::AccessList> m_accessList;
     Trace m_trace;
     Faults m_faults;
     Violations m_violations;

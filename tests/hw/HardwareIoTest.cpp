@@ -37,6 +37,23 @@ protected:
         machine().AddPciFunction(0, 0x1F, 3, pci);
         machine().MapMemory(0xF0000, std::make_shared<sim::RamRegion>(std::vector<std::uint8_t>(0x10000, 0xEE)));
         machine().SetMsr(0x198, 0x0000'1234'0000'5678ULL);
+        // What these tests talk to, registers no board uses among them.
+        using K = AccessKind;
+        machine().SetDriverAccessList(AccessList({
+            {K::PortRead, 0x4F, 0x4F, 0, "latch"},
+            {K::PortWrite, 0x4E, 0x4E, 0, "latch"},
+            {K::PortRead, 0x1234, 0x1234, 0, "nothing"},
+            {K::PortRead, 0x80, 0x80, 0, "nothing"},
+            {K::PortWrite, 0x80, 0x80, 0, "nothing"},
+            {K::PciRead, 0x00, 0xFF, HardwareIo::PciAddress(0, 0x1F, 3), "SMBus host"},
+            {K::PciWrite, 0x00, 0xFF, HardwareIo::PciAddress(0, 0x1F, 3), "SMBus host"},
+            {K::PciRead, 0x00, 0x03, HardwareIo::PciAddress(0, 5, 0), "absent function"},
+            {K::MemoryRead, 0xF0000, 0x10000F, 0, "BIOS area and beyond"},
+            {K::MemoryWrite, 0xF0000, 0xFFFFF, 0, "BIOS area"},
+            {K::MsrRead, 0x198, 0x198, 0, "performance status"},
+            {K::MsrRead, 0xDEAD, 0xDEAD, 0, "no MSR"},
+            {K::MsrWrite, 0x1A0, 0x1A0, 0, "miscellaneous enable"},
+        }));
         io = std::make_unique<HardwareIo>();
         recorder.sent.clear();
         machine().GetTrace().Clear();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,19 +109,23 @@ std::vector<Request> Requests()
         {"CMOS data 0x5C", IOCTL_WRITE_IO_PORT_BYTE, {0x71, 0, 0, 0, 0x5C}, 5, 0, false, true},
         {"CMOS index 0x0E again", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 0, 0, 0x0E}, 5, 0, false, true},
         {"CMOS data read", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2},
-        {"port read of nothing", IOCTL_READ_IO_PORT_BYTE, {0x34, 0x12}, 2, 2},
-        {"pci read 0:0.0 id", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 4},
-        {"pci read 0:31.3 word", IOCTL_READ_PCI_CONFIG, Le({0xFB, 0x20}), 8, 2},
-        {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x1F00, 0x08}), 8, 1},
-        {"pci write", IOCTL_WRITE_PCI_CONFIG, Le({0xFB, 0x40, 0x1234}), 12, 2},
-        {"pci read back", IOCTL_READ_PCI_CONFIG, Le({0xFB, 0x40}), 8, 4},
+        {"pci read 0:0.0 vendor", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 2},
+        {"pci read 0:0.0 revision", IOCTL_READ_PCI_CONFIG, Le({0, 0x08}), 8, 4},
+        {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x09, 0x20}), 8, 1},
+        {"pci write absent function", IOCTL_WRITE_PCI_CONFIG, Le({0xC3, 0xA0, 0x1234}), 12, 2},
+        {"pci read absent function back", IOCTL_READ_PCI_CONFIG, Le({0xC3, 0xA0}), 8, 4},
         {"memory read BIOS", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 64}), 16, 64},
         {"memory read words", IOCTL_READ_MEMORY, Le({0xF0010, 0, 2, 8}), 16, 16},
-        {"memory write", IOCTL_WRITE_MEMORY, Le({0x1000, 0, 1, 4, 0x44332211}), 20, 4},
-        {"memory read back", IOCTL_READ_MEMORY, Le({0x1000, 0, 1, 4}), 16, 4},
         {"msr read 0x198", IOCTL_READ_MSR, Le({0x198}), 4, 8},
         {"msr write 0x199", IOCTL_WRITE_MSR, Le({0x199, 0x0A1E, 0}), 12, 4},
         {"msr read back 0x199", IOCTL_READ_MSR, Le({0x199}), 4, 8},
+        // Outside the driver's access list: refused with access denied, and
+        // told as a protocol violation.
+        {"port read of nothing", IOCTL_READ_IO_PORT_BYTE, {0x34, 0x12}, 2, 2},
+        {"pci write", IOCTL_WRITE_PCI_CONFIG, Le({0xFB, 0x40, 0x1234}), 12, 2},
+        {"pci read back", IOCTL_READ_PCI_CONFIG, Le({0xFB, 0x40}), 8, 4},
+        {"memory write", IOCTL_WRITE_MEMORY, Le({0x1000, 0, 1, 4, 0x44332211}), 20, 4},
+        {"memory read back", IOCTL_READ_MEMORY, Le({0x1000, 0, 1, 4}), 16, 4},
         {"msr read of nothing", IOCTL_READ_MSR, Le({0xDEAD}), 4, 8},
         // Malformed: the driver refuses them and nothing reaches the chips.
         {"client count with input", IOCTL_GET_REFCOUNT, {1}, 1, 4},
@@ -165,14 +170,17 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     ASSERT_NE(far, kInvalidHandle) << helper.LoadFailure();
 
     int served = 0;
+    int denied = 0;
     for (const Request& r : Requests()) {
         SCOPED_TRACE(r.name);
         const Outcome expected = Send(inProcess, near, r);
         const Outcome got = Send(helper, far, r);
         EXPECT_EQ(got, expected) << "helper: " << Describe(got) << "\nin-process: " << Describe(expected);
         served += got.ok;
+        denied += got.error == kErrorAccessDenied;
     }
     EXPECT_GE(served, 12) << "the well-formed requests reach the machine";
+    EXPECT_EQ(denied, 6) << "the requests outside the access list are denied";
     // Typed: one client, and what was written to CMOS 0x0E reads back.
     const Outcome count = Send(helper, far, {"", IOCTL_GET_REFCOUNT, {}, 0, 4});
     EXPECT_EQ(std::vector<std::uint8_t>(count.output.begin(), count.output.begin() + 4),
@@ -181,7 +189,17 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     EXPECT_TRUE(cmos.ok);
     EXPECT_EQ(cmos.output[0], 0x5C);
     helper.Stop();
-    EXPECT_EQ(helper.HelperMessages(), std::vector<std::string>{}) << "no protocol violation";
+    const std::string outside = " is outside the driver's access list";
+    const std::string violation = "tunewright-driver: protocol violation: ";
+    EXPECT_EQ(helper.HelperMessages(), (std::vector<std::string>{
+                                           violation + "port read 0x1234" + outside,
+                                           violation + "PCI write 00:1f.3 register 0x40 (2 bytes)" + outside,
+                                           violation + "PCI read 00:1f.3 register 0x40 (4 bytes)" + outside,
+                                           violation + "memory write 0x00001000 (4 bytes)" + outside,
+                                           violation + "memory read 0x00001000 (4 bytes)" + outside,
+                                           violation + "MSR read 0xDEAD" + outside,
+                                       }))
+        << "no other protocol violation";
 }
 
 // Whether process pid has ended (reaped here: this test is its subreaper).
@@ -367,6 +385,70 @@ TEST(DriverHelper, AStartThatFailsSaysWhy)
     }
     // The real hardware needs root: the helper refuses to serve without it.
     // (Root's helper opens the real files: this computer has no /dev/port.)
+}
+
+// How a helper started with arguments ended: its hello and its exit status.
+struct HelperEnd {
+    HelloStatus status = HelloStatus::Ready;
+    std::string detail;
+    int exitStatus = -1;
+};
+
+HelperEnd RunHelper(const std::vector<std::string>& arguments)
+{
+    HelperEnd end;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return end;
+    std::vector<char*> argv{const_cast<char*>(TUNEWRIGHT_DRIVER_HELPER)};
+    for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], STDIN_FILENO);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    if (!channel::ReceiveHello(ends[0], end.status, end.detail)) end.detail = "(no hello)";
+    ::close(ends[0]);  // a helper that serves ends here
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) end.exitStatus = WEXITSTATUS(status);
+    return end;
+}
+
+// Arguments the helper cannot serve are refused with a message and status 2,
+// as the window refuses a malformed machine variable; a test mode that names no
+// machine never means the real hardware.
+TEST(DriverHelper, RefusesMalformedArgumentsWithAMessage)
+{
+    const std::string longVersion(70000, 'x');
+    const struct {
+        std::vector<std::string> arguments;
+        const char* detail;
+    } cases[] = {
+        {{"--simulate", ""}, "--simulate names no machine"},
+        {{"--simulate", "QB5136", "--simulate", "QB5110"}, "--simulate is given twice"},
+        {{"--simulate", "QB5136", "--lock-folder", "locks"}, "--lock-folder \"locks\" is not an absolute folder"},
+        {{"--simulate", "QB5136", "--lock-folder", "./locks"}, "--lock-folder \"./locks\" is not an absolute folder"},
+        {{"--simulate", "QB5136", "--lock-folder", "/tmp/a", "--lock-folder", "/tmp/b"},
+         "--lock-folder is given twice"},
+        {{"--lock-folder", "/tmp/a"}, "--lock-folder is for the test mode only"},
+        {{"--simulate", "QB5136@" + longVersion},
+         "the board version text is 70000 bytes long; a simulated QB5136 takes one of at most 65528 bytes"},
+        {{"--simulate"}, "unknown argument \"--simulate\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        const HelperEnd end = RunHelper(c.arguments);
+        EXPECT_EQ(end.status, HelloStatus::Refused);
+        EXPECT_EQ(end.detail, c.detail);
+        EXPECT_EQ(end.exitStatus, 2);
+    }
+    // The longest version text the chips' state holds is no error of the arguments.
+    const HelperEnd longest = RunHelper({"--simulate", "QB5136@" + std::string(65528, 'x')});
+    EXPECT_EQ(longest.detail.find("bytes long"), std::string::npos) << longest.detail.substr(0, 200);
 }
 
 // The driver load that fails ends the run: "Driver can't Load !", the reason on

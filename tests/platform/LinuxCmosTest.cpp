@@ -148,12 +148,12 @@ TEST_F(LinuxCmos, ARefusedByteLeavesEveryByteAndBothChecksumsUntouched)
         Claims(c.rtcRange);
         WriteAll(paths.nvram, nvramImage);
         if (!c.nvram) fs::remove(paths.nvram);
-        const std::string portBefore = ReadAll(paths.port);
-        const std::string nvramBefore = ReadAll(paths.nvram);
-
         Opened m(paths);
         ASSERT_TRUE(m.io->IsLoaded()) << m.host.OpenFailure();
         ASSERT_TRUE(m.items->IsLoaded());
+        // From here on (the driver's start has read the Super I/O's configuration).
+        const std::string portBefore = ReadAll(paths.port);
+        const std::string nvramBefore = ReadAll(paths.nvram);
         EXPECT_FALSE(m.items->WriteItem(0, cmos[kUpperByte] ^ 0x0F, true));
         Cmos image = cmos;
         image[0x20] ^= 0x11;

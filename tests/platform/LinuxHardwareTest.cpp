@@ -29,7 +29,7 @@ protected:
         root = pattern;
         paths = StandInPaths(root);  // no nvram file: CMOS only through free ports
         Write(paths.port, std::string(0x10000, '\x11'));
-        Write(paths.memory, std::string(0x100, '\x22'));
+        Write(paths.memory, std::string(0xF0100, '\x22'));  // up to 256 bytes into the BIOS area
         Write(paths.msr, std::string(0x200, '\0'));
         Write(paths.ioports, "0000-0cf7 : PCI Bus 0000:00\n  0070-0071 : rtc_cmos\n"
                              "0d00-ffff : PCI Bus 0000:00\n  0400-041f : 0000:00:1f.3\n    0400-041f : i801_smbus\n");
@@ -38,6 +38,8 @@ protected:
         config[0] = '\x86';
         config[1] = '\x80';
         Write((root / "pci" / "0000:00:1f.3" / "config").string(), config);
+        fs::create_directories(root / "pci" / "0000:00:00.0");
+        Write((root / "pci" / "0000:00:00.0" / "config").string(), config);
     }
     void TearDown() override { fs::remove_all(root); }
     static void Write(const std::string& path, const std::string& bytes)
@@ -57,14 +59,16 @@ TEST_F(FakeDevices, ServesTheRequestsThroughTheDeviceFiles)
     ASSERT_TRUE(io.IsLoaded()) << host.OpenFailure();
 
     io.WritePortByte(0x4E, 0x87);
-    EXPECT_EQ(io.ReadPortByte(0x4E), 0x87);
+    std::ifstream portFile(paths.port, std::ios::binary);
+    portFile.seekg(0x4E);
+    EXPECT_EQ(portFile.get(), 0x87);
     EXPECT_EQ(io.ReadPortByte(0x4F), 0x11);
 
     std::uint16_t vendor = 0;
-    ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0, 0x1F, 3), 0, &vendor, 2));
+    ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0, 0, 0), 0, &vendor, 2));
     EXPECT_EQ(vendor, 0x8086);
     std::uint32_t absent = 0;
-    ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0, 2, 0), 0, &absent, 4));
+    ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0xFF, 0, 0), 8, &absent, 4));
     EXPECT_EQ(absent, 0xFFFFFFFFu);
 
     ASSERT_TRUE(io.WriteMsr(0x1A0, 0x00850089, 0x1));
@@ -75,9 +79,9 @@ TEST_F(FakeDevices, ServesTheRequestsThroughTheDeviceFiles)
     EXPECT_EQ(high, 1u);
 
     std::uint8_t bytes[4] = {};
-    EXPECT_EQ(io.ReadPhysicalMemory(0x10, bytes, 4, 1), 4u);
+    EXPECT_EQ(io.ReadPhysicalMemory(0xF0010, bytes, 4, 1), 4u);
     EXPECT_EQ(bytes[3], 0x22);
-    EXPECT_EQ(io.ReadPhysicalMemory(0x1000, bytes, 4, 1), 0u) << "a read past the end fails";
+    EXPECT_EQ(io.ReadPhysicalMemory(0xF0100, bytes, 4, 1), 0u) << "a read past the end fails";
 }
 
 TEST_F(FakeDevices, RefusesPortsThatAKernelDriverOwns)

@@ -25,6 +25,9 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         error = reason;
         return false;
     };
+    auto admitted = [&](AccessKind kind, std::uint64_t address, std::uint64_t length, std::uint32_t pciAddress = 0) {
+        return hw.Admits(Access{kind, address, length, pciAddress});
+    };
     auto sizes = [&](std::uint32_t wantIn, std::uint32_t wantOut) {
         return inLen == wantIn && outLen == wantOut && (wantIn == 0 || in) && (wantOut == 0 || out);
     };
@@ -38,6 +41,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
 
     case IOCTL_READ_IO_PORT_BYTE: {
         if (!sizes(kReadPortInput, kReadPortOutput)) return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::PortRead, LoadLe16(in), 1)) return refuse(kErrorAccessDenied);
         std::uint8_t value = 0;
         if (!hw.ReadPort(LoadLe16(in), value)) return refuse(kErrorGenFailure);
         out[0] = value;
@@ -50,12 +54,14 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (!sizes(kWritePortInput, 0)) return refuse(kErrorInvalidParameter);
         const std::uint32_t port = LoadLe32(in);
         if (port > 0xFFFF) return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::PortWrite, port, 1)) return refuse(kErrorAccessDenied);
         if (!hw.WritePort(static_cast<std::uint16_t>(port), in[4])) return refuse(kErrorGenFailure);
         return true;
     }
 
     case IOCTL_READ_PCI_CONFIG: {
         if (inLen != kReadPciInput || !in || !out || !ValidWidth(outLen)) return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::PciRead, LoadLe32(in + 4), outLen, LoadLe32(in))) return refuse(kErrorAccessDenied);
         std::uint8_t data[4] = {};
         if (!hw.ReadPci(LoadLe32(in), LoadLe32(in + 4), data, outLen)) return refuse(kErrorGenFailure);
         std::memcpy(out, data, outLen);
@@ -65,6 +71,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
 
     case IOCTL_WRITE_PCI_CONFIG: {
         if (inLen != kWritePciInput || !in || !out || !ValidWidth(outLen)) return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::PciWrite, LoadLe32(in + 4), outLen, LoadLe32(in))) return refuse(kErrorAccessDenied);
         if (!hw.WritePci(LoadLe32(in), LoadLe32(in + 4), in + 8, outLen)) return refuse(kErrorGenFailure);
         returned = outLen;
         return true;
@@ -78,6 +85,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (!ValidWidth(unitSize) || unitCount == 0 || !out ||
             static_cast<std::uint64_t>(unitSize) * unitCount != outLen)
             return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::MemoryRead, address, outLen)) return refuse(kErrorAccessDenied);
         if (!hw.ReadMemory(address, out, unitSize, unitCount)) return refuse(kErrorGenFailure);
         returned = outLen;
         return true;
@@ -91,6 +99,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         const std::uint64_t total = static_cast<std::uint64_t>(unitSize) * unitCount;
         if (!ValidWidth(unitSize) || unitCount == 0 || total > 4 || total != outLen || !out)
             return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::MemoryWrite, address, total)) return refuse(kErrorAccessDenied);
         if (!hw.WriteMemory(address, in + 16, unitSize, unitCount)) return refuse(kErrorGenFailure);
         returned = outLen;
         return true;
@@ -98,6 +107,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
 
     case IOCTL_READ_MSR: {
         if (!sizes(kReadMsrInput, kReadMsrOutput)) return refuse(kErrorInvalidParameter);
+        if (!admitted(AccessKind::MsrRead, LoadLe32(in), 1)) return refuse(kErrorAccessDenied);
         std::uint64_t value = 0;
         if (!hw.ReadMsr(LoadLe32(in), value)) return refuse(kErrorGenFailure);
         StoreLe64(out, value);
@@ -109,6 +119,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (!sizes(kWriteMsrInput, kWriteMsrOutput)) return refuse(kErrorInvalidParameter);
         const std::uint64_t value =
             static_cast<std::uint64_t>(LoadLe32(in + 4)) | static_cast<std::uint64_t>(LoadLe32(in + 8)) << 32;
+        if (!admitted(AccessKind::MsrWrite, LoadLe32(in), 1)) return refuse(kErrorAccessDenied);
         if (!hw.WriteMsr(LoadLe32(in), value)) return refuse(kErrorGenFailure);
         std::memset(out, 0, kWriteMsrOutput);
         returned = kWriteMsrOutput;

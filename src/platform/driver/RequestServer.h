@@ -2,15 +2,21 @@
 
 #include <cstdint>
 
+#include "platform/driver/AccessList.h"
+
 // The driver side of the device channel: decodes the nine control requests
-// byte for byte, refuses malformed sizes as the driver does, and performs them
-// on a set of hardware primitives (the simulated machine or real Linux access).
+// byte for byte, refuses malformed sizes as the driver does, refuses what the
+// hardware's access list does not admit, and performs the rest on a set of
+// hardware primitives (the simulated machine or real Linux access).
 namespace platform::driver {
 
 class HardwarePrimitives {
 public:
     virtual ~HardwarePrimitives() = default;
     virtual std::uint32_t ClientCount() = 0;
+    // Whether the request may touch the hardware (its access list); asked
+    // before every request but the client count.
+    virtual bool Admits(const Access& access) = 0;
     virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
     virtual bool WritePort(std::uint16_t port, std::uint8_t value) = 0;
     // width is 1, 2 or 4; the bytes are the register's, lowest address first.
@@ -27,7 +33,8 @@ public:
 
 // Serves one request. Returns success; on failure *error holds the reason
 // (kErrorInvalidParameter for a malformed request, kErrorNotSupported for an
-// unknown code, kErrorGenFailure when the hardware refused).
+// unknown code, kErrorAccessDenied for a request the access list does not
+// admit, kErrorGenFailure when the hardware refused).
 bool ServeRequest(HardwarePrimitives& hardware, std::uint32_t code, const void* input, std::uint32_t inputLength,
                   void* output, std::uint32_t outputLength, std::uint32_t& bytesReturned, std::uint32_t& error);
 

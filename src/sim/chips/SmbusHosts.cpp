@@ -229,11 +229,30 @@ NvidiaSmbusHost::NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uin
 
 // ---------------------------------------------------------------- attaching
 
+namespace {
+
+// The SMBus function at device.function on bus 0, created on first use (a
+// machine's identity may have made it already).
+PciFunction& SmbusFunction(Machine& machine, std::uint32_t device, std::uint32_t function, std::uint16_t vendor,
+                           std::uint16_t deviceId, std::uint8_t revision)
+{
+    const std::uint32_t address = device << 3 | function;
+    if (PciFunction* existing = machine.FindPci(address)) return *existing;
+    auto created = std::make_shared<PciFunction>(vendor, deviceId, 0x0C0500, revision);
+    PciFunction& result = *created;
+    machine.AddPciFunction(0, device, function, std::move(created));
+    return result;
+}
+
+}  // namespace
+
 std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine)
 {
     auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::IntelIch, 0x400, machine.Smbus(),
                                                 machine.GetViolations());
     machine.MapPorts(0x400, 0x40F, host);
+    // The BIOS's base in the host's I/O base register (BAR4).
+    SmbusFunction(machine, 0x1F, 3, 0x8086, 0x3A30, 0x00).SetDword(0x20, 0x400 | 1);
     return host;
 }
 
@@ -242,18 +261,12 @@ std::shared_ptr<PiixSmbusHost> AttachAtiSmbusHost(Machine& machine)
     auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::AmdSb7xx, 0xB00, machine.Smbus(),
                                                 machine.GetViolations());
     machine.MapPorts(0xB00, 0xB0F, host);
+    // The BIOS's base in the SMBus base register, enabled.
+    SmbusFunction(machine, 0x14, 0, 0x1002, 0x4385, 0x3C).SetDword(0x90, 0xB00 | 1);
     return host;
 }
 
-PciFunction& NvidiaSmbusFunction(Machine& machine)
-{
-    const std::uint32_t address = 1 << 3 | 1;
-    if (PciFunction* existing = machine.FindPci(address)) return *existing;
-    auto function = std::make_shared<PciFunction>(0x10DE, 0x0752, 0x0C0500, 0xA1);
-    PciFunction& result = *function;
-    machine.AddPciFunction(0, 1, 1, std::move(function));
-    return result;
-}
+PciFunction& NvidiaSmbusFunction(Machine& machine) { return SmbusFunction(machine, 1, 1, 0x10DE, 0x0752, 0xA1); }
 
 std::shared_ptr<NvidiaSmbusHost> AttachNvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2)
 {

@@ -170,9 +170,11 @@ private:
     std::shared_ptr<Controller> m_second;
 };
 
-// The Intel host at I/O 0x400-0x41F on the machine's bus.
+// The Intel host at I/O 0x400-0x41F on the machine's bus, its base published
+// in PCI 0:1F.3 (BAR4, register 0x20).
 std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine);
-// The SB7xx host at I/O 0xB00-0xB0F on the machine's bus.
+// The SB7xx host at I/O 0xB00-0xB0F on the machine's bus, its base published
+// in PCI 0:14.0 (register 0x90, bit 0 enabled).
 std::shared_ptr<PiixSmbusHost> AttachAtiSmbusHost(Machine& machine);
 // The two NVIDIA controllers; their bases are published in PCI 0:1.1.
 std::shared_ptr<NvidiaSmbusHost> AttachNvidiaSmbusHost(Machine& machine, std::uint16_t base1 = 0x1C00,

@@ -305,6 +305,13 @@ void FillBoardIdentity(Machine& machine, const BoardIdentity& identity)
     SetWmiIdentity(machine, identity);
     SetCpuIdentity(machine, identity.cpu);
     AddPciFunctions(machine, TypicalPciFunctions(identity.chipset));
+    // The BIOS's GPIO base in an Intel LPC bridge (register 0x48, I/O): 0x480
+    // on the ICH7/ICH10 of the Core 2 chipsets, 0x500 on X58 and the PCH.
+    if (PciFunction* lpc = machine.FindPci(0x1F << 3); lpc && IsIntel(identity.chipset)) {
+        const bool core2 = identity.chipset == Chipset::IntelP45 || identity.chipset == Chipset::IntelP43 ||
+                           identity.chipset == Chipset::IntelG41;
+        lpc->SetDword(0x48, (core2 ? 0x480u : 0x500u) | 1);
+    }
 }
 
 }  // namespace sim

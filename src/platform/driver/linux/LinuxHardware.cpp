@@ -74,6 +74,16 @@ LinuxHardware::~LinuxHardware() { CloseAll(); }
 
 bool LinuxHardware::Open(std::string& reason)
 {
+    if (!OpenFiles(reason)) return false;
+    // The access list, found on the chips before any request is served.
+    AccessList list = AccessList::ForMachine(*this);
+    std::lock_guard lock(m_mutex);
+    if (!m_accessList) m_accessList = std::move(list);
+    return true;
+}
+
+bool LinuxHardware::OpenFiles(std::string& reason)
+{
     std::lock_guard lock(m_mutex);
     if (m_portFd >= 0) return true;
     m_portFd = ::open(m_paths.port.c_str(), O_RDWR | O_CLOEXEC);
@@ -99,6 +109,23 @@ void LinuxHardware::CloseAll()
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+}
+
+const AccessList& LinuxHardware::GetAccessList() const
+{
+    std::lock_guard lock(m_mutex);
+    static const AccessList kNothing;
+    return m_accessList ? *m_accessList : kNothing;
+}
+
+bool LinuxHardware::Admits(const Access& access)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_accessList && m_accessList->Admits(access)) return true;
+    const std::string text = access.ToString() + " is not on the driver's access list";
+    Refuse(text);
+    if (m_refusals.First(access.kind)) std::cerr << "tunewright: refused: " << text << '\n';
+    return false;
 }
 
 std::string LinuxHardware::LastRefusal() const

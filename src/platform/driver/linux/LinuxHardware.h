@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ struct DevicePaths {
 // The four primitives on real Linux: ports through /dev/port, PCI configuration
 // through sysfs, physical memory through /dev/mem, MSRs through the msr device.
 // Port ranges that a kernel driver has claimed are refused: two masters on one
-// controller corrupt each other's transfers.
+// controller corrupt each other's transfers. A request outside the access list
+// (found on the chips when the files open) is refused before it touches
+// anything, and told on the standard error once per kind of request.
 //
 // CMOS through 0x70/0x71: the RTC driver owns that pair on most machines, so
 // the bytes 0x0E-0x7F go through the kernel's nvram device where it is present
@@ -41,14 +44,18 @@ public:
     LinuxHardware(const LinuxHardware&) = delete;
     LinuxHardware& operator=(const LinuxHardware&) = delete;
 
-    // Opens the files; on failure returns false and says which file and why.
+    // Opens the files and finds the access list on the chips; on failure
+    // returns false and says which file and why.
     bool Open(std::string& reason);
+    // What the requests may touch (nothing before Open).
+    const AccessList& GetAccessList() const;
     void CloseAll();
     bool IsOpen() const { return m_portFd >= 0; }
     const std::vector<PortClaim>& Claims() const { return m_claims; }
     // Readable text of the last refusal (a claimed port, a missing file).
     std::string LastRefusal() const;
 
+    bool Admits(const Access& access) override;
     std::uint32_t ClientCount() override { return 1; }
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
     bool WritePort(std::uint16_t port, std::uint8_t value) override;
@@ -65,6 +72,7 @@ public:
     static std::string PciName(std::uint32_t pciAddress);
 
 private:
+    bool OpenFiles(std::string& reason);
     bool PortAllowed(std::uint16_t port);
     bool NvramServes(std::uint8_t index) const;
     bool ReadLowerCmos(std::uint16_t port, std::uint8_t& value);
@@ -84,6 +92,8 @@ private:
     mutable std::mutex m_mutex;
     std::string m_lastRefusal;
     std::set<std::uint16_t> m_reportedPorts;
+    std::optional<AccessList> m_accessList;
+    RefusalNotes m_refusals;
 };
 
 // The host and service-manager stand-ins of the Linux backends. There is no

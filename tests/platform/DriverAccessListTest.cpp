@@ -1,0 +1,453 @@
+// The driver serves only what the boards need: a request outside the access
+// list is refused with access denied before it touches anything, on the real
+// backend (pointed at stand-in device files) and on the simulated machine,
+// which also flags it as a protocol violation. The rows the boards use are
+// served, those found on the chips where the chips put them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/StandInDevices.h"
+#include "platform/driver/ControlCodes.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/driver/linux/LinuxHardware.h"
+#include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
+#include "support/TempFolder.h"
+
+using namespace platform::driver;
+using platform::driver::linux_backend::LinuxDriverHost;
+using platform::driver::linux_backend::LinuxHardware;
+
+namespace {
+
+std::vector<std::uint8_t> Le(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : words)
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    return bytes;
+}
+
+struct Request {
+    const char* name;
+    std::uint32_t code;
+    std::vector<std::uint8_t> input;
+    std::uint32_t outputLength;
+};
+
+Request PortRead(const char* name, std::uint16_t port)
+{
+    return {name, IOCTL_READ_IO_PORT_BYTE, {static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8)}, 2};
+}
+Request PortWrite(const char* name, std::uint16_t port, std::uint8_t value)
+{
+    auto input = Le({port});
+    input.push_back(value);
+    return {name, IOCTL_WRITE_IO_PORT_BYTE, input, 0};
+}
+Request PciRead(const char* name, std::uint32_t function, std::uint32_t reg, std::uint32_t width)
+{
+    return {name, IOCTL_READ_PCI_CONFIG, Le({function, reg}), width};
+}
+Request PciWrite(const char* name, std::uint32_t function, std::uint32_t reg, std::uint32_t value, std::uint32_t width)
+{
+    return {name, IOCTL_WRITE_PCI_CONFIG, Le({function, reg, value}), width};
+}
+Request MemoryRead(const char* name, std::uint32_t address, std::uint32_t length)
+{
+    return {name, IOCTL_READ_MEMORY, Le({address, 0, 1, length}), length};
+}
+Request MemoryWrite(const char* name, std::uint32_t address, std::uint32_t value)
+{
+    return {name, IOCTL_WRITE_MEMORY, Le({address, 0, 1, 4, value}), 4};
+}
+Request MsrRead(const char* name, std::uint32_t index) { return {name, IOCTL_READ_MSR, Le({index}), 8}; }
+Request MsrWrite(const char* name, std::uint32_t index, std::uint64_t value)
+{
+    return {name, IOCTL_WRITE_MSR, Le({index, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)}),
+            4};
+}
+
+struct Outcome {
+    bool ok = false;
+    std::uint32_t error = 0;
+    std::uint32_t returned = 0;
+};
+
+Outcome Send(DeviceChannel& channel, Handle device, const Request& r)
+{
+    std::vector<std::uint8_t> output(std::max<std::uint32_t>(r.outputLength, 1), 0xA5);
+    Outcome o;
+    o.ok = channel.Control(device, r.code, r.input.data(), static_cast<std::uint32_t>(r.input.size()), output.data(),
+                           r.outputLength, o.returned);
+    o.error = GetLastError();
+    return o;
+}
+
+constexpr std::uint32_t Pci(std::uint32_t bus, std::uint32_t device, std::uint32_t function)
+{
+    return bus << 8 | device << 3 | function;
+}
+
+// Requests no board makes, each of a kind the driver serves: the first four
+// are what a hostile program of the user's session asked of the helper.
+std::vector<Request> Outside()
+{
+    return {
+        MsrWrite("MSR 0xC0000082 (system-call entry) written", 0xC0000082, 0xffffffff41414141ull),
+        PortWrite("port 0xCF8 (PCI configuration address) written", 0xCF8, 0x80),
+        MemoryRead("16 MiB of physical memory read from address 0", 0, 16u << 20),
+        MemoryWrite("4 bytes of physical memory written at 0x100000", 0x100000, 0x41414141),
+        PortRead("port 0xCFC (PCI configuration data) read", 0xCFC),
+        PortWrite("port 0xCF9 (reset control) written", 0xCF9, 0x06),
+        PortWrite("port 0x64 (keyboard controller) written", 0x64, 0xFE),
+        PortWrite("GPIO level 2 (version straps, read only) written", 0x538, 0xFF),
+        PortRead("CMOS index port read", 0x70),
+        PciRead("SMBus host configuration (0:1F.3 register 0x40) read", Pci(0, 0x1F, 3), 0x40, 4),
+        PciWrite("SMBus host base (0:1F.3 BAR4) moved", Pci(0, 0x1F, 3), 0x20, 0xCF9, 4),
+        PciWrite("host bridge identity (read only) written", Pci(0, 0, 0), 0x00, 0xFFFF, 2),
+        MemoryRead("physical memory below the BIOS area read", 0xEFF00, 256),
+        MemoryWrite("BIOS area (read only) written", 0xF0000, 0),
+        MemoryRead("graphics clock registers read one byte too far", 0xFED15110, 11),
+        MsrRead("MSR 0xC0000082 read", 0xC0000082),
+        MsrWrite("performance status (read only) written", 0x198, 0),
+    };
+}
+
+// Stand-in device files of an Intel PCH machine: the SMBus host's base
+// (0x400) in 0:1F.3 and the GPIO base (0x500) in the LPC bridge 0:1F.0.
+class StandInMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths = StandInPaths(folder.Path());
+        Write(paths.port, std::string(0x10000, '\x11'));
+        Write(paths.memory, std::string(0x101000, '\x22'));
+        Write(paths.msr, std::string(0x200, '\x33'));
+        Write(paths.ioports, "0000-0cf7 : PCI Bus 0000:00\n0d00-ffff : PCI Bus 0000:00\n");
+        AddFunction(Pci(0, 0, 0), 0x8086, 0x0600, {});
+        AddFunction(Pci(0, 0x1F, 3), 0x8086, 0x0C05, {{0x20, 0x401}});
+        AddFunction(Pci(0, 0x1F, 0), 0x8086, 0x0601, {{0x48, 0x501}});
+    }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void AddFunction(std::uint32_t function, std::uint16_t vendor, std::uint16_t classCode,
+                     const std::map<std::uint32_t, std::uint32_t>& dwords)
+    {
+        const std::filesystem::path dir = std::filesystem::path(paths.pciRoot) / LinuxHardware::PciName(function);
+        std::filesystem::create_directories(dir);
+        std::string config(256, '\0');
+        auto put = [&config](std::uint32_t reg, std::uint32_t value) {
+            for (int i = 0; i < 4; ++i) config[reg + i] = static_cast<char>(value >> (8 * i));
+        };
+        put(0x00, vendor);
+        put(0x08, static_cast<std::uint32_t>(classCode) << 16);
+        for (const auto& [reg, value] : dwords) put(reg, value);
+        Write((dir / "config").string(), config);
+        configs.push_back((dir / "config").string());
+    }
+    // Every stand-in file's bytes.
+    std::vector<std::string> Contents() const
+    {
+        std::vector<std::string> all;
+        for (const std::string& path : {paths.port, paths.memory, paths.msr}) all.push_back(Read(path));
+        for (const std::string& path : configs) all.push_back(Read(path));
+        return all;
+    }
+
+    TempFolder folder;
+    linux_backend::DevicePaths paths;
+    std::vector<std::string> configs;
+};
+
+TEST_F(StandInMachine, ARequestOutsideTheListIsRefusedAsAccessDeniedAndWritesNothing)
+{
+    LinuxDriverHost host(paths);
+    const Handle device = host.Open(kDevicePath);
+    ASSERT_NE(device, kInvalidHandle) << host.OpenFailure();
+    const std::vector<std::string> before = Contents();
+    for (const Request& r : Outside()) {
+        SCOPED_TRACE(r.name);
+        const Outcome o = Send(host, device, r);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.error, kErrorAccessDenied);
+        EXPECT_EQ(o.returned, 0u);
+        EXPECT_TRUE(Contents() == before) << "a stand-in device file changed";
+    }
+}
+
+TEST(SimulatedMachine, ARequestOutsideTheListIsRefusedAsAccessDeniedAndFlagged)
+{
+    sim::Machine machine;
+    ASSERT_TRUE(sim::BuildProfile("QB5135", "", machine));
+    sim::SimDriverHost host(machine, sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    const Handle device = host.Open(kDevicePath);
+    std::size_t flagged = 0;
+    for (const Request& r : Outside()) {
+        SCOPED_TRACE(r.name);
+        const std::uint64_t requests = machine.GetTrace().Total();
+        const Outcome o = Send(host, device, r);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.error, kErrorAccessDenied);
+        EXPECT_EQ(machine.GetTrace().Total(), requests) << "the request reached the machine";
+        ASSERT_EQ(machine.GetViolations().List().size(), ++flagged);
+        EXPECT_NE(machine.GetViolations().List().back().find("outside the driver's access list"), std::string::npos)
+            << machine.GetViolations().List().back();
+    }
+}
+
+// Each kind of refused request is told once on the standard error.
+TEST_F(StandInMachine, RefusalsAreToldOncePerKindOfRequest)
+{
+    LinuxDriverHost host(paths);
+    const Handle device = host.Open(kDevicePath);
+    ASSERT_NE(device, kInvalidHandle) << host.OpenFailure();
+    ::testing::internal::CaptureStderr();
+    Send(host, device, PortWrite("", 0xCF8, 0x80));
+    Send(host, device, PortWrite("", 0xCFC, 0x00));
+    Send(host, device, MsrWrite("", 0xC0000082, 1));
+    Send(host, device, MsrWrite("", 0xC0000081, 1));
+    Send(host, device, PortRead("", 0xCFC));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told,
+              "tunewright: refused: port write 0x0CF8 is not on the driver's access list\n"
+              "tunewright: refused: MSR write 0xC0000082 is not on the driver's access list\n"
+              "tunewright: refused: port read 0x0CFC is not on the driver's access list\n");
+}
+
+// What the boards use is served; the ports of the SMBus host and the GPIO
+// pins where the chipset's own base registers put them.
+TEST_F(StandInMachine, TheRowsTheBoardsUseAreServed)
+{
+    LinuxDriverHost host(paths);
+    const Handle device = host.Open(kDevicePath);
+    ASSERT_NE(device, kInvalidHandle) << host.OpenFailure();
+    const Request served[] = {
+        PortWrite("CMOS index", 0x70, 0x10),
+        PortRead("CMOS data", 0x71),
+        PortWrite("CMOS bank 2 index", 0x72, 0x80),
+        PortRead("CMOS bank 2 data", 0x73),
+        PortWrite("Super I/O configuration index", 0x4E, 0x87),
+        PortRead("Super I/O configuration data", 0x4F),
+        PortRead("SMBus host status (base 0x400 from 0:1F.3)", 0x400),
+        PortWrite("SMBus host control", 0x402, 0x48),
+        PortRead("SMBus host data 1", 0x406),
+        PortRead("GPIO levels (base 0x500 from 0:1F.0)", 0x50F),
+        PortWrite("GPIO levels, first byte", 0x50C, 0x38),
+        PortRead("GPIO levels 2 (version straps)", 0x53A),
+        PciRead("host bridge vendor", Pci(0, 0, 0), 0x00, 2),
+        PciRead("host bridge revision", Pci(0, 0, 0), 0x08, 4),
+        MemoryRead("BIOS area", 0xF0000, 512),
+        MemoryRead("the setup-item search's last read", 0xFFF00, 512),
+        MsrRead("performance status", 0x198),
+        MsrWrite("performance control", 0x199, 0x1A),
+        MsrWrite("miscellaneous enable", 0x1A0, 0x00850089),
+    };
+    for (const Request& r : served) {
+        SCOPED_TRACE(r.name);
+        const Outcome o = Send(host, device, r);
+        EXPECT_TRUE(o.ok) << "error " << o.error << ": " << host.Hardware().LastRefusal();
+    }
+}
+
+// On the simulated machine of each chipset family, the rows found on its chips.
+TEST(SimulatedMachine, TheRowsFoundOnTheChipsAreServed)
+{
+    const struct {
+        const char* board;
+        Request request;
+    } cases[] = {
+        {"QB5135", PortRead("Intel SMBus host status", 0x400)},
+        {"QB5135", PortWrite("Intel SMBus host data 0", 0x405, 0)},
+        {"QB5135", PortRead("PCH GPIO levels", 0x50C)},
+        {"QB5135", PortWrite("F71889 monitor index", 0xA05, 0x20)},
+        {"QB5135", PortRead("F71889 monitor data", 0xA06)},
+        {"QB5119", PortWrite("ICH GPIO levels", 0x48C, 0x00)},
+        {"QB5122", PortRead("SB7xx SMBus host status", 0xB00)},
+        {"QB5122", PortWrite("SB7xx SMBus host address", 0xB04, 0xA1)},
+        {"QB5122", PciWrite("AMD power control", Pci(0, 0x18, 3), 0xA0, 0, 4)},
+        {"QB5121", PortRead("NVIDIA SMBus 1 status", 0x1C01)},
+        {"QB5121", PortWrite("NVIDIA SMBus 2 protocol", 0x1C40, 0x07)},
+        {"QB5121", MemoryRead("NVIDIA PLL word", 0xFEC80008, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + ": " + c.request.name);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile(c.board, "", machine));
+        sim::SimDriverHost host(machine, sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+        const Outcome o = Send(host, host.Open(kDevicePath), c.request);
+        EXPECT_TRUE(o.ok) << "error " << o.error;
+        EXPECT_EQ(machine.GetViolations().List(), std::vector<std::string>{});
+    }
+}
+
+// The rows found on the chips follow the chips' own base registers, as they
+// were when the driver started: a host moved there is served where it is, and
+// what a client writes later moves nothing.
+TEST(SimulatedMachine, FoundRowsFollowTheChipsNotTheClient)
+{
+    sim::Machine machine;
+    ASSERT_TRUE(sim::BuildProfile("QB5135", "", machine));
+    machine.FindPci(Pci(0, 0x1F, 3))->SetDword(0x20, 0x2000 | 1);
+    sim::SimDriverHost host(machine, sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    const Handle device = host.Open(kDevicePath);
+    EXPECT_TRUE(Send(host, device, PortRead("the moved host", 0x2000)).ok);
+    EXPECT_EQ(Send(host, device, PortRead("where it was", 0x400)).error, kErrorAccessDenied);
+    // Moved again behind the driver's back: the list stays as found.
+    machine.FindPci(Pci(0, 0x1F, 3))->SetDword(0x20, 0x3000 | 1);
+    EXPECT_EQ(Send(host, device, PortRead("moved later", 0x3000)).error, kErrorAccessDenied);
+}
+
+}  // namespace
+
+namespace {
+
+using K = AccessKind;
+
+struct Range {
+    AccessKind kind;
+    std::uint64_t first;
+    std::uint64_t last;
+    std::uint32_t pciAddress;
+    bool operator<(const Range& other) const
+    {
+        return std::tie(kind, first, last, pciAddress) < std::tie(other.kind, other.first, other.last, other.pciAddress);
+    }
+    bool operator==(const Range&) const = default;
+};
+
+std::vector<Range> Ranges(const std::vector<AccessRow>& rows)
+{
+    std::vector<Range> ranges;
+    for (const AccessRow& row : rows) ranges.push_back({row.kind, row.first, row.last, row.pciAddress});
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+std::vector<Range> Sorted(std::vector<Range> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+std::ostream& operator<<(std::ostream& out, const Range& r)
+{
+    return out << ToString(r.kind) << " " << std::hex << r.first << "-" << r.last << " @" << r.pciAddress;
+}
+
+// The ranges every machine serves, as the boards' drivers use them.
+TEST(DriverAccessList, TheFixedRowsAreWhatTheBoardsUse)
+{
+    const std::vector<Range> expected = {
+        // CMOS through 0x70-0x73: the BIOS setup items.
+        {K::PortRead, 0x71, 0x71, 0},
+        {K::PortRead, 0x73, 0x73, 0},
+        {K::PortWrite, 0x70, 0x73, 0},
+        // F71889 configuration ports.
+        {K::PortWrite, 0x4E, 0x4F, 0},
+        {K::PortRead, 0x4F, 0x4F, 0},
+        // Host bridge vendor (2 bytes) and revision; the PCH boards' uncore revision.
+        {K::PciRead, 0x00, 0x01, Pci(0, 0, 0)},
+        {K::PciRead, 0x08, 0x0B, Pci(0, 0, 0)},
+        {K::PciRead, 0x08, 0x0B, Pci(0xFF, 0, 0)},
+        // NVIDIA MCP 0:1.1: the two SMBus bases and the PLL base.
+        {K::PciRead, 0x20, 0x27, Pci(0, 1, 1)},
+        {K::PciRead, 0x80, 0x83, Pci(0, 1, 1)},
+        // AMD northbridge: link register 0x88 (function 0), power control 0xA0 (function 3).
+        {K::PciRead, 0x88, 0x8B, Pci(0, 0x18, 0)},
+        {K::PciWrite, 0x88, 0x8B, Pci(0, 0x18, 0)},
+        {K::PciRead, 0xA0, 0xA3, Pci(0, 0x18, 3)},
+        {K::PciWrite, 0xA0, 0xA3, Pci(0, 0x18, 3)},
+        // BIOS area with the setup-item search's overrun, the three flash
+        // windows of the stored profiles, the graphics clock registers.
+        {K::MemoryRead, 0xF0000, 0x1000FF, 0},
+        {K::MemoryRead, 0xFFCCF000, 0xFFCDEFFF, 0},
+        {K::MemoryRead, 0xFFECF000, 0xFFEDEFFF, 0},
+        {K::MemoryRead, 0xFFEDF000, 0xFFEEEFFF, 0},
+        {K::MemoryRead, 0xFED15110, 0xFED15119, 0},
+        {K::MemoryWrite, 0xFED15111, 0xFED15112, 0},
+        // MSRs: TSC, C-state configuration, performance status/control,
+        // miscellaneous enable, turbo ratio limit, AMD P-state 0 and COFVID.
+        {K::MsrRead, 0x10, 0x10, 0},
+        {K::MsrRead, 0xE2, 0xE2, 0},
+        {K::MsrWrite, 0xE2, 0xE2, 0},
+        {K::MsrRead, 0x198, 0x199, 0},
+        {K::MsrWrite, 0x199, 0x199, 0},
+        {K::MsrRead, 0x1A0, 0x1A0, 0},
+        {K::MsrWrite, 0x1A0, 0x1A0, 0},
+        {K::MsrRead, 0x1AD, 0x1AD, 0},
+        {K::MsrRead, 0xC0010064, 0xC0010064, 0},
+        {K::MsrRead, 0xC0010070, 0xC0010071, 0},
+    };
+    EXPECT_EQ(Ranges(AccessList::FixedRows()), Sorted(expected));
+    for (const AccessRow& row : AccessList::FixedRows()) EXPECT_FALSE(row.what.empty()) << "every row names its chip";
+}
+
+// The ranges found on each family's chips: the SMBus host and GPIO bases in
+// the chipset's PCI registers, the hardware monitor's base in the Super I/O.
+TEST(DriverAccessList, TheRowsFoundOnEachFamilysChips)
+{
+    const std::vector<Range> monitor = {{K::PortWrite, 0xA05, 0xA06, 0}, {K::PortRead, 0xA06, 0xA06, 0}};
+    auto portHost = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base, base, 0},
+                                  {K::PortRead, base + 5, base + 6, 0},
+                                  {K::PortWrite, base, base, 0},
+                                  {K::PortWrite, base + 2, base + 6, 0}};
+    };
+    auto gpio = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base + 0x0C, base + 0x0F, 0},
+                                  {K::PortRead, base + 0x38, base + 0x3B, 0},
+                                  {K::PortWrite, base + 0x0C, base + 0x0C, 0}};
+    };
+    auto nvidia = [](std::uint64_t base) {
+        return std::vector<Range>{{K::PortRead, base + 1, base + 1, 0},
+                                  {K::PortRead, base + 4, base + 4, 0},
+                                  {K::PortWrite, base, base, 0},
+                                  {K::PortWrite, base + 2, base + 4, 0}};
+    };
+    auto join = [](std::initializer_list<std::vector<Range>> parts) {
+        std::vector<Range> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return Sorted(all);
+    };
+    const std::vector<Range> pll = {{K::MemoryRead, 0xFEC80008, 0xFEC8000B, 0},
+                                    {K::MemoryWrite, 0xFEC80008, 0xFEC8000B, 0}};
+    const struct {
+        const char* board;
+        std::vector<Range> found;
+    } cases[] = {
+        {"QB5135", join({portHost(0x400), gpio(0x500), monitor})},  // Intel P55
+        {"QB5134", join({portHost(0x400), gpio(0x500), monitor})},  // Intel X58
+        {"QB5103", join({portHost(0x400), gpio(0x480), monitor})},  // Intel P45
+        {"QB5119", join({portHost(0x400), gpio(0x480), monitor})},  // Intel G41
+        {"QB5122", join({portHost(0xB00), monitor})},               // AMD SB7xx
+        {"QB5121", join({nvidia(0x1C00), nvidia(0x1C40), pll, monitor})},  // NVIDIA MCP68
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile(c.board, "", machine));
+        EXPECT_EQ(Ranges(machine.DriverAccessList().Rows()), join({Ranges(AccessList::FixedRows()), c.found}));
+    }
+}
+
+}  // namespace
