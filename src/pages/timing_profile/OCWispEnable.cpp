@@ -642,7 +642,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
     // Every value that differs from its row and lies near enough to it. A
     // row hidden on this board is never written; every other value the page
     // does not apply is named: outside its row's range, too far from the
-    // current setting, on a row shown only, on a DRAM row under Auto (unless
+    // current setting, on a DRAM row under Auto (unless
     // the file's own check put it there: then its values are not in use).
     std::vector<RowWrite> writes;
     bool dram = false;
@@ -670,10 +670,6 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         auto notApplied = [&](const std::string& reason) {
             if (*value != position) outOfRange.NotApplied(RowName(row), reason);
         };
-        if (data.kind == Kind::Display) {
-            notApplied("shown only");
-            continue;
-        }
         if (!outOfRange.Check(*value, slider->GetRangeMin(), slider->GetRangeMax(), RowName(row))) continue;
         // A DRAM row drawn disabled under Auto keeps what it shows.
         if (data.kind == Kind::Timing && !RowOpen(row)) {
