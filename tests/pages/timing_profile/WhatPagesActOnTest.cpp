@@ -95,6 +95,14 @@ struct Env {
     std::unique_ptr<PageMachine> m;
 };
 
+// The one-button mode off, so that the lock holds no row of the over-clocking page.
+void ModeOff()
+{
+    frame::HardwareTurn turn(10);
+    const int item = timing_profile::WispSwitchItem(*g_pBoard);
+    g_pBoard->SetBiosItem(item, item == 39 ? 1 : 0, true);
+}
+
 // The over-clocking page the board's vendor gets, entered as the main window
 // enters it (which writes "default.oc", the presets' file).
 CTierdeckPage* ShowOc(PageMachine& m)
@@ -187,6 +195,7 @@ const ApplyCase kApplyCases[] = {
      [](Env& env) { return ClockDragThenPresets(env, 377); }, "200 MHz"},
     {"over-clocking: DRAM Voltage stepped, then a Load of a fan threshold", "QB5136",
      [](Env& env) {
+         ModeOff();
          CTierdeckPage* page = ShowOc(*env.m);
          Held held;
          held.before = ItemText(4);
@@ -438,12 +447,7 @@ TEST(PagesActOnWhatTheyShow, APresetIsChosenOnlyWhileTheRowsHoldItsValuesAndACli
     for (const PresetCase& c : kPresetCases) {
         SCOPED_TRACE(c.variant);
         Env env(c.variant);
-        {
-            // The one-button mode off, so that no row is locked.
-            frame::HardwareTurn turn(10);
-            const int item = timing_profile::WispSwitchItem(*g_pBoard);
-            g_pBoard->SetBiosItem(item, item == 39 ? 1 : 0, true);
-        }
+        ModeOff();
         CTierdeckPage* page = ShowOc(*env.m);
         ASSERT_TRUE(page->Button(kPresetDefault)->isChecked());
         // The Default preset's DRAM Voltage, as "default.oc" holds it.
