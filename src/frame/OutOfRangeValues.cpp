@@ -6,6 +6,17 @@
 
 namespace frame {
 
+namespace {
+
+std::string Listed(const char* lead, const std::vector<std::string>& names)
+{
+    std::string text = lead;
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    return text + ".";
+}
+
+}  // namespace
+
 bool OutOfRangeValues::Check(long value, long min, long max, const std::string& name)
 {
     if (value >= min && value <= max) return true;
@@ -13,11 +24,21 @@ bool OutOfRangeValues::Check(long value, long min, long max, const std::string& 
     return false;
 }
 
+void OutOfRangeValues::NotApplied(const std::string& name, const std::string& reason)
+{
+    const std::string entry = name + " (" + reason + ")";
+    if (std::find(m_notApplied.begin(), m_notApplied.end(), entry) == m_notApplied.end()) m_notApplied.push_back(entry);
+}
+
 std::string OutOfRangeValues::Message() const
 {
-    std::string text = "These settings in the file are out of range and were left as they are: ";
-    for (std::size_t i = 0; i < m_names.size(); ++i) text += (i ? ", " : "") + m_names[i];
-    return text + ".";
+    std::string text;
+    if (!m_names.empty()) text = Listed("These settings in the file are out of range and were left as they are: ", m_names);
+    if (!m_notApplied.empty()) {
+        if (!text.empty()) text += "\n";
+        text += Listed("These settings in the file were not applied and were left as they are: ", m_notApplied);
+    }
+    return text;
 }
 
 bool OutOfRangeValues::Report() const

@@ -55,6 +55,10 @@ int Truncate(float value)
     return static_cast<int>(std::trunc(value));
 }
 
+// Why a user's file leaves a row as it is.
+constexpr const char* kLockedReason = "locked";
+constexpr const char* kNotFromFileReason = "not set from a file";
+
 std::atomic<int> g_ownPendingBaseClock{0};
 std::atomic<std::uint32_t> g_refreshMs{CTierdeckPage::kRefreshMs};
 
@@ -484,6 +488,17 @@ void CTierdeckPage::MarkChanged(const OcRow& row)
     if (row.bit >= 0) m_dwChangedRows.fetch_or(1u << row.bit);
 }
 
+void CTierdeckPage::Unmark(const OcRow& row)
+{
+    if (row.bit >= 0) m_dwChangedRows.fetch_and(~(1u << row.bit));
+    if (row.type == RowType::BaseClock) PendingBaseClock() = Slider(row.slider)->GetPos();
+}
+
+void CTierdeckPage::UncheckPresets()
+{
+    for (const Preset& preset : Presets()) Button(preset.id)->setChecked(false);
+}
+
 void CTierdeckPage::SetPendingBaseClock(int mhz)
 {
     PendingBaseClock() = mhz;
@@ -512,17 +527,20 @@ void CTierdeckPage::OnStep(int id)
             slider.SetPos(slider.GetPos() + step);
             ShowItemValue(*row);
             m_bShowLiveValues = false;
+            UncheckPresets();
         }
         break;
     case RowType::BaseClock:
         slider.SetPos(slider.GetPos() + step);
         SetPendingBaseClock(slider.GetPos());
         m_bShowLiveValues = false;
+        UncheckPresets();
         break;
     case RowType::Fan:
         // A step first drops to the 100-rpm grid.
         slider.SetPos((slider.GetPos() / 100 + step) * 100);
         Label(row->value)->SetText(Q(board::Format("%d rpm", slider.GetPos())));
+        UncheckPresets();
         break;
     case RowType::Ratio:
         return;
@@ -551,13 +569,29 @@ void CTierdeckPage::OnSliderChanged(int id)
         Label(row->value)->SetText(Q(board::Format("%d rpm", pos)));
         break;
     }
+    UncheckPresets();
     MarkChanged(*row);
 }
 
-bool CTierdeckPage::Confirm(const OcRow& row)
+bool CTierdeckPage::Confirm(const OcRow& row, int index)
 {
+    CBitmapSlider& slider = *Slider(row.slider);
+    CLabel& value = *Label(row.value);
+    const int shownPos = slider.GetPos();
+    const QString shownText = value.text();
+    const COLORREF shownColor = value.TextColor();
+    slider.SetPos(index);
+    ShowItemValue(row);
     const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
-    return platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk;
+    m_bAsking = true;
+    const bool ok = platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk;
+    m_bAsking = false;
+    if (!ok) {
+        slider.SetPos(shownPos);
+        value.SetTextColor(shownColor);
+        value.SetText(shownText);
+    }
+    return ok;
 }
 
 // --- apply ---
@@ -566,7 +600,6 @@ void CTierdeckPage::OnApply()
 {
     // An apply under way keeps the rows changed meanwhile for the next one.
     if (Worker(kApplySlot).Running()) return;
-    m_bShowLiveValues = true;
     const std::uint32_t bits = m_dwChangedRows.exchange(0);
     ReadLock();
 
@@ -591,7 +624,7 @@ void CTierdeckPage::OnApply()
             if (!Handles(*row)) break;
             if (!reread.count(row->kind)) {
                 // Asked here, before the worker claims the hardware.
-                if (Board().IsNotRecommended(pos, row->kind) && !Confirm(*row))
+                if (Board().IsNotRecommended(pos, row->kind) && !Confirm(*row, pos))
                     job.steps.push_back({Step::Restore, row->number, 0});
                 else
                     job.steps.push_back({Step::Item, row->number, pos});
@@ -608,7 +641,12 @@ void CTierdeckPage::OnApply()
             break;
         }
     }
-    StartJob(kApplySlot, job, kApplyPollMs, [this, job](const Outcome& outcome) { ShowOutcome(outcome, job); });
+    // The rows show what Apply writes until it has written: only then does
+    // the refresh show the board's values again.
+    StartJob(kApplySlot, job, kApplyPollMs, [this, job](const Outcome& outcome) {
+        ShowOutcome(outcome, job);
+        m_bShowLiveValues = true;
+    });
 }
 
 CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bool()>& stop)
@@ -696,6 +734,7 @@ void CTierdeckPage::RestoreRow(int item, int index)
     if (!row) return;
     Slider(row->slider)->SetPos(index);
     ShowItemValue(*row);
+    Unmark(*row);
 }
 
 // --- current values and the refresh ---
@@ -704,7 +743,10 @@ CTierdeckPage::CurrentValues CTierdeckPage::ReadCurrentValues()
 {
     CurrentValues values;
     for (const OcRow* row : m_rows)
-        if (row->IsItem()) values.texts[row->number] = overclock::ItemCurrentText(Board(), row->number);
+        if (row->IsItem()) {
+            values.texts[row->number] = overclock::ItemCurrentText(Board(), row->number);
+            values.indices[row->number] = overclock::ItemCurrentIndex(Board(), row->number);
+        }
     values.clock = Board().GetBaseClock();
     return values;
 }
@@ -716,6 +758,11 @@ void CTierdeckPage::ShowCurrentValues(const CurrentValues& values)
     clockText.SetText(Q(board::Format("%d MHz", clock.GetPos())));
     for (const OcRow* row : m_rows) {
         if (row->IsItem()) {
+            // The board's option replaces whatever the row held for Apply.
+            if (const auto index = values.indices.find(row->number); index != values.indices.end()) {
+                Slider(row->slider)->SetPos(index->second);
+                Unmark(*row);
+            }
             CLabel& value = *Label(row->value);
             const auto text = values.texts.find(row->number);
             value.SetText(Q(text == values.texts.end() ? std::string() : text->second));
@@ -727,6 +774,7 @@ void CTierdeckPage::ShowCurrentValues(const CurrentValues& values)
     }
     // An unreadable clock (below 100 MHz) shows as 133 MHz.
     clock.SetPos(values.clock < 100 ? 133 : values.clock);
+    Unmark(*RowOfSlider(2200));
     clockText.SetText(Q(board::Format("%d MHz", clock.GetPos())));
     clockText.repaint();
     Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%d MHz", clock.GetPos() * Slider(2206)->GetPos())));
@@ -760,8 +808,10 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         reading.clock = board.GetBaseClock();
         reading.ratio = board.GetCpuRatio();
         for (const OcRow* row : m_rows)
-            if (row->IsItem() && row->number != 5 && row->number != 6)
+            if (row->IsItem() && row->number != 5 && row->number != 6) {
                 reading.texts[row->number] = overclock::ItemCurrentText(board, row->number);
+                reading.indices[row->number] = overclock::ItemCurrentIndex(board, row->number);
+            }
         reading.locked = ReadOneButtonLock();
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
         frame::HardwareBusy().Release();
@@ -774,13 +824,22 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
 void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
 {
     // A clock outside the window, or a row the user is choosing, freezes the page's displays.
-    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues) return;
+    // So does an open question about a row's value.
+    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues || m_bAsking) return;
     ShowLock(reading.locked);
+    // The rows the board's values replace no longer hold anything for Apply.
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
     Slider(2200)->SetPos(reading.clock);
+    Unmark(*RowOfSlider(2200));
     for (const auto& [item, text] : reading.texts) {
         if (item == 0 && !TakesLiveItem0(text)) continue;
-        if (const OcRow* row = ItemRow(item)) Label(row->value)->SetText(Q(text));
+        const OcRow* row = ItemRow(item);
+        if (!row) continue;
+        Label(row->value)->SetText(Q(text));
+        if (const auto index = reading.indices.find(item); index != reading.indices.end()) {
+            Slider(row->slider)->SetPos(index->second);
+            Unmark(*row);
+        }
     }
     const QString ratio = Q(board::Format("x %.1f", static_cast<double>(reading.ratio)));
     Label(1083)->SetText(ratio);
@@ -810,12 +869,9 @@ void CTierdeckPage::LockPresets(const Outcome& outcome)
 void CTierdeckPage::OnPreset(int id)
 {
     const auto preset = std::find_if(Presets().begin(), Presets().end(), [id](const Preset& p) { return p.id == id; });
-    CxSkinButton& button = *Button(id);
-    if (!button.isChecked()) {
-        // The chosen preset stays chosen.
-        button.setChecked(true);
-        return;
-    }
+    // A click on the preset shown as chosen applies it again: the rows may
+    // hold other values by now. The chosen preset stays chosen.
+    Button(id)->setChecked(true);
     m_bShowLiveValues = true;
     for (const Preset& other : Presets())
         if (other.id != id) Button(other.id)->setChecked(false);
@@ -870,52 +926,80 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
     std::sort(byLine.begin(), byLine.end(), [](const OcRow* a, const OcRow* b) { return a->line < b->line; });
     frame::OutOfRangeValues outOfRange;
     for (const OcRow* row : byLine) {
-        // A missing or malformed line, and a row the page does not show, are left alone.
+        // A missing or malformed line, a row hidden when the file was written
+        // (-1) and a row the page does not show are left alone.
         const std::optional<long> value = lines->At(static_cast<std::size_t>(row->line - 1));
-        // A row drawn disabled (the one-button lock, this board version) is left alone too.
-        if (!value || !RowShown(*row) || !RowEnabled(*row)) continue;
+        if (!value || *value < 0 || !RowShown(*row)) continue;
         CBitmapSlider& slider = *Slider(row->slider);
+        const std::string name = Label(row->caption)->text().toStdString();
         // A value the row cannot take is not applied: the row is named.
-        auto leftOut = [&] {
-            return !outOfRange.Check(*value, slider.GetRangeMin(), slider.GetRangeMax(),
-                                     Label(row->caption)->text().toStdString());
+        auto inRange = [&] { return outOfRange.Check(*value, slider.GetRangeMin(), slider.GetRangeMax(), name); };
+        // A user's file whose value this page does not apply to a row that
+        // shows another names the row too; a preset passes such rows over.
+        auto notApplied = [&](long target, const char* reason) {
+            if (ask && target != slider.GetPos()) outOfRange.NotApplied(name, reason);
+        };
+        // A row drawn disabled (the one-button lock, this board version) is never changed.
+        const bool locked = !RowEnabled(*row);
+        auto set = [&](int position) {
+            if (position != slider.GetPos()) job.changesRows = true;
+            slider.SetPos(position);
+            Unmark(*row);
         };
         switch (row->type) {
-        case RowType::BaseClock:
-            if (!shift || *value < 100) break;
-            if (leftOut()) break;
+        case RowType::BaseClock: {
+            // A stored clock below 100 MHz is no reading; in a user's file it is out of range.
+            if (!shift || (*value < 100 && !ask) || !inRange()) break;
+            const int target = std::clamp(Narrow(*value) + shift->clock, slider.GetRangeMin(), slider.GetRangeMax());
+            if (locked) {
+                notApplied(target, kLockedReason);
+                break;
+            }
             // The clock written is the one the slider can show.
-            slider.SetPos(Narrow(*value) + shift->clock);
+            set(target);
             job.steps.push_back({Step::BaseClock, 0, slider.GetPos()});
             break;
+        }
         case RowType::Item: {
-            if (!shift || *value < 0) break;
+            if (!shift) break;
             const std::optional<int> target = FileItemIndex(*row, *value, *shift);
-            if (!target) break;
-            if (leftOut()) break;
-            if (ComparesOnLoad(*row) && slider.GetPos() == *target) break;
+            if (!target) {
+                notApplied(*value, kNotFromFileReason);
+                break;
+            }
+            if (!inRange()) break;
             int index = std::clamp(*target, slider.GetRangeMin(), slider.GetRangeMax());
+            if (locked) {
+                notApplied(index, kLockedReason);
+                break;
+            }
+            if (ComparesOnLoad(*row) && slider.GetPos() == *target) break;
             if (Board().IsNotRecommended(index, row->kind)) {
                 if (ask) {
-                    if (!Confirm(*row)) break;
+                    if (!Confirm(*row, index)) break;
                 } else {
                     const std::optional<int> nearest = NearestRecommended(*row, index, Narrow(*value));
                     if (!nearest) break;
                     index = *nearest;
                 }
             }
-            slider.SetPos(index);
+            set(index);
             job.steps.push_back({Step::Item, row->number, slider.GetPos()});
             break;
         }
         case RowType::Fan:
-            if (*value < 0) break;
-            if (leftOut()) break;
+            if (!inRange()) break;
+            if (locked) {
+                notApplied(*value, kLockedReason);
+                break;
+            }
             if (slider.GetPos() == *value) break;
-            slider.SetPos(Narrow(*value));
+            set(Narrow(*value));
             job.steps.push_back({Step::Fan, row->number, slider.GetPos()});
             break;
         case RowType::Ratio:
+            // The ratio line records the ratio the file was saved at; the page never sets it.
+            notApplied(*value, kNotFromFileReason);
             break;
         }
     }
@@ -996,6 +1080,8 @@ void CTierdeckPage::OnLoadSettings()
         platform::ui::ReportUnreadableFile(m_strLoadPathName);
         return;
     }
+    // The rows now hold the file's values, not a preset's.
+    if (job->changesRows) UncheckPresets();
     job->readVersion = ReadsVersionAfterLoad();
     job->readGate = true;
     for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);

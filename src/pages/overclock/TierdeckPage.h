@@ -229,10 +229,12 @@ private:
         bool readCurrent = false;
         bool readVersion = false;
         bool readGate = false;  // the preset gate, for the presets' state afterwards
+        bool changesRows = false;  // a row is set to a value other than the one it showed
     };
     struct CurrentValues {
         int clock = 0;
         std::map<int, std::string> texts;  // by item
+        std::map<int, int> indices;        // by item
     };
     struct Outcome {
         std::vector<std::pair<int, int>> restored;  // item, current index
@@ -250,6 +252,7 @@ private:
         int clock = 0;
         float ratio = 0.0f;
         std::map<int, std::string> texts;
+        std::map<int, int> indices;
         std::optional<PresetGate> gate;
         bool locked = false;
     };
@@ -262,6 +265,11 @@ private:
 
     void OnSliderChanged(int id);
     void MarkChanged(const overclock::OcRow& row);
+    // The row shows a value the user did not choose (the board's, a file's,
+    // a preset's): what Apply would have written for it goes.
+    void Unmark(const overclock::OcRow& row);
+    // No preset is shown as chosen: the rows no longer hold a preset's values.
+    void UncheckPresets();
     void ShowItemValue(const overclock::OcRow& row);
     void SetPendingBaseClock(int mhz);
 
@@ -275,7 +283,9 @@ private:
     // one towards toward); nothing when the row has none.
     std::optional<int> NearestRecommended(const overclock::OcRow& row, int index, int toward);
     std::vector<long> FileLines(const std::function<long(const overclock::OcRow&)>& valueOf) const;
-    bool Confirm(const overclock::OcRow& row);
+    // Asks "Not recommended ..." about index while the row shows it; on
+    // Cancel the row shows what it showed before.
+    bool Confirm(const overclock::OcRow& row, int index);
 
     Outcome Run(const Job& job, const std::function<bool()>& stop);
     // Starts job on a worker slot: it takes the hardware-busy flag, writes, and
@@ -306,6 +316,8 @@ private:
     std::atomic<std::uint32_t> m_dwChangedRows{0};
     // False until the page has shown its start-up values.
     std::atomic<bool> m_bShowLiveValues{false};
+    // A question about a row's value is open: the refresh leaves the rows alone.
+    bool m_bAsking = false;
     std::atomic<unsigned> m_refreshPasses{0};
     std::string m_strLoadFileName;
     std::string m_strLoadPathName;

@@ -199,19 +199,27 @@ bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
     if (!file) return false;
     // A value the switch or a row cannot take is left out and named.
     frame::OutOfRangeValues outOfRange;
+    bool fileAuto = false;  // the file's own switch put the rows under Auto: their values are not in use
     if (const std::optional<bool> manual = file->Switch(layout::kSwitchLine, CaptionText(IDC_CAPTION_CONFIG), outOfRange)) {
         m_pSwitch->setChecked(*manual);
         EnableTimingControls(ManualChecked());
         m_dwDirty |= kSwitchBit;
+        fileAuto = !*manual;
     }
     // From a user's file, a row the switch now draws disabled keeps what it
     // shows; only the rows' own "auto" options fill such rows.
     const bool autoValues = path == timing_file::AutoTimingPath();
     if (!autoValues) UnmarkClosedRows();
     for (int row = 0; row < kAmdTimingRows; ++row) {
-        if (!autoValues && !RowOpen(row)) continue;
         const CBitmapSlider& slider = *Row(row).slider;
-        if (const std::optional<int> position = file->Value(layout::kFirstRowLine + static_cast<std::size_t>(row),
+        const std::size_t line = layout::kFirstRowLine + static_cast<std::size_t>(row);
+        if (!autoValues && !RowOpen(row)) {
+            // A value the row under Auto does not take is named, unless the row shows it already.
+            const std::optional<int> value = file->Value(line);
+            if (!fileAuto && value && *value != slider.GetPos()) outOfRange.NotApplied(RowName(row), "under Auto");
+            continue;
+        }
+        if (const std::optional<int> position = file->Value(line,
                                                             slider.GetRangeMin(), slider.GetRangeMax(), RowName(row), outOfRange)) {
             Row(row).slider->SetPos(*position);
             m_dwDirty |= 1u << row;

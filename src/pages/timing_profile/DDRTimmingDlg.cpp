@@ -331,27 +331,41 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
         const CBitmapSlider& slider = *Row(row).slider;
         return file->Value(line, slider.GetRangeMin(), slider.GetRangeMax(), RowName(row), outOfRange);
     };
+    // Rows the file's own switches put under Auto: their values are not in use.
+    bool configAuto = false;
+    bool timingAuto = false;
     if (mode == 0) {
         if (const std::optional<bool> manual = file->Switch(layout::kConfigSwitchLine, CaptionText(IDC_CAPTION_CONFIG), outOfRange)) {
             m_pConfigSwitch->setChecked(*manual);
             EnableConfigControls(ConfigSwitch());
             m_dwConfigDirty |= kConfigSwitchBit;
+            configAuto = !*manual;
         }
     }
     if (const std::optional<bool> manual = file->Switch(layout::kTimingSwitchLine, CaptionText(IDC_CAPTION_TIMING), outOfRange)) {
         m_pTimingSwitch->setChecked(*manual);
         EnableTimingControls(TimingSwitch());
         m_dwTimingDirty |= kTimingSwitchBit;
+        timingAuto = !*manual;
     }
     // From a user's file, a row the switches now draw disabled keeps what it
     // shows; only the BIOS's own Auto values fill such rows.
     const bool autoValues = path == timing_file::AutoTimingPath();
     if (!autoValues) UnmarkClosedRows();
-    auto takes = [&](int row) { return autoValues || RowOpen(row); };
+    // A value a row under Auto does not take is named, unless the file
+    // itself put the row under Auto or the row shows it already.
+    auto takes = [&](int row, std::size_t line) {
+        if (autoValues || RowOpen(row)) return true;
+        const bool fileAuto = configAuto || (IsTimingRow(row) && timingAuto);
+        const std::optional<int> value = file->Value(line);
+        if (!fileAuto && value && *value != Row(row).slider->GetPos()) outOfRange.NotApplied(RowName(row), "under Auto");
+        return false;
+    };
     if (mode == 0) {
         for (int row = 0; row < kConfigRows; ++row) {
-            if (!takes(row)) continue;
-            if (const std::optional<int> value = rowValue(row, layout::kFirstConfigRowLine + static_cast<std::size_t>(row))) {
+            const std::size_t line = layout::kFirstConfigRowLine + static_cast<std::size_t>(row);
+            if (!takes(row, line)) continue;
+            if (const std::optional<int> value = rowValue(row, line)) {
                 Row(row).slider->SetPos(*value);
                 Mark(row);
             }
@@ -360,8 +374,9 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
     for (int timingRow = 0; timingRow < kTimingRows; ++timingRow) {
         const int row = kConfigRows + timingRow;
         // A row this board does not show keeps its untouched slider.
-        if (!IsTimingRowShown(timingRow) || !takes(row)) continue;
-        if (const std::optional<int> value = rowValue(row, layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow))) {
+        const std::size_t line = layout::kFirstTimingRowLine + static_cast<std::size_t>(timingRow);
+        if (!IsTimingRowShown(timingRow) || !takes(row, line)) continue;
+        if (const std::optional<int> value = rowValue(row, line)) {
             Row(row).slider->SetPos(*value);
             Mark(row);
         }

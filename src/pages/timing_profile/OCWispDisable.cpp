@@ -1,6 +1,5 @@
 #include "pages/timing_profile/OCWispDisable.h"
 
-#include <iterator>
 #include <vector>
 
 #include "board/Mainboard.h"
@@ -9,7 +8,6 @@
 #include "pages/timing_profile/TemplatePlace.h"
 #include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Language.h"
-#include "platform/ui/Reboot.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -22,29 +20,6 @@ const QString kFolder = QStringLiteral("Image\\Default\\OverClocking\\Disable\\"
 const QString kSwitchFolder = QStringLiteral("Image\\Default\\OverClocking\\BN_OC Wisp\\");
 
 enum TextPicture { kTextEnglish, kTextTraditional, kTextSimplified, kCpuMemory, kCpuMemoryAction };
-
-constexpr const char* kRestartQuestion =
-    "You need to restart your system before the OC Wisp settings get complete.\nRestart now?";
-constexpr const char* kKeepQuestion = "Do you want to keep the OC Wisp Lite settings?";
-constexpr const char* kRestoreMessage =
-    "System will restart and restore the default setting of frequency and voltage items.";
-constexpr const char* kApplyMessage = "System will restart to apply.";
-
-struct ItemWrite {
-    int item;
-    int value;
-    bool fix;
-};
-
-// The items an AMD board (not "AMD7s") writes when switched on, and when
-// switched off without keeping the settings, after its switch item.
-constexpr ItemWrite kAmdOn[] = {{291, 30, false}, {235, 221, true}, {231, 134, true}, {238, 62, true}, {236, 238, true},
-                                {288, 0, true},   {287, 0, true},   {289, 1, true},   {290, 1, true}};
-constexpr ItemWrite kAmdOff[] = {{224, 10, true}, {235, 200, true}, {231, 0, true},   {238, 0, true},  {236, 200, true},
-                                 {288, 1, true},  {287, 2, true},   {291, 0, false},  {289, 0, true},  {290, 0, true}};
-
-// What the failure message calls an item of these sets.
-std::string ItemName(int item) { return "BIOS item " + std::to_string(item); }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -176,11 +151,6 @@ void COCWispDisable::ShowSwitchState()
     ShowStatePicture(set);
 }
 
-void COCWispDisable::Write(int item, int value, bool fix, frame::FailedWrites& failed)
-{
-    if (g_pBoard->SetBiosItem(item, value, fix) == 0) failed.Add(item == SwitchItem() ? timing_profile::kWispSwitchName : ItemName(item));
-}
-
 int COCWispDisable::SwitchItem() { return timing_profile::WispSwitchItem(*g_pBoard); }
 
 void COCWispDisable::OnSetActive()
@@ -202,64 +172,16 @@ bool COCWispDisable::OnCommand(int id)
 
 void COCWispDisable::OnWispSwitch()
 {
-    using namespace platform::ui;
     const bool set = m_pSwitch->isChecked();
-    frame::FailedWrites failed;
-    if (IsAmd()) {
-        const bool amd7s = IsAmd7s();
-        const int board = g_pBoard->GetBoardId();
-        const std::string version = BaseboardVersion();
-        const bool restore = board == 5133 || (board == 5124 && Contains(version, "4.")) ||
-                             (board == 5122 && (Contains(version, "5.") || Contains(version, "2.")));
-        // Whether to keep the settings is asked before anything is written, so
-        // that Cancel leaves CMOS as it was.
-        int keep = kIdNo;
-        if (!set && !restore) {
-            keep = MessageBox(kKeepQuestion, static_cast<unsigned>(kYesNoCancel) | kIconQuestion);
-            if (keep == kIdCancel) {
-                m_pSwitch->setChecked(true);
-                ShowStatePicture(true);
-                return;
-            }
-        }
+    auto showText = [this](bool on) {
+        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[on ? kCpuMemoryAction : kCpuMemory]);
+    };
+    const auto click = timing_profile::ClickWispSwitch(set, [&] {
         ShowStatePicture(set);
-        // The writes come first; what the system will do at the restart is
-        // told only once they have all landed.
-        std::vector<ItemWrite> writes = {{amd7s ? 206 : 278, set ? 1 : 0, true}};
-        const char* notice = nullptr;
-        if (set) {
-            if (amd7s) {
-                if (board != 5137) writes.push_back({221, 30, false});
-            } else {
-                writes.insert(writes.end(), std::begin(kAmdOn), std::end(kAmdOn));
-            }
-        } else if (restore) {
-            notice = kRestoreMessage;
-            if (amd7s) {
-                writes.push_back({206, 0, false});
-                if (board == 5124 && Contains(version, "4.")) writes.push_back({152, 10, true});
-            } else {
-                writes.push_back({291, 0, false});
-            }
-        } else if (keep == kIdYes) {
-            notice = kApplyMessage;
-        } else {
-            notice = kRestoreMessage;
-            writes.insert(writes.end(), std::begin(kAmdOff), std::end(kAmdOff));
-        }
-        for (const ItemWrite& write : writes) Write(write.item, write.value, write.fix, failed);
-        if (notice && failed.Empty()) MessageBox(notice);
-    } else {
-        ShowStatePicture(set);
-        Write(39, set ? 0 : 1, true, failed);
-        if (g_pBoard->GetInfoString(2) == "X58") Write(151, 1, false, failed);
-    }
-    if (failed.Report()) {
-        // The switch as CMOS now holds it; no restart for settings not written.
-        ShowSwitchState();
-        ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[m_pSwitch->isChecked() ? kCpuMemoryAction : kCpuMemory]);
-        return;
-    }
-    ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[set ? kCpuMemoryAction : kCpuMemory]);
-    if (MessageBox(kRestartQuestion, kOkCancel) == kIdOk) RestartAfterOk();
+        showText(set);
+    });
+    if (click == timing_profile::WispSwitchClick::Written) return;
+    // Kept as it was, or not all written: the switch as CMOS now holds it.
+    ShowSwitchState();
+    showText(m_pSwitch->isChecked());
 }

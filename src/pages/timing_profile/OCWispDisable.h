@@ -69,8 +69,6 @@ private:
     // value in CMOS; then the switch and the state picture showing it.
     bool ReadSwitchState();
     void ShowSwitchState();
-    // One BIOS item of the switch's set; a write that does not land is named.
-    void Write(int item, int value, bool fix, frame::FailedWrites& failed);
 
     CxSkinButton* m_pSwitch = nullptr;
     std::map<int, QString> m_shown;

@@ -102,8 +102,6 @@ std::size_t LineOf(int row)
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// The switch item this page writes itself; other boards' switch page writes theirs.
-constexpr int kWispItem = 39;
 // The board text that names the DDR VREF group.
 constexpr int kVrefGroupText = 14;
 
@@ -396,21 +394,13 @@ void COCWispEnable::OnRowTouched(int row)
 
 void COCWispEnable::OnWispSwitch()
 {
-    const bool checked = WispSwitch()->isChecked();
-    // A board whose switch is another item leaves it to the switch page,
-    // which writes that item: nothing is written here.
-    const bool ownItem = timing_profile::WispSwitchItem(*g_pBoard) == kWispItem;
-    const bool written = !ownItem || g_pBoard->SetBiosItem(kWispItem, checked ? 0 : 1, true) != 0;
-    if (!written) {
-        frame::FailedWrites failed;
-        failed.Add(timing_profile::kWispSwitchName);
-        failed.Report();
-    }
+    // The same questions and writes as the switch page's switch.
+    const bool set = WispSwitch()->isChecked();
+    const auto click = timing_profile::ClickWispSwitch(set, [this] { ShowSwitchState(); });
     // The switch as CMOS holds it, read as the switch page reads it.
     ShowSwitchState();
-    if (!written || (ownItem && checked)) return;
-    // Switching off, and switching on another board's item, is the switch page's job.
-    SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
+    // Switched off, the settings lead on to the switch page.
+    if (click == timing_profile::WispSwitchClick::Written && !set) SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
 }
 
 // To Auto: the DRAM rows, drawn disabled, drop what was pending for them and
@@ -419,14 +409,14 @@ void COCWispEnable::OnAutoTimingCheck()
 {
     EnableTimingRows(AutoTimingChecked());
     if (!AutoTimingChecked()) {
-        UnmarkClosedTimingRows();
+        UnmarkClosedRows();
         RestoreAutoTimings();
         EnableTimingRows(AutoTimingChecked());
     }
     m_nTimingDirty |= kAutoCheckBit;
 }
 
-void COCWispEnable::UnmarkClosedTimingRows()
+void COCWispEnable::UnmarkClosedRows()
 {
     for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
         if (RowOpen(row) || !(m_nTimingDirty & BitOf(row))) continue;
@@ -470,8 +460,23 @@ bool COCWispEnable::ConfirmValue(int row, int position)
 {
     const WispRow& data = WispRowData(row);
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
+    // The row shows the value asked about while the question is open; on
+    // Cancel it shows again what it showed before.
+    CBitmapSlider* slider = Row(row).slider;
+    CLabel* value = Row(row).value;
+    const int shownPos = slider->GetPos();
+    const QString shownText = value->text();
+    const COLORREF shownColor = value->TextColor();
+    slider->SetPos(position);
+    ShowRowValue(row);
     const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
-    return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
+    const bool ok = platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
+    if (!ok) {
+        slider->SetPos(shownPos);
+        value->SetTextColor(shownColor);
+        value->SetText(shownText);
+    }
+    return ok;
 }
 
 void COCWispEnable::OnApply()
@@ -634,19 +639,24 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
     const std::optional<timing_file::TimingFile> file = timing_file::TimingFile::Load(path);
     if (!file) return false;
 
-    // Every value that differs from its row and lies near enough to it; rows
-    // hidden on this board are never written, and a value outside its row's
-    // range is left out and named.
+    // Every value that differs from its row and lies near enough to it. A
+    // row hidden on this board is never written; every other value the page
+    // does not apply is named: outside its row's range, too far from the
+    // current setting, on a DRAM row under Auto (unless
+    // the file's own check put it there: then its values are not in use).
     std::vector<RowWrite> writes;
     bool dram = false;
+    bool autoFromFile = false;
     frame::OutOfRangeValues outOfRange;
     for (int row = 0; row < WispRowCount(); ++row) {
         if (row == kFirstWispTimingRow && !Button(IDC_AUTO_TIMING)->isHidden()) {
             const std::optional<bool> manual = file->Switch(wisp_file::kAutoCheckLine, CaptionText(IDC_CAPTION_DRAM), outOfRange);
+            autoFromFile = manual && !*manual;
             if (manual && *manual != AutoTimingChecked()) {
                 Button(IDC_AUTO_TIMING)->setChecked(*manual);
                 EnableTimingRows(*manual);
-                UnmarkClosedTimingRows();
+                // Under Auto the DRAM rows drop what was pending for them.
+                UnmarkClosedRows();
                 m_nTimingDirty &= ~kAutoCheckBit;
                 writes.push_back({kAutoCheckRow, *manual ? 1 : 0});
                 dram = true;
@@ -655,15 +665,26 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         const std::optional<int> value = file->Value(LineOf(row));
         if (!value || !RowShown(row)) continue;
         const WispRow& data = WispRowData(row);
-        // A DRAM row drawn disabled under Auto keeps what it shows.
-        if (data.kind == Kind::Timing && !RowOpen(row)) continue;
         CBitmapSlider* slider = Row(row).slider;
         const int position = slider->GetPos();
-        const int distance = std::abs(position - *value);
-        if (data.kind == Kind::Clock && *value < 100) continue;
+        auto notApplied = [&](const std::string& reason) {
+            if (*value != position) outOfRange.NotApplied(RowName(row), reason);
+        };
         if (!outOfRange.Check(*value, slider->GetRangeMin(), slider->GetRangeMax(), RowName(row))) continue;
-        if (data.kind == Kind::Clock && distance >= wisp_file::kBaseClockReach) continue;
-        if (data.kind == Kind::Voltage && distance >= wisp_file::kItemReach) continue;
+        // A DRAM row drawn disabled under Auto keeps what it shows.
+        if (data.kind == Kind::Timing && !RowOpen(row)) {
+            if (!autoFromFile) notApplied("under Auto");
+            continue;
+        }
+        const int distance = std::abs(position - *value);
+        if (data.kind == Kind::Clock && distance >= wisp_file::kBaseClockReach) {
+            notApplied(board::Format("%d MHz or more from the current setting", wisp_file::kBaseClockReach));
+            continue;
+        }
+        if (data.kind == Kind::Voltage && distance >= wisp_file::kItemReach) {
+            notApplied(board::Format("%d steps or more from the current setting", wisp_file::kItemReach));
+            continue;
+        }
         const int target = *value;
         if (target == position || !ConfirmValue(row, target)) continue;
         slider->SetPos(target);

@@ -90,9 +90,6 @@ public:
     void ShowSwitchState();
     void OnSetActive() override;
     void OnAutoTimingCheck();
-    // The DRAM rows drawn disabled drop what was pending for them and show
-    // what the BIOS holds.
-    void UnmarkClosedTimingRows();
     void OnApply() override;
 
     // Settings files.
@@ -101,6 +98,9 @@ public:
     // Applies the file at path (the full path the user chose); false, changing
     // nothing, when it cannot be read.
     bool LoadWispFile(const std::string& path);
+    // The DRAM rows drawn disabled under Auto drop what was pending for them
+    // and show what the BIOS holds.
+    void UnmarkClosedRows();
     // Puts the DRAM rows and the auto check back to "auto.timing".
     void RestoreAutoTimings();
     // A voltage row back to the board's current option (kind: 3, 4, 6-9).

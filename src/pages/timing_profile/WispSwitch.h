@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "board/Mainboard.h"
 
@@ -37,5 +38,20 @@ inline bool HasBiosItem(Mainboard& board, int item)
     board.GetBiosItemInfo(item, info);
     return info[3] != 0;
 }
+
+// What became of a click on the one-button switch.
+enum class WispSwitchClick {
+    Cancelled,   // the user kept the switch as it was: nothing written
+    NotWritten,  // a write did not land (named to the user): no restart offered
+    Written,     // every write landed; the restart question has been asked
+};
+
+// The one-button switch clicked to on (set) or off, from whichever page shows
+// it: the same questions, before anything is written ("keep the settings?"
+// on the AMD boards that ask it), the same BIOS items written, the same
+// notice, then the same restart question. written runs once every write has
+// landed, before the notice and the question, so that the page shows the
+// switch's new state meanwhile.
+WispSwitchClick ClickWispSwitch(bool set, const std::function<void()>& written = {});
 
 }  // namespace timing_profile

@@ -704,14 +704,16 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
     for (int id : {1012, 1013, 1014}) EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(page->ShowsLiveValues());
 
-    // The chosen preset clicked again stays chosen and starts nothing.
+    // The chosen preset clicked again stays chosen and applies its values
+    // again (the clock is always written; item 0 already holds its value).
     board.ClearWrites();
     Click(CTierdeckPage::IDC_PRESET_GAME);
     EXPECT_TRUE(page->Button(1016)->isChecked());
-    EXPECT_FALSE(page->Worker(CTierdeckPage::kGameSlot).Running());
-    EXPECT_TRUE(board.Writes().empty());
+    Finish(CTierdeckPage::kGameSlot);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 3", "SetBaseClock 140"}));
 
     // Cooling from 100 MHz: the slider's lowest clock, not 97.
+    board.ClearWrites();
     home.Write("default.oc", Lines({"100", "5"}));
     Click(CTierdeckPage::IDC_PRESET_COOLING);
     Finish(CTierdeckPage::kCoolingSlot);

@@ -36,6 +36,7 @@ constexpr const char* kNotWritten = "These settings could not be written: ";
 constexpr const char* kNotKept = "These settings are in effect now but could not be kept for the next start: ";
 constexpr const char* kRestart =
     "You need to restart your system before the OC Wisp settings get complete.\nRestart now?";
+constexpr const char* kNotRestarted = "The simulated machine is not restarted.";
 
 enum class Act {
     Look,                 // the settings page as it opens
@@ -191,13 +192,15 @@ const WispCase kCases[] = {
     // Applied on the chip, its BIOS record not kept: named as in effect until the next start.
     {"QB5136", Act::ApplyClock, 5, {NotKept("Base Clock")}, 0, "", "", false},
     {"QB5136", Act::ApplyItem2, 8, {NotKept("CPU PLL Voltage (V)")}, 0, "", "", false},
-    // AMD boards: the settings page writes nothing and hands over to the switch
-    // page; both show the switch item as the switch page reads it (278, 206 on "AMD7s").
-    {"QB5129", Act::SettingsSwitch, -1, {}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, true},
-    {"QB5122_2", Act::SettingsSwitch, -1, {}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, true},
-    // Item 39 := 1 reads as off on both pages, whichever page came first.
-    {"QB5136", Act::SettingsSwitch, -1, {}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
-    {"QB5136", Act::SwitchPageThenSwitch, -1, {}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
+    // AMD boards: the settings page's switch, off, turns the mode on as the
+    // switch page's does (items 278, 206 on "AMD7s", and their sets), with the
+    // same restart question; the page stays and shows it on.
+    {"QB5129", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
+    {"QB5122_2", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
+    // Item 39 := 1 reads as off on both pages, whichever page came first; the
+    // restart question is asked as on the switch page.
+    {"QB5136", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
+    {"QB5136", Act::SwitchPageThenSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
     {"QB5136", Act::SwitchPageThenBack, -1, {kRestart}, IDD_OC_WISP_ENABLE_PAGE, kDisabled, kDisabled, false},
     // With the board's button on there is no switch to use, and no text asking for it.
     {"QB5134+switch-on", Act::MenuEntry, -1, {}, IDD_OC_WISP_DISABLE_PAGE, "", kDisabled, true, false},
