@@ -204,9 +204,6 @@ void CHWMointorDlg::OnModeButton(int mode)
     for (int other = 0; other < 3; ++other)
         if (other != mode) m_modes.Button(other)->setChecked(false);
     SendCommandToParent(ID_LW_MODE_DEFAULT + mode);
-    // The power-saving page sets the mode and tells a failure; the buttons
-    // then show the board's mode, the one chosen only when it landed.
-    UpdateModeButtons();
 }
 
 // --- the monitor worker ---

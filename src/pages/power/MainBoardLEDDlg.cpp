@@ -622,8 +622,13 @@ void CMainBoardLEDDlg::StartSwitchWorker(Worker worker, void (Mainboard::*set)(b
     StartWorker(worker, 10, [this, set, id, show](LedView& view) {
         const WriteCheck check;
         (g_pBoard->*set)(!Check(id));
-        if (!check.Landed()) view.failed.push_back(id);
-        (this->*show)(view);
+        if (check.Landed()) {
+            (this->*show)(view);
+            return;
+        }
+        // Every switch as the chips hold them, this one's too.
+        view.failed.push_back(id);
+        ShowSteps(view);
     });
 }
 
