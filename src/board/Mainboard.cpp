@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hw/ChipFatal.h"
+#include "hw/HardwareLock.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/spd/DDR2SPD.h"
 #include "hw/spd/DDR3SPD.h"
@@ -42,6 +43,10 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
     if (std::find(m_unrecordedBiosItems.begin(), m_unrecordedBiosItems.end(), nItem) == m_unrecordedBiosItems.end())
         m_unrecordedBiosItems.push_back(nItem);
 }
+
+WriteCheck::WriteCheck() : m_failedBefore(hw::FailedChipRequests()) {}
+
+bool WriteCheck::Landed() const { return hw::FailedChipRequests() == m_failedBefore; }
 
 int ItemMaxIndex(Mainboard& board, int item)
 {

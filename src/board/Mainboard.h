@@ -201,6 +201,8 @@ public:
 
     // --- modes and fan alarms ---
     virtual int GetPowerSavingMode() = 0;
+    // The mode is the board's record alone; ApplyPowerSavingMode writes the
+    // chips for it (whether they took it, a WriteCheck around it tells).
     virtual void SetPowerSavingMode(int nMode) = 0;
     virtual void ApplyPowerSavingMode() = 0;
     virtual void SetOCMode(int nMode) = 0;
@@ -331,6 +333,23 @@ void SetItem(Mainboard& board, int item, int index);
 // The default option of item 0-10 as the board gives it: items 0-6 by their
 // own operations, items 7-10 by their labels 17-20; 0 for any other item.
 int ItemDefaultIndex(Mainboard& board, int item);
+
+// Tells whether the board's writes made by the calling thread while it lives
+// all landed: every board operation that writes goes to the chips through
+// requests that say whether they were carried out, and an SMBus transfer
+// that says whether it completed; Landed() is false once one of them failed
+// (a write refused, a transfer not acknowledged, a read that a write back
+// depended on). A page opens one around each of its write actions, in the
+// hardware turn the action runs in, and reads back what the board holds when
+// the writes did not land.
+class WriteCheck {
+public:
+    WriteCheck();
+    bool Landed() const;
+
+private:
+    std::uint64_t m_failedBefore;
+};
 
 // Opens a monitor pass on a board for the guard's lifetime.
 class MonitorPass {

@@ -19,8 +19,21 @@ bool HardwareIo::Send(std::uint32_t code, const void* input, std::uint32_t input
                       std::uint32_t outputLength, std::uint32_t& returned)
 {
     returned = 0;
-    return m_platform.device->Control(m_hDevice, code, input, inputLength, output, outputLength, returned);
+    if (m_platform.device->Control(m_hDevice, code, input, inputLength, output, outputLength, returned)) return true;
+    hw::CountFailedChipRequest();
+    return false;
 }
+
+namespace {
+
+// A request that could not be made at all counts as one that failed.
+bool NotMade()
+{
+    hw::CountFailedChipRequest();
+    return false;
+}
+
+}  // namespace
 
 std::uint8_t HardwareIo::ReadPortByte(std::uint16_t port)
 {
@@ -36,7 +49,7 @@ void HardwareIo::WritePortByte(std::uint16_t port, std::uint8_t value)
 bool HardwareIo::TryReadPortByte(std::uint16_t port, std::uint8_t& value)
 {
     value = 0;
-    if (m_hDevice == kInvalidHandle) return false;
+    if (m_hDevice == kInvalidHandle) return NotMade();
     std::uint8_t in[kReadPortInput];
     StoreLe16(in, port);
     std::uint8_t out[kReadPortOutput] = {0, 0};
@@ -48,7 +61,7 @@ bool HardwareIo::TryReadPortByte(std::uint16_t port, std::uint8_t& value)
 
 bool HardwareIo::TryWritePortByte(std::uint16_t port, std::uint8_t value)
 {
-    if (m_hDevice == kInvalidHandle) return false;
+    if (m_hDevice == kInvalidHandle) return NotMade();
     std::uint8_t in[kWritePortInput];
     StoreLe32(in, port);
     in[4] = value;
@@ -67,7 +80,7 @@ bool HardwareIo::PciAccessAllowed(std::uint32_t reg, const void* buffer, std::ui
 bool HardwareIo::ReadPciConfig(std::uint32_t pciAddress, std::uint32_t reg, void* buffer, std::uint32_t size,
                                std::uint32_t* error)
 {
-    if (!PciAccessAllowed(reg, buffer, size)) return false;
+    if (!PciAccessAllowed(reg, buffer, size)) return NotMade();
     std::uint8_t in[kReadPciInput];
     StoreLe32(in, pciAddress);
     StoreLe32(in + 4, reg);
@@ -80,7 +93,10 @@ bool HardwareIo::ReadPciConfig(std::uint32_t pciAddress, std::uint32_t reg, void
 void HardwareIo::WritePciConfig(std::uint32_t pciAddress, std::uint32_t reg, const void* data, std::uint32_t size,
                                 std::uint32_t /*reserved*/)
 {
-    if (!PciAccessAllowed(reg, data, size)) return;
+    if (!PciAccessAllowed(reg, data, size)) {
+        NotMade();
+        return;
+    }
     hw::CountChipWrite();
     std::uint8_t in[kWritePciInput] = {};
     StoreLe32(in, pciAddress);
@@ -96,25 +112,25 @@ void HardwareIo::WritePciConfig(std::uint32_t pciAddress, std::uint32_t reg, con
 std::uint32_t HardwareIo::ReadPhysicalMemory(std::uint32_t address, std::uint8_t* buffer, std::uint32_t unitCount,
                                              std::uint32_t unitSize)
 {
-    if (m_hDevice == kInvalidHandle || !buffer) return 0;
+    if (m_hDevice == kInvalidHandle || !buffer) return NotMade();
     const std::uint64_t total = static_cast<std::uint64_t>(unitCount) * unitSize;
-    if (total == 0 || total > 0xFFFFFFFFu) return 0;
+    if (total == 0 || total > 0xFFFFFFFFu) return NotMade();
     std::uint8_t in[kReadMemoryInput];
     StoreLe64(in, address);
     StoreLe32(in + 8, unitSize);
     StoreLe32(in + 12, unitCount);
     std::uint32_t returned = 0;
     if (!Send(IOCTL_READ_MEMORY, in, sizeof in, buffer, static_cast<std::uint32_t>(total), returned)) return 0;
-    return returned == total ? static_cast<std::uint32_t>(total) : 0;
+    return returned == total ? static_cast<std::uint32_t>(total) : NotMade();
 }
 
 bool HardwareIo::WritePhysicalMemory(std::uint32_t address, const std::uint8_t* data, std::uint32_t unitCount,
                                      std::uint32_t unitSize)
 {
-    if (m_hDevice == kInvalidHandle || !data) return false;
+    if (m_hDevice == kInvalidHandle || !data) return NotMade();
     const std::uint64_t total = static_cast<std::uint64_t>(unitCount) * unitSize;
     // The request carries at most four data bytes; a larger write cannot be expressed.
-    if (total == 0 || total > 4) return false;
+    if (total == 0 || total > 4) return NotMade();
     hw::CountChipWrite();
     std::uint8_t in[kWriteMemoryInput] = {};
     StoreLe64(in, address);
@@ -131,7 +147,7 @@ bool HardwareIo::WritePhysicalMemory(std::uint32_t address, const std::uint8_t* 
 
 bool HardwareIo::ReadMsr(std::uint32_t index, std::uint32_t* low, std::uint32_t* high)
 {
-    if (m_hDevice == kInvalidHandle || !low || !high) return false;
+    if (m_hDevice == kInvalidHandle || !low || !high) return NotMade();
     std::uint8_t in[kReadMsrInput];
     StoreLe32(in, index);
     std::uint8_t out[kReadMsrOutput] = {};
@@ -144,7 +160,7 @@ bool HardwareIo::ReadMsr(std::uint32_t index, std::uint32_t* low, std::uint32_t*
 
 bool HardwareIo::WriteMsr(std::uint32_t index, std::uint32_t low, std::uint32_t high)
 {
-    if (m_hDevice == kInvalidHandle) return false;
+    if (m_hDevice == kInvalidHandle) return NotMade();
     hw::CountChipWrite();
     std::uint8_t in[kWriteMsrInput];
     StoreLe32(in, index);

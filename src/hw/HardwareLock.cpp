@@ -13,10 +13,13 @@ std::recursive_mutex& HardwareMutex()
 namespace {
 
 std::atomic<std::uint64_t> g_chipWrites{0};
+thread_local std::uint64_t t_failedChipRequests = 0;
 
 }  // namespace
 
 std::uint64_t ChipWrites() { return g_chipWrites.load(); }
 void CountChipWrite() { ++g_chipWrites; }
+std::uint64_t FailedChipRequests() { return t_failedChipRequests; }
+void CountFailedChipRequest() { ++t_failedChipRequests; }
 
 }  // namespace hw

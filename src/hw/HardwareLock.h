@@ -36,4 +36,11 @@ decltype(auto) AsTransaction(Fn&& fn)
 std::uint64_t ChipWrites();
 void CountChipWrite();
 
+// The chip requests of the calling thread that failed, counted for that thread
+// alone: a driver request the driver refused or could not make, an SMBus
+// transfer that did not complete. A caller that writes compares the count
+// before and after its writes: a change means they did not all land.
+std::uint64_t FailedChipRequests();
+void CountFailedChipRequest();
+
 }  // namespace hw

@@ -10,7 +10,10 @@ namespace sim {
 
 // Requests the machine is told to fail: the next N of a kind, or every request
 // of a kind whose address lies in a range (ports, PCI addresses, physical
-// addresses or MSR indices, by kind).
+// addresses or MSR indices, by kind); or, as one fault, every write that would
+// change a chip's state while reads go on working: PCI, memory and MSR writes,
+// port writes other than those that only select a register or drive an SMBus
+// host, and SMBus write transfers (not acknowledged).
 class Faults {
 public:
     void FailNext(RequestKind kind, std::uint32_t count) { m_next[Index(kind)] += count; }
@@ -18,10 +21,13 @@ public:
     {
         m_ranges.push_back({kind, first, last});
     }
+    void FailChipWrites(bool fail = true) { m_chipWrites = fail; }
+    bool ChipWritesFail() const { return m_chipWrites; }
     void Clear()
     {
         m_next.fill(0);
         m_ranges.clear();
+        m_chipWrites = false;
     }
     // True when this request must fail (consumes one "next" fault).
     bool ShouldFail(RequestKind kind, std::uint64_t address)
@@ -44,6 +50,7 @@ private:
     static std::size_t Index(RequestKind kind) { return static_cast<std::size_t>(kind); }
     std::array<std::uint32_t, kRequestKinds> m_next{};
     std::vector<Range> m_ranges;
+    bool m_chipWrites = false;
 };
 
 }  // namespace sim

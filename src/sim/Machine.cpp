@@ -445,7 +445,8 @@ bool Machine::ReadPort(std::uint16_t port, std::uint8_t& value)
 bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
 {
     std::lock_guard lock(m_mutex);
-    if (m_faults.ShouldFail(RequestKind::PortWrite, port)) {
+    const bool refused = m_faults.ChipWritesFail() && !(m_ports[port] && m_ports[port]->SelectsOnly(port));
+    if (m_faults.ShouldFail(RequestKind::PortWrite, port) || refused) {
         Record(RequestKind::PortWrite, port, 0, 1, value, false);
         return false;
     }
@@ -482,7 +483,8 @@ bool Machine::ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t*
 bool Machine::WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width)
 {
     std::lock_guard lock(m_mutex);
-    bool ok = !m_faults.ShouldFail(RequestKind::PciWrite, pciAddress) && pciAddress <= 0xFFFF;
+    bool ok = !m_faults.ShouldFail(RequestKind::PciWrite, pciAddress) && !m_faults.ChipWritesFail() &&
+              pciAddress <= 0xFFFF;
     if (ok) {
         auto it = m_pci.find(pciAddress);
         if (it != m_pci.end()) ok = it->second->Write(reg, data, width);
@@ -522,7 +524,7 @@ bool Machine::WriteMemory(std::uint64_t address, const std::uint8_t* data, std::
     const std::uint64_t length = static_cast<std::uint64_t>(unitSize) * unitCount;
     std::uint64_t offset = 0;
     MemoryRegion* region = RegionFor(address, length, offset);
-    const bool ok = region && !m_faults.ShouldFail(RequestKind::MemoryWrite, address) &&
+    const bool ok = region && !m_faults.ShouldFail(RequestKind::MemoryWrite, address) && !m_faults.ChipWritesFail() &&
                     region->Write(offset, data, static_cast<std::uint32_t>(length));
     Record(RequestKind::MemoryWrite, address, 0, static_cast<std::uint32_t>(length),
            Pack(data, static_cast<std::uint32_t>(length)), ok);
@@ -544,7 +546,8 @@ bool Machine::WriteMsr(std::uint32_t index, std::uint64_t value)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_msrs.find(index);
-    const bool ok = it != m_msrs.end() && it->second.writable && !m_faults.ShouldFail(RequestKind::MsrWrite, index);
+    const bool ok = it != m_msrs.end() && it->second.writable && !m_faults.ShouldFail(RequestKind::MsrWrite, index) &&
+                    !m_faults.ChipWritesFail();
     if (ok) {
         if (it->second.value != value) m_keptMsrs.Changed();
         it->second.set = true;

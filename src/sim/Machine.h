@@ -33,6 +33,10 @@ public:
         WritePort(port, value);
         return true;
     }
+    // A port whose writes change no chip state by themselves: an index or
+    // address port that selects a register, an SMBus host's registers (the
+    // transfer is the bus's). Such writes go on while chip writes fail.
+    virtual bool SelectsOnly(std::uint16_t /*port*/) const { return false; }
 };
 
 // One PCI function's configuration space (256 bytes). Registers are plain
@@ -250,7 +254,7 @@ private:
     Trace m_trace;
     Faults m_faults;
     Violations m_violations;
-    SmbusBus m_smbus{m_violations};
+    SmbusBus m_smbus{m_violations, &m_faults};
 };
 
 }  // namespace sim

@@ -126,10 +126,15 @@ void SmbusBus::CheckWrite(std::uint8_t address, std::uint8_t command)
     }
 }
 
+SmbusDevice* SmbusBus::WriteTarget(std::uint8_t address) const
+{
+    return m_faults && m_faults->ChipWritesFail() ? nullptr : Find(address);
+}
+
 bool SmbusBus::WriteByteData(std::uint8_t address, std::uint8_t command, std::uint8_t value)
 {
     CheckWrite(address, command);
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = WriteTarget(address);
     return device && device->WriteByteData(command, value);
 }
 
@@ -142,7 +147,7 @@ bool SmbusBus::ReadByteData(std::uint8_t address, std::uint8_t command, std::uin
 bool SmbusBus::WriteWordData(std::uint8_t address, std::uint8_t command, std::uint16_t value)
 {
     CheckWrite(address, command);
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = WriteTarget(address);
     return device && device->WriteWordData(command, value);
 }
 
@@ -155,7 +160,7 @@ bool SmbusBus::ReadWordData(std::uint8_t address, std::uint8_t command, std::uin
 bool SmbusBus::WriteBlock(std::uint8_t address, std::uint8_t command, const std::vector<std::uint8_t>& data)
 {
     CheckWrite(address, command);
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = WriteTarget(address);
     return device && device->WriteBlock(command, data);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/Faults.h"
 #include "sim/KeptRegisters.h"
 #include "sim/Violations.h"
 
@@ -72,7 +73,11 @@ private:
 // numbered slave address << 24 | the device's register.
 class SmbusBus final : public KeptRegisters {
 public:
-    explicit SmbusBus(Violations& violations) : m_violations(violations) {}
+    // Write transfers go unacknowledged while faults fail chip writes.
+    explicit SmbusBus(Violations& violations, const Faults* faults = nullptr)
+        : m_violations(violations), m_faults(faults)
+    {
+    }
 
     void Attach(std::uint8_t address, std::shared_ptr<SmbusDevice> device);
     void Detach(std::uint8_t address);
@@ -95,9 +100,12 @@ public:
 
 private:
     void CheckWrite(std::uint8_t address, std::uint8_t command);
+    // The device that takes a write transfer: none while writes fail.
+    SmbusDevice* WriteTarget(std::uint8_t address) const;
     KeptRegisters* KeptDevice(std::uint32_t address) const;
 
     Violations& m_violations;
+    const Faults* m_faults;
     std::map<std::uint8_t, std::shared_ptr<SmbusDevice>> m_devices;
     std::map<std::uint8_t, KeptRegisters*> m_kept;  // the devices of m_devices that keep registers
 };

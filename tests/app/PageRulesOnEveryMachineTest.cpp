@@ -6,13 +6,16 @@
 // - the power-saving mode buttons of the monitor page and of the power-saving
 //   page take the first click: the mode chosen is the board's mode;
 // - the one-button switch page's switch, both ways: nothing that landed is
-//   called unwritten, and the restart question follows (X58 boards open).
+//   called unwritten, and the restart question follows (X58 boards open);
+// - every write of the power pages on chips that refuse writes: told once,
+//   the board's state shown and its power-saving mode the one saved.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +34,7 @@
 #include "pages/power/MainBoardLEDDlg.h"
 #include "pages/timing_profile/OCWispDisable.h"
 #include "platform/ui/Ui.h"
+#include "sim/Machine.h"
 #include "support/MachineVariants.h"
 #include "support/PagePicture.h"
 #include "support/TempFolder.h"
@@ -271,5 +275,245 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, OneButtonSwitch, ::testing::ValuesIn(kMachineVariants));
+
+
+// --- writes that do not land ---
+
+class FailingWrites : public ::testing::TestWithParam<const char*> {};
+
+// Boards whose power-saving modes are the board's record alone: no phase
+// switch of theirs is written for a mode.
+constexpr const char* kModesWriteNothing[] = {"QB5107", "QB5108", "QB5121"};
+
+// Switches the LED page shows on a board that has no LEDs of theirs: the
+// board writes nothing for them and reports them on.
+struct SwitchesWithoutLeds {
+    const char* boardClass;
+    std::vector<int> switches;
+};
+const SwitchesWithoutLeds kSwitchesWithoutLeds[] = {
+    {"QB5121", {led_layout::IDC_VTT, led_layout::IDC_PCH, led_layout::IDC_SLOT, led_layout::IDC_HD}},
+};
+
+std::vector<int> SwitchesWithoutLedsOf(const std::string& variant)
+{
+    for (const SwitchesWithoutLeds& entry : kSwitchesWithoutLeds)
+        if (variant.substr(0, variant.find('@')) == entry.boardClass) return entry.switches;
+    return {};
+}
+
+template <std::size_t N>
+bool OneOfVariants(const std::string& variant, const char* const (&list)[N])
+{
+    const std::string boardClass = variant.substr(0, variant.find('@'));
+    return std::find(std::begin(list), std::end(list), boardClass) != std::end(list);
+}
+
+// The one message of a write action whose writes did not land.
+std::vector<std::string> NotWritten(const std::string& name) { return {kNotWritten + name + "."}; }
+
+// The phase rows of the power-saving page as the board holds them.
+std::array<int, 4> BoardPhases(CLWDlg& page)
+{
+    Mainboard& board = *g_pBoard;
+    frame::HardwareTurn turn(10);
+    const int modes[4] = {board.GetCpuPhaseMode(), board.GetDdrPhaseMode(), board.GetPchPhaseMode(), board.GetVttPhaseMode()};
+    std::array<int, 4> held{};
+    for (std::size_t row = 0; row < 4; ++row)
+        held[row] = std::clamp(modes[row], 0, page.Slider(CLWDlg::kSliders[row])->GetRangeMax());
+    return held;
+}
+
+std::array<int, 4> ShownPhases(CLWDlg& page)
+{
+    std::array<int, 4> shown{};
+    for (std::size_t row = 0; row < 4; ++row) shown[row] = page.Slider(CLWDlg::kSliders[row])->GetPos();
+    return shown;
+}
+
+// Every write action of the power pages the program offers on the board, on
+// chips that take writes and then on chips that refuse every write (reads go
+// on): each LED switch, each power-saving mode and Apply of the power-saving
+// page, and a mode button of the monitor page. A write that did not land is
+// told in exactly one message naming it; the page then shows what the board
+// holds, the power-saving mode stays the one before, and that mode is what
+// "LWMode.conf" keeps at the exit.
+TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
+{
+    TempFolder home(true);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost scope(host);
+    auto selection = Select(GetParam());
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection->SimulatedMachine(), nullptr);
+    sim::Faults& faults = selection->SimulatedMachine()->GetFaults();
+    std::size_t seen = 0;
+    const auto told = [&] {
+        std::vector<std::string> fresh;
+        const auto shown = host.Messages();
+        for (std::size_t n = seen; n < shown.size(); ++n) fresh.push_back(shown[n].text);
+        seen = shown.size();
+        return fresh;
+    };
+    int offered = 0;
+    int kept = -1;
+    RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+        told();
+        // The LED page: every switch it shows.
+        if (CMainBoardLEDDlg* led = ShowLedPage(window)) {
+            using namespace led_layout;
+            const std::pair<int, int> switches[] = {{IDC_ALL, IDC_ALL_LABEL}, {IDC_CPU, IDC_CPU_LABEL},
+                                                    {IDC_VTT, IDC_VTT_LABEL}, {IDC_DDR, IDC_DDR_LABEL},
+                                                    {IDC_PCH, IDC_PCH_LABEL}, {IDC_SLOT, IDC_SLOT_LABEL},
+                                                    {IDC_HD, IDC_HD_LABEL},   {IDC_QUICKPAD, IDC_QUICKPAD_LABEL}};
+            const std::vector<int> noLeds = SwitchesWithoutLedsOf(GetParam());
+            const auto isNoLed = [&noLeds](int id) { return std::find(noLeds.begin(), noLeds.end(), id) != noLeds.end(); };
+            // What the page shows otherwise than the chips, for switches with LEDs.
+            const auto differences = [&](const std::string& when) {
+                std::vector<std::string> found;
+                for (const std::string& finding : DiffersFromTheChips(*led, when, false)) {
+                    bool ledless = false;
+                    for (int id : noLeds) ledless = ledless || finding.find("switch " + std::to_string(id) + " ") != std::string::npos;
+                    if (!ledless) found.push_back(finding);
+                }
+                return found;
+            };
+            for (const auto& [id, label] : switches) {
+                CxSkinButton* button = led->Button(id);
+                if (!button->isVisibleTo(led) || !button->isEnabled() || isNoLed(id)) continue;
+                ++offered;
+                // Named as the page captions it.
+                const std::string name = led->Label(label)->text().toStdString();
+                for (const bool failing : {false, true}) {
+                    SCOPED_TRACE(name + (failing ? ", writes fail" : ", writes land"));
+                    faults.FailChipWrites(failing);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    EXPECT_TRUE(QTest::qWaitFor([led] { return !led->AnyWorkerRunning(); }, 10000));
+                    QCoreApplication::processEvents();
+                    faults.Clear();
+                    EXPECT_EQ(told(), failing ? NotWritten(name) : std::vector<std::string>{});
+                    // The switches as the chips hold them at once; the lamps by the page's next poll.
+                    std::vector<std::string> switchesOff;
+                    for (const std::string& found : differences(name))
+                        if (found.find(": switch ") != std::string::npos) switchesOff.push_back(found);
+                    EXPECT_EQ(switchesOff, std::vector<std::string>{});
+                    std::vector<std::string> lampsOff;
+                    (void)QTest::qWaitFor([&] { return (lampsOff = differences(name)).empty(); }, 3000);
+                    EXPECT_EQ(lampsOff, std::vector<std::string>{});
+                }
+            }
+        }
+
+        // The power-saving page: each mode other than the board's, then Apply
+        // with every row it shows moved.
+        if (window.MenuButton(IDC_MENU_LW_MAINBOARD)->isEnabled()) {
+            window.SendCommand(IDC_MENU_LW_MAINBOARD);
+            auto* page = window.ActivePage() ? qobject_cast<CLWDlg*>(window.ActivePage()->GetPage()) : nullptr;
+            if (page) {
+                EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->ModesJudged(); }, 15000));
+                QCoreApplication::processEvents();
+                Mainboard& board = *g_pBoard;
+                const bool modes = page->Modes().Button(2)->isVisibleTo(page) && page->Modes().Button(2)->isEnabled();
+                std::array<int, 5> landedFans = {2, 2, 2, 2, 2};  // the rows start at full duty
+                for (const bool failing : {false, true}) {
+                    for (int mode : {2, 1, 0}) {
+                        const int before = board.GetPowerSavingMode();
+                        if (!modes || before == mode) continue;
+                        ++offered;
+                        const std::string name = lw_page::kModeNames[static_cast<std::size_t>(mode)];
+                        SCOPED_TRACE(name + (failing ? ", writes fail" : ", writes land"));
+                        // The boards whose modes have no phase hardware to write: nothing to fail.
+                        const bool writes = !OneOfVariants(GetParam(), kModesWriteNothing);
+                        const bool lands = !failing || !writes;
+                        faults.FailChipWrites(failing);
+                        QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton);
+                        faults.Clear();
+                        EXPECT_EQ(told(), lands ? std::vector<std::string>{} : NotWritten(name));
+                        EXPECT_EQ(board.GetPowerSavingMode(), lands ? mode : before);
+                        EXPECT_EQ(page->Modes().CheckedMode(), lands ? mode : before);
+                        if (!lands) {
+                            EXPECT_EQ(ShownPhases(*page), BoardPhases(*page));
+                        }
+                    }
+                    std::vector<CBitmapSlider*> rows;
+                    for (int id : CLWDlg::kSliders)
+                        if (page->Slider(id)->isVisibleTo(page)) rows.push_back(page->Slider(id));
+                    if (rows.empty()) continue;
+                    ++offered;
+                    SCOPED_TRACE(failing ? "Apply, writes fail" : "Apply, writes land");
+                    for (CBitmapSlider* row : rows)
+                        row->SetPos(row->GetPos() == row->GetRangeMax() ? row->GetRangeMin() : row->GetRangeMax());
+                    std::array<int, 5> asked{};
+                    for (std::size_t fan = 0; fan < 5; ++fan) asked[fan] = page->Slider(CLWDlg::kSliders[4 + fan])->GetPos();
+                    faults.FailChipWrites(failing);
+                    QTest::mouseClick(page->Control(CLWDlg::IDC_APPLY), Qt::LeftButton);
+                    faults.Clear();
+                    const std::vector<std::string> messages = told();
+                    if (!failing) {
+                        EXPECT_EQ(messages, std::vector<std::string>{});
+                        landedFans = asked;
+                        continue;
+                    }
+                    ASSERT_EQ(messages.size(), 1u);
+                    EXPECT_EQ(messages[0].rfind(kNotWritten, 0), 0u) << messages[0];
+                    // The phase rows show the board's phases; a fan row named
+                    // shows the level that last landed on it (the Apply whose
+                    // writes landed), one not named the level asked.
+                    EXPECT_EQ(ShownPhases(*page), BoardPhases(*page));
+                    for (std::size_t fan = 0; fan < 5; ++fan) {
+                        if (!page->Slider(CLWDlg::kSliders[4 + fan])->isVisibleTo(page)) continue;
+                        const std::string caption = page->Label(1501 + static_cast<int>(fan))->text().trimmed().toStdString();
+                        const bool named = messages[0].find(caption) != std::string::npos;
+                        EXPECT_EQ(page->Slider(CLWDlg::kSliders[4 + fan])->GetPos(), named ? landedFans[fan] : asked[fan])
+                            << caption;
+                    }
+                }
+            }
+        }
+
+        // The monitor page's mode buttons, relayed to the power-saving page.
+        if (window.MenuButton(IDC_MENU_LW_BASIC)->isEnabled()) {
+            if (TStackedPageHelper* lw = window.FindPage(IDD_LW_PAGE)) {
+                auto* power = qobject_cast<CLWDlg*>(lw->GetPage());
+                if (power) {
+                    EXPECT_TRUE(QTest::qWaitFor([power] { return power->ControlsReady() && power->ModesJudged(); }, 15000));
+                }
+            }
+            window.SendCommand(IDC_MENU_LW_BASIC);
+            auto* monitor = window.ActivePage() ? qobject_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
+            if (monitor) {
+                CxSkinButton* max = monitor->Item<CxSkinButton>(lw_page::IDC_MODE_MAX);
+                (void)QTest::qWaitFor([&] { return monitor->Passes() > 0 && max->isEnabled(); }, 15000);
+                QCoreApplication::processEvents();
+                const int before = g_pBoard->GetPowerSavingMode();
+                const int mode = before == 2 ? 1 : 2;
+                CxSkinButton* button = monitor->Item<CxSkinButton>(lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
+                if (button && button->isVisibleTo(monitor) && button->isEnabled()) {
+                    ++offered;
+                    SCOPED_TRACE("monitor page, writes fail");
+                    const bool lands = OneOfVariants(GetParam(), kModesWriteNothing);
+                    const int shown = lands ? mode : before;
+                    faults.FailChipWrites();
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    faults.Clear();
+                    EXPECT_EQ(told(), lands ? std::vector<std::string>{}
+                                            : NotWritten(lw_page::kModeNames[static_cast<std::size_t>(mode)]));
+                    EXPECT_EQ(g_pBoard->GetPowerSavingMode(), shown);
+                    // At the page's next mark of the board's mode (every second).
+                    monitor->UpdateModeButtons();
+                    for (int other = 0; other < 3; ++other)
+                        EXPECT_EQ(monitor->Item<CxSkinButton>(lw_page::kModeButtons[static_cast<std::size_t>(other)])->isChecked(),
+                                  other == shown)
+                            << other;
+                }
+            }
+        }
+        kept = g_pBoard->GetPowerSavingMode();
+    });
+    if (offered == 0) GTEST_SKIP() << "no power page writes on this board";
+    EXPECT_EQ(home.Read("LWMode.conf"), std::to_string(kept) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, FailingWrites, ::testing::ValuesIn(kMachineVariants));
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/RecordingChannel.h"
 #include "platform/driver/ControlCodes.h"
 #include "sim/SimDriver.h"
@@ -226,6 +228,71 @@ TEST_F(HardwareIoTest, FailedRequestsReadAsZeroAndLeaveOutputsAlone)
     EXPECT_EQ(io->ReadPhysicalMemory(0xF0000, buffer, 8, 1), 0u) << "a short read counts as nothing read";
     EXPECT_EQ(io->ReadPhysicalMemory(0xF0000, nullptr, 8, 1), 0u);
     EXPECT_FALSE(io->WritePhysicalMemory(0xF0000, nullptr, 1, 1));
+}
+
+// Every request that fails counts once for the thread that made it, and a
+// request that is carried out counts nothing; another thread's count stays.
+TEST_F(HardwareIoTest, EveryFailedRequestCountsForTheCallingThreadAlone)
+{
+    const auto pci = HardwareIo::PciAddress(0, 0x1F, 3);
+    struct Case {
+        const char* name;
+        sim::RequestKind kind;
+        std::uint64_t address;
+        std::function<void(HardwareIo&)> call;
+    };
+    const std::vector<Case> cases = {
+        {"port read", sim::RequestKind::PortRead, 0x4F, [](HardwareIo& io) { io.ReadPortByte(0x4F); }},
+        {"port write", sim::RequestKind::PortWrite, 0x4F, [](HardwareIo& io) { io.WritePortByte(0x4F, 1); }},
+        {"PCI read", sim::RequestKind::PciRead, pci,
+         [pci](HardwareIo& io) {
+             std::uint32_t value = 0;
+             io.ReadPciConfig(pci, 0x40, &value, 4);
+         }},
+        {"PCI write", sim::RequestKind::PciWrite, pci,
+         [pci](HardwareIo& io) {
+             const std::uint32_t value = 1;
+             io.WritePciConfig(pci, 0x40, &value, 4);
+         }},
+        {"memory read", sim::RequestKind::MemoryRead, 0xF0000,
+         [](HardwareIo& io) {
+             std::uint8_t byte = 0;
+             io.ReadPhysicalMemory(0xF0000, &byte, 1, 1);
+         }},
+        {"memory write", sim::RequestKind::MemoryWrite, 0xF0000,
+         [](HardwareIo& io) {
+             const std::uint8_t byte = 1;
+             io.WritePhysicalMemory(0xF0000, &byte, 1, 1);
+         }},
+        {"MSR read", sim::RequestKind::MsrRead, 0x198,
+         [](HardwareIo& io) {
+             std::uint32_t low = 0, high = 0;
+             io.ReadMsr(0x198, &low, &high);
+         }},
+        {"MSR write", sim::RequestKind::MsrWrite, 0x198, [](HardwareIo& io) { io.WriteMsr(0x198, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = hw::FailedChipRequests();
+        c.call(*io);
+        EXPECT_EQ(hw::FailedChipRequests(), before) << "carried out";
+        machine().GetFaults().FailRange(c.kind, c.address, c.address);
+        c.call(*io);
+        EXPECT_EQ(hw::FailedChipRequests(), before + 1) << "refused";
+        std::uint64_t other = 0;
+        std::thread([&] {
+            other = hw::FailedChipRequests();
+            c.call(*io);
+            other = hw::FailedChipRequests() - other;
+        }).join();
+        EXPECT_EQ(other, 1u) << "the other thread's own failure";
+        EXPECT_EQ(hw::FailedChipRequests(), before + 1) << "not this thread's";
+        machine().GetFaults().Clear();
+    }
+    // A request refused before it is sent counts too.
+    const std::uint64_t before = hw::FailedChipRequests();
+    EXPECT_FALSE(io->WritePhysicalMemory(0xF0000, nullptr, 1, 1));
+    EXPECT_EQ(hw::FailedChipRequests(), before + 1);
 }
 
 TEST(HardwareIoWithoutDriver, EveryRequestIsRefusedWhenTheDeviceNeverOpened)

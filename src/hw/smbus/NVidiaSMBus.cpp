@@ -77,6 +77,7 @@ bool NVidiaSMBus::TryReadByte(std::uint8_t address, std::uint8_t command, std::u
     ClearStatus();
     const bool done = ReadOn(m_controller1, address, command, value) || ReadOn(m_controller2, address, command, value);
     ClearStatus();
+    if (!done) hw::CountFailedChipRequest();
     return done;
 }
 
@@ -92,7 +93,9 @@ bool NVidiaSMBus::WriteByte(std::uint8_t address, std::uint8_t command, std::uin
     if (!m_pHardwareIo) return false;
     hw::HardwareTransaction transaction;
     hw::CountChipWrite();
-    return WriteOn(m_controller1, address, command, value) || WriteOn(m_controller2, address, command, value);
+    const bool done = WriteOn(m_controller1, address, command, value) || WriteOn(m_controller2, address, command, value);
+    if (!done) hw::CountFailedChipRequest();
+    return done;
 }
 
 std::uint8_t NVidiaSMBus::ReadClockByte(std::uint8_t, std::uint8_t) { return 0; }

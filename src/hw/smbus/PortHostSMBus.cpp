@@ -56,6 +56,7 @@ bool PortHostSMBus::Read(std::uint8_t address, std::uint8_t command, std::uint8_
     const bool done = WaitDone();
     value = done ? In(dataRegister) : 0;
     ClearStatus();
+    if (!done) hw::CountFailedChipRequest();
     return done;
 }
 
@@ -71,6 +72,7 @@ bool PortHostSMBus::Write(std::uint8_t address, std::uint8_t command, std::uint8
     Out(kControl, control);
     const bool done = WaitDone();
     ClearStatus();
+    if (!done) hw::CountFailedChipRequest();
     return done;
 }
 

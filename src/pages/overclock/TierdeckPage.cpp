@@ -875,6 +875,7 @@ void CTierdeckPage::OnPreset(int id)
     m_bShowLiveValues = true;
     for (const Preset& other : Presets())
         if (other.id != id) Button(other.id)->setChecked(false);
+    const int previous = Board().GetOCMode();
     Board().SetOCMode(preset->mode);
     // A preset whose worker still runs is not started twice.
     if (Worker(preset->slot).Running()) return;
@@ -886,7 +887,13 @@ void CTierdeckPage::OnPreset(int id)
             if (other.id != id) Button(other.id)->setEnabled(enable);
     };
     enableOthers(false);
-    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers](const Outcome& outcome) {
+    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers, previous](const Outcome& outcome) {
+        // A preset whose writes did not all land is not the board's mode:
+        // the one before it stays chosen, and is what the next start reads.
+        if (!outcome.failed.empty()) {
+            Board().SetOCMode(previous);
+            for (const Preset& other : Presets()) Button(other.id)->setChecked(other.mode == previous);
+        }
         ShowOutcome(outcome, job);
         enableOthers(true);
         LockPresets(outcome);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "frame/FailedWrites.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
@@ -564,15 +565,54 @@ void CLWDlg::OnMode(int mode)
     }
     CxSkinButton* own = m_modes.Button(mode);
     if (own->isEnabledTo(this)) {
-        m_modes.ShowMode(mode);
-        for (std::size_t row = 0; row < 4; ++row)
-            m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
-        // The monitor's and this page's workers read what these set.
-        frame::HardwareTurn turn(kSetUpWaitMs);
-        g_pBoard->SetPowerSavingMode(mode);
-        g_pBoard->ApplyPowerSavingMode();
+        Mainboard& board = *g_pBoard;
+        std::optional<HeldPhases> held;
+        {
+            // The monitor's and this page's workers read what these set.
+            frame::HardwareTurn turn(kSetUpWaitMs);
+            const int previous = board.GetPowerSavingMode();
+            const WriteCheck check;
+            board.SetPowerSavingMode(mode);
+            board.ApplyPowerSavingMode();
+            // A mode whose writes did not land is not the board's mode: the
+            // one before it stays, and the rows show the phases the board holds.
+            if (!check.Landed()) {
+                board.SetPowerSavingMode(previous);
+                held = ReadHeldPhases();
+            }
+        }
+        UpdateModeButtons();
+        g_bLWFollowBoard = true;
+        if (!held) {
+            for (std::size_t row = 0; row < 4; ++row)
+                m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
+            return;
+        }
+        ShowHeldPhases(*held);
+        frame::FailedWrites failed;
+        failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
+        failed.Report();
+        return;
     }
     g_bLWFollowBoard = true;
+}
+
+CLWDlg::HeldPhases CLWDlg::ReadHeldPhases()
+{
+    Mainboard& board = *g_pBoard;
+    HeldPhases held;
+    held.positions = {std::clamp(board.GetCpuPhaseMode(), 0, m_rowMax[0]), std::clamp(board.GetDdrPhaseMode(), 0, m_rowMax[1]),
+                      std::clamp(board.GetPchPhaseMode(), 0, m_rowMax[2]), std::clamp(board.GetVttPhaseMode(), 0, m_rowMax[3])};
+    for (std::size_t row = 0; row < 4; ++row) held.texts[row] = PhaseText(board, static_cast<int>(row), held.positions[row]);
+    return held;
+}
+
+void CLWDlg::ShowHeldPhases(const HeldPhases& held)
+{
+    for (std::size_t row = 0; row < 4; ++row) {
+        m_sliders[row]->SetPos(held.positions[row]);
+        m_labels.SetText(kPhaseTexts[row], held.texts[row]);
+    }
 }
 
 void CLWDlg::OnApply()
@@ -581,20 +621,47 @@ void CLWDlg::OnApply()
     // no settings of this board.
     if (!m_bControlsReady) return;
     Mainboard& board = *g_pBoard;
-    frame::HardwareTurn turn(kSetUpWaitMs);
     using Setter = void (Mainboard::*)(int);
     static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
                                            &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
                                            &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
                                            &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
                                            &Mainboard::SetSystemFan4Level};
-    for (std::size_t n = 0; n < kSliders.size(); ++n) {
-        if (!Visible(kSliders[n])) continue;
-        const Setter set = kSetters[n];
-        // Never a phase count or fan level the board does not have.
-        (board.*set)(std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]));
+    // A row whose write did not land is named, and the rows show what the
+    // board holds: the phase rows its phase modes, a fan row the last level
+    // that landed on it.
+    frame::FailedWrites failed;
+    std::optional<HeldPhases> held;
+    {
+        frame::HardwareTurn turn(kSetUpWaitMs);
+        for (std::size_t n = 0; n < kSliders.size(); ++n) {
+            if (!Visible(kSliders[n])) continue;
+            const Setter set = kSetters[n];
+            // Never a phase count or fan level the board does not have.
+            const int position = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
+            const WriteCheck check;
+            (board.*set)(position);
+            if (!check.Landed()) failed.Add(RowName(n));
+            else if (n >= 4) m_fanLanded[n - 4] = position;
+        }
+        if (!failed.Empty()) held = ReadHeldPhases();
+    }
+    if (held) {
+        ShowHeldPhases(*held);
+        for (std::size_t fan = 0; fan < 5; ++fan) {
+            m_sliders[4 + fan]->SetPos(m_fanLanded[fan]);
+            m_labels.SetText(kFanLevels[fan], board.GetFanLevelText(m_fanLanded[fan]));
+        }
     }
     g_bLWFollowBoard = true;
+    failed.Report();
+}
+
+std::string CLWDlg::RowName(std::size_t row) const
+{
+    const int caption = row < 4 ? kPhaseCaptions[row] : kSavingFanCaptions[row - 4];
+    const std::string text = Label(caption)->text().trimmed().toStdString();
+    return row < 4 ? text + " Phase" : text;
 }
 
 void CLWDlg::SaveLWFile()

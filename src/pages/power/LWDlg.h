@@ -91,6 +91,15 @@ private:
     void OnMode(int mode);
     void ShowFanSpeeds(const std::array<std::string, 5>& texts);
     bool Visible(int id) const;
+    // The phase modes the board holds (positions and texts), read in a hardware turn.
+    struct HeldPhases {
+        std::array<int, 4> positions{};
+        std::array<std::string, 4> texts;
+    };
+    HeldPhases ReadHeldPhases();
+    void ShowHeldPhases(const HeldPhases& held);
+    // A row by the name a message gives it ("CPU Phase", "System Fan1").
+    std::string RowName(std::size_t row) const;
     void ShowFanRow(int row, bool show);
     void ShowPhaseRow(int row, bool show);
     void ShowFigures(bool show);
@@ -107,6 +116,9 @@ private:
     // The highest position of each row (phases, then fans) for this board, as
     // the init worker read it.
     std::array<int, 9> m_rowMax{};
+    // The level each fan row last set on the board (the rows start at full
+    // duty): what a fan row shows after a write that did not land.
+    std::array<int, 5> m_fanLanded{2, 2, 2, 2, 2};
     std::optional<int> m_pendingMode;
     frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
     frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};

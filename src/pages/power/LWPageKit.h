@@ -74,6 +74,8 @@ inline constexpr int IDC_MODE_DEFAULT = 1253;
 inline constexpr int IDC_MODE_OPTIMIZE = 1254;
 inline constexpr int IDC_MODE_MAX = 1255;
 inline constexpr std::array<int, 3> kModeButtons = {IDC_MODE_DEFAULT, IDC_MODE_OPTIMIZE, IDC_MODE_MAX};
+// The modes by the names their buttons show, for messages.
+inline constexpr std::array<const char*, 3> kModeNames = {"Default", "Optimize", "Max Power Saving"};
 
 class ModeButtons {
 public:

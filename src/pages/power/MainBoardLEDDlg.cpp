@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "frame/FailedWrites.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/Mainboard.h"
@@ -464,7 +465,10 @@ void CMainBoardLEDDlg::OnQuickpadSwitch()
     {
         // The page's workers read the switches too.
         frame::HardwareTurn turn(kSetUpWaitMs);
-        board->SetQuickpadSwitch(board->GetQuickpadSwitch() == 0);
+        const bool on = board->GetQuickpadSwitch() == 0;
+        const WriteCheck check;
+        board->SetQuickpadSwitch(on);
+        if (!check.Landed()) view.failed.push_back(IDC_QUICKPAD);
         ShowQuickpadState(view);
     }
     ApplyView(view);
@@ -616,8 +620,15 @@ void CMainBoardLEDDlg::StartSwitchWorker(Worker worker, void (Mainboard::*set)(b
 {
     // The group's output is the inverse of its switch: 1 (off) while unchecked.
     StartWorker(worker, 10, [this, set, id, show](LedView& view) {
+        const WriteCheck check;
         (g_pBoard->*set)(!Check(id));
-        (this->*show)(view);
+        if (check.Landed()) {
+            (this->*show)(view);
+            return;
+        }
+        // Every switch as the chips hold them, this one's too.
+        view.failed.push_back(id);
+        ShowSteps(view);
     });
 }
 
@@ -628,17 +639,34 @@ void CMainBoardLEDDlg::ApplyView(const LedView& view)
     for (const auto& [id, digit] : view.digits) Picture(id)->SetBitmap(g_hDigitBitmaps[static_cast<std::size_t>(digit)]);
     for (const auto& [id, checked] : view.checks) SetCheck(id, checked);
     for (int id : view.enable) GetDlgItem(id)->setEnabled(true);
+    // The switches show what the chips hold; a switch whose write did not
+    // land is named.
+    frame::FailedWrites failed;
+    for (int sw : view.failed) {
+        const auto row = std::find_if(std::begin(kSwitches), std::end(kSwitches), [sw](const Control& c) { return c.id == sw; });
+        if (row != std::end(kSwitches))
+            failed.Add(Label(kRowLabels[row - std::begin(kSwitches)].id)->text().toStdString());
+    }
+    failed.Report();
 }
 
 void CMainBoardLEDDlg::AllLedSteps(LedView& view)
 {
     Mainboard* board = g_pBoard;
+    const WriteCheck check;
     board->SetCpuPhaseLed(!Check(IDC_ALL));
     board->SetDdrPhaseLed(!Check(IDC_ALL));
     board->SetSlotLed(!Check(IDC_ALL));
     board->SetVttPhaseLed(!Check(IDC_ALL));
     board->SetPchPhaseLed(!Check(IDC_ALL));
     board->SetHdLed(!Check(IDC_ALL));
+    if (!check.Landed()) {
+        // Every switch and ALL as the chips hold them.
+        view.failed.push_back(IDC_ALL);
+        ShowSteps(view);
+        view.enable.push_back(IDC_ALL);
+        return;
+    }
     const bool all = Check(IDC_ALL);
     for (int id : {IDC_CPU, IDC_DDR, IDC_VTT, IDC_PCH, IDC_SLOT, IDC_HD}) view.checks.emplace_back(id, all);
     view.enable.push_back(IDC_ALL);
@@ -647,7 +675,10 @@ void CMainBoardLEDDlg::AllLedSteps(LedView& view)
 void CMainBoardLEDDlg::HdLedSteps(LedView& view)
 {
     // The opposite of the board's HD state, whatever the switch shows.
-    g_pBoard->SetHdLed(g_pBoard->GetHdLed() == 0);
+    const bool off = g_pBoard->GetHdLed() == 0;
+    const WriteCheck check;
+    g_pBoard->SetHdLed(off);
+    if (!check.Landed()) view.failed.push_back(IDC_HD);
     ShowHdState(view);
 }
 

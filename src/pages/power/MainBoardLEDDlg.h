@@ -38,6 +38,7 @@ struct LedView {
     std::vector<std::pair<int, int>> digits;  // control, g_hDigitBitmaps entry
     std::vector<std::pair<int, bool>> checks; // switch, checked
     std::vector<int> enable;                  // controls enabled
+    std::vector<int> failed;                  // switches whose writes did not land
 };
 
 // The LED page (template 133): a drawing of the board with its LED groups,

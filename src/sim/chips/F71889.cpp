@@ -166,6 +166,8 @@ std::uint8_t F71889::ReadPort(std::uint16_t port)
     return m_configMode ? ReadConfig(m_index) : 0xFF;
 }
 
+bool F71889::SelectsOnly(std::uint16_t port) const { return port == kIndexPort; }
+
 void F71889::WritePort(std::uint16_t port, std::uint8_t value)
 {
     if (port == kIndexPort) {

@@ -47,6 +47,8 @@ public:
 
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
+    // The index port: the configuration keys and the register select.
+    bool SelectsOnly(std::uint16_t port) const override;
 
     bool InConfigMode() const { return m_configMode; }
     std::uint8_t SelectedDevice() const { return m_global[0x07]; }
@@ -81,6 +83,8 @@ public:
         explicit MonitorPorts(F71889& chip) : m_chip(chip) {}
         std::uint8_t ReadPort(std::uint16_t port) override;
         void WritePort(std::uint16_t port, std::uint8_t value) override;
+        // The address port (base + 5).
+        bool SelectsOnly(std::uint16_t port) const override { return port == m_chip.m_monitorBase + 5; }
 
     private:
         F71889& m_chip;

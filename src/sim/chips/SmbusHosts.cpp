@@ -220,7 +220,7 @@ void NvidiaSmbusHost::Controller::Complete()
 
 NvidiaSmbusHost::NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uint16_t base2)
 {
-    auto secondBus = std::make_shared<SmbusBus>(machine.GetViolations());
+    auto secondBus = std::make_shared<SmbusBus>(machine.GetViolations(), &machine.GetFaults());
     SmbusBus& second = *secondBus;
     m_first = std::make_shared<Controller>(base1, machine.Smbus(), machine.GetViolations(), HostName("NVIDIA", base1));
     m_second = std::make_shared<Controller>(base2, second, machine.GetViolations(), HostName("NVIDIA", base2),

@@ -46,6 +46,8 @@ struct HostTiming {
 // bus transaction a protocol stands for.
 class SmbusHostModel : public PortDevice {
 public:
+    // The host's registers: a transfer's writes are the bus's to refuse.
+    bool SelectsOnly(std::uint16_t) const override { return true; }
     HostTiming& Timing() { return m_timing; }
     std::uint32_t TransfersStarted() const { return m_started; }
     std::uint16_t Base() const { return m_base; }

@@ -33,6 +33,7 @@ public:
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
     bool TryWritePort(std::uint16_t port, std::uint8_t value) override;
+    bool SelectsOnly(std::uint16_t port) const override { return port == 0x70 || port == 0x72; }
 
     CmosImage Bytes() const { return m_ram; }
     std::uint8_t Byte(std::uint8_t index) const { return m_ram[index]; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hw/HardwareLock.h"
 #include "hw/SimFixture.h"
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/smbus/PortHostSMBus.h"
@@ -46,6 +47,31 @@ TEST(IntelSMBusTest, ByteReadWritesAddressCommandStartAndReadsData0)
     EXPECT_EQ(bus.machine.GetTrace().PortLines(), expected);
     EXPECT_EQ(bus.system.Clock().NowMs(), 1u);
     EXPECT_TRUE(bus.machine.GetViolations().Empty());
+}
+
+// A transfer that does not complete counts as a failed request of the
+// calling thread; one that completes counts nothing.
+TEST(IntelSMBusTest, ATransferThatDoesNotCompleteCountsAsFailed)
+{
+    IntelBus bus;
+    bus.host->Timing().busyPolls = 0;
+    auto device = AttachDevice(bus.machine.Smbus(), 0x5C);
+    std::uint8_t value = 0;
+    const std::uint64_t before = hw::FailedChipRequests();
+    EXPECT_TRUE(bus.smbus.WriteByte(0x5C, 0x10, 0x33));
+    EXPECT_TRUE(bus.smbus.TryReadByte(0x5C, 0x10, value));
+    EXPECT_EQ(hw::FailedChipRequests(), before);
+    EXPECT_FALSE(bus.smbus.WriteByte(0x5E, 0x10, 0x33));  // nobody acknowledges
+    EXPECT_EQ(hw::FailedChipRequests(), before + 1);
+    EXPECT_FALSE(bus.smbus.TryReadByte(0x5E, 0x10, value));
+    EXPECT_EQ(hw::FailedChipRequests(), before + 2);
+    // While chip writes fail, the write is not acknowledged and the device keeps its byte.
+    bus.machine.GetFaults().FailChipWrites();
+    EXPECT_FALSE(bus.smbus.WriteByte(0x5C, 0x10, 0x44));
+    EXPECT_EQ(hw::FailedChipRequests(), before + 3);
+    EXPECT_EQ(device->Reg(0x10), 0x33);
+    EXPECT_TRUE(bus.smbus.TryReadByte(0x5C, 0x10, value));
+    EXPECT_EQ(value, 0x33);
 }
 
 TEST(IntelSMBusTest, StatusNeverExactlyDoneWaitsSixteenPollsAndReadsZero)
@@ -185,8 +211,15 @@ TEST(NVidiaSMBusTest, DeviceOnlyOnTheSecondControllerIsReachedThroughItsPorts)
     EXPECT_EQ(device->Reg(0x75), 0xBF);
     EXPECT_EQ(host->Second().Register(4), 0xBF);
 
+    const std::uint64_t failed = hw::FailedChipRequests();
     EXPECT_FALSE(smbus.WriteByte(0x5E, 0x75, 0xBF));  // nowhere: both time out
     EXPECT_EQ(smbus.ReadByte(0x5E, 0x75), 0);
+    EXPECT_EQ(hw::FailedChipRequests(), failed + 2) << "one for the write, one for the read";
+    // While chip writes fail, the second controller's bus refuses them too.
+    f.machine.GetFaults().FailChipWrites();
+    EXPECT_FALSE(smbus.WriteByte(0x5C, 0x75, 0x11));
+    EXPECT_EQ(device->Reg(0x75), 0xBF);
+    f.machine.GetFaults().Clear();
     EXPECT_TRUE(f.machine.GetViolations().Empty());
 }
 
