@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 #include "platform/driver/ControlCodes.h"
@@ -365,8 +365,9 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
 
 bool HelperDriverHost::Lost() const
 {
-    std::lock_guard lock(m_stateMutex);
-    return m_lost;
+    // Read without the state's lock, which a request that finds the helper
+    // gone holds while it waits for the helper's end.
+    return m_lost.load();
 }
 
 void HelperDriverHost::Close(Handle device)

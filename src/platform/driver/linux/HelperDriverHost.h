@@ -97,7 +97,7 @@ private:
     bool m_started = false;
     channel::HelloStatus m_status = channel::HelloStatus::HardwareFailed;
     std::string m_failure;
-    bool m_lost = false;
+    std::atomic<bool> m_lost{false};
     std::function<void(const std::string&)> m_lostHandler;
     int m_channel = -1;
     pid_t m_pid = -1;
