@@ -114,6 +114,8 @@ std::vector<Request> Outside()
         PortWrite("GPIO level 2 (version straps, read only) written", 0x538, 0xFF),
         PortRead("CMOS index port read", 0x70),
         PciRead("SMBus host configuration (0:1F.3 register 0x40) read", Pci(0, 0x1F, 3), 0x40, 4),
+        PciRead("a base register read (0:1F.3 BAR4)", Pci(0, 0x1F, 3), 0x20, 4),
+        PciRead("across the end of the revision (0:0.0 registers 0x0A-0x0D)", Pci(0, 0, 0), 0x0A, 4),
         PciWrite("SMBus host base (0:1F.3 BAR4) moved", Pci(0, 0x1F, 3), 0x20, 0xCF9, 4),
         PciWrite("host bridge identity (read only) written", Pci(0, 0, 0), 0x00, 0xFFFF, 2),
         MemoryRead("physical memory below the BIOS area read", 0xEFF00, 256),
@@ -165,13 +167,19 @@ protected:
         Write((dir / "config").string(), config);
         configs.push_back((dir / "config").string());
     }
-    // Every stand-in file's bytes.
+    // Every stand-in file's bytes (its size alone once a write has made it
+    // larger than any of them: an MSR written far into the msr file).
     std::vector<std::string> Contents() const
     {
         std::vector<std::string> all;
-        for (const std::string& path : {paths.port, paths.memory, paths.msr}) all.push_back(Read(path));
-        for (const std::string& path : configs) all.push_back(Read(path));
+        for (const std::string& path : {paths.port, paths.memory, paths.msr}) all.push_back(Bytes(path));
+        for (const std::string& path : configs) all.push_back(Bytes(path));
         return all;
+    }
+    static std::string Bytes(const std::string& path)
+    {
+        const auto size = std::filesystem::file_size(path);
+        return size > (2u << 20) ? "size " + std::to_string(size) : Read(path);
     }
 
     TempFolder folder;
@@ -256,6 +264,7 @@ TEST_F(StandInMachine, TheRowsTheBoardsUseAreServed)
         PortRead("GPIO levels 2 (version straps)", 0x53A),
         PciRead("host bridge vendor", Pci(0, 0, 0), 0x00, 2),
         PciRead("host bridge revision", Pci(0, 0, 0), 0x08, 4),
+        PciRead("any function's ids (the PCI page)", Pci(3, 0x1C, 5), 0x00, 4),
         MemoryRead("BIOS area", 0xF0000, 512),
         MemoryRead("the setup-item search's last read", 0xFFF00, 512),
         MsrRead("performance status", 0x198),
@@ -365,10 +374,9 @@ TEST(DriverAccessList, TheFixedRowsAreWhatTheBoardsUse)
         // F71889 configuration ports.
         {K::PortWrite, 0x4E, 0x4F, 0},
         {K::PortRead, 0x4F, 0x4F, 0},
-        // Host bridge vendor (2 bytes) and revision; the PCH boards' uncore revision.
-        {K::PciRead, 0x00, 0x01, Pci(0, 0, 0)},
-        {K::PciRead, 0x08, 0x0B, Pci(0, 0, 0)},
-        {K::PciRead, 0x08, 0x0B, Pci(0xFF, 0, 0)},
+        // Every function's ids, class and revision: the PCI page, the steppings.
+        {K::PciRead, 0x00, 0x03, kEveryPciFunction},
+        {K::PciRead, 0x08, 0x0B, kEveryPciFunction},
         // NVIDIA MCP 0:1.1: the two SMBus bases and the PLL base.
         {K::PciRead, 0x20, 0x27, Pci(0, 1, 1)},
         {K::PciRead, 0x80, 0x83, Pci(0, 1, 1)},

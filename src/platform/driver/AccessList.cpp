@@ -16,8 +16,6 @@ constexpr std::uint32_t Pci(std::uint32_t bus, std::uint32_t device, std::uint32
 }
 
 // The functions the boards read or write, where the chipsets put them.
-constexpr std::uint32_t kHostBridge = Pci(0, 0, 0);
-constexpr std::uint32_t kUncore = Pci(0xFF, 0, 0);
 constexpr std::uint32_t kNvidiaSmbus = Pci(0, 1, 1);
 constexpr std::uint32_t kAmdLink = Pci(0, 0x18, 0);
 constexpr std::uint32_t kAmdMiscControl = Pci(0, 0x18, 3);
@@ -41,12 +39,13 @@ std::vector<AccessRow> BuildFixedRows()
         {K::PortWrite, kSuperIoIndex, kSuperIoData, 0, "Super I/O configuration index and data (F71889)"},
         {K::PortRead, kSuperIoData, kSuperIoData, 0, "Super I/O configuration data (F71889)"},
 
-        // PCI: identity and revision of the host bridge and the uncore, the
-        // AMD processor's northbridge registers, the NVIDIA SMBus function's
-        // base registers (SMBus controllers and the clock generator's PLL).
-        {K::PciRead, 0x00, 0x01, kHostBridge, "host bridge vendor id (BIOS setup table's chipset)"},
-        {K::PciRead, 0x08, 0x0B, kHostBridge, "host bridge revision and class (chipset stepping)"},
-        {K::PciRead, 0x08, 0x0B, kUncore, "processor uncore revision (Intel PCH boards)"},
+        // PCI: every function's identity and class, which anyone may read
+        // (the PCI page lists them; the chipset's and the uncore's revisions
+        // give the steppings); the AMD processor's northbridge registers, the
+        // NVIDIA SMBus function's base registers (SMBus controllers and the
+        // clock generator's PLL).
+        {K::PciRead, 0x00, 0x03, kEveryPciFunction, "vendor and device id of every function (PCI page)"},
+        {K::PciRead, 0x08, 0x0B, kEveryPciFunction, "class and revision of every function (PCI page, steppings)"},
         {K::PciRead, 0x20, 0x27, kNvidiaSmbus, "NVIDIA MCP SMBus base registers (both controllers)"},
         {K::PciRead, 0x80, 0x83, kNvidiaSmbus, "NVIDIA MCP clock generator PLL base"},
         {K::PciRead, 0x88, 0x8B, kAmdLink, "AMD northbridge link register (link speed)"},
@@ -280,8 +279,10 @@ bool AccessList::Admits(const Access& access) const
     const bool port = access.kind == K::PortRead || access.kind == K::PortWrite;
     if (port && last >= kFirstNeverServedPort && access.address <= kLastNeverServedPort) return false;
     const bool pci = access.kind == K::PciRead || access.kind == K::PciWrite;
+    if (pci && access.pciAddress > 0xFFFF) return false;
     for (const AccessRow& row : m_rows) {
-        if (row.kind != access.kind || (pci && row.pciAddress != access.pciAddress)) continue;
+        if (row.kind != access.kind) continue;
+        if (pci && row.pciAddress != access.pciAddress && row.pciAddress != kEveryPciFunction) continue;
         if (access.address >= row.first && last <= row.last) return true;
     }
     return false;

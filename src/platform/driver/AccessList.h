@@ -44,7 +44,11 @@ struct Access {
     std::string ToString() const;
 };
 
-// A range the boards use: for PCI rows, registers first-last of one function.
+// A PCI row's function: any function on any bus.
+inline constexpr std::uint32_t kEveryPciFunction = 0xFFFFFFFF;
+
+// A range the boards use: for PCI rows, registers first-last of one function
+// (or of every function).
 struct AccessRow {
     AccessKind kind;
     std::uint64_t first;

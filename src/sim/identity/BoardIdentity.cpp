@@ -192,8 +192,10 @@ std::vector<PciFunctionInfo> TypicalPciFunctions(Chipset chipset)
 
 void AddPciFunctions(Machine& machine, const std::vector<PciFunctionInfo>& functions)
 {
+    // A function already there keeps what its chips published in it (base registers).
     for (const PciFunctionInfo& f : functions)
-        machine.AddPciFunction(f.bus, f.device, f.function,
+        if (!machine.FindPci((f.bus & 0xFF) << 8 | (f.device & 0x1F) << 3 | (f.function & 7)))
+            machine.AddPciFunction(f.bus, f.device, f.function,
                                std::make_shared<PciFunction>(f.vendor, f.deviceId, f.classCode, f.revision));
 }
 
