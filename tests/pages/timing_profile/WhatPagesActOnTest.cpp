@@ -295,6 +295,10 @@ const LoadCase kLoadCases[] = {
     {"one-button settings: a base clock of 300 MHz from 200 MHz", "QB5105",
      [](Env& env) { LoadWisp(env, [](COCWispEnable&) { return std::vector<std::pair<int, long>>{{0, 300}}; }); },
      {std::string(kNotApplied) + "Base Clock (20 MHz or more from the current setting)."}},
+    // Both kinds in one file: one message names them all.
+    {"one-button settings: a base clock too far and a fan threshold out of range", "QB5105",
+     [](Env& env) { LoadWisp(env, [](COCWispEnable&) { return std::vector<std::pair<int, long>>{{0, 300}, {10, 6000}}; }); },
+     {std::string(kOutOfRange) + "CPU FAN MIN.\n" + kNotApplied + "Base Clock (20 MHz or more from the current setting)."}},
     {"one-button settings: a tRCD for a row under Auto", "QB5136",
      [](Env& env) {
          LoadWisp(env, [](COCWispEnable& page) {
