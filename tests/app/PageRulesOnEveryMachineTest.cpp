@@ -33,6 +33,7 @@
 #include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
 #include "pages/timing_profile/OCWispDisable.h"
+#include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "sim/Machine.h"
 #include "support/MachineVariants.h"
@@ -243,6 +244,7 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
     ASSERT_NE(selection, nullptr);
     bool offered = false;
     std::vector<std::vector<std::string>> told;
+    std::vector<std::vector<std::string>> toldBySettings;
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
         if (!window.MenuButton(IDC_MENU_OC_WISP)->isVisibleTo(&window) || !window.MenuButton(IDC_MENU_OC_WISP)->isEnabled())
@@ -264,6 +266,20 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
             // Back to the switch page, should the restart have shown another.
             window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
         }
+        // The one-button settings page's own switch, where the board has the
+        // page, asks and tells the same, both ways.
+        if (!window.FindPage(IDD_OC_WISP_ENABLE_PAGE)) return;
+        for (int click = 0; click < 2; ++click) {
+            window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
+            auto* settings = qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage());
+            ASSERT_NE(settings, nullptr);
+            const std::size_t before = host.Messages().size();
+            QTest::mouseClick(settings->WispSwitch(), Qt::LeftButton);
+            std::vector<std::string> messages;
+            const auto all = host.Messages();
+            for (std::size_t k = before; k < all.size(); ++k) messages.push_back(all[k].text);
+            toldBySettings.push_back(messages);
+        }
     });
     if (!offered) GTEST_SKIP() << "no one-button switch page on this board";
     ASSERT_EQ(told.size(), 2u);
@@ -271,6 +287,8 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
         for (const std::string& message : messages) EXPECT_NE(message.rfind(kNotWritten, 0), 0u) << message;
         EXPECT_NE(std::find(messages.begin(), messages.end(), kRestart), messages.end())
             << (messages.empty() ? std::string("nothing told") : messages.back());
+    }    if (!toldBySettings.empty()) {
+        EXPECT_EQ(toldBySettings, told);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "frame/AppState.h"
+#include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
@@ -575,23 +576,13 @@ void CTierdeckPage::OnSliderChanged(int id)
 
 bool CTierdeckPage::Confirm(const OcRow& row, int index)
 {
-    CBitmapSlider& slider = *Slider(row.slider);
-    CLabel& value = *Label(row.value);
-    const int shownPos = slider.GetPos();
-    const QString shownText = value.text();
-    const COLORREF shownColor = value.TextColor();
-    slider.SetPos(index);
-    ShowItemValue(row);
     const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
-    m_bAsking = true;
-    const bool ok = platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk;
-    m_bAsking = false;
-    if (!ok) {
-        slider.SetPos(shownPos);
-        value.SetTextColor(shownColor);
-        value.SetText(shownText);
-    }
-    return ok;
+    return frame::AskShowing(*Slider(row.slider), *Label(row.value), index, [&] { ShowItemValue(row); }, [&] {
+        m_bAsking = true;
+        const int answer = platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption);
+        m_bAsking = false;
+        return answer == platform::ui::kIdOk;
+    });
 }
 
 // --- apply ---

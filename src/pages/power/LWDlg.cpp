@@ -688,14 +688,20 @@ void CLWDlg::LoadLWFile()
     }
     if (!lw_file::SetsAny(*loaded)) return;
     // A row this board hides is never set from a file; a position the row
-    // cannot take is left out and named.
+    // cannot take, and one for a row drawn disabled, is left out and named.
     frame::OutOfRangeValues outOfRange;
     for (std::size_t n = 0; n < kSliders.size(); ++n) {
         CBitmapSlider* slider = m_sliders[n];
         if (!(*loaded)[n] || !Visible(kSliders[n])) continue;
         const int caption = n < 4 ? kPhaseCaptions[n] : kSavingFanCaptions[n - 4];
-        if (outOfRange.Check(*(*loaded)[n], slider->GetRangeMin(), slider->GetRangeMax(), Label(caption)->text().toStdString()))
-            slider->SetPos(*(*loaded)[n]);
+        const std::string name = Label(caption)->text().toStdString();
+        const int position = *(*loaded)[n];
+        if (!outOfRange.Check(position, slider->GetRangeMin(), slider->GetRangeMax(), name)) continue;
+        if (!slider->isEnabledTo(this)) {
+            if (position != slider->GetPos()) outOfRange.NotApplied(name, "locked");
+            continue;
+        }
+        slider->SetPos(position);
     }
     outOfRange.Report();
     OnApply();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "frame/AskShowing.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
@@ -460,23 +461,11 @@ bool COCWispEnable::ConfirmValue(int row, int position)
 {
     const WispRow& data = WispRowData(row);
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
-    // The row shows the value asked about while the question is open; on
-    // Cancel it shows again what it showed before.
-    CBitmapSlider* slider = Row(row).slider;
-    CLabel* value = Row(row).value;
-    const int shownPos = slider->GetPos();
-    const QString shownText = value->text();
-    const COLORREF shownColor = value->TextColor();
-    slider->SetPos(position);
-    ShowRowValue(row);
+    // The row shows the value asked about while the question is open.
     const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
-    const bool ok = platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
-    if (!ok) {
-        slider->SetPos(shownPos);
-        value->SetTextColor(shownColor);
-        value->SetText(shownText);
-    }
-    return ok;
+    return frame::AskShowing(*Row(row).slider, *Row(row).value, position, [&] { ShowRowValue(row); }, [&] {
+        return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
+    });
 }
 
 void COCWispEnable::OnApply()

@@ -295,6 +295,10 @@ const LoadCase kLoadCases[] = {
     {"one-button settings: a base clock of 300 MHz from 200 MHz", "QB5105",
      [](Env& env) { LoadWisp(env, [](COCWispEnable&) { return std::vector<std::pair<int, long>>{{0, 300}}; }); },
      {std::string(kNotApplied) + "Base Clock (20 MHz or more from the current setting)."}},
+    // Both kinds in one file: one message names them all.
+    {"one-button settings: a base clock too far and a fan threshold out of range", "QB5105",
+     [](Env& env) { LoadWisp(env, [](COCWispEnable&) { return std::vector<std::pair<int, long>>{{0, 300}, {10, 6000}}; }); },
+     {std::string(kOutOfRange) + "CPU FAN MIN.\n" + kNotApplied + "Base Clock (20 MHz or more from the current setting)."}},
     {"one-button settings: a tRCD for a row under Auto", "QB5136",
      [](Env& env) {
          LoadWisp(env, [](COCWispEnable& page) {
@@ -431,6 +435,65 @@ TEST(PagesActOnWhatTheyShow, AQuestionShowsTheValueItAsksAbout)
         EXPECT_EQ(shownWhileAsked, std::vector<std::string>{c.asked});
         Passes(page, 2);
         EXPECT_EQ(LabelText(page, kDramValue), c.asked);
+    }
+}
+
+// The one-button settings page asks the same question about its voltage rows,
+// after Apply and while a Load is read.
+struct WispVoltage {
+    int row;  // also its line in the file
+    int slider, value, plus, kind;
+};
+constexpr WispVoltage kWispVoltages[] = {{3, 2203, 1076, 3204, 3}, {4, 2204, 1077, 3205, 4}, {6, 1017, 1078, 3207, 6},
+                                         {7, 1018, 1079, 3208, 7}, {8, 1019, 1080, 3209, 8}, {9, 1020, 1081, 3210, 9}};
+
+struct WispQuestionCase {
+    const char* variant;
+    bool load;  // the value comes from a file (otherwise from "+" presses and Apply)
+};
+
+const WispQuestionCase kWispQuestionCases[] = {{"QB5136", false}, {"QB5136", true}, {"QB5110", true}};
+
+TEST(PagesActOnWhatTheyShow, TheOneButtonSettingsQuestionShowsTheValueItAsksAbout)
+{
+    for (const WispQuestionCase& c : kWispQuestionCases) {
+        SCOPED_TRACE(std::string(c.variant) + (c.load ? " Load" : " Apply"));
+        Env env(c.variant);
+        auto* page = env.m->Show<COCWispEnable>();
+        page->ClockWorker().StopAndJoin();
+        // The first shown voltage row with an option outside the recommended
+        // window less than 40 steps above the one it shows.
+        const WispVoltage* row = nullptr;
+        int steps = 0;
+        for (const WispVoltage& voltage : kWispVoltages) {
+            CBitmapSlider* slider = page->Slider(voltage.slider);
+            if (slider->isHidden()) continue;
+            frame::HardwareTurn turn(10);
+            for (int step = 1; step < 40 && slider->GetPos() + step <= slider->GetRangeMax() && !row; ++step)
+                if (g_pBoard->IsNotRecommended(slider->GetPos() + step, voltage.kind)) {
+                    row = &voltage;
+                    steps = step;
+                }
+            if (row) break;
+        }
+        ASSERT_NE(row, nullptr) << "no voltage row of this board reaches outside its window";
+        const std::string before = LabelText(page, row->value);
+        std::vector<std::string> shownWhileAsked;
+        env.host.onMessage = [&](const platform::ui::ScriptedHost::Shown& shown) {
+            if (shown.text.rfind("Not recommended", 0) == 0) shownWhileAsked.push_back(LabelText(page, row->value));
+        };
+        if (c.load) {
+            env.Load(page, env.File("voltage.ocwisp", 27, {{row->row, page->Slider(row->slider)->GetPos() + steps}}));
+        } else {
+            for (int step = 0; step < steps; ++step) page->SendCommand(row->plus);
+            page->SendCommand(kWispApply);
+        }
+        page->JoinPasses();
+        QCoreApplication::processEvents();
+        env.host.onMessage = nullptr;
+        ASSERT_EQ(shownWhileAsked.size(), 1u);
+        EXPECT_NE(shownWhileAsked[0], before);
+        EXPECT_EQ(shownWhileAsked[0], LabelText(page, row->value));
     }
 }
 
