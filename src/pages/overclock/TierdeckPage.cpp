@@ -651,10 +651,16 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
     for (const Step& step : job.steps) {
         if (stop()) return outcome;
         switch (step.op) {
-        case Step::BaseClock:
+        case Step::BaseClock: {
+            // A clock the chip did not take is not written; one that took
+            // without its BIOS record lasts until the next start.
+            const WriteCheck check;
             board.SetBaseClock(step.value);
-            if (!recorded()) outcome.clockUnrecorded = true;
+            const bool kept = recorded();
+            if (!check.Landed()) outcome.clockFailed = true;
+            else if (!kept) outcome.clockUnrecorded = true;
             break;
+        }
         case Step::Item: {
             // A chip write that did not take is named as not written; one that
             // landed without its BIOS record lasts only until the next start
@@ -671,7 +677,7 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
     }
     if (stop()) return outcome;
     if (job.readRatio) outcome.ratio = board.GetCpuRatio();
-    if (job.readCurrent) outcome.current = ReadCurrentValues();
+    if (job.readCurrent || outcome.clockFailed) outcome.current = ReadCurrentValues();
     if (job.readVersion) outcome.version = board.DetectBoardVersion();
     if (job.readGate) outcome.gate = ReadPresetGate();
     return outcome;
@@ -700,8 +706,10 @@ void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
     // A row whose write did not take, or will not outlast a restart, shows
     // what the board holds, and is named.
     frame::FailedWrites failed;
-    if (outcome.clockUnrecorded)
-        if (const OcRow* row = RowOfSlider(2200)) failed.AddNotKept(Label(row->caption)->text().toStdString());
+    if (const OcRow* row = RowOfSlider(2200)) {
+        if (outcome.clockFailed) failed.Add(Label(row->caption)->text().toStdString());
+        else if (outcome.clockUnrecorded) failed.AddNotKept(Label(row->caption)->text().toStdString());
+    }
     for (const auto& [item, index] : outcome.failed) {
         RestoreRow(item, index);
         if (const OcRow* row = ItemRow(item)) failed.Add(Label(row->caption)->text().toStdString());
@@ -716,7 +724,8 @@ void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
         ratio.SetPos(Truncate(outcome.ratio));
         Label(1083)->SetText(Q(board::Format("x %d", ratio.GetPos())));
     }
-    if (job.readCurrent) ShowCurrentValues(outcome.current);
+    // The clock the board holds when its write did not land.
+    if (job.readCurrent || outcome.clockFailed) ShowCurrentValues(outcome.current);
 }
 
 void CTierdeckPage::RestoreRow(int item, int index)
@@ -881,7 +890,7 @@ void CTierdeckPage::OnPreset(int id)
     StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers, previous](const Outcome& outcome) {
         // A preset whose writes did not all land is not the board's mode:
         // the one before it stays chosen, and is what the next start reads.
-        if (!outcome.failed.empty()) {
+        if (!outcome.failed.empty() || outcome.clockFailed) {
             Board().SetOCMode(previous);
             for (const Preset& other : Presets()) Button(other.id)->setChecked(other.mode == previous);
         }

@@ -242,6 +242,7 @@ private:
         std::vector<std::pair<int, int>> failed;
         // Item that took on the chip but whose BIOS record did not land, and its index read back.
         std::vector<std::pair<int, int>> notKept;
+        bool clockFailed = false;      // the base clock's chip write did not land
         bool clockUnrecorded = false;  // the base clock is set but its BIOS record did not land
         float ratio = 0.0f;
         CurrentValues current;

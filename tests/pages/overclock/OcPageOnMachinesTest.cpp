@@ -231,5 +231,34 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
     for (const Case& c : cases) Run(c);
 }
 
+// A preset whose writes do not land, on chips that refuse every write: one
+// message names what was not written, and the preset chosen before stays
+// chosen and is the board's mode (the one "OCMode.conf" keeps).
+TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
+{
+    const auto failingCooling = [](OcPageOnMachines& t) {
+        t.page->SendCommand(ID_PAGE_ENTERED);
+        for (int slot : {CTierdeckPage::kApplySlot, CTierdeckPage::kLoadSlot}) t.Finish(slot);
+        ASSERT_TRUE(t.page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
+        const std::size_t before = t.Messages().size();
+        t.m->Machine().GetFaults().FailChipWrites();
+        t.Click(CTierdeckPage::IDC_PRESET_COOLING);
+        t.Finish(CTierdeckPage::kCoolingSlot);
+        t.m->Machine().GetFaults().Clear();
+        const std::vector<std::string> all = t.Messages();
+        const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        EXPECT_EQ(told[0].rfind("These settings could not be written: ", 0), 0u) << told[0];
+        EXPECT_EQ(g_pBoard->GetOCMode(), 1);
+        EXPECT_TRUE(t.page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
+        EXPECT_FALSE(t.page->Button(CTierdeckPage::IDC_PRESET_COOLING)->isChecked());
+    };
+    const Case cases[] = {
+        {"an Intel board", &SwitchedOnQB5136, false, failingCooling},
+        {"an AMD board", [] { return InMode("QB5107", 1); }, true, failingCooling},
+    };
+    for (const Case& c : cases) Run(c);
+}
+
 }  // namespace
 }  // namespace oc_test
