@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
@@ -567,10 +568,16 @@ void CLWDlg::OnMode(int mode)
         m_modes.ShowMode(mode);
         for (std::size_t row = 0; row < 4; ++row)
             m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
-        // The monitor's and this page's workers read what these set.
-        frame::HardwareTurn turn(kSetUpWaitMs);
-        g_pBoard->SetPowerSavingMode(mode);
-        g_pBoard->ApplyPowerSavingMode();
+        // The monitor's and this page's workers read what these set: in the
+        // GUI thread's turn, now or once the hardware is free; until then the
+        // rows keep what the mode shows.
+        g_bLWFollowBoard = false;
+        frame::RunInGuiTurn(this, [mode] {
+            g_pBoard->SetPowerSavingMode(mode);
+            g_pBoard->ApplyPowerSavingMode();
+            g_bLWFollowBoard = true;
+        });
+        return;
     }
     g_bLWFollowBoard = true;
 }
@@ -580,21 +587,25 @@ void CLWDlg::OnApply()
     // Until the init worker has set the sliders' ranges, their positions are
     // no settings of this board.
     if (!m_bControlsReady) return;
-    Mainboard& board = *g_pBoard;
-    frame::HardwareTurn turn(kSetUpWaitMs);
-    using Setter = void (Mainboard::*)(int);
-    static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
-                                           &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
-                                           &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
-                                           &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
-                                           &Mainboard::SetSystemFan4Level};
-    for (std::size_t n = 0; n < kSliders.size(); ++n) {
-        if (!Visible(kSliders[n])) continue;
-        const Setter set = kSetters[n];
+    // The rows as shown at the click, written in the GUI thread's turn, now
+    // or once the hardware is free.
+    std::array<std::optional<int>, kSliders.size()> rows;
+    for (std::size_t n = 0; n < kSliders.size(); ++n)
         // Never a phase count or fan level the board does not have.
-        (board.*set)(std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]));
-    }
-    g_bLWFollowBoard = true;
+        if (Visible(kSliders[n])) rows[n] = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
+    g_bLWFollowBoard = false;
+    frame::RunInGuiTurn(this, [rows] {
+        Mainboard& board = *g_pBoard;
+        using Setter = void (Mainboard::*)(int);
+        static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
+                                               &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
+                                               &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
+                                               &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
+                                               &Mainboard::SetSystemFan4Level};
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            if (rows[n]) (board.*kSetters[n])(*rows[n]);
+        g_bLWFollowBoard = true;
+    });
 }
 
 void CLWDlg::SaveLWFile()

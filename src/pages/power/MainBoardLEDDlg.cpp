@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/Mainboard.h"
@@ -459,15 +460,15 @@ void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDD
 
 void CMainBoardLEDDlg::OnQuickpadSwitch()
 {
-    Mainboard* board = g_pBoard;
-    LedView view;
-    {
-        // The page's workers read the switches too.
-        frame::HardwareTurn turn(kSetUpWaitMs);
+    // The page's workers read the switches too: in the GUI thread's turn, now
+    // or once the hardware is free.
+    frame::RunInGuiTurn(this, [this] {
+        Mainboard* board = g_pBoard;
+        LedView view;
         board->SetQuickpadSwitch(board->GetQuickpadSwitch() == 0);
         ShowQuickpadState(view);
-    }
-    ApplyView(view);
+        ApplyView(view);
+    });
 }
 
 void CMainBoardLEDDlg::OnAudioCardCheck()
