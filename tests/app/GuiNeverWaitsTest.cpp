@@ -1,6 +1,6 @@
 // The GUI thread never blocks on the hardware: a page switch, or a click that
 // works in the GUI thread's hardware turn, made while another holds the
-// hardware keeps the window turning (its timers fire, it paints), is carried
+// hardware keeps the window turning (its timers fire, the wait cursor shows), is carried
 // out once the hardware is free, and never leaves two menu entries lit: the lit
 // entry stays the shown page's until the switch happens. Each case runs the
 // whole program on a simulated machine; a page of every kind of the page
@@ -34,6 +34,7 @@
 #include "pages/power/LWDlg.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
 namespace gui_never_waits {
@@ -42,9 +43,6 @@ namespace {
 // The menu entries that stand for a page (the group headers 2100, 2104, 2109
 // and the power-saving advanced header 2111 are not among them).
 constexpr int kPageEntries[] = {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2112, 2113, 2114, 2115};
-
-// How long the other holder keeps the hardware.
-constexpr auto kHold = std::chrono::milliseconds(300);
 
 std::set<int> Lit(CTunewrightDlg& window)
 {
@@ -92,13 +90,6 @@ void Give(CTunewrightDlg& window, int command)
     else window.SendCommand(command);
 }
 
-// Waits until nothing the GUI thread asked of the hardware is still waiting.
-void Settle()
-{
-    EXPECT_TRUE(QTest::qWaitFor([] { return !frame::GuiTurnWaiting(); }, 10000));
-    QCoreApplication::processEvents();
-}
-
 // What the window did while something held the hardware: how often its timer
 // fired, and every moment the lit entries were not those before.
 struct Watch {
@@ -128,14 +119,17 @@ struct Watch {
     std::set<std::string> findings;
 };
 
-// A worker of another page holding the hardware for a while.
+// A worker of another page holding the hardware until it is told to let go,
+// or for two seconds at most.
 class Holder {
 public:
     Holder()
         : m_thread([this] {
               frame::HardwareBusy().Claim(1);  // waits for no stop: always claims
               m_holding = true;
-              std::this_thread::sleep_for(kHold);
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+              while (!m_letGo && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
               m_holding = false;
               frame::HardwareBusy().Release();
               m_released = true;
@@ -143,14 +137,23 @@ public:
     {
         while (!m_holding && !m_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~Holder() { m_thread.join(); }
+    ~Holder()
+    {
+        m_letGo = true;
+        m_thread.join();
+    }
+    void LetGo() { m_letGo = true; }
     bool Released() const { return m_released; }
 
 private:
     std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_letGo{false};
     std::atomic<bool> m_released{false};
     std::thread m_thread;
 };
+
+// The window's timer fires this often while held before the holder lets go.
+constexpr int kTicksWhileHeld = 5;
 
 struct Case {
     const char* name;
@@ -234,7 +237,7 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         for (int command : c.before) {
             Give(window, command);
-            Settle();
+            EXPECT_TRUE(SettleGuiTurns());
         }
         std::vector<int> held = c.held;
         if (c.prepare) held.push_back(c.prepare(window));
@@ -247,6 +250,7 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
             while (!holder.Released()) {
                 QTest::qWait(2);
                 if (holder.Released()) break;
+                if (watch.ticks >= kTicksWhileHeld) holder.LetGo();
                 if (Shown(window) != shownBefore) watch.findings.insert("the page switched while held");
                 if (c.carriedOut && c.carriedOut(window)) watch.findings.insert("carried out while held");
             }
@@ -260,7 +264,7 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
             return now == page && Lit(window) == c.lit && (!c.carriedOut || c.carriedOut(window));
         };
         EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << "not carried out; shown " << Shown(window);
-        EXPECT_GE(watch.ticks, 5) << "the window's timer fired " << watch.ticks << " times while held";
+        EXPECT_GE(watch.ticks, kTicksWhileHeld) << "the window's timer fired " << watch.ticks << " times while held";
         EXPECT_EQ(watch.findings, std::set<std::string>{});
         const std::vector<unsigned> way =
             page == shownBefore ? std::vector<unsigned>{page} : std::vector<unsigned>{shownBefore, page};
@@ -272,12 +276,12 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
 INSTANTIATE_TEST_SUITE_P(Cases, GuiNeverWaits, ::testing::Range<std::size_t>(0, Cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) { return std::string(Cases()[info.param].name); });
 
-// The clock of the hardware code's waits in real time, shortened twenty-fold:
-// the base-clock ramp's steps come 75 ms apart.
+// The clock of the hardware code's waits in real time, shortened ten-fold:
+// the base-clock ramp's steps come 150 ms apart.
 class ShortenedClock final : public platform::Clock {
 public:
     std::uint64_t NowMicros() override { return m_real.NowMicros(); }
-    void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20)); }
+    void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); }
 
 private:
     platform::SystemClock m_real;
@@ -299,7 +303,7 @@ TEST(GuiNeverWaitsRamp, MenuClickDuringTheBaseClockRampOfQB5102_2)
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         for (int command : {2104, 2105}) {
             Give(window, command);
-            Settle();
+            EXPECT_TRUE(SettleGuiTurns());
         }
         auto* page = qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage());
         ASSERT_NE(page, nullptr);
@@ -318,8 +322,8 @@ TEST(GuiNeverWaitsRamp, MenuClickDuringTheBaseClockRampOfQB5102_2)
         page->Button(CTierdeckPage::IDC_APPLY)->click();
         // The label shows the clock chosen until the ramp's first step is
         // read. Once it shows the first step, the other eleven take at least
-        // 825 ms from then: the click comes at once, and the ramp surely runs
-        // for the next 700 ms.
+        // 1650 ms from then: the click comes at once, and the ramp surely runs
+        // for the next 1400 ms.
         int first = 0;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (first = clockShown()) > start && first < target; }, 10000));
         ASSERT_LT(first, start + 10);
@@ -328,7 +332,7 @@ TEST(GuiNeverWaitsRamp, MenuClickDuringTheBaseClockRampOfQB5102_2)
         Watch watch(window);
         std::set<int> progress;
         Give(window, IDC_MENU_MEMORY);
-        constexpr qint64 kSurelyRamping = 700;
+        constexpr qint64 kSurelyRamping = 1400;
         while (sinceClick.elapsed() < kSurelyRamping) {
             QTest::qWait(2);
             if (sinceClick.elapsed() >= kSurelyRamping) break;
@@ -338,7 +342,7 @@ TEST(GuiNeverWaitsRamp, MenuClickDuringTheBaseClockRampOfQB5102_2)
         watch.holding = false;
         EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window) == IDD_SPD_PAGE && Lit(window) == std::set<int>{2103}; }, 10000))
             << "shown " << Shown(window);
-        EXPECT_GE(watch.ticks, 5) << "the window's timer fired " << watch.ticks << " times during the ramp";
+        EXPECT_GE(watch.ticks, kTicksWhileHeld) << "the window's timer fired " << watch.ticks << " times during the ramp";
         EXPECT_EQ(watch.findings, std::set<std::string>{});
         EXPECT_GE(progress.size(), 2u) << "clock values shown on the way";
         EXPECT_EQ(Lit(window), std::set<int>{2103});

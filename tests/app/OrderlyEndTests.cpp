@@ -28,6 +28,7 @@
 #include "platform/process/SingleInstance.h"
 #include "platform/ui/Ui.h"
 #include "sim/Machine.h"
+#include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -46,9 +47,12 @@ std::string SavedFile(int fd)
 // Power Saving › Basic › "Max Power Saving".
 bool ChooseMaxPowerSaving(CTunewrightDlg& window)
 {
-    if (!window.MenuButton(IDC_MENU_LW_BASIC)->isVisibleTo(&window))
+    if (!window.MenuButton(IDC_MENU_LW_BASIC)->isVisibleTo(&window)) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_LEAFWATT), Qt::LeftButton);
+        SettleGuiTurns();
+    }
     QTest::mouseClick(window.MenuButton(IDC_MENU_LW_BASIC), Qt::LeftButton);
+    SettleGuiTurns();
     auto* page = window.ActivePage() ? dynamic_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
     if (!page) return false;
     const auto click = [page](int mode) { QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton); };
@@ -58,6 +62,7 @@ bool ChooseMaxPowerSaving(CTunewrightDlg& window)
     // Two changes of the chips within a second: the last is saved when the program ends.
     click(0);
     click(2);
+    SettleGuiTurns();
     return page->Modes().CheckedMode() == 2 && g_pBoard->GetPowerSavingMode() == 2;
 }
 
