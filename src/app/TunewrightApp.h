@@ -58,11 +58,8 @@ public:
     // The hardware-busy flag (process-wide; see frame::HardwareBusy).
     static bool IsHardwareBusy() { return frame::HardwareBusy().IsBusy(); }
     static void SetHardwareBusy(bool busy) { frame::HardwareBusy().Set(busy); }
-    // Waits for the flag and claims it in one atomic step (false: worker stopped).
-    static bool ClaimHardware(std::uint32_t waitMs, frame::WorkerThread* worker = nullptr)
-    {
-        return frame::HardwareBusy().Claim(waitMs, worker);
-    }
+    // Workers claim it through frame::HardwareBusy(); the GUI thread takes its
+    // turns through frame::RunInGuiTurn, never waiting for it.
 
     // Ends the run through the exit button's path (SIGHUP, SIGINT, SIGTERM). Safe to call
     // before the main window exists: it then ends at once after start-up.

@@ -10,6 +10,7 @@
 #include "app/PageFactory.h"
 #include "board/BoardFactory.h"
 #include "board/Mainboard.h"
+#include "frame/GuiTurn.h"
 #include "frame/Workers.h"
 #include "pages/power/HWMointorDlg.h"
 #include "platform/ui/GuiHandOver.h"
@@ -79,6 +80,9 @@ const MenuSkin kMenuSkins[] = {
 };
 
 bool IsIntel(const std::string& vendor) { return vendor == "Intel" || vendor == "INTEL"; }
+
+// The slot of the page switch that waits for the hardware: a later one replaces it.
+constexpr char kPageSwitch = 0;
 
 }  // namespace
 
@@ -169,14 +173,20 @@ bool CTunewrightDlg::OnInitDialog()
     LoadWindowSkin();
     LoadTitleButtonSkins();
     LoadMenuSkins();
-    InitMenuGroups();
-    SetCheck(IDC_MENU_MAINBOARD, true);
-    LoadLWMode();
-    LoadOCMode();
-    setWindowTitle(QStringLiteral("Tunewright"));
-    AddBoardPages();
-    AddModePage();
-    SetActivePage(IDD_SYSTEM_PAGE);
+    {
+        // Before the window shows, no worker runs yet: the menu's entries and
+        // the pages are set up in one turn, while the first pages' workers
+        // start and wait for theirs.
+        frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
+        InitMenuGroups();
+        SetCheck(IDC_MENU_MAINBOARD, true);
+        LoadLWMode();
+        LoadOCMode();
+        setWindowTitle(QStringLiteral("Tunewright"));
+        AddBoardPages();
+        AddModePage();
+        SetActivePage(IDD_SYSTEM_PAGE);
+    }
     CloseWindowTitled(board::kLauncherWindowTitle);
     qApp->installEventFilter(this);
     return true;
@@ -258,9 +268,9 @@ void CTunewrightDlg::ToggleSystemInfoGroup()
 
 void CTunewrightDlg::ToggleOverclockingGroup()
 {
+    // In the GUI thread's turn: the entries follow what the board reads now,
+    // while the pages' workers run.
     Mainboard* board = Board();
-    // The entries follow what the board reads now, while the pages' workers run.
-    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     if (m_bOcGroupOpen) {
         MoveButtons(IDC_MENU_OC_WISP, IDC_MENU_LW_WISP, -100);
         for (int id = IDC_MENU_OC_BASIC; id <= IDC_MENU_OC_PROFILE; ++id) Show(id, false);
@@ -282,7 +292,7 @@ void CTunewrightDlg::ToggleLeafwattGroup()
 {
     if (m_bLwGroupOpen) {
         m_bLwAdvancedOpen = true;
-        OnMenuLwAdvanced();
+        ToggleLwAdvancedGroup();
     }
     m_bLwGroupOpen = !m_bLwGroupOpen;
     Show(IDC_MENU_LW_BASIC, m_bLwGroupOpen);
@@ -298,20 +308,29 @@ void CTunewrightDlg::OnMenuSystemInfo()
 
 void CTunewrightDlg::OnMenuOverclocking()
 {
-    SetChecks({}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2111, 2112, 2113, 2114});
-    ToggleOverclockingGroup();
+    InHardwareTurn([this] {
+        SetChecks({}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2111, 2112, 2113, 2114});
+        ToggleOverclockingGroup();
+    });
 }
 
 void CTunewrightDlg::OnMenuLeafwatt()
 {
-    SetChecks({}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2111, 2112, 2113, 2114, 2115});
-    ToggleLeafwattGroup();
+    InHardwareTurn([this] {
+        SetChecks({}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2111, 2112, 2113, 2114, 2115});
+        ToggleLeafwattGroup();
+    });
 }
 
 void CTunewrightDlg::OnMenuLwAdvanced()
 {
+    InHardwareTurn([this] { ToggleLwAdvancedGroup(); });
+}
+
+void CTunewrightDlg::ToggleLwAdvancedGroup()
+{
+    // In the GUI thread's turn: the entries follow what the board reads now.
     Mainboard* board = Board();
-    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     SetChecks({2111}, {2101, 2102, 2103, 2105, 2106, 2107, 2108, 2110, 2112, 2113, 2114});
     m_bLwAdvancedOpen = !m_bLwAdvancedOpen;
     Show(IDC_MENU_LW_MAINBOARD, m_bLwAdvancedOpen);
@@ -342,6 +361,35 @@ void CTunewrightDlg::OnMenuLwAdvanced()
     }
 }
 
+void CTunewrightDlg::InHardwareTurn(std::function<void()> action, const void* slot)
+{
+    // A click flips its entry before it is handled. While the click waits,
+    // the flip is undone (the lit entry is the shown page's); it is made
+    // again when the click is carried out, so the handler sees the click as
+    // it came.
+    const int clicked = m_nFlippedByClick;
+    const bool clickedState = clicked ? MenuButton(clicked)->isChecked() : false;
+    auto waited = std::make_shared<bool>(false);
+    const bool now = frame::RunInGuiTurn(
+        this,
+        [this, clicked, clickedState, waited, action = std::move(action)] {
+            if (!*waited || !clicked) return action();
+            MenuButton(clicked)->setChecked(clickedState);
+            m_nFlippedByClick = clicked;
+            action();
+            m_nFlippedByClick = 0;
+        },
+        slot);
+    if (now) return;
+    *waited = true;
+    if (clicked) MenuButton(clicked)->setChecked(!clickedState);
+}
+
+void CTunewrightDlg::OnMenuItem(int id)
+{
+    InHardwareTurn([this, id] { SwitchToEntry(id); }, &kPageSwitch);
+}
+
 bool CTunewrightDlg::ShowPage(unsigned id)
 {
     if (!FindPage(id) && !AddPage(id, 0, 0, 0)) return false;
@@ -355,12 +403,11 @@ void CTunewrightDlg::SendToPage(unsigned pageId, int command)
         if (TStackedPage* page = helper->GetPage()) page->SendCommand(command);
 }
 
-void CTunewrightDlg::OnMenuItem(int id)
+void CTunewrightDlg::SwitchToEntry(int id)
 {
     Mainboard* board = Board();
     // Opening a page sets it up, brings it forward and tells it it was
     // entered: all of it reads the board in one turn with the workers.
-    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     // A page class that is not part of this build yet: the entry does nothing
     // (a click's own flip of the check is undone).
     auto nothing = [&] {
@@ -436,9 +483,8 @@ void CTunewrightDlg::OnMenuItem(int id)
 
 void CTunewrightDlg::AddBoardPages()
 {
+    // In the GUI thread's turn: the first pages' workers run while the later pages are made.
     Mainboard* board = Board();
-    // The first pages' workers run while the later pages are made.
-    frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
     const std::string vendor = board->GetInfoString(0);
     const bool amd = vendor == "AMD";
     AddPage(IDD_SYSTEM_PAGE);
@@ -564,19 +610,24 @@ bool CTunewrightDlg::OnCommand(int id)
 
 void CTunewrightDlg::OnRelay(int id)
 {
-    if (id < ID_LED_SELECTED_FIRST) {                 // chip k chosen on the MOSFET page
-        OnMenuItem(IDC_MENU_LW_LED);
-        SendToPage(IDD_LED_PAGE, ID_LED_SELECTED_FIRST + (id - ID_MOSFET_SELECTED_FIRST));
-    } else if (id < ID_MOSFET_CLEAR_FIRST) {          // chip k chosen on the LED page
-        OnMenuItem(IDC_MENU_LW_MOSFET);
-        SendToPage(IDD_MOSFET_PAGE, ID_MOSFET_CLEAR_FIRST + (id - ID_LED_SELECTED_FIRST));
-    } else if (id >= ID_LW_MODE_DEFAULT && id <= ID_LW_MODE_MAX) {
-        SendToPage(IDD_LW_PAGE, id);
-    } else if (id == ID_SHOW_OC_WISP_ENABLE) {
-        ShowPage(IDD_OC_WISP_ENABLE_PAGE);
-    } else if (id == ID_SHOW_OC_WISP_DISABLE) {
-        ShowPage(IDD_OC_WISP_DISABLE_PAGE);
-    }
+    // The power-saving page carries out a mode itself, in its own turn.
+    if (id >= ID_LW_MODE_DEFAULT && id <= ID_LW_MODE_MAX) return SendToPage(IDD_LW_PAGE, id);
+    // The others switch pages: one page switch, the latest.
+    InHardwareTurn(
+        [this, id] {
+            if (id < ID_LED_SELECTED_FIRST) {  // chip k chosen on the MOSFET page
+                SwitchToEntry(IDC_MENU_LW_LED);
+                SendToPage(IDD_LED_PAGE, ID_LED_SELECTED_FIRST + (id - ID_MOSFET_SELECTED_FIRST));
+            } else if (id < ID_MOSFET_CLEAR_FIRST) {  // chip k chosen on the LED page
+                SwitchToEntry(IDC_MENU_LW_MOSFET);
+                SendToPage(IDD_MOSFET_PAGE, ID_MOSFET_CLEAR_FIRST + (id - ID_LED_SELECTED_FIRST));
+            } else if (id == ID_SHOW_OC_WISP_ENABLE) {
+                ShowPage(IDD_OC_WISP_ENABLE_PAGE);
+            } else if (id == ID_SHOW_OC_WISP_DISABLE) {
+                ShowPage(IDD_OC_WISP_DISABLE_PAGE);
+            }
+        },
+        &kPageSwitch);
 }
 
 bool CTunewrightDlg::eventFilter(QObject* watched, QEvent* event)
@@ -631,6 +682,8 @@ void CTunewrightDlg::OnExit()
 
 void CTunewrightDlg::OnClose()
 {
+    // What waits for the hardware is for a window that is going.
+    frame::DropGuiTurns(this);
     // Every worker ends before its page goes: stop them all and join them.
     frame::WorkerRegistry::Instance().StopAll();
     DestroyAllPages();

@@ -43,7 +43,9 @@ public:
     void SaveLWMode();
     void SaveOCMode();
 
-    // Menu.
+    // Menu. An entry that needs the hardware while it is busy is carried out
+    // once it is free (the latest page asked for wins); until then the lit
+    // entry stays the shown page's.
     void OnMenuSystemInfo();
     void OnMenuOverclocking();
     void OnMenuLeafwatt();
@@ -74,6 +76,7 @@ private:
     void ToggleSystemInfoGroup();
     void ToggleOverclockingGroup();
     void ToggleLeafwattGroup();
+    void ToggleLwAdvancedGroup();
     void AddBoardPages();
     // The power-saving page carries out the modes the monitor page's buttons
     // choose: it is made at start-up wherever those buttons are shown.
@@ -84,6 +87,11 @@ private:
     void Enable(int id, bool enable);
     void SetCheck(int id, bool check);
     void SetChecks(std::initializer_list<int> checked, std::initializer_list<int> cleared);
+    // Runs action in the GUI thread's hardware turn, now or once the hardware
+    // is free (see frame::RunInGuiTurn); a menu click's own flip of its entry
+    // waits with it.
+    void InHardwareTurn(std::function<void()> action, const void* slot = nullptr);
+    void SwitchToEntry(int id);
     // Shows page id, adding it first when missing; false when its page class is not built.
     bool ShowPage(unsigned id);
     void SendToPage(unsigned pageId, int command);

@@ -83,9 +83,12 @@ public:
         m_holder.store(std::thread::id());
         m_busy.store(busy);
     }
-    // Claims the flag when it is clear; false when another holder has it.
+    // Claims the flag when it is clear; false when another holder has it, or
+    // when it is kept for another thread.
     bool TryClaim()
     {
+        const std::thread::id keptFor = m_keptFor.load();
+        if (keptFor != std::thread::id() && keptFor != std::this_thread::get_id()) return false;
         if (m_busy.exchange(true)) return false;
         m_holder.store(std::this_thread::get_id());
         return true;
@@ -101,10 +104,15 @@ public:
     }
     // True while the calling thread is the one that claimed the flag.
     bool HeldByThisThread() const { return m_busy.load() && m_holder.load() == std::this_thread::get_id(); }
+    // Keeps the flag for the calling thread (the GUI thread with a click
+    // waiting): once the holder lets go, no other thread claims it until the
+    // keeper has claimed it or gives it up (KeepFor(false)).
+    void KeepFor(bool keep) { m_keptFor.store(keep ? std::this_thread::get_id() : std::thread::id()); }
 
 private:
     std::atomic<bool> m_busy{false};
     std::atomic<std::thread::id> m_holder{};
+    std::atomic<std::thread::id> m_keptFor{};
 };
 
 HardwareBusyFlag& HardwareBusy();

@@ -34,6 +34,7 @@
 #include "platform/ui/Ui.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
 #include "support/PagePicture.h"
 #include "support/ScreenCheck.h"
@@ -125,17 +126,21 @@ void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
                                         {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
                                         {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
                                         {IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD}})
-        if (Usable(window, header) && !window.MenuButton(first)->isVisibleTo(&window))
+        if (Usable(window, header) && !window.MenuButton(first)->isVisibleTo(&window)) {
             QTest::mouseClick(window.MenuButton(header), Qt::LeftButton);
+            SettleGuiTurns();
+        }
     for (int id : kPageEntries) {
         if (!Usable(window, id)) continue;
         QTest::mouseClick(window.MenuButton(id), Qt::LeftButton);
+        SettleGuiTurns();
         outcome.entries.insert(id);
         CheckAndStay(window, outcome);
     }
     // The LED page where its menu entry is off: a chip picked on the MOSFET page shows it.
     if (window.FindPage(IDD_LED_PAGE) && !outcome.pages.count(IDD_LED_PAGE)) {
         window.SendCommand(ID_MOSFET_SELECTED_FIRST);
+        SettleGuiTurns();
         CheckAndStay(window, outcome);
     }
     // The switch page where the entry opens the settings page: the settings
@@ -143,11 +148,13 @@ void WalkTheMenu(CTunewrightDlg& window, Outcome& outcome)
     if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && !outcome.pages.count(IDD_OC_WISP_DISABLE_PAGE) &&
         Usable(window, IDC_MENU_OC_WISP)) {
         window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        SettleGuiTurns();
         CheckAndStay(window, outcome);
     }
     // The one-button settings page, where the board has it, from its menu entry.
     if (window.FindPage(IDD_OC_WISP_ENABLE_PAGE) && Usable(window, IDC_MENU_OC_WISP)) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        SettleGuiTurns();
         CheckAndStay(window, outcome);
     }
 }
@@ -369,13 +376,16 @@ TEST(OneButtonSettings, OpenFromTheMenuAndLeadOnToTheSwitchPage)
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         ASSERT_NE(window.FindPage(IDD_OC_WISP_ENABLE_PAGE), nullptr);  // kept hidden from start-up
         QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+        SettleGuiTurns();
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+        SettleGuiTurns();
         fromMenu = window.ActivePage()->m_nId;
         auto* settings = window.ActivePage()->GetPage();
         auto* wispSwitch = settings->Item<CxSkinButton>(1289);
         ASSERT_NE(wispSwitch, nullptr);
         EXPECT_TRUE(wispSwitch->isChecked());
         QTest::mouseClick(wispSwitch, Qt::LeftButton);
+        SettleGuiTurns();
         afterSwitch = window.ActivePage()->m_nId;
         item39 = g_pBoard->GetBiosItem(39);
         window.SendCommand(IDC_BN_EXIT);

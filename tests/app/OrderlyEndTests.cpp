@@ -36,6 +36,7 @@
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -54,9 +55,12 @@ std::string SavedFile(int fd)
 // Power Saving › Basic: the monitor page.
 CHWMointorDlg* OpenMonitor(CTunewrightDlg& window)
 {
-    if (!window.MenuButton(IDC_MENU_LW_BASIC)->isVisibleTo(&window))
+    if (!window.MenuButton(IDC_MENU_LW_BASIC)->isVisibleTo(&window)) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_LEAFWATT), Qt::LeftButton);
+        SettleGuiTurns();
+    }
     QTest::mouseClick(window.MenuButton(IDC_MENU_LW_BASIC), Qt::LeftButton);
+    SettleGuiTurns();
     return window.ActivePage() ? dynamic_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
 }
 
@@ -80,6 +84,7 @@ bool ChooseMaxPowerSaving(CTunewrightDlg& window)
     // Two changes of the chips within a second: the last is saved when the program ends.
     click(0);
     click(2);
+    SettleGuiTurns();
     return page->Modes().CheckedMode() == 2 && g_pBoard->GetPowerSavingMode() == 2;
 }
 

@@ -36,6 +36,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "sim/Machine.h"
+#include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
 #include "support/PagePicture.h"
 #include "support/TempFolder.h"
@@ -83,6 +84,7 @@ CMainBoardLEDDlg* ShowLedPage(CTunewrightDlg& window)
 {
     if (!window.FindPage(IDD_LED_PAGE) && !window.MenuButton(IDC_MENU_LW_LED)->isEnabled()) return nullptr;
     window.SendCommand(IDC_MENU_LW_LED);
+    SettleGuiTurns();
     if (!window.ActivePage() || window.ActivePage()->m_nId != IDD_LED_PAGE) return nullptr;
     auto* page = qobject_cast<CMainBoardLEDDlg*>(window.ActivePage()->GetPage());
     EXPECT_TRUE(QTest::qWaitFor([page] { return !page->AnyWorkerRunning(); }, 5000));
@@ -152,6 +154,7 @@ TEST_P(LedLamps, FollowTheChipsAtFirstShowAndAfterARestart)
             for (const std::string& finding : DiffersFromTheChips(*page, "first show")) found.push_back(finding);
             // Switched within the run, the lamps follow by the page's next poll.
             QTest::mouseClick(page->Button(led_layout::IDC_ALL), Qt::LeftButton);
+            SettleGuiTurns();
             std::vector<std::string> afterAll;
             (void)QTest::qWaitFor([&] { return !page->AnyWorkerRunning() && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 3000);
             found.insert(found.end(), afterAll.begin(), afterAll.end());
@@ -195,6 +198,7 @@ TEST_P(FirstClick, OnAModeButtonSetsTheBoardsMode)
         RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
             if (!window.MenuButton(entry)->isEnabled()) return;
             window.SendCommand(entry);
+            SettleGuiTurns();
             TStackedPageHelper* shown = window.ActivePage();
             if (!shown || !shown->GetPage()) return;
             auto* page = shown->GetPage();
@@ -247,9 +251,11 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
     std::vector<std::vector<std::string>> toldBySettings;
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+        SettleGuiTurns();
         if (!window.MenuButton(IDC_MENU_OC_WISP)->isVisibleTo(&window) || !window.MenuButton(IDC_MENU_OC_WISP)->isEnabled())
             return;
         window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        SettleGuiTurns();
         TStackedPageHelper* shown = window.ActivePage();
         if (!shown || shown->m_nId != IDD_OC_WISP_DISABLE_PAGE) return;
         auto* page = qobject_cast<COCWispDisable*>(shown->GetPage());
@@ -259,12 +265,14 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
             const std::size_t before = host.Messages().size();
             // Questions take their first answers (Yes, OK): a simulated machine only records the restart.
             QTest::mouseClick(&page->Switch(), Qt::LeftButton);
+            SettleGuiTurns();
             std::vector<std::string> messages;
             const auto all = host.Messages();
             for (std::size_t k = before; k < all.size(); ++k) messages.push_back(all[k].text);
             told.push_back(messages);
             // Back to the switch page, should the restart have shown another.
             window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+            SettleGuiTurns();
         }
         // The one-button settings page's own switch, where the board has the
         // page, asks and tells the same, both ways.

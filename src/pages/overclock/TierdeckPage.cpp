@@ -13,6 +13,7 @@
 #include "frame/AppState.h"
 #include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "frame/WaitCursor.h"
@@ -796,7 +797,16 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         // Another holder's turn: look again shortly, so the live values never
         // miss more than about one period.
         if (!frame::HardwareBusy().TryClaim()) {
-            worker.SleepFor(kBusyRetryMs);
+            // This page's own worker holds it, perhaps moving the base clock
+            // in steps seconds apart: the clock, one read of the chip, shows
+            // how far it has gone, once a period.
+            if (JobRunning()) {
+                const int clock = Board().GetBaseClock();
+                platform::ui::PostToGui(this, [this, clock] { ShowRampClock(clock); });
+                worker.SleepFor(g_refreshMs);
+            } else {
+                worker.SleepFor(kBusyRetryMs);
+            }
             continue;
         }
         if (Stopped()) {
@@ -847,6 +857,20 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
     const double cpuClock = static_cast<double>(static_cast<float>(reading.clock) * reading.ratio);
     Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%.1f MHz", cpuClock)));
     if (reading.gate) ApplyPresetGate(*reading.gate, reading.clock);
+}
+
+bool CTierdeckPage::JobRunning()
+{
+    for (int slot = kRefreshSlot + 1; slot < kSlotCount; ++slot)
+        if (Worker(slot).Running()) return true;
+    return false;
+}
+
+void CTierdeckPage::ShowRampClock(int clock)
+{
+    if (clock < 100 || clock > LiveClockMax() || !m_bShowLiveValues) return;
+    Label(1073)->SetText(Q(board::Format("%d MHz", clock)));
+    Slider(2200)->SetPos(clock);
 }
 
 void CTierdeckPage::ApplyPresetGate(const PresetGate& gate, int clock)
@@ -1049,15 +1073,23 @@ void CTierdeckPage::SaveOcFile()
 
 void CTierdeckPage::WriteDefaultOcFile()
 {
+    if (!WriteDefaultOnce()) return;
+    // The clock as the board reads it in the GUI thread's turn, now or once
+    // the hardware is free.
+    frame::RunInGuiTurn(this, [this] {
+        Mainboard& board = Board();
+        int clock = 0;
+        for (int read = 0; read < 20; ++read)
+            if ((clock = board.GetBaseClock()) >= 100) break;
+        WriteDefaultOcFile(clock);
+    });
+}
+
+void CTierdeckPage::WriteDefaultOcFile(int clock)
+{
     bool& once = WriteDefaultOnce();
     if (!once) return;
     Mainboard& board = Board();
-    int clock = 0;
-    {
-        frame::HardwareTurn turn(kBusyRetryMs);
-        for (int read = 0; read < 20; ++read)
-            if ((clock = board.GetBaseClock()) >= 100) break;
-    }
     const auto lines = FileLines([&board, clock](const OcRow& row) -> long {
         switch (row.type) {
         case RowType::BaseClock: return clock;
@@ -1104,10 +1136,6 @@ void CTierdeckPage::OnLoadDefaultSettings()
 {
     const std::optional<Job> job = PlanFile(Board().GetOCMode(), OcSettingsFile::DefaultPath(), false);
     if (!job) return;
-    Outcome outcome;
-    {
-        frame::HardwareTurn turn(kBusyRetryMs);
-        outcome = Run(*job, [] { return false; });
-    }
-    ShowOutcome(outcome, *job);
+    // In the GUI thread's turn, now or once the hardware is free.
+    frame::RunInGuiTurn(this, [this, job = *job] { ShowOutcome(Run(job, [] { return false; }), job); });
 }

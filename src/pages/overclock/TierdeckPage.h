@@ -297,8 +297,14 @@ private:
     CurrentValues ReadCurrentValues();
     void ShowCurrentValues(const CurrentValues& values);
     void RestoreRow(int item, int index);
+    // Writes "default.oc" with the base clock read in the GUI thread's turn.
+    void WriteDefaultOcFile(int clock);
     void RefreshThreadProc(frame::WorkerThread& worker);
+    // Whether one of this page's apply, preset or load workers runs.
+    bool JobRunning();
     void ShowLiveValues(const LiveReading& reading);
+    // The base clock alone, as it moves while this page's worker sets it.
+    void ShowRampClock(int clock);
     void ApplyPresetGate(const PresetGate& gate, int clock);
     void ShowLock(bool locked);
     // After a preset or a load has enabled the presets again: the gate the worker read.

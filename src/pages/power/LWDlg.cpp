@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "frame/FailedWrites.h"
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
@@ -565,33 +566,33 @@ void CLWDlg::OnMode(int mode)
     }
     CxSkinButton* own = m_modes.Button(mode);
     if (own->isEnabledTo(this)) {
-        Mainboard& board = *g_pBoard;
-        std::optional<HeldPhases> held;
-        {
-            // The monitor's and this page's workers read what these set.
-            frame::HardwareTurn turn(kSetUpWaitMs);
+        m_modes.ShowMode(mode);
+        for (std::size_t row = 0; row < 4; ++row)
+            m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
+        // The monitor's and this page's workers read what these set: in the
+        // GUI thread's turn, now or once the hardware is free; until then the
+        // rows keep what the mode shows.
+        g_bLWFollowBoard = false;
+        frame::RunInGuiTurn(this, [this, mode] {
+            Mainboard& board = *g_pBoard;
             const int previous = board.GetPowerSavingMode();
             const WriteCheck check;
             board.SetPowerSavingMode(mode);
             board.ApplyPowerSavingMode();
+            g_bLWFollowBoard = true;
+            if (check.Landed()) return;
             // A mode whose writes did not land is not the board's mode: the
-            // one before it stays, and the rows show the phases the board holds.
-            if (!check.Landed()) {
-                board.SetPowerSavingMode(previous);
-                held = ReadHeldPhases();
-            }
-        }
-        UpdateModeButtons();
-        g_bLWFollowBoard = true;
-        if (!held) {
-            for (std::size_t row = 0; row < 4; ++row)
-                m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
-            return;
-        }
-        ShowHeldPhases(*held);
-        frame::FailedWrites failed;
-        failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
-        failed.Report();
+            // one before it stays, and the rows show the phases the board
+            // holds, once the turn is over.
+            board.SetPowerSavingMode(previous);
+            platform::ui::PostToGui(this, [this, mode, held = ReadHeldPhases()] {
+                UpdateModeButtons();
+                ShowHeldPhases(held);
+                frame::FailedWrites failed;
+                failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
+                failed.Report();
+            });
+        });
         return;
     }
     g_bLWFollowBoard = true;
@@ -620,41 +621,43 @@ void CLWDlg::OnApply()
     // Until the init worker has set the sliders' ranges, their positions are
     // no settings of this board.
     if (!m_bControlsReady) return;
-    Mainboard& board = *g_pBoard;
-    using Setter = void (Mainboard::*)(int);
-    static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
-                                           &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
-                                           &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
-                                           &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
-                                           &Mainboard::SetSystemFan4Level};
-    // A row whose write did not land is named, and the rows show what the
-    // board holds: the phase rows its phase modes, a fan row the last level
-    // that landed on it.
-    frame::FailedWrites failed;
-    std::optional<HeldPhases> held;
-    {
-        frame::HardwareTurn turn(kSetUpWaitMs);
-        for (std::size_t n = 0; n < kSliders.size(); ++n) {
-            if (!Visible(kSliders[n])) continue;
-            const Setter set = kSetters[n];
-            // Never a phase count or fan level the board does not have.
-            const int position = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
+    // The rows as shown at the click, written in the GUI thread's turn, now
+    // or once the hardware is free.
+    std::array<std::optional<int>, kSliders.size()> rows;
+    for (std::size_t n = 0; n < kSliders.size(); ++n)
+        // Never a phase count or fan level the board does not have.
+        if (Visible(kSliders[n])) rows[n] = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
+    g_bLWFollowBoard = false;
+    frame::RunInGuiTurn(this, [this, rows] {
+        Mainboard& board = *g_pBoard;
+        using Setter = void (Mainboard::*)(int);
+        static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
+                                               &Mainboard::SetPchPhaseMode,    &Mainboard::SetVttPhaseMode,
+                                               &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
+                                               &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
+                                               &Mainboard::SetSystemFan4Level};
+        // A row whose write did not land is named, and the rows show what the
+        // board holds: the phase rows its phase modes, a fan row the last
+        // level that landed on it.
+        frame::FailedWrites failed;
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            if (!rows[n]) continue;
             const WriteCheck check;
-            (board.*set)(position);
+            (board.*kSetters[n])(*rows[n]);
             if (!check.Landed()) failed.Add(RowName(n));
-            else if (n >= 4) m_fanLanded[n - 4] = position;
+            else if (n >= 4) m_fanLanded[n - 4] = *rows[n];
         }
-        if (!failed.Empty()) held = ReadHeldPhases();
-    }
-    if (held) {
-        ShowHeldPhases(*held);
-        for (std::size_t fan = 0; fan < 5; ++fan) {
-            m_sliders[4 + fan]->SetPos(m_fanLanded[fan]);
-            m_labels.SetText(kFanLevels[fan], board.GetFanLevelText(m_fanLanded[fan]));
-        }
-    }
-    g_bLWFollowBoard = true;
-    failed.Report();
+        g_bLWFollowBoard = true;
+        if (failed.Empty()) return;
+        platform::ui::PostToGui(this, [this, failed, held = ReadHeldPhases()] {
+            ShowHeldPhases(held);
+            for (std::size_t fan = 0; fan < 5; ++fan) {
+                m_sliders[4 + fan]->SetPos(m_fanLanded[fan]);
+                m_labels.SetText(kFanLevels[fan], g_pBoard->GetFanLevelText(m_fanLanded[fan]));
+            }
+            failed.Report();
+        });
+    });
 }
 
 std::string CLWDlg::RowName(std::size_t row) const

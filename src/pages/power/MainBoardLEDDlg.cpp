@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "frame/FailedWrites.h"
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/Mainboard.h"
@@ -460,18 +461,19 @@ void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDD
 
 void CMainBoardLEDDlg::OnQuickpadSwitch()
 {
-    Mainboard* board = g_pBoard;
-    LedView view;
-    {
-        // The page's workers read the switches too.
-        frame::HardwareTurn turn(kSetUpWaitMs);
+    // The page's workers read the switches too: in the GUI thread's turn, now
+    // or once the hardware is free. What it shows, and a failure it tells,
+    // comes after the turn.
+    frame::RunInGuiTurn(this, [this] {
+        Mainboard* board = g_pBoard;
+        LedView view;
         const bool on = board->GetQuickpadSwitch() == 0;
         const WriteCheck check;
         board->SetQuickpadSwitch(on);
         if (!check.Landed()) view.failed.push_back(IDC_QUICKPAD);
         ShowQuickpadState(view);
-    }
-    ApplyView(view);
+        platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
+    });
 }
 
 void CMainBoardLEDDlg::OnAudioCardCheck()
