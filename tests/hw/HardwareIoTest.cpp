@@ -43,7 +43,7 @@ protected:
         using K = AccessKind;
         machine().SetDriverAccessList(AccessList({
             {K::PortRead, 0x4F, 0x4F, 0, "latch"},
-            {K::PortWrite, 0x4E, 0x4E, 0, "latch"},
+            {K::PortWrite, 0x4E, 0x4F, 0, "latch"},
             {K::PortRead, 0x1234, 0x1234, 0, "nothing"},
             {K::PortRead, 0x80, 0x80, 0, "nothing"},
             {K::PortWrite, 0x80, 0x80, 0, "nothing"},
@@ -53,6 +53,7 @@ protected:
             {K::MemoryRead, 0xF0000, 0x10000F, 0, "BIOS area and beyond"},
             {K::MemoryWrite, 0xF0000, 0xFFFFF, 0, "BIOS area"},
             {K::MsrRead, 0x198, 0x198, 0, "performance status"},
+            {K::MsrWrite, 0x198, 0x198, 0, "performance status"},
             {K::MsrRead, 0xDEAD, 0xDEAD, 0, "no MSR"},
             {K::MsrWrite, 0x1A0, 0x1A0, 0, "miscellaneous enable"},
         }));

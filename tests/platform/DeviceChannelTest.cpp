@@ -76,6 +76,11 @@ TEST(DeviceChannel, CarriesRequestsUpToSixteenMiB)
     const std::vector<std::uint8_t> large = ChannelPattern(kSixteenMiB, 2);
     machine.MapMemory(kBiosArea, std::make_shared<sim::RamRegion>(bios, false));
     machine.MapMemory(kLarge, std::make_shared<sim::RamRegion>(large, false));
+    // The channel's bound is under test here, not the driver's access list.
+    machine.SetDriverAccessList(platform::driver::AccessList({
+        {platform::driver::AccessKind::MemoryRead, kBiosArea, kBiosArea + kBiosAreaSize - 1, 0, "BIOS area"},
+        {platform::driver::AccessKind::MemoryRead, kLarge, kLarge + kSixteenMiB, 0, "16 MiB and a byte"},
+    }));
     ChannelPair pair(machine);
 
     struct Case {

@@ -111,6 +111,18 @@ TEST(RequestServer, ReadsEachFieldWhereTheLayoutPutsIt)
     machine.MapMemory(0x2000, std::make_shared<sim::RamRegion>(ram));
     machine.SetMsr(0x198, 0x1122334455667788);
     machine.SetMsr(0x199, 0);
+    // The layouts are under test here, not the driver's access list.
+    using K = AccessKind;
+    machine.SetDriverAccessList(AccessList({
+        {K::PortRead, 0x1234, 0x1234, 0, "kept byte"},
+        {K::PortWrite, 0x1234, 0x1234, 0, "kept byte"},
+        {K::PciRead, 0x00, 0xFF, 0xFB, "SMBus host"},
+        {K::PciWrite, 0x40, 0x41, 0xFB, "SMBus host"},
+        {K::MemoryRead, 0x2000, 0x200F, 0, "RAM"},
+        {K::MemoryWrite, 0x2008, 0x200A, 0, "RAM"},
+        {K::MsrRead, 0x198, 0x199, 0, "performance status and control"},
+        {K::MsrWrite, 0x199, 0x199, 0, "performance control"},
+    }));
 
     const RequestLayout layouts[] = {
         {"client count", IOCTL_GET_REFCOUNT, {}, 4, {0x02, 0x01, 0x00, 0x00}, {RequestKind::ClientCount, 0, 0, 4, 0x0102}},
