@@ -32,8 +32,11 @@
 #include "pages/overclock/TierdeckPage.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
+#include "pages/power/LedLayouts.h"
+#include "pages/power/MainBoardLEDDlg.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "ProgramRun.h"
 #include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
@@ -58,29 +61,8 @@ unsigned Shown(CTunewrightDlg& window)
     return shown ? shown->m_nId : 0;
 }
 
-void RunProgram(const std::string& lockPath, const std::function<void(CTunewrightDlg&)>& act)
-{
-    g_bStopMonitor = false;
-    g_bStopLWThreads = false;
-    CTunewrightApp::Services services;
-    services.lockPath = lockPath;
-    services.onMainWindowShown = [&](CTunewrightDlg& window) {
-        act(window);
-        window.SendCommand(IDC_BN_EXIT);
-    };
-    CTunewrightApp app(services);
-    app.InitInstance();
-}
-
-std::unique_ptr<machine::MachineSelection> Select(const char* variant)
-{
-    std::string error;
-    machine::SelectionRequest request = machine::ParseMachineVariable(variant);
-    request.keepRequestTrace = false;
-    auto selection = machine::SelectMachine(request, error);
-    EXPECT_NE(selection, nullptr) << error;
-    return selection;
-}
+using app_test::RunProgram;
+using app_test::Select;
 
 // Clicks an entry as the user does (its check flips with the click); any
 // other command comes as the pages send it.
@@ -90,44 +72,15 @@ void Give(CTunewrightDlg& window, int command)
     else window.SendCommand(command);
 }
 
-// What the window did while something held the hardware: how often its timer
-// fired, and every moment the lit entries were not those before.
-struct Watch {
-    explicit Watch(CTunewrightDlg& window) : window(window), before(Lit(window))
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] { Look(); });
-        timer.start(5);
-    }
-    void Look()
-    {
-        if (!holding) return;
-        ++ticks;
-        const std::set<int> now = Lit(this->window);
-        if (now != before) {
-            std::string text = "lit while held:";
-            for (int id : now) text += " " + std::to_string(id);
-            findings.insert(text);
-        }
-        if (!QApplication::overrideCursor() || QApplication::overrideCursor()->shape() != Qt::WaitCursor)
-            findings.insert("no wait cursor while held");
-    }
-    CTunewrightDlg& window;
-    const std::set<int> before;
-    QTimer timer;
-    bool holding = true;
-    int ticks = 0;
-    std::set<std::string> findings;
-};
-
 // A worker of another page holding the hardware until it is told to let go,
-// or for two seconds at most.
+// or for five seconds at most.
 class Holder {
 public:
     Holder()
         : m_thread([this] {
               frame::HardwareBusy().Claim(1);  // waits for no stop: always claims
               m_holding = true;
-              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
               while (!m_letGo && std::chrono::steady_clock::now() < until)
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               m_holding = false;
@@ -152,6 +105,37 @@ private:
     std::thread m_thread;
 };
 
+// What the window did while something held the hardware: how often its timer
+// fired, and every moment the lit entries were not those before.
+struct Watch {
+    explicit Watch(CTunewrightDlg& window) : window(window), before(Lit(window))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { Look(); });
+        timer.start(5);
+    }
+    void Look()
+    {
+        // Nothing waiting for the hardware runs before the holder lets go.
+        if (!holding || (holder && holder->Released())) return;
+        ++ticks;
+        const std::set<int> now = Lit(this->window);
+        if (now != before) {
+            std::string text = "lit while held:";
+            for (int id : now) text += " " + std::to_string(id);
+            findings.insert(text);
+        }
+        if (!QApplication::overrideCursor() || QApplication::overrideCursor()->shape() != Qt::WaitCursor)
+            findings.insert("no wait cursor while held");
+    }
+    CTunewrightDlg& window;
+    const std::set<int> before;
+    QTimer timer;
+    bool holding = true;
+    const Holder* holder = nullptr;
+    int ticks = 0;
+    std::set<std::string> findings;
+};
+
 // The window's timer fires this often while held before the holder lets go.
 constexpr int kTicksWhileHeld = 5;
 
@@ -166,9 +150,9 @@ struct Case {
     std::set<int> lit;
     // What else is carried out then, and not before (nullptr: nothing else).
     std::function<bool(CTunewrightDlg&)> carriedOut = nullptr;
-    // After the commands before, ahead of the hold: a command to give while
-    // held, added to held.
-    std::function<int(CTunewrightDlg&)> prepare = nullptr;
+    // After the commands before, ahead of the hold: a click on a page, made
+    // while held after the commands held.
+    std::function<std::function<void()>(CTunewrightDlg&)> prepare = nullptr;
 };
 
 bool Visible(CTunewrightDlg& window, int id) { return window.MenuButton(id)->isVisibleTo(&window); }
@@ -176,7 +160,7 @@ bool Visible(CTunewrightDlg& window, int id) { return window.MenuButton(id)->isV
 // The power-saving mode the relay below asks for: one the board is not in.
 int g_wantedMode = -1;
 
-int RelayAnotherMode(CTunewrightDlg& window)
+std::function<void()> RelayAnotherMode(CTunewrightDlg& window)
 {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -186,7 +170,28 @@ int RelayAnotherMode(CTunewrightDlg& window)
         },
         15000));
     g_wantedMode = g_pBoard->GetPowerSavingMode() == 1 ? 2 : 1;
-    return ID_LW_MODE_DEFAULT + g_wantedMode;
+    return [&window] { window.SendCommand(ID_LW_MODE_DEFAULT + g_wantedMode); };
+}
+
+// The LED page's Quickpad II switch, shown as the board holds it: the state
+// it shows before the click.
+bool g_quickpadBefore = false;
+
+CMainBoardLEDDlg* LedPage(CTunewrightDlg& window)
+{
+    TStackedPageHelper* helper = window.FindPage(IDD_LED_PAGE);
+    return helper ? qobject_cast<CMainBoardLEDDlg*>(helper->GetPage()) : nullptr;
+}
+
+std::function<void()> SwitchQuickpad(CTunewrightDlg& window)
+{
+    CMainBoardLEDDlg* page = LedPage(window);
+    EXPECT_NE(page, nullptr);
+    if (!page) return [] {};
+    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->AnyWorkerRunning(); }, 10000));
+    QCoreApplication::processEvents();
+    g_quickpadBefore = page->Button(led_layout::IDC_QUICKPAD)->isChecked();
+    return [page] { page->SendCommand(led_layout::IDC_QUICKPAD_BUTTON); };
 }
 
 const std::vector<Case>& Cases()
@@ -220,6 +225,10 @@ const std::vector<Case>& Cases()
         // monitor page relays to the power-saving page.
         {"PowerSavingModeRelayed", "QB5136", {2109, 2111, 2112}, {}, 0, {2112},
          [](CTunewrightDlg&) { return g_pBoard->GetPowerSavingMode() == g_wantedMode; }, &RelayAnotherMode},
+        // The LED page's Quickpad II switch.
+        {"LedQuickpadSwitch", "QB5109", {2109, 2111, 2114, ID_MOSFET_SELECTED_FIRST + 2}, {}, 0, {2113},
+         [](CTunewrightDlg& w) { return LedPage(w)->Button(led_layout::IDC_QUICKPAD)->isChecked() != g_quickpadBefore; },
+         &SwitchQuickpad},
     };
     return cases;
 }
@@ -239,14 +248,15 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
             Give(window, command);
             EXPECT_TRUE(SettleGuiTurns());
         }
-        std::vector<int> held = c.held;
-        if (c.prepare) held.push_back(c.prepare(window));
+        const std::function<void()> click = c.prepare ? c.prepare(window) : nullptr;
         const unsigned shownBefore = Shown(window);
         std::vector<unsigned> shownAfter{shownBefore};
         Watch watch(window);
         {
             Holder holder;
-            for (int command : held) Give(window, command);
+            watch.holder = &holder;
+            for (int command : c.held) Give(window, command);
+            if (click) click();
             while (!holder.Released()) {
                 QTest::qWait(2);
                 if (holder.Released()) break;

@@ -36,6 +36,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "sim/Machine.h"
+#include "ProgramRun.h"
 #include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
 #include "support/PagePicture.h"
@@ -47,33 +48,8 @@ constexpr const char* kNotWritten = "These settings could not be written: ";
 constexpr const char* kRestart =
     "You need to restart your system before the OC Wisp settings get complete.\nRestart now?";
 
-// Runs the program once on the selected machine; act gets the main window
-// once it is shown, and the program exits after it.
-void RunProgram(const std::string& lockPath, const std::function<void(CTunewrightDlg&)>& act)
-{
-    // The exit of an earlier run in this process stopped the power pages' workers for good.
-    g_bStopMonitor = false;
-    g_bStopLWThreads = false;
-    CTunewrightApp::Services services;
-    services.lockPath = lockPath;
-    services.onMainWindowShown = [&](CTunewrightDlg& window) {
-        act(window);
-        window.SendCommand(IDC_BN_EXIT);
-    };
-    CTunewrightApp app(services);
-    app.InitInstance();
-    EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
-}
-
-std::unique_ptr<machine::MachineSelection> Select(const char* variant)
-{
-    std::string error;
-    machine::SelectionRequest request = machine::ParseMachineVariable(variant);
-    request.keepRequestTrace = false;
-    auto selection = machine::SelectMachine(request, error);
-    EXPECT_NE(selection, nullptr) << error;
-    return selection;
-}
+using app_test::RunProgram;
+using app_test::Select;
 
 // --- LED lamps ---
 

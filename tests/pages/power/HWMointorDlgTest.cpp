@@ -17,6 +17,7 @@
 #include "frame/Workers.h"
 #include "sim/chips/MonitorSensors.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "support/GuiTurns.h"
 
 namespace power_test {
 namespace {
@@ -404,6 +405,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
         ASSERT_TRUE(WaitRefreshes(*lw, 1));
         const std::size_t before = parts.pwm->Writes().size();
         QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
+        SettleGuiTurns();
         EXPECT_EQ(inTurn([] { return g_pBoard->GetPowerSavingMode(); }), 2);
         std::set<int> written;
         for (std::size_t n = before; n < parts.pwm->Writes().size(); ++n) written.insert(parts.pwm->Writes()[n].first);
@@ -415,6 +417,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
         // Default: every CPU phase fixed on, one fixed count in all four control registers.
         ASSERT_TRUE(WaitRefreshes(*lw, 1));
         QTest::mouseClick(monitor->Modes().Button(0), Qt::LeftButton);
+        SettleGuiTurns();
         EXPECT_EQ(inTurn([] { return g_pBoard->GetPowerSavingMode(); }), 0);
         const std::uint8_t fixed = parts.pwm->Reg(0x13);
         for (std::uint8_t reg = 0x14; reg <= 0x16; ++reg) EXPECT_EQ(parts.pwm->Reg(reg), fixed) << int(reg);
@@ -428,7 +431,7 @@ TEST(MonitorEndToEnd, FanStoppedOnTheMachineAndModeButtonsOnQB5136)
             for (auto [page, menu, name] : {std::tuple<TStackedPage*, int, const char*>{lw, IDC_MENU_LW_MAINBOARD, "power-saving-page.png"},
                                             std::tuple<TStackedPage*, int, const char*>{monitor, IDC_MENU_LW_BASIC, "monitor-page.png"}}) {
                 window.SendCommand(menu);
-                QCoreApplication::processEvents();
+                SettleGuiTurns();
                 EXPECT_TRUE(page->isVisible()) << name;
                 EXPECT_TRUE(page->grab().toImage().save(out.filePath(QString::fromLatin1(name)), "PNG"));
             }

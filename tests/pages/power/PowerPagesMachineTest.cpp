@@ -17,6 +17,7 @@
 #include "pages/power/DrMOSTempDlg.h"
 #include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
+#include "support/GuiTurns.h"
 #include "support/PagePicture.h"
 
 namespace power_test {
@@ -193,6 +194,7 @@ TEST(PowerPagesOnTheMachine, ChipChoicesTravelBetweenThePagesAndTheExitJoinsThei
         }
         // Chip 3 on the MOSFET page: the LED page is shown with its marker 3.
         mosfet->SendCommand(CDrMOSTempDlg::ChipButtonId(3));
+        SettleGuiTurns();
         const int chips[10] = {1029, 1030, 1031, 1032, 1033, 1034, 1036, 1037, 1038, 1039};
         ledMarked = window.ActivePage()->m_nId == IDD_LED_PAGE;
         for (int k = 0; k < 10; ++k) ledMarked = ledMarked && led->Button(chips[k])->isChecked() == (k == 3);
@@ -206,6 +208,7 @@ TEST(PowerPagesOnTheMachine, ChipChoicesTravelBetweenThePagesAndTheExitJoinsThei
         }
         // Marker 8 on the LED page: the MOSFET page with only its button 8 checked.
         led->SendCommand(chips[8]);
+        SettleGuiTurns();
         mosfetMarked = window.ActivePage()->m_nId == IDD_MOSFET_PAGE;
         for (int k = 0; k < 10; ++k)
             mosfetMarked = mosfetMarked && mosfet->Button(CDrMOSTempDlg::ChipButtonId(k))->isChecked() == (k == 8);

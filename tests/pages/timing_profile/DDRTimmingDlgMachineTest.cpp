@@ -18,6 +18,7 @@
 #include "frame/Workers.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
+#include "support/GuiTurns.h"
 
 namespace timing_test {
 namespace {
@@ -171,6 +172,7 @@ TEST(TimingPageSet, MainWindowShowsTheIntelPageFromItsMenuEntry)
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         addedAtStart = window.FindPage(IDD_DDR_TIMING_PAGE) != nullptr;
         window.SendCommand(IDC_MENU_OC_ADVANCED);
+        SettleGuiTurns();
         shown = window.ActivePage() ? window.ActivePage()->m_nId : 0;
         if (folder) {
             QCoreApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "frame/Workers.h"
 #include "pages/timing_profile/OCWispEnable.h"
 #include "sim/bios/ProfileFlash.h"
+#include "support/GuiTurns.h"
 
 namespace timing_test {
 namespace {
@@ -123,6 +124,7 @@ TEST(WispPageSet, MainWindowAddsThePageAndItsSwitchShowsTheSwitchPage)
         TStackedPageHelper* helper = window.FindPage(IDD_OC_WISP_ENABLE_PAGE);
         addedAtStart = helper != nullptr;
         window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
+        SettleGuiTurns();
         shown.push_back(window.ActivePage() ? window.ActivePage()->m_nId : 0);
         if (auto* page = helper ? qobject_cast<COCWispEnable*>(helper->GetPage()) : nullptr) {
             page->WispSwitch()->click();

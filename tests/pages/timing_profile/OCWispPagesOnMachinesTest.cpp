@@ -27,6 +27,7 @@
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
+#include "support/GuiTurns.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void RunCase(const WispCase& c)
         const std::vector<std::uint8_t> cmos = boards_test::AllCmos(machine);
         auto settings = [&] {
             window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
+            SettleGuiTurns();
             auto* page = PageOf<COCWispEnable>(window, IDD_OC_WISP_ENABLE_PAGE);
             if (page) page->ClockWorker().StopAndJoin();
             return page;
@@ -117,6 +119,7 @@ void RunCase(const WispCase& c)
         };
         auto switchPage = [&] {
             window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+            SettleGuiTurns();
             return PageOf<COCWispDisable>(window, IDD_OC_WISP_DISABLE_PAGE);
         };
         switch (c.act) {
