@@ -281,8 +281,15 @@ bool HelperDriverHost::Start()
 
     channel::HelloStatus status = channel::HelloStatus::HardwareFailed;
     std::string detail;
-    // pkexec may wait for the user's password here for as long as the user likes.
+    // pkexec may wait for the user's password here for as long as the user
+    // likes. The wait comes back every 100 ms: a runtime that holds a signal
+    // back while a call blocks (a thread sanitizer's) then lets its handler run.
     g_awaited = m_pid;
+    for (;;) {
+        pollfd ready{m_channel, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) break;
+    }
     const bool hello = channel::ReceiveHello(m_channel, status, detail);
     g_awaited = -1;
     if (hello && status == channel::HelloStatus::Ready) {
