@@ -380,7 +380,7 @@ TEST(DriverLoad, ASignalWhileThePasswordIsAskedEndsTheProgramAndPkexec)
         if (pkexecLeft) ::kill(pkexec, SIGKILL);
         ASSERT_TRUE(status) << "still running 5 s after the signal";
         EXPECT_LT(took, kPrompt);
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << *status;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << *status << program.Errors();
         EXPECT_FALSE(pkexecLeft);
     }
 }

@@ -192,10 +192,8 @@ std::vector<PciFunctionInfo> TypicalPciFunctions(Chipset chipset)
 
 void AddPciFunctions(Machine& machine, const std::vector<PciFunctionInfo>& functions)
 {
-    // A function already there keeps what its chips published in it (base registers).
     for (const PciFunctionInfo& f : functions)
-        if (!machine.FindPci((f.bus & 0xFF) << 8 | (f.device & 0x1F) << 3 | (f.function & 7)))
-            machine.AddPciFunction(f.bus, f.device, f.function,
+        machine.AddPciFunction(f.bus, f.device, f.function,
                                std::make_shared<PciFunction>(f.vendor, f.deviceId, f.classCode, f.revision));
 }
 
@@ -307,12 +305,17 @@ void FillBoardIdentity(Machine& machine, const BoardIdentity& identity)
     SetWmiIdentity(machine, identity);
     SetCpuIdentity(machine, identity.cpu);
     AddPciFunctions(machine, TypicalPciFunctions(identity.chipset));
-    // The BIOS's GPIO base in an Intel LPC bridge (register 0x48, I/O): 0x480
-    // on the ICH7/ICH10 of the Core 2 chipsets, 0x500 on X58 and the PCH.
-    if (PciFunction* lpc = machine.FindPci(0x1F << 3); lpc && IsIntel(identity.chipset)) {
+    // The bases the BIOS programs: in an Intel south bridge the SMBus host's
+    // (0:1F.3 BAR4, 0x400) and the GPIO base in the LPC bridge (register 0x48:
+    // 0x480 on the ICH7/ICH10 of the Core 2 chipsets, 0x500 on X58 and the
+    // PCH); in an AMD SB7xx the SMBus host's (0:14.0 register 0x90, 0xB00).
+    if (IsIntel(identity.chipset)) {
         const bool core2 = identity.chipset == Chipset::IntelP45 || identity.chipset == Chipset::IntelP43 ||
                            identity.chipset == Chipset::IntelG41;
-        lpc->SetDword(0x48, (core2 ? 0x480u : 0x500u) | 1);
+        if (PciFunction* lpc = machine.FindPci(0x1F << 3)) lpc->SetDword(0x48, (core2 ? 0x480u : 0x500u) | 1);
+        if (PciFunction* smbus = machine.FindPci(0x1F << 3 | 3)) smbus->SetDword(0x20, 0x400 | 1);
+    } else if (!IsNvidia(identity.chipset)) {
+        if (PciFunction* smbus = machine.FindPci(0x14 << 3)) smbus->SetDword(0x90, 0xB00 | 1);
     }
 }
 

@@ -84,10 +84,8 @@ struct PciFunctionInfo {
 // (LPC, SMBus, IDE/SATA, USB, HD audio, bridges), integrated or add-in graphics
 // and a Realtek network controller.
 std::vector<PciFunctionInfo> TypicalPciFunctions(Chipset chipset);
-// Adds them as plain functions where the machine has none yet. Profiles add
-// their chip models (an SMBus host with its registers, say) afterwards,
-// replacing the plain function at that address; a function already there
-// keeps what its chips published in it.
+// Adds them as plain functions. Profiles add their chip models (an SMBus host
+// with its registers, say) afterwards, replacing the plain function at that address.
 void AddPciFunctions(Machine& machine, const std::vector<PciFunctionInfo>& functions);
 
 // What the management service says of a board, and the board's processor.

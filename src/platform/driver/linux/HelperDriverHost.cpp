@@ -197,6 +197,13 @@ void HelperDriverHost::Drain(int fd)
         if (polled <= 0) continue;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 && m_awaitingHello.load()) {
+            // A signal may end the process at once while start-up waits for
+            // the hello: it is to find this reader still running, not ended
+            // and never joined.
+            ::usleep(10000);
+            continue;
+        }
         if (n <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
@@ -281,10 +288,19 @@ bool HelperDriverHost::Start()
 
     channel::HelloStatus status = channel::HelloStatus::HardwareFailed;
     std::string detail;
-    // pkexec may wait for the user's password here for as long as the user likes.
+    // pkexec may wait for the user's password here for as long as the user
+    // likes. The wait comes back every 100 ms: a runtime that holds a signal
+    // back while a call blocks (a thread sanitizer's) then lets its handler run.
+    m_awaitingHello = true;
     g_awaited = m_pid;
+    for (;;) {
+        pollfd ready{m_channel, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) break;
+    }
     const bool hello = channel::ReceiveHello(m_channel, status, detail);
     g_awaited = -1;
+    m_awaitingHello = false;
     if (hello && status == channel::HelloStatus::Ready) {
         Fail(status, {});
         return true;

@@ -105,6 +105,7 @@ private:
     std::string m_ending;
     std::thread m_drain;
     std::atomic<bool> m_stopDrain{false};
+    std::atomic<bool> m_awaitingHello{false};
     std::vector<std::string> m_messages;
     int m_openCount = 0;
 };
