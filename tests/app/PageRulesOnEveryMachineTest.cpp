@@ -255,6 +255,7 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
         if (!window.FindPage(IDD_OC_WISP_ENABLE_PAGE)) return;
         for (int click = 0; click < 2; ++click) {
             window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
+            SettleGuiTurns();
             auto* settings = qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage());
             ASSERT_NE(settings, nullptr);
             const std::size_t before = host.Messages().size();
@@ -390,6 +391,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                     SCOPED_TRACE(name + (failing ? ", writes fail" : ", writes land"));
                     faults.FailChipWrites(failing);
                     QTest::mouseClick(button, Qt::LeftButton);
+                    SettleGuiTurns();
                     EXPECT_TRUE(QTest::qWaitFor([led] { return !led->AnyWorkerRunning(); }, 10000));
                     QCoreApplication::processEvents();
                     faults.Clear();
@@ -410,6 +412,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
         // with every row it shows moved.
         if (window.MenuButton(IDC_MENU_LW_MAINBOARD)->isEnabled()) {
             window.SendCommand(IDC_MENU_LW_MAINBOARD);
+            SettleGuiTurns();
             auto* page = window.ActivePage() ? qobject_cast<CLWDlg*>(window.ActivePage()->GetPage()) : nullptr;
             if (page) {
                 EXPECT_TRUE(QTest::qWaitFor([page] { return page->ControlsReady() && page->ModesJudged(); }, 15000));
@@ -429,7 +432,9 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                         const bool lands = !failing || !writes;
                         faults.FailChipWrites(failing);
                         QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton);
+                        SettleGuiTurns();
                         faults.Clear();
+                        QCoreApplication::processEvents();
                         EXPECT_EQ(told(), lands ? std::vector<std::string>{} : NotWritten(name));
                         EXPECT_EQ(board.GetPowerSavingMode(), lands ? mode : before);
                         EXPECT_EQ(page->Modes().CheckedMode(), lands ? mode : before);
@@ -449,7 +454,9 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                     for (std::size_t fan = 0; fan < 5; ++fan) asked[fan] = page->Slider(CLWDlg::kSliders[4 + fan])->GetPos();
                     faults.FailChipWrites(failing);
                     QTest::mouseClick(page->Control(CLWDlg::IDC_APPLY), Qt::LeftButton);
+                    SettleGuiTurns();
                     faults.Clear();
+                    QCoreApplication::processEvents();
                     const std::vector<std::string> messages = told();
                     if (!failing) {
                         EXPECT_EQ(messages, std::vector<std::string>{});
@@ -482,6 +489,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                 }
             }
             window.SendCommand(IDC_MENU_LW_BASIC);
+            SettleGuiTurns();
             auto* monitor = window.ActivePage() ? qobject_cast<CHWMointorDlg*>(window.ActivePage()->GetPage()) : nullptr;
             if (monitor) {
                 CxSkinButton* max = monitor->Item<CxSkinButton>(lw_page::IDC_MODE_MAX);
@@ -497,7 +505,9 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                     const int shown = lands ? mode : before;
                     faults.FailChipWrites();
                     QTest::mouseClick(button, Qt::LeftButton);
+                    SettleGuiTurns();
                     faults.Clear();
+                    QCoreApplication::processEvents();
                     EXPECT_EQ(told(), lands ? std::vector<std::string>{}
                                             : NotWritten(lw_page::kModeNames[static_cast<std::size_t>(mode)]));
                     EXPECT_EQ(g_pBoard->GetPowerSavingMode(), shown);

@@ -30,6 +30,7 @@
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "support/ScopedEnv.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 using namespace platform::driver;
@@ -59,14 +60,6 @@ struct Request {
     bool noInput = false;
     bool noOutput = false;
 };
-
-std::vector<std::uint8_t> Le(std::initializer_list<std::uint32_t> words)
-{
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t word : words)
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    return bytes;
-}
 
 struct Outcome {
     bool ok = false;

@@ -22,6 +22,7 @@
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
 using namespace platform::driver;
@@ -29,14 +30,6 @@ using platform::driver::linux_backend::LinuxDriverHost;
 using platform::driver::linux_backend::LinuxHardware;
 
 namespace {
-
-std::vector<std::uint8_t> Le(std::initializer_list<std::uint32_t> words)
-{
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t word : words)
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    return bytes;
-}
 
 struct Request {
     const char* name;

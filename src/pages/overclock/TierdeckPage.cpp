@@ -868,9 +868,10 @@ bool CTierdeckPage::JobRunning()
 
 void CTierdeckPage::ShowRampClock(int clock)
 {
-    if (clock < 100 || clock > LiveClockMax() || !m_bShowLiveValues) return;
+    // Only the label follows the ramp: the row keeps the clock being applied
+    // until the writes are done and the refresh shows the board again.
+    if (clock < 100 || clock > LiveClockMax()) return;
     Label(1073)->SetText(Q(board::Format("%d MHz", clock)));
-    Slider(2200)->SetPos(clock);
 }
 
 void CTierdeckPage::ApplyPresetGate(const PresetGate& gate, int clock)

@@ -462,8 +462,8 @@ void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDD
 void CMainBoardLEDDlg::OnQuickpadSwitch()
 {
     // The page's workers read the switches too: in the GUI thread's turn, now
-    // or once the hardware is free. What it shows, and a failure it tells,
-    // comes after the turn.
+    // or once the hardware is free. A write that did not land is told once
+    // the turn is over.
     frame::RunInGuiTurn(this, [this] {
         Mainboard* board = g_pBoard;
         LedView view;
@@ -472,7 +472,8 @@ void CMainBoardLEDDlg::OnQuickpadSwitch()
         board->SetQuickpadSwitch(on);
         if (!check.Landed()) view.failed.push_back(IDC_QUICKPAD);
         ShowQuickpadState(view);
-        platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
+        if (view.failed.empty()) ApplyView(view);
+        else platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
     });
 }
 

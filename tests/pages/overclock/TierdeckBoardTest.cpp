@@ -9,6 +9,7 @@
 
 #include "../info/InfoFixture.h"
 #include "../../boards/BoardOnMachine.h"
+#include "../../support/GuiTurns.h"
 #include "../../support/PagePicture.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
@@ -168,6 +169,7 @@ TEST_F(TierdeckBoardTest, APresetLoadsDefaultOcShiftedOnQB5136)
 {
     Open("QB5136");
     page->SendCommand(ID_PAGE_ENTERED);
+    ASSERT_TRUE(SettleGuiTurns());  // "default.oc" is written in the GUI thread's turn
     const auto lines = platform::process::IntLines::Load(home.File("default.oc"));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->Count(), 16u);
@@ -211,6 +213,7 @@ void RunThroughThePage(const TempFolder& home, const std::function<void(CTunewri
     services.boards = boards::RegisteredBoards();
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        SettleGuiTurns();
         auto* page = window.ActivePage() ? dynamic_cast<CTierdeckDlg*>(window.ActivePage()->GetPage()) : nullptr;
         shown(window, page);
         window.SendCommand(IDC_BN_EXIT);
