@@ -1137,6 +1137,10 @@ void CTierdeckPage::OnLoadDefaultSettings()
 {
     const std::optional<Job> job = PlanFile(Board().GetOCMode(), OcSettingsFile::DefaultPath(), false);
     if (!job) return;
-    // In the GUI thread's turn, now or once the hardware is free.
-    frame::RunInGuiTurn(this, [this, job = *job] { ShowOutcome(Run(job, [] { return false; }), job); });
+    // In the GUI thread's turn, now or once the hardware is free; what did
+    // not land is told once the turn is over.
+    frame::RunInGuiTurn(this, [this, job = *job] {
+        Outcome outcome = Run(job, [] { return false; });
+        platform::ui::PostToGui(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
+    });
 }

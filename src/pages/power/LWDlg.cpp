@@ -580,7 +580,12 @@ void CLWDlg::OnMode(int mode)
             board.SetPowerSavingMode(mode);
             board.ApplyPowerSavingMode();
             g_bLWFollowBoard = true;
-            if (check.Landed()) return;
+            if (check.Landed()) {
+                // The mark timer may have marked the board's mode while the
+                // click waited for its turn.
+                UpdateModeButtons();
+                return;
+            }
             // A mode whose writes did not land is not the board's mode: the
             // one before it stays, and the rows show the phases the board
             // holds, once the turn is over.

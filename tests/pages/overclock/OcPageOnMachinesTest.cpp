@@ -7,6 +7,7 @@
 
 #include "../info/InfoFixture.h"
 #include "OcFixture.h"
+#include "../../support/GuiTurns.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
 #include "frame/Workers.h"
@@ -146,6 +147,7 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
          true,
          [](OcPageOnMachines& t) {
              t.page->SendCommand(ID_PAGE_ENTERED);  // default.oc from the board's defaults
+             SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
              // SB Voltage (item 5) defaults to code 0x00, 1.200 V, option 7. Cooling shifts it three
              // options down, to 1.050 V, inside the board's "not above 1.150 V" edge; the nearest
              // option above that edge is the default itself.
@@ -196,6 +198,7 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
          false,
          [](OcPageOnMachines& t) {
              t.page->SendCommand(ID_PAGE_ENTERED);
+             SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
              // The chip holds its nominal, code 0: option 16, +1.163 V (option 0 is +1.137 V).
              EXPECT_EQ(t.Pos(2201), 16);
              t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
@@ -238,6 +241,7 @@ TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
 {
     const auto failingCooling = [](OcPageOnMachines& t) {
         t.page->SendCommand(ID_PAGE_ENTERED);
+        SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
         for (int slot : {CTierdeckPage::kApplySlot, CTierdeckPage::kLoadSlot}) t.Finish(slot);
         ASSERT_TRUE(t.page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
         const std::size_t before = t.Messages().size();

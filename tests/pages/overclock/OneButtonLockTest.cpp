@@ -20,6 +20,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Ui.h"
+#include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
 #include "support/TempFolder.h"
 
@@ -62,6 +63,7 @@ TEST(OneButtonLock, FollowsTheModeSwitchedOnTheSettingsPageAndNoPresetOrLoadMove
         auto* oc = m->Open<CTierdeckDlg>();
         oc->setEnabled(true);
         oc->SendCommand(ID_PAGE_ENTERED);  // "default.oc", which the presets read
+        SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
         auto* wisp = m->Open<COCWispEnable>();
         wisp->ClockWorker().StopAndJoin();
         // The rows of items 0, 1 and 4 that this board shows.

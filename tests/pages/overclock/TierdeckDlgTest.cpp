@@ -10,6 +10,7 @@
 #include "OcFixture.h"
 #include "app/PageIds.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "support/GuiTurns.h"
 #include "support/HostileFiles.h"
 
 namespace oc_test {
@@ -599,11 +600,13 @@ TEST_F(TierdeckTest, DefaultFileIsWrittenOncePerRunFromTheBoardDefaults)
     Open();
     const int before = board.Calls();
     page->SendCommand(ID_PAGE_ENTERED);
+    SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
     EXPECT_GE(board.Calls() - before, 20);
     EXPECT_EQ(home.Read("default.oc"),
               Lines({"0", "0", "1", "2", "3", "4", "9", "7", "8", "9", "10", "1000", "1000", "1000", "1000", "-1"}));
     board.items[1].defaultIndex = 9;
     page->SendCommand(ID_PAGE_ENTERED);
+    SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
     EXPECT_EQ(home.Read("default.oc"),
               Lines({"0", "0", "1", "2", "3", "4", "9", "7", "8", "9", "10", "1000", "1000", "1000", "1000", "-1"}));
 
@@ -676,6 +679,7 @@ TEST_F(TierdeckTest, LoadingAFileNamedDefaultOcShiftsByTheStoredMode)
     board.ClearWrites();
     page->SendCommand(CTierdeckPage::ID_LOAD_DEFAULT_SETTINGS);
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 103", "SetItem0 4"}));
+    QCoreApplication::processEvents();  // the rows show the outcome once the turn is over
     EXPECT_EQ(Text(1073), "103 MHz");
 }
 
