@@ -29,6 +29,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Ui.h"
+#include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
 namespace pages_act_test {
@@ -113,6 +114,7 @@ CTierdeckPage* ShowOc(PageMachine& m)
     if (g_pBoard->GetInfoString(0) == "AMD") page = m.Show<CTierdeckAMDDlg>();
     else page = m.Show<CTierdeckDlg>();
     page->SendCommand(ID_PAGE_ENTERED);
+    SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
     return page;
 }
 
