@@ -114,6 +114,7 @@ std::vector<Request> Outside()
         MemoryRead("physical memory below the BIOS area read", 0xEFF00, 256),
         MemoryWrite("BIOS area (read only) written", 0xF0000, 0),
         MemoryRead("graphics clock registers read one byte too far", 0xFED15110, 11),
+        MemoryRead("the BIOS area read one byte past 1 MB", 0xFFF00, 257),
         MsrRead("MSR 0xC0000082 read", 0xC0000082),
         MsrWrite("performance status (read only) written", 0x198, 0),
     };
@@ -259,7 +260,7 @@ TEST_F(StandInMachine, TheRowsTheBoardsUseAreServed)
         PciRead("host bridge revision", Pci(0, 0, 0), 0x08, 4),
         PciRead("any function's ids (the PCI page)", Pci(3, 0x1C, 5), 0x00, 4),
         MemoryRead("BIOS area", 0xF0000, 512),
-        MemoryRead("the setup-item search's last read", 0xFFF00, 512),
+        MemoryRead("the setup-item search's last read", 0xFFF00, 256),
         MsrRead("performance status", 0x198),
         MsrWrite("performance control", 0x199, 0x1A),
         MsrWrite("miscellaneous enable", 0x1A0, 0x00850089),
@@ -378,9 +379,9 @@ TEST(DriverAccessList, TheFixedRowsAreWhatTheBoardsUse)
         {K::PciWrite, 0x88, 0x8B, Pci(0, 0x18, 0)},
         {K::PciRead, 0xA0, 0xA3, Pci(0, 0x18, 3)},
         {K::PciWrite, 0xA0, 0xA3, Pci(0, 0x18, 3)},
-        // BIOS area with the setup-item search's overrun, the three flash
-        // windows of the stored profiles, the graphics clock registers.
-        {K::MemoryRead, 0xF0000, 0x1000FF, 0},
+        // BIOS area (up to 1 MB), the three flash windows of the stored
+        // profiles, the graphics clock registers.
+        {K::MemoryRead, 0xF0000, 0xFFFFF, 0},
         {K::MemoryRead, 0xFFCCF000, 0xFFCDEFFF, 0},
         {K::MemoryRead, 0xFFECF000, 0xFFEDEFFF, 0},
         {K::MemoryRead, 0xFFEDF000, 0xFFEEEFFF, 0},

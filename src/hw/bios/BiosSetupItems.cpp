@@ -14,6 +14,7 @@ namespace {
 constexpr char kStartMarker[] = "$mGrTcE$";
 constexpr char kEndMarker[] = "$mGCmCs$";
 constexpr std::size_t kMarkerLength = 8;
+// The BIOS area: RAM lies past its end, and no read goes there.
 constexpr std::uint32_t kSearchFirst = 0xF0000;
 constexpr std::uint32_t kSearchEnd = 0xFFFFF;
 constexpr std::uint32_t kSearchStep = 256;
@@ -66,9 +67,18 @@ std::span<const ItemRun> RunsOf(std::uint8_t tag)
     }
 }
 
-// Offset of marker in buffer between 0 and lastOffset, or -1.
-int FindMarker(const std::uint8_t* buffer, const char* marker, std::size_t lastOffset)
+// The bytes of a read at address that lie in the BIOS area: 512, less at its end.
+std::uint32_t ReadLengthAt(std::uint32_t address)
 {
+    return address > kSearchEnd ? 0 : std::min(kReadLength, kSearchEnd + 1 - address);
+}
+
+// Offset of marker in buffer between 0 and lastOffset, or -1; trail bytes must
+// follow the marker inside the length read (at least the marker and trail).
+int FindMarker(const std::uint8_t* buffer, std::uint32_t length, const char* marker, std::size_t lastOffset,
+               std::size_t trail = 0)
+{
+    lastOffset = std::min<std::size_t>(lastOffset, length - kMarkerLength - trail);
     for (std::size_t offset = 0; offset <= lastOffset; ++offset)
         if (std::memcmp(buffer + offset, marker, kMarkerLength) == 0) return static_cast<int>(offset);
     return -1;
@@ -107,8 +117,9 @@ std::uint32_t BiosSetupItems::FindTableStart()
 {
     std::uint8_t buffer[kReadLength];
     for (std::uint32_t address = kSearchFirst; address < kSearchEnd; address += kSearchStep) {
-        if (m_pHardwareIo->ReadPhysicalMemory(address, buffer, kReadLength, 1) == 0) continue;
-        const int offset = FindMarker(buffer, kStartMarker, kLastStartOffset);
+        const std::uint32_t length = ReadLengthAt(address);
+        if (m_pHardwareIo->ReadPhysicalMemory(address, buffer, length, 1) == 0) continue;
+        const int offset = FindMarker(buffer, length, kStartMarker, kLastStartOffset);
         if (offset >= 0) return address + static_cast<std::uint32_t>(offset) + kMarkerLength;
     }
     return 0;
@@ -117,8 +128,10 @@ std::uint32_t BiosSetupItems::FindTableStart()
 std::uint32_t BiosSetupItems::FindTableEnd(std::uint32_t start)
 {
     std::uint8_t buffer[kReadLength];
-    if (m_pHardwareIo->ReadPhysicalMemory(start, buffer, kReadLength, 1) == 0) return 0;
-    const int offset = FindMarker(buffer, kEndMarker, kLastEndOffset);
+    // The end marker and the checksum-index byte after it, inside the area.
+    const std::uint32_t length = ReadLengthAt(start);
+    if (length < kMarkerLength + 1 || m_pHardwareIo->ReadPhysicalMemory(start, buffer, length, 1) == 0) return 0;
+    const int offset = FindMarker(buffer, length, kEndMarker, kLastEndOffset, 1);
     if (offset < 0) return 0;
     m_nChecksumIndex = buffer[offset + kMarkerLength];
     return start + static_cast<std::uint32_t>(offset);

@@ -53,10 +53,9 @@ std::vector<AccessRow> BuildFixedRows()
         {K::PciRead, 0xA0, 0xA3, kAmdMiscControl, "AMD northbridge power control (PSI VID)"},
         {K::PciWrite, 0xA0, 0xA3, kAmdMiscControl, "AMD northbridge power control (PSI VID)"},
 
-        // Physical memory: the BIOS setup-item table is searched for in
-        // 0xF0000-0xFFFFF in 512-byte reads every 256 bytes, so the last read
-        // runs 256 bytes past the BIOS area.
-        {K::MemoryRead, 0xF0000, 0x1000FF, 0, "BIOS area (setup-item table search)"},
+        // Physical memory: the BIOS setup-item table is searched for in the
+        // BIOS area, 0xF0000-0xFFFFF; RAM lies past it.
+        {K::MemoryRead, 0xF0000, 0xFFFFF, 0, "BIOS area (setup-item table search)"},
         {K::MemoryRead, 0xFFCCF000, 0xFFCDEFFF, 0, "BIOS flash window 0xFFCCF000 (stored profiles)"},
         {K::MemoryRead, 0xFFECF000, 0xFFEDEFFF, 0, "BIOS flash window 0xFFECF000 (stored profiles)"},
         {K::MemoryRead, 0xFFEDF000, 0xFFEEEFFF, 0, "BIOS flash window 0xFFEDF000 (stored profiles)"},

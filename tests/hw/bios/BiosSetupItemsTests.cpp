@@ -257,6 +257,52 @@ TEST(BiosSetupItemsTest, TableSearchStepsThroughTheImageIn256ByteSteps)
     }
 }
 
+// The search stays inside the BIOS area, 0xF0000-0xFFFFF: RAM lies past it
+// (and a kernel with a strict /dev/mem refuses it). Its last read is the last
+// 256 bytes; a table there is found all the same, to its very last byte.
+TEST(BiosSetupItemsTest, TableSearchReadsNothingPastTheBiosArea)
+{
+    const struct {
+        const char* name;
+        std::uint8_t tag;
+        std::uint32_t address;  // of the start marker; 0: the table ends at 0xFFFFF
+    } cases[] = {
+        {"layout 0x20 ending at 0xFFFFF", 0x20, 0},
+        {"layout 0x40 ending at 0xFFFFF", 0x40, 0},
+        {"start marker across 0xFFF00", 0x20, 0xFFEFC},
+        {"layout 0x40 from 0xFFE80 into the last 256 bytes", 0x40, 0xFFE80},
+        {"no table", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SetupItemTable table;
+        table.tag = c.tag;
+        table.checksumIndex = 0x9E;
+        table.items[13] = sim::SetupItemWord(3, 0x50, 4);
+        const std::vector<std::uint8_t> bytes = c.tag ? sim::BuildSetupItemTable(table) : std::vector<std::uint8_t>{};
+        const std::uint32_t address = c.address ? c.address : 0x100000 - static_cast<std::uint32_t>(bytes.size());
+        BiosMachine m;
+        sim::MapBiosImage(m.machine, bytes, c.tag ? address : sim::kBiosImageBase);
+
+        BiosSetupItems items(&m.io);
+        EXPECT_EQ(items.IsLoaded(), c.tag != 0);
+        if (c.tag) {
+            EXPECT_EQ(items.GetItemWord(13), table.items[13]);
+            EXPECT_EQ(items.GetChecksumIndex(), 0x9E);
+        }
+        const auto reads = m.machine.GetTrace().Of(RequestKind::MemoryRead);
+        for (const sim::Request& read : reads)
+            EXPECT_LE(read.address + read.size - 1, 0xFFFFFu) << "read 0x" << std::hex << read.address << " of "
+                                                             << std::dec << read.size << " bytes";
+        EXPECT_EQ(m.machine.GetViolations().List(), std::vector<std::string>{});
+        if (!c.tag) {
+            ASSERT_EQ(reads.size(), 256u) << "one read every 256 bytes from 0xF0000";
+            EXPECT_EQ(reads.back().address, 0xFFF00u);
+            EXPECT_EQ(reads.back().size, 256u);
+        }
+    }
+}
+
 // The CMOS of these tests: valid checksums, the lower one over 0x10-0x2D and
 // the upper one (the BIOS's own) over 0x30-0xFF less its own two bytes.
 struct CmosLayout {
