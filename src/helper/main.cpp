@@ -115,14 +115,17 @@ int main(int argc, char** argv)
     if (!options.error.empty()) return Refuse(HelloStatus::Refused, options.error, 2);
     const bool simulated = options.simulate;
 
-    // One instance per set of chips, before any of them is touched.
+    // One instance per set of chips, before any of them is touched: the real
+    // hardware's lock is root's, system-wide; the test mode's is its caller's,
+    // in a folder that passes the program's folder rule.
     std::unique_ptr<SingleInstance> instance;
     if (!simulated || !options.lockFolder.empty()) {
         const std::string path =
             simulated ? options.lockFolder + "/Tunewright.lock" : SingleInstance::kSystemWidePath;
         if (!simulated && ::geteuid() != 0)
             return Refuse(HelloStatus::HardwareFailed, "the driver helper needs root to reach the hardware");
-        instance = std::make_unique<SingleInstance>(path, SingleInstance::Scope::SystemWide);
+        instance = std::make_unique<SingleInstance>(
+            path, simulated ? SingleInstance::Scope::Private : SingleInstance::Scope::SystemWide);
         switch (instance->GetResult()) {
         case SingleInstance::Result::First: break;
         case SingleInstance::Result::AlreadyRunning:

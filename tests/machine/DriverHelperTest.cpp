@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -14,8 +15,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -288,7 +291,6 @@ std::vector<pid_t> LockHolders(const std::string& path)
 // with the helper.
 TEST(DriverHelper, OnlyTheHelperTakesTheInstanceLock)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "the system-wide lock is root's";
     TempFolder folder;
     const std::string lock = folder.File("Tunewright.lock");
     {
@@ -321,7 +323,7 @@ TEST(DriverHelper, OnlyTheHelperTakesTheInstanceLock)
     HelperDriverHost refused(SimulatedLaunch(kBoard, shared.Path()));
     std::string detail;
     EXPECT_EQ(machine::DriverLockResult(refused, detail), platform::process::SingleInstance::Result::CannotCreate);
-    EXPECT_EQ(detail, shared.File("Tunewright.lock") + ": its folder is writable by group or others");
+    EXPECT_EQ(detail, shared.Path() + " is writable by others (mode 1777)");
 }
 
 // A script on a private PATH.
@@ -387,7 +389,8 @@ struct HelperEnd {
     int exitStatus = -1;
 };
 
-HelperEnd RunHelper(const std::vector<std::string>& arguments)
+// asUser: the helper runs as that user (and group) instead of this one's.
+HelperEnd RunHelper(const std::vector<std::string>& arguments, std::optional<uid_t> asUser = std::nullopt)
 {
     HelperEnd end;
     int ends[2];
@@ -397,6 +400,7 @@ HelperEnd RunHelper(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) ::_exit(126);
         ::dup2(ends[1], STDIN_FILENO);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDERR_FILENO);
@@ -442,6 +446,58 @@ TEST(DriverHelper, RefusesMalformedArgumentsWithAMessage)
     // The longest version text the chips' state holds is no error of the arguments.
     const HelperEnd longest = RunHelper({"--simulate", "QB5136@" + std::string(65528, 'x')});
     EXPECT_EQ(longest.detail.find("bytes long"), std::string::npos) << longest.detail.substr(0, 200);
+}
+
+// The test mode's lock is its caller's, wherever the folder rule lets that
+// user keep it: a user who is not root takes it in a folder of his own (made
+// when missing), and is refused one that others may write, with the rule's
+// reason. The real hardware's lock stays root's.
+TEST(DriverHelper, TheTestModesLockIsTakenByAUserInAFolderOfHisOwn)
+{
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();  // root's tests run it as nobody
+    const std::optional<uid_t> as = ::geteuid() == 0 ? std::optional<uid_t>(user) : std::nullopt;
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string own = folder.File("own");
+    const std::string open = folder.File("open");
+    for (const std::string& made : {own, open}) {
+        ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(made.c_str(), user, user), 0);
+    }
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        HelloStatus status;
+        std::string detail;
+        int exitStatus;
+        std::string lock;  // the lock file the helper leaves, "" none
+    } cases[] = {
+        {"a folder of his own", {"--simulate", kBoard, "--lock-folder", own}, HelloStatus::Ready, "", 0,
+         own + "/Tunewright.lock"},
+        {"a missing folder in it", {"--simulate", kBoard, "--lock-folder", own + "/run"}, HelloStatus::Ready, "", 0,
+         own + "/run/Tunewright.lock"},
+        {"a folder others may write", {"--simulate", kBoard, "--lock-folder", open}, HelloStatus::LockFailed,
+         open + " is writable by others (mode 0777)", 1, ""},
+        {"the real hardware", {}, HelloStatus::HardwareFailed, "the driver helper needs root to reach the hardware", 1,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HelperEnd end = RunHelper(c.arguments, as);
+        EXPECT_EQ(end.status, c.status);
+        EXPECT_EQ(end.detail, c.detail);
+        EXPECT_EQ(end.exitStatus, c.exitStatus);
+        if (c.lock.empty()) continue;
+        struct stat info {};
+        ASSERT_EQ(::lstat(c.lock.c_str(), &info), 0) << "no lock file";
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(c.lock.substr(0, c.lock.rfind('/')).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(open)) << "nothing made in a refused folder";
 }
 
 // The driver load that fails ends the run: "Driver can't Load !", the reason on
