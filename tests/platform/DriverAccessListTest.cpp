@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "sim/chips/F71889.h"
 #include "support/LeBytes.h"
 #include "support/TempFolder.h"
 
@@ -112,9 +114,9 @@ std::vector<Request> Outside()
         PciWrite("SMBus host base (0:1F.3 BAR4) moved", Pci(0, 0x1F, 3), 0x20, 0xCF9, 4),
         PciWrite("host bridge identity (read only) written", Pci(0, 0, 0), 0x00, 0xFFFF, 2),
         MemoryRead("physical memory below the BIOS area read", 0xEFF00, 256),
+        MemoryRead("the BIOS area read one byte past 1 MB", 0xFFF00, 257),
         MemoryWrite("BIOS area (read only) written", 0xF0000, 0),
         MemoryRead("graphics clock registers read one byte too far", 0xFED15110, 11),
-        MemoryRead("the BIOS area read one byte past 1 MB", 0xFFF00, 257),
         MsrRead("MSR 0xC0000082 read", 0xC0000082),
         MsrWrite("performance status (read only) written", 0x198, 0),
     };
@@ -449,6 +451,122 @@ TEST(DriverAccessList, TheRowsFoundOnEachFamilysChips)
         sim::Machine machine;
         ASSERT_TRUE(sim::BuildProfile(c.board, "", machine));
         EXPECT_EQ(Ranges(machine.DriverAccessList().Rows()), join({Ranges(AccessList::FixedRows()), c.found}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A machine of stand-in chips: the functions given, and the F71889 when its
+// monitor base is given; nothing else.
+struct StandInChips {
+    struct Function {
+        std::uint32_t device;
+        std::uint32_t function;
+        std::uint16_t vendor;
+        std::uint32_t classCode;
+        std::map<std::uint32_t, std::uint32_t> dwords;
+    };
+    std::vector<Function> functions;
+    std::uint16_t monitorBase = 0;  // 0: no Super I/O
+
+    // The rows found on them (the list less its fixed rows).
+    std::vector<Range> Found() const
+    {
+        sim::Machine machine;
+        for (const Function& f : functions) {
+            auto pci = std::make_shared<sim::PciFunction>(f.vendor, 0x1234, f.classCode, 0);
+            for (const auto& [reg, value] : f.dwords) pci->SetDword(reg, value);
+            machine.AddPciFunction(0, f.device, f.function, pci);
+        }
+        sim::F71889Setup superIo;
+        superIo.monitorBase = monitorBase;
+        if (monitorBase) sim::AttachF71889(machine, superIo);
+        std::vector<Range> found = Ranges(machine.DriverAccessList().Rows());
+        for (const Range& fixed : Ranges(AccessList::FixedRows()))
+            if (auto at = std::find(found.begin(), found.end(), fixed); at != found.end()) found.erase(at);
+        return found;
+    }
+};
+
+StandInChips::Function IntelLpc(std::uint32_t gpioBase) { return {0x1F, 0, 0x8086, 0x060100, {{0x48, gpioBase}}}; }
+StandInChips::Function IntelSmbus(std::uint32_t bar) { return {0x1F, 3, 0x8086, 0x0C0500, {{0x20, bar}}}; }
+StandInChips::Function AmdSmbus(std::uint32_t base) { return {0x14, 0, 0x1002, 0x0C0500, {{0x90, base}}}; }
+
+// Found bases take exactly the bits their registers hold the base in: the
+// Intel GPIO base bits 15-6 (64-byte steps), the Intel SMBus BAR bits 15-5,
+// the SB7xx SMBus base bits 15-4; the bits below are flags, whatever they hold.
+TEST(DriverAccessList, FoundBasesTakeTheBitsOfTheirRegisters)
+{
+    const struct {
+        const char* name;
+        StandInChips::Function chip;
+        std::vector<Range> found;
+    } cases[] = {
+        {"GPIO at 0x480", IntelLpc(0x481),
+         {{K::PortRead, 0x48C, 0x48F, 0}, {K::PortRead, 0x4B8, 0x4BB, 0}, {K::PortWrite, 0x48C, 0x48C, 0}}},
+        {"GPIO at 0x4C0 (an odd 64-byte step)", IntelLpc(0x4C1),
+         {{K::PortRead, 0x4CC, 0x4CF, 0}, {K::PortRead, 0x4F8, 0x4FB, 0}, {K::PortWrite, 0x4CC, 0x4CC, 0}}},
+        {"GPIO at 0x4C0, every flag bit set", IntelLpc(0x4FF),
+         {{K::PortRead, 0x4CC, 0x4CF, 0}, {K::PortRead, 0x4F8, 0x4FB, 0}, {K::PortWrite, 0x4CC, 0x4CC, 0}}},
+        {"GPIO at 0x500", IntelLpc(0x501),
+         {{K::PortRead, 0x50C, 0x50F, 0}, {K::PortRead, 0x538, 0x53B, 0}, {K::PortWrite, 0x50C, 0x50C, 0}}},
+        {"Intel SMBus at 0x420 (an odd 32-byte step)", IntelSmbus(0x421),
+         {{K::PortRead, 0x420, 0x420, 0}, {K::PortRead, 0x425, 0x426, 0}, {K::PortWrite, 0x420, 0x420, 0},
+          {K::PortWrite, 0x422, 0x426, 0}}},
+        {"Intel SMBus at 0x420, every flag bit set", IntelSmbus(0x43F),
+         {{K::PortRead, 0x420, 0x420, 0}, {K::PortRead, 0x425, 0x426, 0}, {K::PortWrite, 0x420, 0x420, 0},
+          {K::PortWrite, 0x422, 0x426, 0}}},
+        {"SB7xx SMBus at 0xB10, every flag bit set", AmdSmbus(0xB1F),
+         {{K::PortRead, 0xB10, 0xB10, 0}, {K::PortRead, 0xB15, 0xB16, 0}, {K::PortWrite, 0xB10, 0xB10, 0},
+          {K::PortWrite, 0xB12, 0xB16, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StandInChips{{c.chip}}.Found(), Sorted(c.found));
+    }
+}
+
+// Ports 0xCF8-0xCFF (PCI configuration address and data, reset control) are
+// refused whatever the rows say, read or written.
+TEST(DriverAccessList, ThePciConfigurationPortsAreRefusedWhateverTheRowsSay)
+{
+    const AccessList list({{K::PortRead, 0xC00, 0xFFF, 0, "test row"}, {K::PortWrite, 0xC00, 0xFFF, 0, "test row"}});
+    for (const AccessKind kind : {K::PortRead, K::PortWrite}) {
+        for (std::uint64_t port = 0xCF8; port <= 0xCFF; ++port)
+            EXPECT_FALSE(list.Admits({kind, port, 1, 0})) << Access{kind, port, 1, 0}.ToString();
+        EXPECT_TRUE(list.Admits({kind, 0xCF7, 1, 0})) << "the row serves the port below";
+        EXPECT_TRUE(list.Admits({kind, 0xD00, 1, 0})) << "the row serves the port above";
+    }
+}
+
+// A base found on the chips whose ports would touch 0xCF8-0xCFF gives no rows:
+// the chip's whole block of ports must lie clear of them.
+TEST(DriverAccessList, AFoundBaseTouchingThePciConfigurationPortsGivesNoRows)
+{
+    const std::vector<Range> none;
+    const struct {
+        const char* name;
+        StandInChips chips;
+        std::vector<Range> found;
+    } cases[] = {
+        {"F71889 monitor at 0xCF0 (0xCF0-0xCF7)", {{}, 0xCF0},
+         {{K::PortWrite, 0xCF5, 0xCF6, 0}, {K::PortRead, 0xCF6, 0xCF6, 0}}},
+        {"F71889 monitor at 0xCF4 (index 0xCF9, data 0xCFA)", {{}, 0xCF4}, none},
+        {"F71889 monitor at 0xCF8", {{}, 0xCF8}, none},
+        {"F71889 monitor at 0xCFF (0xCFF-0xD06)", {{}, 0xCFF}, none},
+        {"F71889 monitor at 0xD00", {{}, 0xD00}, {{K::PortWrite, 0xD05, 0xD06, 0}, {K::PortRead, 0xD06, 0xD06, 0}}},
+        {"GPIO at 0xCC0 (levels 2 at 0xCF8-0xCFB)", {{IntelLpc(0xCC1)}}, none},
+        {"Intel SMBus at 0xCE0 (0xCE0-0xCFF)", {{IntelSmbus(0xCE1)}}, none},
+        {"Intel SMBus at 0xCC0 (0xCC0-0xCDF)", {{IntelSmbus(0xCC1)}},
+         {{K::PortRead, 0xCC0, 0xCC0, 0}, {K::PortRead, 0xCC5, 0xCC6, 0}, {K::PortWrite, 0xCC0, 0xCC0, 0},
+          {K::PortWrite, 0xCC2, 0xCC6, 0}}},
+        {"SB7xx SMBus at 0xCF0", {{AmdSmbus(0xCF1)}}, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.chips.Found(), Sorted(c.found));
     }
 }
 
