@@ -6,6 +6,7 @@
 // request does; what the boards do there is served.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -372,3 +373,203 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
 }
 
 }  // namespace
+
+namespace {
+
+// What the gate reads on the chips, set by the test.
+class HeldValues final : public PresentValues {
+public:
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override
+    {
+        value = ports[port];
+        return true;
+    }
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
+    {
+        value = msrs[index];
+        return true;
+    }
+    std::map<std::uint16_t, std::uint8_t> ports;
+    std::map<std::uint32_t, std::uint64_t> msrs;
+};
+
+using K = AccessKind;
+constexpr std::uint16_t kIntel = 0x400, kAmd = 0xB00, kNvidia = 0x1C00, kMonitor = 0xA00, kGpio = 0x500;
+
+// A machine's list with every kind of row whose insides are bounded.
+AccessGate Gate()
+{
+    std::vector<RowInside> insides = AccessList::FixedInsides();
+    insides.insert(insides.end(), {{InsideKind::MonitorPair, kMonitor, "monitor"},
+                                   {InsideKind::IntelSmbusHost, kIntel, "Intel SMBus"},
+                                   {InsideKind::AmdSmbusHost, kAmd, "AMD SMBus"},
+                                   {InsideKind::NvidiaSmbusHost, kNvidia, "NVIDIA SMBus"},
+                                   {InsideKind::GpioLevels, kGpio, "GPIO"}});
+    return AccessGate(AccessList({{K::PortWrite, 0x4E, 0x4F, 0, "Super I/O"},
+                                  {K::PortRead, 0x4F, 0x4F, 0, "Super I/O"},
+                                  {K::PortWrite, kMonitor + 5, kMonitor + 6, 0, "monitor"},
+                                  {K::PortRead, kMonitor + 6, kMonitor + 6, 0, "monitor"},
+                                  {K::PortWrite, kIntel, kIntel + 6, 0, "Intel SMBus"},
+                                  {K::PortWrite, kAmd, kAmd + 6, 0, "AMD SMBus"},
+                                  {K::PortWrite, kNvidia, kNvidia + 4, 0, "NVIDIA SMBus"},
+                                  {K::PortWrite, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
+                                  {K::PortRead, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
+                                  {K::MsrWrite, 0xE2, 0xE2, 0, "C-states"},
+                                  {K::MsrWrite, 0x199, 0x199, 0, "ratio"},
+                                  {K::MsrWrite, 0x1A0, 0x1A0, 0, "EIST"}},
+                                 insides));
+}
+
+bool Served(AccessGate& gate, HeldValues& held, const Access& access)
+{
+    std::string why;
+    const bool served = gate.Check(access, held, why) == AccessGate::Verdict::Served;
+    if (served && access.kind == K::PortWrite) gate.Served(access);
+    return served;
+}
+Access Write(std::uint64_t port, std::uint64_t value) { return {K::PortWrite, port, 1, 0, value}; }
+Access Read(std::uint64_t port) { return {K::PortRead, port, 1, 0, 0}; }
+
+// 8-bit slave addresses (the read bit clear), as the boards' drivers and tables send them.
+using Slaves = std::vector<int>;
+const Slaves kSpd = {0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xAA};
+Slaves Join(Slaves a, const Slaves& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// Every SMBus slave of each host family, both directions: a transfer starts
+// exactly to the slaves the family's boards read or write, in that direction.
+TEST(AccessGateTables, SmbusTransfersStartOnlyToTheFamilysSlaves)
+{
+    const Slaves intelWritten = {0x20, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x30, 0x32, 0x50,
+                                 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C, 0xB4, 0xD2};
+    const Slaves amdWritten = {0x20, 0x22, 0x24, 0x2A, 0x30, 0x40, 0x50, 0x5C, 0x60, 0x62, 0x64, 0xD2};
+    const Slaves nvidiaWritten = {0x20, 0x50, 0x5C, 0x60, 0x62, 0x64};
+    const struct {
+        const char* host;
+        std::uint16_t base;
+        Slaves read;
+        Slaves written;
+    } families[] = {
+        {"Intel", kIntel, Join(Join(intelWritten, kSpd), {0x5A}), intelWritten},
+        {"AMD", kAmd, Join(Join(amdWritten, kSpd), {0x5A, 0xB4}), amdWritten},
+        {"NVIDIA", kNvidia, Join(nvidiaWritten, kSpd), nvidiaWritten},
+    };
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (const auto& f : families) {
+        for (int address = 0; address < 0x100; address += 2) {
+            for (const bool read : {true, false}) {
+                const Slaves& expected = read ? f.read : f.written;
+                const bool used = std::find(expected.begin(), expected.end(), address) != expected.end();
+                Access start;
+                if (f.base == kNvidia) {
+                    held.ports[f.base + 2] = static_cast<std::uint8_t>(address);
+                    start = Write(f.base, read ? 0x07 : 0x06);  // byte data, read or write
+                } else {
+                    held.ports[f.base + 4] = static_cast<std::uint8_t>(address | (read ? 1 : 0));
+                    start = Write(f.base + 2, 0x48);  // start, byte data
+                }
+                EXPECT_EQ(Served(gate, held, start), used)
+                    << f.host << (read ? " read of 0x" : " write to 0x") << std::hex << address;
+            }
+        }
+        // What only sets up a transfer is served whatever it holds.
+        EXPECT_TRUE(Served(gate, held, Write(f.base + 3, 0xFF))) << f.host;
+    }
+    held.ports[kIntel + 4] = 0xA0;
+    EXPECT_TRUE(Served(gate, held, Write(kIntel + 2, 0x08))) << "the control register without the start bit";
+}
+
+// The F71889's configuration: exactly the (device, register) pairs the
+// boards read and write, after the key and with the device selected.
+TEST(AccessGateTables, TheSuperIoServesExactlyTheBoardsRegisters)
+{
+    std::map<std::pair<int, int>, std::string> expected;  // "r", "w" or "rw"
+    expected[{4, 0x60}] = "r";
+    expected[{4, 0x61}] = "r";
+    for (int port = 0; port < 8; ++port) {
+        expected[{6, 0x80 + 16 * port}] = "rw";  // output enable
+        expected[{6, 0x81 + 16 * port}] = "rw";  // output data
+        expected[{6, 0x82 + 16 * port}] = "r";   // pin status
+        expected[{6, 0x83 + 16 * port}] = "rw";  // drive enable
+    }
+    for (int reg = 0xF0; reg <= 0xF3; ++reg) expected[{0x0B, reg}] = "rw";
+    const std::vector<int> selected = {4, 6, 0x0B};
+
+    AccessGate gate = Gate();
+    HeldValues held;
+    ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x87)) && Served(gate, held, Write(0x4E, 0x87)));
+    for (int device = 0; device < 0x10; ++device) {
+        const bool selectable = std::find(selected.begin(), selected.end(), device) != selected.end();
+        ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x07)));
+        EXPECT_EQ(Served(gate, held, Write(0x4F, device)), selectable) << "device " << device;
+        if (!selectable) continue;
+        for (int reg = 0; reg < 0x100; ++reg) {
+            if (reg == 0x07 || reg == 0x87 || reg == 0xAA) continue;
+            const auto it = expected.find({device, reg});
+            const std::string use = it == expected.end() ? "" : it->second;
+            bool anyDevice = false;
+            for (const auto& [pair, how] : expected) anyDevice = anyDevice || pair.second == reg;
+            // An index no board selects on any device is refused and selects nothing.
+            ASSERT_EQ(Served(gate, held, Write(0x4E, reg)), anyDevice) << std::hex << reg;
+            if (!anyDevice) continue;
+            EXPECT_EQ(Served(gate, held, Read(0x4F)), use.find('r') != std::string::npos)
+                << "device " << device << " register 0x" << std::hex << reg << " read";
+            EXPECT_EQ(Served(gate, held, Write(0x4F, 0)), use.find('w') != std::string::npos)
+                << "device " << device << " register 0x" << std::hex << reg << " written";
+        }
+    }
+    ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x07)));
+    EXPECT_FALSE(Served(gate, held, Read(0x4F))) << "the device select is written, never read";
+}
+
+// The monitor's pair: the voltages, temperatures and fan counts read, the fan duties read and written.
+TEST(AccessGateTables, TheMonitorServesExactlyTheBoardsRegisters)
+{
+    const std::vector<int> read = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x72, 0x74,
+                                   0x76, 0xA0, 0xA1, 0xB0, 0xB1, 0xC0, 0xC1, 0xA3, 0xB3, 0xC3};
+    const std::vector<int> written = {0xA3, 0xB3, 0xC3};
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (int reg = 0; reg < 0x100; ++reg) {
+        const bool isRead = std::find(read.begin(), read.end(), reg) != read.end();
+        const bool isWritten = std::find(written.begin(), written.end(), reg) != written.end();
+        EXPECT_EQ(Served(gate, held, Write(kMonitor + 5, reg)), isRead || isWritten) << std::hex << reg;
+        if (!isRead && !isWritten) continue;
+        EXPECT_EQ(Served(gate, held, Read(kMonitor + 6)), isRead) << std::hex << reg;
+        EXPECT_EQ(Served(gate, held, Write(kMonitor + 6, 0)), isWritten) << std::hex << reg;
+    }
+}
+
+// Each MSR and the GPIO level byte, one bit at a time from what they hold:
+// served exactly for the bits the boards change.
+TEST(AccessGateTables, WritesChangeOnlyTheBitsTheBoardsChange)
+{
+    const struct {
+        std::uint32_t msr;
+        std::uint64_t bits;
+    } msrs[] = {{0xE2, 1ull << 25}, {0x199, 0xFFFF}, {0x1A0, 1ull << 16}};
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (const auto& m : msrs) {
+        for (const std::uint64_t now : {0ull, ~0ull, 0x0123456789ABCDEFull}) {
+            held.msrs[m.msr] = now;
+            EXPECT_TRUE(Served(gate, held, {K::MsrWrite, m.msr, 1, 0, now})) << "written as it is";
+            for (int bit = 0; bit < 64; ++bit)
+                EXPECT_EQ(Served(gate, held, {K::MsrWrite, m.msr, 1, 0, now ^ (1ull << bit)}), ((m.bits >> bit) & 1) != 0)
+                    << std::hex << m.msr << " bit " << std::dec << bit;
+        }
+    }
+    // The phase bits 3-5 (PCH boards), the LED bit 2 and the phase bit 3 (Core 2 boards).
+    for (const std::uint8_t now : {0x00, 0xFF, 0xC7}) {
+        held.ports[kGpio + 0x0C] = now;
+        for (int bit = 0; bit < 8; ++bit)
+            EXPECT_EQ(Served(gate, held, Write(kGpio + 0x0C, now ^ (1 << bit))), bit >= 2 && bit <= 5) << bit;
+    }
+    EXPECT_TRUE(Served(gate, held, Read(kGpio + 0x0C))) << "a read of the levels is a read";
+}
