@@ -391,27 +391,63 @@ private:
     Machine& m_machine;
 };
 
+// What the chips hold now, for the access gate: read straight from the
+// devices and MSRs, not recorded, not failed by the injected faults.
+class Machine::PresentChips final : public platform::driver::PresentValues {
+public:
+    explicit PresentChips(Machine& machine) : m_machine(machine) {}
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override
+    {
+        PortDevice* device = m_machine.m_ports[port];
+        value = device ? device->ReadPort(port) : 0xFF;
+        return true;
+    }
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
+    {
+        auto it = m_machine.m_msrs.find(index);
+        if (it == m_machine.m_msrs.end()) return false;
+        value = it->second.onRead ? it->second.onRead(it->second.value) : it->second.value;
+        return true;
+    }
+
+private:
+    Machine& m_machine;
+};
+
+platform::driver::AccessGate& Machine::Gate()
+{
+    if (!m_gate) {
+        ChipsAsFound chips(*this);
+        m_gate.emplace(platform::driver::AccessList::ForMachine(chips));
+    }
+    return *m_gate;
+}
+
 const platform::driver::AccessList& Machine::DriverAccessList()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_accessList) {
-        ChipsAsFound chips(*this);
-        m_accessList = platform::driver::AccessList::ForMachine(chips);
-    }
-    return *m_accessList;
+    return Gate().List();
 }
 
 void Machine::SetDriverAccessList(platform::driver::AccessList list)
 {
     std::lock_guard lock(m_mutex);
-    m_accessList = std::move(list);
+    m_gate.emplace(std::move(list));
 }
 
 bool Machine::Admits(const platform::driver::Access& access)
 {
     std::lock_guard lock(m_mutex);
-    if (DriverAccessList().Admits(access)) return true;
-    m_violations.Flag(access.ToString() + " is outside the driver's access list");
+    PresentChips present(*this);
+    std::string why;
+    switch (Gate().Check(access, present, why)) {
+    case platform::driver::AccessGate::Verdict::Served: return true;
+    case platform::driver::AccessGate::Verdict::OutsideRows:
+        m_violations.Flag(access.ToString() + " is outside the driver's access list");
+        return false;
+    case platform::driver::AccessGate::Verdict::OutsideInsides: break;
+    }
+    m_violations.Flag(access.ToString() + " is outside the driver's access list: " + why);
     return false;
 }
 
@@ -451,6 +487,7 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
         return false;
     }
     const bool ok = !m_ports[port] || m_ports[port]->TryWritePort(port, value);
+    if (ok && m_gate) m_gate->Served({platform::driver::AccessKind::PortWrite, port, 1, 0, value});
     Record(RequestKind::PortWrite, port, 0, 1, value, ok);
     FollowChipState();
     return ok;

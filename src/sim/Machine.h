@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver/AccessGate.h"
 #include "platform/driver/RequestServer.h"
 #include "sim/Faults.h"
 #include "sim/KeptRegisters.h"
@@ -179,8 +180,9 @@ public:
     // --- the driver's requests ---
     // The driver's access list for this machine: the fixed rows and the rows
     // found on its chips, found at the first request, as a real machine's
-    // server finds them at its start. A request outside it is refused and
-    // flagged as a protocol violation.
+    // server finds them at its start. A request outside it, or outside what
+    // its rows serve inside (AccessGate), is refused and flagged as a
+    // protocol violation.
     const platform::driver::AccessList& DriverAccessList();
     // A list of its own for a machine built by hand (a test of the driver's
     // client that talks to registers no board uses); nothing is found then.
@@ -229,6 +231,8 @@ private:
     // After a request: saves a change of the kept registers when it is due.
     void FollowChipState();
     class ChipsAsFound;
+    class PresentChips;
+    platform::driver::AccessGate& Gate();
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
                 bool ok);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
@@ -250,7 +254,7 @@ private:
     bool m_savedOnce = false;
     bool m_rebootRecorded = false;
     std::atomic<std::uint32_t> m_clientCount{1};
-    std::optional<platform::driver::AccessList> m_accessList;
+    std::optional<platform::driver::AccessGate> m_gate;  // the access list and what it follows inside its rows
     Trace m_trace;
     Faults m_faults;
     Violations m_violations;

@@ -62,7 +62,13 @@ TEST_F(FakeDevices, ServesTheRequestsThroughTheDeviceFiles)
     std::ifstream portFile(paths.port, std::ios::binary);
     portFile.seekg(0x4E);
     EXPECT_EQ(portFile.get(), 0x87);
-    EXPECT_EQ(io.ReadPortByte(0x4F), 0x11);
+    // The monitor's base register selected as a board selects it; the
+    // stand-in file reads what was written to it last.
+    io.WritePortByte(0x4E, 0x87);
+    io.WritePortByte(0x4E, 0x07);
+    io.WritePortByte(0x4F, 0x04);
+    io.WritePortByte(0x4E, 0x60);
+    EXPECT_EQ(io.ReadPortByte(0x4F), 0x04);
 
     std::uint16_t vendor = 0;
     ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0, 0, 0), 0, &vendor, 2));
@@ -71,12 +77,12 @@ TEST_F(FakeDevices, ServesTheRequestsThroughTheDeviceFiles)
     ASSERT_TRUE(io.ReadPciConfig(HardwareIo::PciAddress(0xFF, 0, 0), 8, &absent, 4));
     EXPECT_EQ(absent, 0xFFFFFFFFu);
 
-    ASSERT_TRUE(io.WriteMsr(0x1A0, 0x00850089, 0x1));
+    ASSERT_TRUE(io.WriteMsr(0x1A0, 0x00010000, 0));  // EIST on
     std::uint32_t low = 0;
-    std::uint32_t high = 0;
+    std::uint32_t high = 1;
     ASSERT_TRUE(io.ReadMsr(0x1A0, &low, &high));
-    EXPECT_EQ(low, 0x00850089u);
-    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(low, 0x00010000u);
+    EXPECT_EQ(high, 0u);
 
     std::uint8_t bytes[4] = {};
     EXPECT_EQ(io.ReadPhysicalMemory(0xF0010, bytes, 4, 1), 4u);

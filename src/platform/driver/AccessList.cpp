@@ -126,13 +126,23 @@ void AddPortHost(std::vector<AccessRow>& rows, std::uint32_t base, const std::st
     AddPorts(rows, K::PortWrite, base, 2, 6, name + " control, command, address and data");
 }
 
-void FindIntelChips(const PciReader& pci, std::vector<AccessRow>& rows)
+// What is found on the chips: rows, and the insides of those behind which a
+// client selects what it reaches.
+struct Found {
+    std::vector<AccessRow> rows;
+    std::vector<RowInside> insides;
+};
+
+void FindIntelChips(const PciReader& pci, Found& found)
 {
+    std::vector<AccessRow>& rows = found.rows;
     std::uint32_t bar = 0;
     // SMBus host: I/O base register (BAR4) at 0x20, bits 15-5.
     if (pci.Is(kIntelSmbus, 0x8086, kSmbusClass) && pci.Dword(kIntelSmbus, 0x20, bar) && (bar & 1) &&
-        PlausiblePorts(bar & 0xFFE0, 0x20))
+        PlausiblePorts(bar & 0xFFE0, 0x20)) {
         AddPortHost(rows, bar & 0xFFE0, "Intel SMBus host");
+        found.insides.push_back({InsideKind::IntelSmbusHost, bar & 0xFFE0, "Intel SMBus host"});
+    }
     // GPIO: the LPC bridge's GPIO base at 0x48, bits 15-6; the boards read the
     // level registers (0x0C-0x0F, 0x38-0x3B) and drive pins of the first byte.
     std::uint32_t gpio = 0;
@@ -142,20 +152,24 @@ void FindIntelChips(const PciReader& pci, std::vector<AccessRow>& rows)
         AddPorts(rows, K::PortRead, base, 0x0C, 0x0F, "Intel GPIO levels (phases, LED, one-button switch)");
         AddPorts(rows, K::PortRead, base, 0x38, 0x3B, "Intel GPIO levels 2 (board version straps)");
         AddPorts(rows, K::PortWrite, base, 0x0C, 0x0C, "Intel GPIO levels, first byte (phases, LED)");
+        found.insides.push_back({InsideKind::GpioLevels, base, "Intel GPIO levels, first byte (phases, LED)"});
     }
 }
 
-void FindAmdChips(const PciReader& pci, std::vector<AccessRow>& rows)
+void FindAmdChips(const PciReader& pci, Found& found)
 {
     // SB7xx SMBus host: its base at 0x90 (bit 0: enabled), bits 15-4.
     std::uint32_t base = 0;
     if (pci.Is(kAmdSmbus, 0x1002, kSmbusClass) && pci.Dword(kAmdSmbus, 0x90, base) && (base & 1) &&
-        PlausiblePorts(base & 0xFFF0, 0x10))
-        AddPortHost(rows, base & 0xFFF0, "AMD SB7xx SMBus host");
+        PlausiblePorts(base & 0xFFF0, 0x10)) {
+        AddPortHost(found.rows, base & 0xFFF0, "AMD SB7xx SMBus host");
+        found.insides.push_back({InsideKind::AmdSmbusHost, base & 0xFFF0, "AMD SB7xx SMBus host"});
+    }
 }
 
-void FindNvidiaChips(const PciReader& pci, std::vector<AccessRow>& rows)
+void FindNvidiaChips(const PciReader& pci, Found& found)
 {
+    std::vector<AccessRow>& rows = found.rows;
     if (!pci.Is(kNvidiaSmbus, 0x10DE, kSmbusClass)) return;
     // Two SMBus controllers, I/O base registers at 0x20 and 0x24: protocol +0,
     // address +2, command +3 and data +4 written; status +1 and data +4 read.
@@ -168,6 +182,7 @@ void FindNvidiaChips(const PciReader& pci, std::vector<AccessRow>& rows)
         AddPorts(rows, K::PortRead, base, 4, 4, name + " data");
         AddPorts(rows, K::PortWrite, base, 0, 0, name + " protocol");
         AddPorts(rows, K::PortWrite, base, 2, 4, name + " address, command and data");
+        found.insides.push_back({InsideKind::NvidiaSmbusHost, base, name});
     }
     // The clock generator's PLL word, 8 bytes into the memory the base at 0x80 names.
     std::uint32_t mmio = 0;
@@ -180,7 +195,7 @@ void FindNvidiaChips(const PciReader& pci, std::vector<AccessRow>& rows)
 // The Fintek Super I/O's hardware monitor: logical device 4, base at 0x60/0x61
 // (index port base+5 written, data port base+6 read and written). The chip is
 // left outside its configuration mode.
-void FindSuperIo(HardwarePrimitives& chips, std::vector<AccessRow>& rows)
+void FindSuperIo(HardwarePrimitives& chips, Found& found)
 {
     const auto out = [&chips](std::uint16_t port, std::uint8_t value) { return chips.WritePort(port, value); };
     const auto config = [&](std::uint8_t reg, std::uint8_t& value) {
@@ -195,8 +210,9 @@ void FindSuperIo(HardwarePrimitives& chips, std::vector<AccessRow>& rows)
     out(kSuperIoIndex, 0xAA);
     const std::uint32_t base = static_cast<std::uint32_t>(high) << 8 | low;
     if (!read || !PlausiblePorts(base, 8)) return;
-    AddPorts(rows, K::PortWrite, base, 5, 6, "F71889 hardware monitor index and data");
-    AddPorts(rows, K::PortRead, base, 6, 6, "F71889 hardware monitor data");
+    AddPorts(found.rows, K::PortWrite, base, 5, 6, "F71889 hardware monitor index and data");
+    AddPorts(found.rows, K::PortRead, base, 6, 6, "F71889 hardware monitor data");
+    found.insides.push_back({InsideKind::MonitorPair, base, "F71889 hardware monitor"});
 }
 
 }  // namespace
@@ -252,22 +268,42 @@ const std::vector<AccessRow>& AccessList::FixedRows()
     return rows;
 }
 
-std::vector<AccessRow> AccessList::FoundRows(HardwarePrimitives& chips)
+namespace {
+
+Found FindOnChips(HardwarePrimitives& chips)
 {
-    std::vector<AccessRow> rows;
+    Found found;
     const PciReader pci{chips};
-    FindIntelChips(pci, rows);
-    FindAmdChips(pci, rows);
-    FindNvidiaChips(pci, rows);
-    FindSuperIo(chips, rows);
-    return rows;
+    FindIntelChips(pci, found);
+    FindAmdChips(pci, found);
+    FindNvidiaChips(pci, found);
+    FindSuperIo(chips, found);
+    return found;
+}
+
+}  // namespace
+
+std::vector<AccessRow> AccessList::FoundRows(HardwarePrimitives& chips) { return FindOnChips(chips).rows; }
+
+const std::vector<RowInside>& AccessList::FixedInsides()
+{
+    static const std::vector<RowInside> insides = {
+        {InsideKind::SuperIoConfig, kSuperIoIndex, "Super I/O configuration (F71889)"},
+        {InsideKind::MsrBits, 0xE2, "package C-state configuration (Intel PCH boards)"},
+        {InsideKind::MsrBits, 0x199, "performance control (Intel ratio)"},
+        {InsideKind::MsrBits, 0x1A0, "miscellaneous enable (Intel EIST)"},
+    };
+    return insides;
 }
 
 AccessList AccessList::ForMachine(HardwarePrimitives& chips)
 {
+    Found found = FindOnChips(chips);
     std::vector<AccessRow> rows = FixedRows();
-    for (AccessRow& row : FoundRows(chips)) rows.push_back(std::move(row));
-    return AccessList(std::move(rows));
+    for (AccessRow& row : found.rows) rows.push_back(std::move(row));
+    std::vector<RowInside> insides = FixedInsides();
+    for (RowInside& inside : found.insides) insides.push_back(std::move(inside));
+    return AccessList(std::move(rows), std::move(insides));
 }
 
 bool AccessList::Admits(const Access& access) const

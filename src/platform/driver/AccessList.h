@@ -39,6 +39,7 @@ struct Access {
     std::uint64_t address = 0;     // port, PCI register, physical address or MSR index
     std::uint64_t length = 1;      // bytes (a port or an MSR: 1)
     std::uint32_t pciAddress = 0;  // PCI: bus << 8 | device << 3 | function
+    std::uint64_t value = 0;       // what a port or MSR write writes
 
     // "port write 0x0CF8", "PCI read 00:1f.3 register 0x40 (2 bytes)", ...
     std::string ToString() const;
@@ -59,6 +60,27 @@ struct AccessRow {
     bool operator==(const AccessRow&) const = default;
 };
 
+// A row whose insides the list bounds: an index/data pair or an SMBus host
+// found at base, the GPIO levels the boards drive, an MSR whose bits they
+// change (base: the MSR). See AccessGate for what each serves.
+enum class InsideKind : std::uint8_t {
+    SuperIoConfig,  // Fintek configuration ports 0x4E/0x4F
+    MonitorPair,    // F71889 hardware monitor, index base+5, data base+6
+    IntelSmbusHost,  // Intel ICH/PCH SMBus host at base
+    AmdSmbusHost,   // AMD SB7xx SMBus host at base
+    NvidiaSmbusHost,  // one NVIDIA MCP SMBus controller at base
+    GpioLevels,     // Intel GPIO base: the level byte at base+0x0C
+    MsrBits,        // an MSR the boards write some bits of
+};
+
+struct RowInside {
+    InsideKind kind;
+    std::uint64_t base;
+    std::string what;  // the chip it serves
+
+    bool operator==(const RowInside&) const = default;
+};
+
 // The ports no request reaches, whatever the rows say: the PCI configuration
 // mechanism (0xCF8/0xCFC) and the reset control register (0xCF9) between them.
 inline constexpr std::uint16_t kFirstNeverServedPort = 0xCF8;
@@ -67,21 +89,30 @@ inline constexpr std::uint16_t kLastNeverServedPort = 0xCFF;
 class AccessList {
 public:
     AccessList() = default;
-    explicit AccessList(std::vector<AccessRow> rows) : m_rows(std::move(rows)) {}
+    explicit AccessList(std::vector<AccessRow> rows, std::vector<RowInside> insides = {})
+        : m_rows(std::move(rows)), m_insides(std::move(insides))
+    {
+    }
 
     // The rows every machine has.
     static const std::vector<AccessRow>& FixedRows();
     // The rows found on this machine, from the chips' configuration read
     // through chips (which must not be the list's own server).
     static std::vector<AccessRow> FoundRows(HardwarePrimitives& chips);
-    // The fixed rows and the rows found on the machine.
+    // The fixed rows and the rows found on the machine, with the insides of
+    // both (a list made of rows alone bounds no insides).
     static AccessList ForMachine(HardwarePrimitives& chips);
+    // The insides of the fixed rows: the Super I/O configuration pair, the MSRs written.
+    static const std::vector<RowInside>& FixedInsides();
 
+    // Whether a row holds the access (its insides aside: see AccessGate).
     bool Admits(const Access& access) const;
     const std::vector<AccessRow>& Rows() const { return m_rows; }
+    const std::vector<RowInside>& Insides() const { return m_insides; }
 
 private:
     std::vector<AccessRow> m_rows;
+    std::vector<RowInside> m_insides;
 };
 
 // Tells of refused requests once per kind of request: true the first time a

@@ -25,9 +25,8 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         error = reason;
         return false;
     };
-    auto admitted = [&](AccessKind kind, std::uint64_t address, std::uint64_t length, std::uint32_t pciAddress = 0) {
-        return hw.Admits(Access{kind, address, length, pciAddress});
-    };
+    auto admitted = [&](AccessKind kind, std::uint64_t address, std::uint64_t length, std::uint32_t pciAddress = 0,
+                        std::uint64_t value = 0) { return hw.Admits(Access{kind, address, length, pciAddress, value}); };
     auto sizes = [&](std::uint32_t wantIn, std::uint32_t wantOut) {
         return inLen == wantIn && outLen == wantOut && (wantIn == 0 || in) && (wantOut == 0 || out);
     };
@@ -54,7 +53,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (!sizes(kWritePortInput, 0)) return refuse(kErrorInvalidParameter);
         const std::uint32_t port = LoadLe32(in);
         if (port > 0xFFFF) return refuse(kErrorInvalidParameter);
-        if (!admitted(AccessKind::PortWrite, port, 1)) return refuse(kErrorAccessDenied);
+        if (!admitted(AccessKind::PortWrite, port, 1, 0, in[4])) return refuse(kErrorAccessDenied);
         if (!hw.WritePort(static_cast<std::uint16_t>(port), in[4])) return refuse(kErrorGenFailure);
         return true;
     }
@@ -119,7 +118,7 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (!sizes(kWriteMsrInput, kWriteMsrOutput)) return refuse(kErrorInvalidParameter);
         const std::uint64_t value =
             static_cast<std::uint64_t>(LoadLe32(in + 4)) | static_cast<std::uint64_t>(LoadLe32(in + 8)) << 32;
-        if (!admitted(AccessKind::MsrWrite, LoadLe32(in), 1)) return refuse(kErrorAccessDenied);
+        if (!admitted(AccessKind::MsrWrite, LoadLe32(in), 1, 0, value)) return refuse(kErrorAccessDenied);
         if (!hw.WriteMsr(LoadLe32(in), value)) return refuse(kErrorGenFailure);
         std::memset(out, 0, kWriteMsrOutput);
         returned = kWriteMsrOutput;

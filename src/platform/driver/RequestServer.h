@@ -14,8 +14,10 @@ class HardwarePrimitives {
 public:
     virtual ~HardwarePrimitives() = default;
     virtual std::uint32_t ClientCount() = 0;
-    // Whether the request may touch the hardware (its access list); asked
-    // before every request but the client count.
+    // Whether the request may touch the hardware (its access list and what
+    // the list's rows hold inside); asked before every request but the
+    // client count. A write the hardware then took moves what the list
+    // follows inside its rows (the backend's own port writes tell it).
     virtual bool Admits(const Access& access) = 0;
     virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
     virtual bool WritePort(std::uint16_t port, std::uint8_t value) = 0;

@@ -61,9 +61,9 @@ TEST(IntelSMBusTest, ATransferThatDoesNotCompleteCountsAsFailed)
     EXPECT_TRUE(bus.smbus.WriteByte(0x5C, 0x10, 0x33));
     EXPECT_TRUE(bus.smbus.TryReadByte(0x5C, 0x10, value));
     EXPECT_EQ(hw::FailedChipRequests(), before);
-    EXPECT_FALSE(bus.smbus.WriteByte(0x5E, 0x10, 0x33));  // nobody acknowledges
+    EXPECT_FALSE(bus.smbus.WriteByte(0x66, 0x10, 0x33));  // nobody acknowledges
     EXPECT_EQ(hw::FailedChipRequests(), before + 1);
-    EXPECT_FALSE(bus.smbus.TryReadByte(0x5E, 0x10, value));
+    EXPECT_FALSE(bus.smbus.TryReadByte(0x66, 0x10, value));
     EXPECT_EQ(hw::FailedChipRequests(), before + 2);
     // While chip writes fail, the write is not acknowledged and the device keeps its byte.
     bus.machine.GetFaults().FailChipWrites();
@@ -171,17 +171,17 @@ TEST(ATISMBusTest, DoneIsExactlyTwoAtBaseB00)
     SimFixture f;
     auto host = sim::AttachAtiSmbusHost(f.machine);
     ATISMBus smbus(&f.io);
-    auto device = AttachDevice(f.machine.Smbus(), 0x8C);
-    EXPECT_TRUE(smbus.WriteByte(0x8C, 0x21, 0x33));
+    auto device = AttachDevice(f.machine.Smbus(), 0x5C);
+    EXPECT_TRUE(smbus.WriteByte(0x5C, 0x21, 0x33));
     EXPECT_EQ(device->Reg(0x21), 0x33);
-    EXPECT_EQ(smbus.ReadByte(0x8C, 0x21), 0x33);
+    EXPECT_EQ(smbus.ReadByte(0x5C, 0x21), 0x33);
     const auto lines = f.machine.GetTrace().PortLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "R 0xB00=0x02"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "W 0xB05<-0x33"), lines.end());
 
     // An Intel "done" (0x42) is not done here.
     host->Timing().stuckStatus = 0x42;
-    EXPECT_EQ(smbus.ReadByte(0x8C, 0x21), 0);
+    EXPECT_EQ(smbus.ReadByte(0x5C, 0x21), 0);
 }
 
 TEST(NVidiaSMBusTest, DeviceOnlyOnTheSecondControllerIsReachedThroughItsPorts)
@@ -212,8 +212,8 @@ TEST(NVidiaSMBusTest, DeviceOnlyOnTheSecondControllerIsReachedThroughItsPorts)
     EXPECT_EQ(host->Second().Register(4), 0xBF);
 
     const std::uint64_t failed = hw::FailedChipRequests();
-    EXPECT_FALSE(smbus.WriteByte(0x5E, 0x75, 0xBF));  // nowhere: both time out
-    EXPECT_EQ(smbus.ReadByte(0x5E, 0x75), 0);
+    EXPECT_FALSE(smbus.WriteByte(0x62, 0x75, 0xBF));  // nowhere: both time out
+    EXPECT_EQ(smbus.ReadByte(0x62, 0x75), 0);
     EXPECT_EQ(hw::FailedChipRequests(), failed + 2) << "one for the write, one for the read";
     // While chip writes fail, the second controller's bus refuses them too.
     f.machine.GetFaults().FailChipWrites();

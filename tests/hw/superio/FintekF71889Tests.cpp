@@ -203,8 +203,9 @@ TEST(FintekF71889Test, OperationsAfterLeavingConfigurationMode)
     SuperIoBoard board(setup);
     board.superio->ExitConfig();
     EXPECT_FALSE(board.chip->InConfigMode());
-    // The level operations rely on the mode being entered: the chip ignores them.
-    EXPECT_EQ(board.superio->GetVoltageLevel0(), 511);
+    // The level operations rely on the mode being entered: outside it the
+    // driver serves no data access (reads fail as 0), and the chip keeps its level.
+    EXPECT_EQ(board.superio->GetVoltageLevel0(), 0);
     board.superio->SetVoltageLevel0(7);
     EXPECT_EQ(board.chip->VoltageLevel(0), 100);
     // A GPIO read enters the mode again by itself.

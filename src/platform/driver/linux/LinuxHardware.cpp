@@ -78,7 +78,7 @@ bool LinuxHardware::Open(std::string& reason)
     // The access list, found on the chips before any request is served.
     AccessList list = AccessList::ForMachine(*this);
     std::lock_guard lock(m_mutex);
-    if (!m_accessList) m_accessList = std::move(list);
+    if (!m_gate) m_gate.emplace(std::move(list));
     return true;
 }
 
@@ -115,14 +115,37 @@ const AccessList& LinuxHardware::GetAccessList() const
 {
     std::lock_guard lock(m_mutex);
     static const AccessList kNothing;
-    return m_accessList ? *m_accessList : kNothing;
+    return m_gate ? m_gate->List() : kNothing;
 }
+
+// What a register holds now, for the access gate (under the lock already).
+class LinuxHardware::PresentFiles final : public PresentValues {
+public:
+    explicit PresentFiles(LinuxHardware& hardware) : m_hardware(hardware) {}
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override
+    {
+        return m_hardware.m_portFd >= 0 && !FindClaim(m_hardware.m_claims, port) &&
+               PreadAll(m_hardware.m_portFd, &value, 1, port);
+    }
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
+    {
+        return m_hardware.m_msrFd >= 0 && PreadAll(m_hardware.m_msrFd, &value, sizeof value, index);
+    }
+
+private:
+    LinuxHardware& m_hardware;
+};
 
 bool LinuxHardware::Admits(const Access& access)
 {
     std::lock_guard lock(m_mutex);
-    if (m_accessList && m_accessList->Admits(access)) return true;
-    const std::string text = access.ToString() + " is not on the driver's access list";
+    PresentFiles present(*this);
+    std::string why;
+    const auto verdict = m_gate ? m_gate->Check(access, present, why) : AccessGate::Verdict::OutsideRows;
+    if (verdict == AccessGate::Verdict::Served) return true;
+    const std::string text = verdict == AccessGate::Verdict::OutsideRows
+                                 ? access.ToString() + " is not on the driver's access list"
+                                 : access.ToString() + " is not served: " + why;
     Refuse(text);
     if (m_refusals.First(access.kind)) std::cerr << "tunewright: refused: " << text << '\n';
     return false;
@@ -163,7 +186,9 @@ bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
 {
     std::lock_guard lock(m_mutex);
     if (port == kCmosIndexPort || port == kCmosDataPort) return WriteLowerCmos(port, value);
-    return PortAllowed(port) && PwriteAll(m_portFd, &value, 1, port);
+    if (!PortAllowed(port) || !PwriteAll(m_portFd, &value, 1, port)) return false;
+    if (m_gate) m_gate->Served({AccessKind::PortWrite, port, 1, 0, value});
+    return true;
 }
 
 bool LinuxHardware::NvramServes(std::uint8_t index) const

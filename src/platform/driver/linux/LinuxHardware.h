@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/driver/AccessGate.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/RequestServer.h"
 #include "platform/driver/linux/IoPortClaims.h"
@@ -28,8 +29,11 @@ struct DevicePaths {
 // through sysfs, physical memory through /dev/mem, MSRs through the msr device.
 // Port ranges that a kernel driver has claimed are refused: two masters on one
 // controller corrupt each other's transfers. A request outside the access list
-// (found on the chips when the files open) is refused before it touches
-// anything, and told on the standard error once per kind of request.
+// (found on the chips when the files open) or outside what its rows serve
+// inside (AccessGate: the registers behind a pair, the SMBus slaves, the bits
+// of an MSR or the GPIO levels, checked against what they hold now) is
+// refused before it touches anything, and told on the standard error once
+// per kind of request.
 //
 // CMOS through 0x70/0x71: the RTC driver owns that pair on most machines, so
 // the bytes 0x0E-0x7F go through the kernel's nvram device where it is present
@@ -74,6 +78,7 @@ public:
 private:
     bool OpenFiles(std::string& reason);
     bool PortAllowed(std::uint16_t port);
+    class PresentFiles;
     bool NvramServes(std::uint8_t index) const;
     bool ReadLowerCmos(std::uint16_t port, std::uint8_t& value);
     bool WriteLowerCmos(std::uint16_t port, std::uint8_t value);
@@ -92,7 +97,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_lastRefusal;
     std::set<std::uint16_t> m_reportedPorts;
-    std::optional<AccessList> m_accessList;
+    std::optional<AccessGate> m_gate;  // the access list and what it follows inside its rows
     RefusalNotes m_refusals;
 };
 

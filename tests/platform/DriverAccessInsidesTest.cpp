@@ -1,0 +1,575 @@
+// What the driver serves inside its rows: behind the Super I/O's and the
+// monitor's index/data pairs only the registers the boards use, on an SMBus
+// host only transfers to the slaves the boards use in their direction, and
+// an MSR or the GPIO level byte written only in the bits the boards change.
+// A refused access changes nothing on the chips and fails as any refused
+// request does; what the boards do there is served.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
+#include "hw/smbus/NVidiaSMBus.h"
+#include "hw/smbus/PortHostSMBus.h"
+#include "platform/StandInDevices.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/driver/linux/LinuxHardware.h"
+#include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
+#include "sim/chips/F71889.h"
+#include "sim/profiles/PchProfiles.h"
+#include "support/TempFolder.h"
+
+using namespace platform::driver;
+
+namespace {
+
+// One access of a script: a port byte or an MSR, read or written.
+struct Step {
+    enum Kind { In, Out, MsrOut } kind;
+    std::uint32_t where;
+    std::uint64_t value = 0;
+    bool served = true;
+};
+Step Out(std::uint32_t port, std::uint8_t value, bool served = true) { return {Step::Out, port, value, served}; }
+Step In(std::uint32_t port, bool served = true) { return {Step::In, port, 0, served}; }
+Step Msr(std::uint32_t index, std::uint64_t value, bool served = true) { return {Step::MsrOut, index, value, served}; }
+
+// The F71889's configuration key, the selection of a logical device and of a register.
+const Step kKey[] = {Out(0x4E, 0x87), Out(0x4E, 0x87)};
+std::vector<Step> Select(std::uint8_t device) { return {kKey[0], kKey[1], Out(0x4E, 0x07), Out(0x4F, device)}; }
+std::vector<Step> Then(std::vector<Step> steps, std::initializer_list<Step> more)
+{
+    steps.insert(steps.end(), more);
+    return steps;
+}
+
+// An Intel P55 board's machine (QB5135) with its driver, reached through the
+// driver client as the boards reach it.
+class PchMachineInsides : public ::testing::Test {
+protected:
+    PchMachineInsides()
+        : system(sim::SimulatedSystem::Time::Virtual,
+                 sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true})
+    {
+        EXPECT_TRUE(sim::BuildPchMachine(machine(), "QB5135", "", &parts));
+        // Bits the boards never change, set so that a write can clear them.
+        machine().SetMsr(0x1A0, 0x00050008);  // bits 3, 16 and 18
+        parts.pchGpio->Set(0x00);
+        io = std::make_unique<HardwareIo>();
+    }
+    sim::Machine& machine() { return system.GetMachine(); }
+    sim::F71889& superIo() { return *parts.superIo; }
+
+    // Whether the driver performed the step (a failed request is counted as
+    // failed, as the program counts every one).
+    bool Run(const Step& step)
+    {
+        const std::uint64_t failed = hw::FailedChipRequests();
+        bool ok = false;
+        std::uint8_t byte = 0;
+        switch (step.kind) {
+        case Step::In: ok = io->TryReadPortByte(static_cast<std::uint16_t>(step.where), byte); break;
+        case Step::Out:
+            ok = io->TryWritePortByte(static_cast<std::uint16_t>(step.where), static_cast<std::uint8_t>(step.value));
+            break;
+        case Step::MsrOut:
+            ok = io->WriteMsr(step.where, static_cast<std::uint32_t>(step.value),
+                              static_cast<std::uint32_t>(step.value >> 32));
+            break;
+        }
+        if (!ok) {
+            EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+            EXPECT_EQ(hw::FailedChipRequests(), failed + 1);
+        }
+        return ok;
+    }
+    void RunAll(const std::vector<Step>& steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            EXPECT_EQ(Run(steps[i]), steps[i].served);
+        }
+    }
+
+    // What the chips hold that no refused access may change: the Super I/O's
+    // registers but the device select, the monitor's, the MSRs, the GPIO level byte.
+    std::map<std::string, std::uint64_t> Chips()
+    {
+        std::map<std::string, std::uint64_t> held;
+        for (int device : {4, 5, 6, 7, 0x0B})
+            for (int reg = 0x20; reg <= 0xFF; ++reg)
+                held["config " + std::to_string(device) + "." + std::to_string(reg)] =
+                    superIo().ConfigRegister(static_cast<std::uint8_t>(device), static_cast<std::uint8_t>(reg));
+        for (int reg = 0; reg <= 0xFF; ++reg)
+            held["monitor " + std::to_string(reg)] = superIo().ReadMonitor(static_cast<std::uint8_t>(reg));
+        for (std::uint32_t msr : {0xE2u, 0x199u, 0x1A0u}) machine().PeekMsr(msr, held["msr " + std::to_string(msr)]);
+        held["gpio levels"] = parts.pchGpio->Value();
+        return held;
+    }
+    std::size_t Refusals()
+    {
+        std::size_t n = 0;
+        for (const std::string& v : machine().GetViolations().List())
+            n += v.find("outside the driver's access list") != std::string::npos;
+        return n;
+    }
+
+    sim::SimulatedSystem system;
+    sim::PchMachine parts;
+    std::unique_ptr<HardwareIo> io;
+};
+
+// What a client did through the helper that the boards never do: refused at
+// the access that would have reached what no board reaches, with nothing
+// changed on the chips; each refusal is a protocol violation of the machine.
+TEST_F(PchMachineInsides, TheAccessesNoBoardMakesAreRefusedAndChangeNothing)
+{
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the monitor's base (device 4, 0x60/0x61) moved to 0x0C00",
+         Then(Select(4), {Out(0x4E, 0x60), Out(0x4F, 0x0C, false), Out(0x4E, 0x61), Out(0x4F, 0x00, false)})},
+        {"the monitor switched off (device 4 register 0x30)", Then(Select(4), {Out(0x4E, 0x30, false), Out(0x4F, 0x00, false)})},
+        {"the watchdog's device (7) selected", Then({kKey[0], kKey[1]}, {Out(0x4E, 0x07), Out(0x4F, 0x07, false)})},
+        {"the watchdog register 0xF5 of the levels' device", Then(Select(0x0B), {Out(0x4E, 0xF5, false), In(0x4F, false)})},
+        {"a device no board selects (5), then a register",
+         Then({kKey[0], kKey[1]}, {Out(0x4E, 0x07), Out(0x4F, 0x05, false), Out(0x4E, 0x30, false), In(0x4F, false)})},
+        {"GPIO pin status (read only) written", Then(Select(6), {Out(0x4E, 0xD2), In(0x4F), Out(0x4F, 0xFF, false)})},
+        {"a data access outside the configuration mode",
+         Then(Select(6), {Out(0x4E, 0xD1), Out(0x4E, 0xAA), In(0x4F, false), Out(0x4F, 0x01, false)})},
+        {"an index written outside the configuration mode", Then(Select(6), {Out(0x4E, 0xAA), Out(0x4E, 0xD1, false)})},
+        {"a monitor voltage (read only) written", {Out(0xA05, 0x21), In(0xA06), Out(0xA06, 0x00, false)}},
+        {"a monitor register no board uses", {Out(0xA05, 0x01, false), In(0xA06), Out(0xA06, 0x00, false)}},
+        {"MSR 0x1A0: bit 3 and 18 cleared, bit 34 set", {Msr(0x1A0, 0x0000000400010000ull, false)}},
+        {"MSR 0xE2: bit 15 set (locks the C-state configuration)", {Msr(0xE2, 0x00008403, false)}},
+        {"MSR 0x199: all ones", {Msr(0x199, ~0ull, false)}},
+        {"MSR 0x1A0: bit 16 with bit 0 of the high half", {Msr(0x1A0, 0x0000000100040008ull, false)}},
+        {"GPIO level byte: a pin no board drives (bit 0)", {Out(0x50C, 0x01, false), Out(0x50C, 0x41, false)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Chips();
+        const std::size_t refusals = Refusals();
+        std::size_t refused = 0;
+        for (const Step& step : c.steps) refused += !step.served;
+        RunAll(c.steps);
+        EXPECT_TRUE(Chips() == before) << "a refused access changed the chips";
+        EXPECT_EQ(Refusals(), refusals + refused);
+    }
+    // The monitor is where the chip put it when a driver starts again.
+    const AccessList found = AccessList::ForMachine(machine());
+    EXPECT_TRUE(found.Admits({AccessKind::PortWrite, 0xA05, 1}));
+    EXPECT_FALSE(found.Admits({AccessKind::PortWrite, 0xC05, 1}));
+}
+
+// A refused index write leaves the pair's index where it was, on the chip as
+// in what the driver follows: the data access after it reaches the register
+// selected before.
+TEST_F(PchMachineInsides, ARefusedIndexLeavesTheRegisterSelectedBefore)
+{
+    RunAll(Then(Select(6), {Out(0x4E, 0xD1), Out(0x4E, 0x30, false)}));
+    EXPECT_EQ(superIo().ReadPort(0x4E), 0xD1);
+    std::uint8_t byte = 0;
+    superIo().SetConfigRegister(6, 0xD1, 0x5C);
+    ASSERT_TRUE(io->TryReadPortByte(0x4F, byte));
+    EXPECT_EQ(byte, 0x5C);
+    EXPECT_TRUE(io->TryWritePortByte(0x4F, 0x5D));
+    EXPECT_EQ(superIo().ConfigRegister(6, 0xD1), 0x5D);
+
+    RunAll({Out(0xA05, 0x72), Out(0xA05, 0x00, false)});
+    ASSERT_TRUE(io->TryReadPortByte(0xA06, byte));
+    EXPECT_EQ(byte, superIo().ReadMonitor(0x72));
+}
+
+// What the boards do through the pairs, the bits they change, served.
+TEST_F(PchMachineInsides, WhatTheBoardsDoThereIsServed)
+{
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        // FintekF71889: the monitor's base, GPIO port registers, voltage levels.
+        {"the monitor's base read", Then(Select(4), {Out(0x4E, 0x60), In(0x4F), Out(0x4E, 0x61), In(0x4F)})},
+        {"GPIO port 5: output enable, output, pin status, drive enable",
+         Then(Select(6), {Out(0x4E, 0xD0), In(0x4F), Out(0x4F, 0x07), Out(0x4E, 0xD1), In(0x4F), Out(0x4F, 0x02),
+                          Out(0x4E, 0xD2), In(0x4F), Out(0x4E, 0xD3), In(0x4F), Out(0x4F, 0x07)})},
+        {"voltage levels 0-2 and their low bits",
+         Then(Select(0x0B), {Out(0x4E, 0xF0), In(0x4F), Out(0x4F, 0x40), Out(0x4E, 0xF1), Out(0x4F, 0x41),
+                             Out(0x4E, 0xF2), Out(0x4F, 0x42), Out(0x4E, 0xF3), In(0x4F), Out(0x4F, 0x05)})},
+        {"the key again inside the configuration mode, and the exit",
+         Then(Select(6), {kKey[0], kKey[1], Out(0x4E, 0x07), Out(0x4F, 0x06), Out(0x4E, 0xAA)})},
+        // The monitor: voltages, temperatures, fan counts, fan duties.
+        {"monitor readings",
+         {Out(0xA05, 0x21), In(0xA06), Out(0xA05, 0x72), In(0xA06), Out(0xA05, 0xA0), In(0xA06), Out(0xA05, 0xA1),
+          In(0xA06)}},
+        {"fan duties", {Out(0xA05, 0xA3), In(0xA06), Out(0xA06, 0xBF), Out(0xA05, 0xB3), Out(0xA06, 0x7F)}},
+        // MSRs: EIST (bit 16 of 0x1A0), bit 25 of 0xE2, the ratio in 0x199.
+        {"EIST off and on", {Msr(0x1A0, 0x00040008), Msr(0x1A0, 0x00050008)}},
+        {"C-state bit 25 set and cleared", {Msr(0xE2, 0x02000403), Msr(0xE2, 0x00000403)}},
+        {"the ratio", {Msr(0x199, 0x14), Msr(0x199, 0x16)}},
+        // The PCH GPIO level byte: the phase bits 3-5.
+        {"the phase bits", {Out(0x50C, 0x38), Out(0x50C, 0x00), Out(0x50C, 0x08)}},
+        // CMOS bank 2 stays a plain pair.
+        {"CMOS bank 2, any index", {Out(0x72, 0x80), Out(0x73, 0x00), Out(0x72, 0xFF), In(0x73)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunAll(c.steps);
+    }
+    EXPECT_EQ(machine().GetViolations().List(), std::vector<std::string>{});
+    EXPECT_EQ(superIo().ConfigRegister(6, 0xD1), 0x02);
+    EXPECT_EQ(superIo().VoltageLevel(2), 0x42 * 2 + 1);
+    std::uint64_t ratio = 0;
+    machine().PeekMsr(0x199, ratio);
+    EXPECT_EQ(ratio, 0x16u);
+    EXPECT_EQ(parts.pchGpio->Value(), 0x08);
+}
+
+// On the SMBus host: the SPD modules are read, never written; the clock
+// generator and the voltage chip are read and written as the board drives
+// them; a transfer to a slave no board uses never starts.
+TEST_F(PchMachineInsides, SmbusTransfersGoOnlyToTheBoardsSlavesInTheirDirection)
+{
+    IntelSMBus smbus(io.get());
+    std::uint8_t type = 0;
+    ASSERT_TRUE(smbus.TryReadByte(0xA0, 2, type)) << "SPD memory type read";
+    EXPECT_EQ(type, 11) << "DDR3";
+    std::uint8_t clock = 0;
+    EXPECT_TRUE(smbus.TryReadClockByte(0xD2, 0x0C, clock)) << "clock generator read";
+    EXPECT_TRUE(smbus.WriteClockByte(0xD2, 0x0C, clock)) << "clock generator written";
+    std::uint8_t latch = 0;
+    EXPECT_TRUE(smbus.TryReadByte(0x20, 0x17, latch)) << "VID latch of the voltage chip read";
+    EXPECT_TRUE(smbus.WriteByte(0x20, 0x17, latch)) << "and written";
+    ASSERT_EQ(machine().GetViolations().List(), std::vector<std::string>{});
+
+    const std::uint64_t requests = machine().GetTrace().Total();
+    EXPECT_FALSE(smbus.WriteByte(0xA0, 2, 0x00)) << "SPD written";
+    EXPECT_FALSE(smbus.TryReadByte(0xD4, 0, type)) << "a slave no board uses read";
+    EXPECT_FALSE(smbus.WriteByte(0x5A, 0, 0)) << "the rail ADC (read only) written";
+    EXPECT_GT(machine().GetTrace().Total(), requests);
+    ASSERT_TRUE(smbus.TryReadByte(0xA0, 2, type));
+    EXPECT_EQ(type, 11) << "the SPD byte is as it was";
+    const auto& flagged = machine().GetViolations().List();
+    ASSERT_EQ(flagged.size(), 3u);
+    EXPECT_NE(flagged[0].find("writing slave 0xA0"), std::string::npos) << flagged[0];
+    EXPECT_NE(flagged[1].find("reading slave 0xD4"), std::string::npos) << flagged[1];
+    EXPECT_NE(flagged[2].find("writing slave 0x5A"), std::string::npos) << flagged[2];
+}
+
+// The NVIDIA controllers take the direction from the protocol that starts
+// the transfer: an SPD module is read there, and a write to it never starts.
+TEST(NvidiaSmbusInsides, AnSpdModuleIsReadAndNeverWritten)
+{
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    ASSERT_TRUE(sim::BuildProfile("QB5121", "", system.GetMachine()));
+    HardwareIo io;
+    NVidiaSMBus smbus(&io);
+    std::uint8_t type = 0;
+    ASSERT_TRUE(smbus.TryReadByte(0xA0, 2, type));
+    EXPECT_EQ(type, 11) << "DDR3";
+    EXPECT_EQ(system.GetMachine().GetViolations().List(), std::vector<std::string>{});
+    const std::uint64_t failed = hw::FailedChipRequests();
+    smbus.WriteByte(0xA0, 2, 0x00);
+    EXPECT_GT(hw::FailedChipRequests(), failed) << "the refused start counts as a failed request";
+    ASSERT_TRUE(smbus.TryReadByte(0xA0, 2, type));
+    EXPECT_EQ(type, 11) << "the SPD byte is as it was";
+    const auto& flagged = system.GetMachine().GetViolations().List();
+    ASSERT_FALSE(flagged.empty());
+    for (const std::string& v : flagged) EXPECT_NE(v.find("writing slave 0xA0"), std::string::npos) << v;
+}
+
+// The real backend on stand-in device files: the same insides, checked
+// against what the files hold, refused before anything is written, told
+// once per kind of request.
+class StandInInsides : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths = StandInPaths(folder.Path());
+        Save(paths.port, std::string(0x10000, '\0'));
+        Save(paths.msr, std::string(0x200, '\0'));
+        Save(paths.ioports, "");
+        Save(paths.memory, "");
+        Function(0x1F << 3 | 3, 0x0C05, 0x20, 0x401);  // Intel SMBus host at 0x400
+        Function(0x1F << 3 | 0, 0x0601, 0x48, 0x501);  // Intel GPIO at 0x500
+        host = std::make_unique<linux_backend::LinuxDriverHost>(paths);
+        device = host->Open(kDevicePath);
+        ASSERT_NE(device, kInvalidHandle) << host->OpenFailure();
+        io = std::make_unique<HardwareIo>(host->Platform());
+    }
+    static void Save(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Load(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void Function(std::uint32_t function, std::uint16_t classCode, std::uint32_t baseReg, std::uint32_t base)
+    {
+        const auto dir = std::filesystem::path(paths.pciRoot) / linux_backend::LinuxHardware::PciName(function);
+        std::filesystem::create_directories(dir);
+        std::string config(256, '\0');
+        config[0] = '\x86';
+        config[1] = '\x80';
+        config[0x0A] = static_cast<char>(classCode);
+        config[0x0B] = static_cast<char>(classCode >> 8);
+        for (int i = 0; i < 4; ++i) config[baseReg + i] = static_cast<char>(base >> (8 * i));
+        Save((dir / "config").string(), config);
+    }
+    std::string Files() { return Load(paths.port) + Load(paths.msr); }
+
+    TempFolder folder;
+    linux_backend::DevicePaths paths;
+    std::unique_ptr<linux_backend::LinuxDriverHost> host;
+    Handle device = kInvalidHandle;
+    std::unique_ptr<HardwareIo> io;
+};
+
+TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
+{
+    // What the boards do.
+    std::uint8_t byte = 0;
+    EXPECT_TRUE(io->TryWritePortByte(0x4E, 0x87) && io->TryWritePortByte(0x4E, 0x87));
+    EXPECT_TRUE(io->TryWritePortByte(0x4E, 0x07) && io->TryWritePortByte(0x4F, 0x04));
+    EXPECT_TRUE(io->TryWritePortByte(0x4E, 0x60) && io->TryReadPortByte(0x4F, byte)) << "the monitor's base read";
+    EXPECT_TRUE(io->TryWritePortByte(0x404, 0xA1) && io->TryWritePortByte(0x402, 0x48)) << "SPD read";
+    EXPECT_TRUE(io->TryWritePortByte(0x50C, 0x38)) << "the phase bits";
+    EXPECT_TRUE(io->WriteMsr(0x1A0, 0x10000, 0)) << "EIST";
+    EXPECT_TRUE(io->WriteMsr(0x199, 0x16, 0)) << "the ratio";
+    ::testing::internal::CaptureStderr();
+    const std::string before = Files();
+    EXPECT_FALSE(io->TryWritePortByte(0x4F, 0x0C)) << "the monitor's base moved";
+    EXPECT_FALSE(io->TryWritePortByte(0x4F, 0x00)) << "again";
+    EXPECT_TRUE(io->TryWritePortByte(0x404, 0xA0)) << "the SPD module's address, no transfer yet";
+    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x48)) << "a write transfer to the SPD module started";
+    EXPECT_FALSE(io->TryWritePortByte(0x50C, 0x39)) << "a GPIO pin no board drives";
+    EXPECT_FALSE(io->WriteMsr(0x1A0, 0x10008, 0)) << "MSR 0x1A0 bit 3";
+    EXPECT_FALSE(io->WriteMsr(0xE2, 0x8000, 0)) << "MSR 0xE2 bit 15";
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    std::string after = Files();
+    after[0x404] = before[0x404];  // the address byte, which starts nothing
+    EXPECT_TRUE(after == before) << "a stand-in file changed";
+    EXPECT_EQ(told,
+              "tunewright: refused: port write 0x004F is not served: Super I/O device 0x04 register 0x60 is not "
+              "written by the boards\n"
+              "tunewright: refused: MSR write 0x1A0 is not served: it would change bits 0x8, which no board "
+              "changes\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What the gate reads on the chips, set by the test.
+class HeldValues final : public PresentValues {
+public:
+    bool ReadPort(std::uint16_t port, std::uint8_t& value) override
+    {
+        value = ports[port];
+        return true;
+    }
+    bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
+    {
+        value = msrs[index];
+        return true;
+    }
+    std::map<std::uint16_t, std::uint8_t> ports;
+    std::map<std::uint32_t, std::uint64_t> msrs;
+};
+
+using K = AccessKind;
+constexpr std::uint16_t kIntel = 0x400, kAmd = 0xB00, kNvidia = 0x1C00, kMonitor = 0xA00, kGpio = 0x500;
+
+// A machine's list with every kind of row whose insides are bounded.
+AccessGate Gate()
+{
+    std::vector<RowInside> insides = AccessList::FixedInsides();
+    insides.insert(insides.end(), {{InsideKind::MonitorPair, kMonitor, "monitor"},
+                                   {InsideKind::IntelSmbusHost, kIntel, "Intel SMBus"},
+                                   {InsideKind::AmdSmbusHost, kAmd, "AMD SMBus"},
+                                   {InsideKind::NvidiaSmbusHost, kNvidia, "NVIDIA SMBus"},
+                                   {InsideKind::GpioLevels, kGpio, "GPIO"}});
+    return AccessGate(AccessList({{K::PortWrite, 0x4E, 0x4F, 0, "Super I/O"},
+                                  {K::PortRead, 0x4F, 0x4F, 0, "Super I/O"},
+                                  {K::PortWrite, kMonitor + 5, kMonitor + 6, 0, "monitor"},
+                                  {K::PortRead, kMonitor + 6, kMonitor + 6, 0, "monitor"},
+                                  {K::PortWrite, kIntel, kIntel + 6, 0, "Intel SMBus"},
+                                  {K::PortWrite, kAmd, kAmd + 6, 0, "AMD SMBus"},
+                                  {K::PortWrite, kNvidia, kNvidia + 4, 0, "NVIDIA SMBus"},
+                                  {K::PortWrite, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
+                                  {K::PortRead, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
+                                  {K::MsrWrite, 0xE2, 0xE2, 0, "C-states"},
+                                  {K::MsrWrite, 0x199, 0x199, 0, "ratio"},
+                                  {K::MsrWrite, 0x1A0, 0x1A0, 0, "EIST"}},
+                                 insides));
+}
+
+bool Served(AccessGate& gate, HeldValues& held, const Access& access)
+{
+    std::string why;
+    const bool served = gate.Check(access, held, why) == AccessGate::Verdict::Served;
+    if (served && access.kind == K::PortWrite) gate.Served(access);
+    return served;
+}
+Access Write(std::uint64_t port, std::uint64_t value) { return {K::PortWrite, port, 1, 0, value}; }
+Access Read(std::uint64_t port) { return {K::PortRead, port, 1, 0, 0}; }
+
+// 8-bit slave addresses (the read bit clear), as the boards' drivers and tables send them.
+using Slaves = std::vector<int>;
+const Slaves kSpd = {0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xAA};
+Slaves Join(Slaves a, const Slaves& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// Every SMBus slave of each host family, both directions: a transfer starts
+// exactly to the slaves the family's boards read or write, in that direction.
+TEST(AccessGateTables, SmbusTransfersStartOnlyToTheFamilysSlaves)
+{
+    const Slaves intelWritten = {0x20, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x30, 0x32, 0x50,
+                                 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C, 0xB4, 0xD2};
+    const Slaves amdWritten = {0x20, 0x22, 0x24, 0x2A, 0x30, 0x40, 0x50, 0x5C, 0x60, 0x62, 0x64, 0xD2};
+    const Slaves nvidiaWritten = {0x20, 0x50, 0x5C, 0x60, 0x62, 0x64};
+    const struct {
+        const char* host;
+        std::uint16_t base;
+        Slaves read;
+        Slaves written;
+    } families[] = {
+        {"Intel", kIntel, Join(Join(intelWritten, kSpd), {0x5A}), intelWritten},
+        {"AMD", kAmd, Join(Join(amdWritten, kSpd), {0x5A, 0xB4}), amdWritten},
+        {"NVIDIA", kNvidia, Join(nvidiaWritten, kSpd), nvidiaWritten},
+    };
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (const auto& f : families) {
+        for (int address = 0; address < 0x100; address += 2) {
+            for (const bool read : {true, false}) {
+                const Slaves& expected = read ? f.read : f.written;
+                const bool used = std::find(expected.begin(), expected.end(), address) != expected.end();
+                Access start;
+                if (f.base == kNvidia) {
+                    held.ports[f.base + 2] = static_cast<std::uint8_t>(address);
+                    start = Write(f.base, read ? 0x07 : 0x06);  // byte data, read or write
+                } else {
+                    held.ports[f.base + 4] = static_cast<std::uint8_t>(address | (read ? 1 : 0));
+                    start = Write(f.base + 2, 0x48);  // start, byte data
+                }
+                EXPECT_EQ(Served(gate, held, start), used)
+                    << f.host << (read ? " read of 0x" : " write to 0x") << std::hex << address;
+            }
+        }
+        // What only sets up a transfer is served whatever it holds.
+        EXPECT_TRUE(Served(gate, held, Write(f.base + 3, 0xFF))) << f.host;
+    }
+    held.ports[kIntel + 4] = 0xA0;
+    EXPECT_TRUE(Served(gate, held, Write(kIntel + 2, 0x08))) << "the control register without the start bit";
+}
+
+// The F71889's configuration: exactly the (device, register) pairs the
+// boards read and write, after the key and with the device selected.
+TEST(AccessGateTables, TheSuperIoServesExactlyTheBoardsRegisters)
+{
+    std::map<std::pair<int, int>, std::string> expected;  // "r", "w" or "rw"
+    expected[{4, 0x60}] = "r";
+    expected[{4, 0x61}] = "r";
+    for (int port = 0; port < 8; ++port) {
+        expected[{6, 0x80 + 16 * port}] = "rw";  // output enable
+        expected[{6, 0x81 + 16 * port}] = "rw";  // output data
+        expected[{6, 0x82 + 16 * port}] = "r";   // pin status
+        expected[{6, 0x83 + 16 * port}] = "rw";  // drive enable
+    }
+    for (int reg = 0xF0; reg <= 0xF3; ++reg) expected[{0x0B, reg}] = "rw";
+    const std::vector<int> selected = {4, 6, 0x0B};
+
+    AccessGate gate = Gate();
+    HeldValues held;
+    ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x87)) && Served(gate, held, Write(0x4E, 0x87)));
+    for (int device = 0; device < 0x10; ++device) {
+        const bool selectable = std::find(selected.begin(), selected.end(), device) != selected.end();
+        ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x07)));
+        EXPECT_EQ(Served(gate, held, Write(0x4F, device)), selectable) << "device " << device;
+        if (!selectable) continue;
+        for (int reg = 0; reg < 0x100; ++reg) {
+            if (reg == 0x07 || reg == 0x87 || reg == 0xAA) continue;
+            const auto it = expected.find({device, reg});
+            const std::string use = it == expected.end() ? "" : it->second;
+            bool anyDevice = false;
+            for (const auto& [pair, how] : expected) anyDevice = anyDevice || pair.second == reg;
+            // An index no board selects on any device is refused and selects nothing.
+            ASSERT_EQ(Served(gate, held, Write(0x4E, reg)), anyDevice) << std::hex << reg;
+            if (!anyDevice) continue;
+            EXPECT_EQ(Served(gate, held, Read(0x4F)), use.find('r') != std::string::npos)
+                << "device " << device << " register 0x" << std::hex << reg << " read";
+            EXPECT_EQ(Served(gate, held, Write(0x4F, 0)), use.find('w') != std::string::npos)
+                << "device " << device << " register 0x" << std::hex << reg << " written";
+        }
+    }
+    ASSERT_TRUE(Served(gate, held, Write(0x4E, 0x07)));
+    EXPECT_FALSE(Served(gate, held, Read(0x4F))) << "the device select is written, never read";
+}
+
+// The monitor's pair: the voltages, temperatures and fan counts read, the fan duties read and written.
+TEST(AccessGateTables, TheMonitorServesExactlyTheBoardsRegisters)
+{
+    const std::vector<int> read = {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x72, 0x74,
+                                   0x76, 0xA0, 0xA1, 0xB0, 0xB1, 0xC0, 0xC1, 0xA3, 0xB3, 0xC3};
+    const std::vector<int> written = {0xA3, 0xB3, 0xC3};
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (int reg = 0; reg < 0x100; ++reg) {
+        const bool isRead = std::find(read.begin(), read.end(), reg) != read.end();
+        const bool isWritten = std::find(written.begin(), written.end(), reg) != written.end();
+        EXPECT_EQ(Served(gate, held, Write(kMonitor + 5, reg)), isRead || isWritten) << std::hex << reg;
+        if (!isRead && !isWritten) continue;
+        EXPECT_EQ(Served(gate, held, Read(kMonitor + 6)), isRead) << std::hex << reg;
+        EXPECT_EQ(Served(gate, held, Write(kMonitor + 6, 0)), isWritten) << std::hex << reg;
+    }
+}
+
+// Each MSR and the GPIO level byte, one bit at a time from what they hold:
+// served exactly for the bits the boards change.
+TEST(AccessGateTables, WritesChangeOnlyTheBitsTheBoardsChange)
+{
+    const struct {
+        std::uint32_t msr;
+        std::uint64_t bits;
+    } msrs[] = {{0xE2, 1ull << 25}, {0x199, 0xFFFF}, {0x1A0, 1ull << 16}};
+    AccessGate gate = Gate();
+    HeldValues held;
+    for (const auto& m : msrs) {
+        for (const std::uint64_t now : {0ull, ~0ull, 0x0123456789ABCDEFull}) {
+            held.msrs[m.msr] = now;
+            EXPECT_TRUE(Served(gate, held, {K::MsrWrite, m.msr, 1, 0, now})) << "written as it is";
+            for (int bit = 0; bit < 64; ++bit)
+                EXPECT_EQ(Served(gate, held, {K::MsrWrite, m.msr, 1, 0, now ^ (1ull << bit)}), ((m.bits >> bit) & 1) != 0)
+                    << std::hex << m.msr << " bit " << std::dec << bit;
+        }
+    }
+    // The phase bits 3-5 (PCH boards), the LED bit 2 and the phase bit 3 (Core 2 boards).
+    for (const std::uint8_t now : {0x00, 0xFF, 0xC7}) {
+        held.ports[kGpio + 0x0C] = now;
+        for (int bit = 0; bit < 8; ++bit)
+            EXPECT_EQ(Served(gate, held, Write(kGpio + 0x0C, now ^ (1 << bit))), bit >= 2 && bit <= 5) << bit;
+    }
+    EXPECT_TRUE(Served(gate, held, Read(kGpio + 0x0C))) << "a read of the levels is a read";
+}
