@@ -281,7 +281,7 @@ TEST(NvidiaSmbusInsides, AnSpdModuleIsReadAndNeverWritten)
     EXPECT_EQ(type, 11) << "DDR3";
     EXPECT_EQ(system.GetMachine().GetViolations().List(), std::vector<std::string>{});
     const std::uint64_t failed = hw::FailedChipRequests();
-    smbus.WriteByte(0xA0, 2, 0x00);
+    EXPECT_FALSE(smbus.WriteByte(0xA0, 2, 0x00)) << "a transfer that never started is not told as done";
     EXPECT_GT(hw::FailedChipRequests(), failed) << "the refused start counts as a failed request";
     ASSERT_TRUE(smbus.TryReadByte(0xA0, 2, type));
     EXPECT_EQ(type, 11) << "the SPD byte is as it was";

@@ -49,10 +49,12 @@ bool NVidiaSMBus::ReadOn(const Controller& controller, std::uint8_t address, std
 {
     if (!controller.present) return false;
     const auto port = [&](int offset) { return static_cast<std::uint16_t>(controller.ports[offset]); };
-    m_pHardwareIo->WritePortByte(port(kAddress), address);
-    m_pHardwareIo->WritePortByte(port(kCommand), command);
-    m_pHardwareIo->WritePortByte(port(kProtocol), kReadByteData);
-    if (!WaitDone(controller.ports[kStatus])) return false;
+    // A transfer whose set-up or start did not reach the host never ran: the
+    // status still says "done" from the transfer before it.
+    if (!m_pHardwareIo->TryWritePortByte(port(kAddress), address) ||
+        !m_pHardwareIo->TryWritePortByte(port(kCommand), command) ||
+        !m_pHardwareIo->TryWritePortByte(port(kProtocol), kReadByteData) || !WaitDone(controller.ports[kStatus]))
+        return false;
     value = m_pHardwareIo->ReadPortByte(port(kData));
     return true;
 }
@@ -62,11 +64,10 @@ bool NVidiaSMBus::WriteOn(const Controller& controller, std::uint8_t address, st
 {
     if (!controller.present) return false;
     const auto port = [&](int offset) { return static_cast<std::uint16_t>(controller.ports[offset]); };
-    m_pHardwareIo->WritePortByte(port(kAddress), address);
-    m_pHardwareIo->WritePortByte(port(kCommand), command);
-    m_pHardwareIo->WritePortByte(port(kData), value);
-    m_pHardwareIo->WritePortByte(port(kProtocol), kWriteByteData);
-    return WaitDone(controller.ports[kStatus]);
+    return m_pHardwareIo->TryWritePortByte(port(kAddress), address) &&
+           m_pHardwareIo->TryWritePortByte(port(kCommand), command) &&
+           m_pHardwareIo->TryWritePortByte(port(kData), value) &&
+           m_pHardwareIo->TryWritePortByte(port(kProtocol), kWriteByteData) && WaitDone(controller.ports[kStatus]);
 }
 
 bool NVidiaSMBus::TryReadByte(std::uint8_t address, std::uint8_t command, std::uint8_t& value)
