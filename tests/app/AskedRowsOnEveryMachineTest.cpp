@@ -324,10 +324,6 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
             SettleGuiTurns();
             page.finish();
             const Picture held = Held(page);
-            if (getenv("ASKED_DEBUG")) {
-                for (auto& q : seen) for (auto& [k, v] : q.rows) fprintf(stderr, "DBG %s seen %s = %s / held %s\n", what.c_str(), k.c_str(), v.c_str(), held.count(k) ? held.at(k).c_str() : "?");
-                for (auto& n : host.notices) fprintf(stderr, "DBG notice %s\n", n.c_str());
-            }
             for (const std::string& slip : Judge(name + ": " + what, seen, held, host.notices)) found.push_back(slip);
             if (seen.size() != 1) {
                 std::string told;
