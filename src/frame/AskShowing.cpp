@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
 namespace frame {
@@ -47,6 +48,11 @@ void AfterQuestions(QObject* context, std::function<void()> show)
         return;
     }
     g_waiting.emplace_back(context, std::move(show));
+}
+
+void PostAfterQuestions(QObject* context, std::function<void()> show)
+{
+    platform::ui::PostToGui(context, [context, show = std::move(show)] { AfterQuestions(context, show); });
 }
 
 QRect RowArea(std::initializer_list<const QWidget*> controls)

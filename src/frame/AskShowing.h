@@ -23,6 +23,8 @@ bool QuestionOpen();
 // Runs show now, or once the last open question has been answered (nothing
 // for a context that has gone by then).
 void AfterQuestions(QObject* context, std::function<void()> show);
+// From a worker: show runs on the GUI thread for context, after any open question.
+void PostAfterQuestions(QObject* context, std::function<void()> show);
 
 // The screen rectangle that a row's visible controls cover.
 QRect RowArea(std::initializer_list<const QWidget*> controls);

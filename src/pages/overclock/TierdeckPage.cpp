@@ -703,9 +703,7 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
         frame::HardwareBusy().Release();
         // What the writes brought back waits while a question about a row is open.
         if (outcome)
-            platform::ui::PostToGui(this, [this, done, result = *outcome] {
-                frame::AfterQuestions(this, [done, result] { done(result); });
-            });
+            frame::PostAfterQuestions(this, [done, result = *outcome] { done(result); });
     });
 }
 
@@ -1151,8 +1149,6 @@ void CTierdeckPage::OnLoadDefaultSettings()
     // not land is told once the turn is over.
     frame::RunInGuiTurn(this, [this, job = *job] {
         Outcome outcome = Run(job, [] { return false; });
-        platform::ui::PostToGui(this, [this, job, outcome = std::move(outcome)] {
-            frame::AfterQuestions(this, [this, job, outcome] { ShowOutcome(outcome, job); });
-        });
+        frame::PostAfterQuestions(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
     });
 }

@@ -565,8 +565,7 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
         }
         // Results and notices come after the flag is let go, and after the
         // answer to a question about a row that is open meanwhile.
-        if (done)
-            platform::ui::PostToGui(this, [this, done, result] { frame::AfterQuestions(this, [done, result] { done(result); }); });
+        if (done) frame::PostAfterQuestions(this, [done, result] { done(result); });
     });
     m_passes.push_back(std::move(pass));
 }
