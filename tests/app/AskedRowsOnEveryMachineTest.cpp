@@ -116,7 +116,6 @@ std::vector<PageRow> OcRows(const CTierdeckPage& page)
 
 // A page that asks, seen through its controls.
 struct Asking {
-    QWidget* page = nullptr;
     std::vector<PageRow> rows;
     std::function<QWidget*(int)> control;
     std::function<void()> finish;  // waits until the writes are done and shown
@@ -376,7 +375,6 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         SettleGuiTurns();
         if (auto* oc = window.ActivePage() ? qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage()) : nullptr) {
             Asking page;
-            page.page = oc;
             page.rows = OcRows(*oc);
             page.control = [oc](int id) { return oc->GetDlgItem(id); };
             // On AMD boards items 2 and 3 move together, and item 6 with them.
@@ -406,7 +404,6 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         auto* wisp = window.ActivePage() ? qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage()) : nullptr;
         if (!wisp) return;
         Asking page;
-        page.page = wisp;
         page.rows = WispRows();
         page.control = [wisp](int id) { return wisp->GetDlgItem(id); };
         page.finish = [wisp] {
