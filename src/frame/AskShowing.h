@@ -1,30 +1,39 @@
 #pragma once
 
+#include <QRect>
+
 #include <functional>
+#include <initializer_list>
 
 #include "frame/BitmapSlider.h"
 #include "frame/Statics.h"
 
+class QObject;
+class QWidget;
+
 namespace frame {
 
+// While a question about a row is open, every row shows what Apply (or the
+// load that asks) will write: nothing a worker brings back replaces a row
+// meanwhile. Live readings are dropped (the next one follows); what a write
+// brought back waits for the answer. GUI thread only.
+
+// Whether a question about a row is open.
+bool QuestionOpen();
+// Runs show now, or once the last open question has been answered (nothing
+// for a context that has gone by then).
+void AfterQuestions(QObject* context, std::function<void()> show);
+// From a worker: show runs on the GUI thread for context, after any open question.
+void PostAfterQuestions(QObject* context, std::function<void()> show);
+
+// The screen rectangle that a row's visible controls cover.
+QRect RowArea(std::initializer_list<const QWidget*> controls);
+
 // Asks a question about a row's value while the row shows that value: its
-// slider at position and its label as show draws it. When ask says no, the
-// row shows again what it showed before. ask's answer is returned.
-inline bool AskShowing(CBitmapSlider& slider, CLabel& label, int position, const std::function<void()>& show,
-                       const std::function<bool()>& ask)
-{
-    const int shownPos = slider.GetPos();
-    const QString shownText = label.text();
-    const COLORREF shownColor = label.TextColor();
-    slider.SetPos(position);
-    show();
-    const bool ok = ask();
-    if (!ok) {
-        slider.SetPos(shownPos);
-        label.SetTextColor(shownColor);
-        label.SetText(shownText);
-    }
-    return ok;
-}
+// slider at position and its label as show draws it. The question's box
+// stands beside the row's area, not over it. When ask says no, the row shows
+// again what it showed before. ask's answer is returned.
+bool AskShowing(CBitmapSlider& slider, CLabel& label, int position, const std::function<void()>& show,
+                const std::function<bool()>& ask, const QRect& rowArea);
 
 }  // namespace frame

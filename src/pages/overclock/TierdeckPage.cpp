@@ -515,6 +515,17 @@ void CTierdeckPage::ShowItemValue(const OcRow& row)
     value.SetText(Q(overclock::ItemOptionText(Board(), row.number, slider.GetPos())));
 }
 
+void CTierdeckPage::ShowRowValue(const OcRow& row)
+{
+    const int pos = Slider(row.slider)->GetPos();
+    switch (row.type) {
+    case RowType::BaseClock: Label(row.value)->SetText(Q(board::Format("%d MHz", pos))); break;
+    case RowType::Item: ShowItemValue(row); break;
+    case RowType::Ratio: Label(row.value)->SetText(Q(board::Format("x %d", pos))); break;
+    case RowType::Fan: Label(row.value)->SetText(Q(board::Format("%d rpm", pos))); break;
+    }
+}
+
 void CTierdeckPage::OnStep(int id)
 {
     const OcRow* row = overclock::RowOfControl(m_rows, id);
@@ -555,21 +566,15 @@ void CTierdeckPage::OnSliderChanged(int id)
     const OcRow* row = RowOfSlider(id);
     if (!row) return;
     const int pos = Slider(id)->GetPos();
+    ShowRowValue(*row);
     switch (row->type) {
     case RowType::BaseClock:
-        SetPendingBaseClock(pos);
+        PendingBaseClock() = pos;
         m_bShowLiveValues = false;
         break;
-    case RowType::Item:
-        ShowItemValue(*row);
-        m_bShowLiveValues = false;
-        break;
-    case RowType::Ratio:
-        Label(row->value)->SetText(Q(board::Format("x %d", pos)));
-        return;
-    case RowType::Fan:
-        Label(row->value)->SetText(Q(board::Format("%d rpm", pos)));
-        break;
+    case RowType::Item: m_bShowLiveValues = false; break;
+    case RowType::Ratio: return;
+    case RowType::Fan: break;
     }
     UncheckPresets();
     MarkChanged(*row);
@@ -578,12 +583,12 @@ void CTierdeckPage::OnSliderChanged(int id)
 bool CTierdeckPage::Confirm(const OcRow& row, int index)
 {
     const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
-    return frame::AskShowing(*Slider(row.slider), *Label(row.value), index, [&] { ShowItemValue(row); }, [&] {
-        m_bAsking = true;
-        const int answer = platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption);
-        m_bAsking = false;
-        return answer == platform::ui::kIdOk;
-    });
+    const QRect area = frame::RowArea({Slider(row.slider), Label(row.value), Label(row.caption), Button(row.minus),
+                                       Button(row.plus)});
+    return frame::AskShowing(
+        *Slider(row.slider), *Label(row.value), index, [&] { ShowItemValue(row); },
+        [&] { return platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk; },
+        area);
 }
 
 // --- apply ---
@@ -696,8 +701,9 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
             if (!stop()) outcome = std::move(result);
         }
         frame::HardwareBusy().Release();
+        // What the writes brought back waits while a question about a row is open.
         if (outcome)
-            platform::ui::PostToGui(this, [done, result = *outcome] { done(result); });
+            frame::PostAfterQuestions(this, [done, result = *outcome] { done(result); });
     });
 }
 
@@ -835,7 +841,7 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
 {
     // A clock outside the window, or a row the user is choosing, freezes the page's displays.
     // So does an open question about a row's value.
-    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues || m_bAsking) return;
+    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues || frame::QuestionOpen()) return;
     ShowLock(reading.locked);
     // The rows the board's values replace no longer hold anything for Apply.
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
@@ -870,7 +876,7 @@ void CTierdeckPage::ShowRampClock(int clock)
 {
     // Only the label follows the ramp: the row keeps the clock being applied
     // until the writes are done and the refresh shows the board again.
-    if (clock < 100 || clock > LiveClockMax()) return;
+    if (clock < 100 || clock > LiveClockMax() || frame::QuestionOpen()) return;
     Label(1073)->SetText(Q(board::Format("%d MHz", clock)));
 }
 
@@ -973,10 +979,12 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
         };
         // A row drawn disabled (the one-button lock, this board version) is never changed.
         const bool locked = !RowEnabled(*row);
+        // The row shows what the file writes, while a later row's question is open too.
         auto set = [&](int position) {
             if (position != slider.GetPos()) job.changesRows = true;
             slider.SetPos(position);
             Unmark(*row);
+            ShowRowValue(*row);
         };
         switch (row->type) {
         case RowType::BaseClock: {
@@ -1141,6 +1149,6 @@ void CTierdeckPage::OnLoadDefaultSettings()
     // not land is told once the turn is over.
     frame::RunInGuiTurn(this, [this, job = *job] {
         Outcome outcome = Run(job, [] { return false; });
-        platform::ui::PostToGui(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
+        frame::PostAfterQuestions(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
     });
 }

@@ -272,6 +272,8 @@ private:
     // No preset is shown as chosen: the rows no longer hold a preset's values.
     void UncheckPresets();
     void ShowItemValue(const overclock::OcRow& row);
+    // The row's value label for its slider's position.
+    void ShowRowValue(const overclock::OcRow& row);
     void SetPendingBaseClock(int mhz);
 
     // What a settings file writes, given the rows as they stand. A value
@@ -323,8 +325,6 @@ private:
     std::atomic<std::uint32_t> m_dwChangedRows{0};
     // False until the page has shown its start-up values.
     std::atomic<bool> m_bShowLiveValues{false};
-    // A question about a row's value is open: the refresh leaves the rows alone.
-    bool m_bAsking = false;
     std::atomic<unsigned> m_refreshPasses{0};
     std::string m_strLoadFileName;
     std::string m_strLoadPathName;

@@ -463,16 +463,17 @@ bool COCWispEnable::ConfirmValue(int row, int position)
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
     // The row shows the value asked about while the question is open.
     const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
-    return frame::AskShowing(*Row(row).slider, *Row(row).value, position, [&] { ShowRowValue(row); }, [&] {
-        return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk;
-    });
+    const RowControls& controls = Row(row);
+    return frame::AskShowing(
+        *controls.slider, *controls.value, position, [&] { ShowRowValue(row); },
+        [&] { return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk; },
+        frame::RowArea({controls.name, controls.value, controls.down, controls.slider, controls.up}));
 }
 
 void COCWispEnable::OnApply()
 {
-    m_bLiveClock = true;
-    // What to write, taken now: a clock reading that arrives while a question
-    // is open moves the base-clock slider, not what Apply writes.
+    // What to write, taken now. The base clock row keeps the clock Apply
+    // writes, while its questions are open too, until the pass has written it.
     std::vector<RowWrite> writes;
     for (int row = 0; row < WispRowCount(); ++row)
         if ((WordOf(row) & BitOf(row)) && WispRowData(row).kind != Kind::Display && RowShown(row))
@@ -492,8 +493,13 @@ void COCWispEnable::OnApply()
         }
         confirmed.push_back(write);
     }
-    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) { ReportPass(result, dram); });
+    StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) {
+        FollowLiveClock();
+        ReportPass(result, dram);
+    });
 }
+
+void COCWispEnable::FollowLiveClock() { m_bLiveClock = !(m_nValueDirty & kBaseClockBit); }
 
 void COCWispEnable::ReportPass(const PassResult& result, bool dram)
 {
@@ -557,8 +563,9 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
                 if (written == Written::NotKept) result.notKeptRows.push_back(write.row);
             }
         }
-        // Results and notices come after the flag is let go.
-        if (done) platform::ui::PostToGui(this, [done, result] { done(result); });
+        // Results and notices come after the flag is let go, and after the
+        // answer to a question about a row that is open meanwhile.
+        if (done) frame::PostAfterQuestions(this, [done, result] { done(result); });
     });
     m_passes.push_back(std::move(pass));
 }
@@ -592,7 +599,7 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
 
 void COCWispEnable::ShowClock(int baseClock, int ratio)
 {
-    if (baseClock < 100 || !m_bLiveClock) return;
+    if (baseClock < 100 || !m_bLiveClock || frame::QuestionOpen()) return;
     Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(baseClock);
     Label(IDC_BASE_CLOCK_VALUE)->SetText(Text(board::Format("%d MHz", baseClock)));
     Label(IDC_RATIO)->SetText(Text(board::Format("x %d", ratio)));
@@ -679,11 +686,14 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
         slider->SetPos(target);
         ShowRowValue(row);
         WordOf(row) &= ~data.bit;
+        // The file's clock stays on its row until the pass has written it.
+        if (data.kind == Kind::Clock) m_bLiveClock = false;
         writes.push_back({row, target});
         dram = dram || data.kind == Kind::Timing;
     }
     outOfRange.Report();
     StartPass(std::move(writes), kLoadWaitMs, [this, dram](const PassResult& result) {
+        FollowLiveClock();
         ReportPass(result, dram);
         RefreshValues();
     });

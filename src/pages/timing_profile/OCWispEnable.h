@@ -108,6 +108,8 @@ public:
 
     // What a clock reading does to the page (the clock worker's result).
     void ShowClock(int baseClock, int ratio);
+    // Clock readings show again unless the user's base clock waits for Apply.
+    void FollowLiveClock();
 
     std::uint32_t ValueDirty() const { return m_nValueDirty; }
     std::uint32_t TimingDirty() const { return m_nTimingDirty; }

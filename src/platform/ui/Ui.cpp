@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScreen>
+#include <QStyle>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/process/Folders.h"
 #include "platform/ui/GuiHandOver.h"
@@ -42,6 +45,39 @@ std::function<void(QFileDialog&)> FileDialogDriver()
     return g_fileDialogDriver;
 }
 
+std::function<void(QMessageBox&)> g_messageBoxDriver;
+QRect g_keepInSight;
+
+std::function<void(QMessageBox&)> MessageBoxDriver()
+{
+    std::lock_guard lock(g_driverMutex);
+    return g_messageBoxDriver;
+}
+
+// A message box that, when there is a row to keep in sight, stands beside it
+// once its size is known (before it appears).
+class PlacedMessageBox final : public QMessageBox {
+public:
+    PlacedMessageBox(QWidget* parent, const QRect& keep) : QMessageBox(parent), m_keep(keep) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (m_keep.isEmpty()) return;
+        QSize size = frameGeometry().size();
+        // Not yet framed by the desktop: room for a title bar above it.
+        if (size == this->size()) size.rheight() += style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QScreen* screen = QGuiApplication::screenAt(m_keep.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        move(PlaceBeside(size, m_keep, screen->availableGeometry()).topLeft());
+    }
+
+private:
+    QRect m_keep;
+};
+
 // A proposed name with a wildcard ("*.oc") is a filter where the pages come
 // from; here it would be taken as the file's name, so the dialog proposes none.
 bool ProposesAName(const std::string& fileName)
@@ -53,7 +89,7 @@ class QtHost final : public Host {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        PlacedMessageBox box(QApplication::activeWindow(), KeepInSight::Area());
         box.setWindowTitle(QString::fromStdString(caption));
         box.setText(QString::fromStdString(text));
         switch (style & 0xF0) {
@@ -69,6 +105,8 @@ public:
         case kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         default: box.setStandardButtons(QMessageBox::Ok); break;
         }
+        if (auto driver = MessageBoxDriver())
+            QTimer::singleShot(0, &box, [&box, driver] { driver(box); });
         switch (box.exec()) {
         case QMessageBox::Ok: return kIdOk;
         case QMessageBox::Yes: return kIdYes;
@@ -158,6 +196,55 @@ void SetFileDialogDriver(std::function<void(QFileDialog&)> driver)
 {
     std::lock_guard lock(g_driverMutex);
     g_fileDialogDriver = std::move(driver);
+}
+
+void SetMessageBoxDriver(std::function<void(QMessageBox&)> driver)
+{
+    std::lock_guard lock(g_driverMutex);
+    g_messageBoxDriver = std::move(driver);
+}
+
+KeepInSight::KeepInSight(const QRect& area)
+{
+    std::lock_guard lock(g_driverMutex);
+    m_previous = std::exchange(g_keepInSight, area);
+}
+
+KeepInSight::~KeepInSight()
+{
+    std::lock_guard lock(g_driverMutex);
+    g_keepInSight = m_previous;
+}
+
+QRect KeepInSight::Area()
+{
+    std::lock_guard lock(g_driverMutex);
+    return g_keepInSight;
+}
+
+QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen)
+{
+    constexpr int kGap = 8;
+    // Within the screen, as far as it goes.
+    auto within = [&screen](QRect place) {
+        place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+        place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+        return place;
+    };
+    const int centreX = area.center().x() - box.width() / 2;
+    const int centreY = area.center().y() - box.height() / 2;
+    const QRect below(QPoint(centreX, area.bottom() + 1 + kGap), box);
+    const QRect candidates[] = {
+        below,
+        QRect(QPoint(centreX, area.top() - kGap - box.height()), box),
+        QRect(QPoint(area.right() + 1 + kGap, centreY), box),
+        QRect(QPoint(area.left() - kGap - box.width(), centreY), box),
+    };
+    for (const QRect& candidate : candidates) {
+        const QRect place = within(candidate);
+        if (!place.intersects(area)) return place;
+    }
+    return within(below);
 }
 
 Host* InstallHost(Host* host)

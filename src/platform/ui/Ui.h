@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <vector>
 
 class QFileDialog;
+class QMessageBox;
 
 // Message boxes, file dialogs and the desktop, behind one interface that tests
 // script. Every call may come from any thread: the dialog itself is always shown
@@ -79,6 +82,29 @@ void ForgetFileDialogFolders();
 // widgets' host shows Qt's own dialog (never the desktop's) and calls the
 // driver with it once it is up; the driver ends it (accept or reject).
 void SetFileDialogDriver(std::function<void(QFileDialog&)> driver);
+// The same for message boxes: the driver gets the box once it is up, placed
+// where it shows, and ends it.
+void SetMessageBoxDriver(std::function<void(QMessageBox&)> driver);
+
+// A screen rectangle (the row a question asks about) that every message box
+// shown on the GUI thread meanwhile keeps in sight; nests.
+class KeepInSight {
+public:
+    explicit KeepInSight(const QRect& area);
+    ~KeepInSight();
+    KeepInSight(const KeepInSight&) = delete;
+    KeepInSight& operator=(const KeepInSight&) = delete;
+    // The rectangle in force (empty: none).
+    static QRect Area();
+
+private:
+    QRect m_previous;
+};
+
+// Where a box of size box stands beside area without covering it: below it,
+// else above, right or left of it, whichever fits within screen first (else
+// below, as far as the screen allows); within screen.
+QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen);
 
 class ScopedHost {
 public:
