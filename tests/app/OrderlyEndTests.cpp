@@ -219,7 +219,7 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     CHWMointorDlg::SetPassPause(50);
     TempFolder home(true);
     home.Write("LWMode.conf", "0\r\n");
-    home.Write("OCMode.conf", "1\r\n");
+    home.Write("OCMode.conf", "0\r\n");  // Cooling: Default, offered on every board, differs
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost hostScope(host);
     platform::ui::RecordingSoundPlayer sound;
@@ -315,6 +315,6 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     // The modes in effect at the loss, not the clicks after it.
     EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
     ASSERT_NE(presetAfter, -1) << "no other preset offered";
-    EXPECT_NE(presetAfter, 1);
-    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_NE(presetAfter, 0);
+    EXPECT_EQ(home.Read("OCMode.conf"), "0\r\n");
 }
