@@ -327,18 +327,11 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
     for (const Case& c : cases) Run(c);
 }
 
-}  // namespace
-}  // namespace oc_test
-
 // The rule of the over-clocking pages' presets, on every simulated machine
 // whose page offers them: a preset is shown chosen only while the board holds
 // its values. The stored mode ("OCMode.conf") keeps the preset chosen last; an
 // item applied away from it leaves none chosen, then and at the next start,
 // and one applied or loaded back to it chooses it again.
-namespace preset_held_test {
-namespace {
-
-using info_test::PageMachine;
 using overclock::OcRow;
 
 constexpr int kDefault = 1012;
@@ -357,20 +350,13 @@ int BoardIndex(int item)
     return ItemCurrentIndex(*g_pBoard, item);
 }
 
-class PresetShownHeld : public ::testing::TestWithParam<const char*> {
+class PresetShownHeld : public OcPageOnMachines, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
-        CTierdeckPage::SetRefreshPeriod(20);
+        OcPageOnMachines::SetUp();
         g_bWriteDefaultOc = true;
         g_bWriteDefaultOcAMD = true;
-    }
-    void TearDown() override
-    {
-        delete page;
-        page = nullptr;
-        m.reset();
-        CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
     }
 
     // The page of the board's kind, as the main window creates it.
@@ -388,33 +374,21 @@ protected:
         page = nullptr;
         Open();
     }
-    void Finish(int slot)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 10000));
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(SettleGuiTurns());
-    }
     void Apply()
     {
-        page->Button(CTierdeckPage::IDC_APPLY)->click();
+        Click(CTierdeckPage::IDC_APPLY);
         Finish(CTierdeckPage::kApplySlot);
+        ASSERT_TRUE(SettleGuiTurns());
     }
     // A settings file that sets the row alone to index.
-    void Load(const OcRow& row, int index)
+    void LoadRow(const OcRow& row, int index)
     {
         std::string text;
         for (int line = 1; line <= 18; ++line) text += std::to_string(line == row.line ? index : -1) + "\r\n";
         home.Write("row.oc", text);
-        ui.QueueFile(home.File("row.oc"));
-        page->Button(CTierdeckPage::IDC_LOAD)->click();
-        Finish(CTierdeckPage::kLoadSlot);
+        Load(home.File("row.oc"));
+        ASSERT_TRUE(SettleGuiTurns());
     }
-
-    TempFolder home{true};
-    platform::ui::ScriptedHost ui;
-    platform::ui::ScopedHost scope{ui};
-    std::unique_ptr<PageMachine> m;
-    CTierdeckPage* page = nullptr;
 };
 
 TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
@@ -426,8 +400,9 @@ TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
     page->SendCommand(ID_PAGE_ENTERED);  // "default.oc", which the presets read
     ASSERT_TRUE(SettleGuiTurns());
     // The Default preset applied: the board holds its values.
-    page->Button(kDefault)->click();
+    Click(kDefault);
     Finish(CTierdeckPage::kDefaultSlot);
+    ASSERT_TRUE(SettleGuiTurns());
     EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after the preset";
 
     // An item one option above Default's, applied: the first row, from the
@@ -461,15 +436,18 @@ TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
     Apply();
     ASSERT_EQ(BoardIndex(moved->number), start);
     EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after Apply back";
-    Load(*moved, start + 1);
+    LoadRow(*moved, start + 1);
     ASSERT_EQ(BoardIndex(moved->number), start + 1);
     EXPECT_EQ(Chosen(*page), std::set<int>{}) << "after Load";
-    Load(*moved, start);
+    LoadRow(*moved, start);
     ASSERT_EQ(BoardIndex(moved->number), start);
     EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after Load back";
+    // The next start, on a board that holds Default's values again.
+    Restart();
+    EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "at start, held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, PresetShownHeld, ::testing::ValuesIn(kMachineVariants));
 
 }  // namespace
-}  // namespace preset_held_test
+}  // namespace oc_test
