@@ -475,9 +475,9 @@ bool CTierdeckPage::HoldsPreset(int mode, const CurrentValues& values)
     auto lines = OcSettingsFile::Read(OcSettingsFile::DefaultPath());
     if (!lines) lines = platform::process::IntLines::Parse(platform::process::FormatIntLines(m_defaultLines));
     const Job job = PlanLines(mode, *lines, false, &values);
-    auto held = [](const std::map<int, int>& values, int key, const std::function<bool(int)>& same) {
-        const auto it = values.find(key);
-        return it != values.end() && same(it->second);
+    auto held = [](const std::map<int, int>& byNumber, int number, const std::function<bool(int)>& same) {
+        const auto it = byNumber.find(number);
+        return it != byNumber.end() && same(it->second);
     };
     return std::all_of(job.steps.begin(), job.steps.end(), [&](const Step& step) {
         switch (step.op) {
@@ -1201,6 +1201,9 @@ void CTierdeckPage::OnLoadDefaultSettings()
     // not land is told once the turn is over.
     frame::RunInGuiTurn(this, [this, job = *job] {
         Outcome outcome = Run(job, [] { return false; });
-        platform::ui::PostToGui(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
+        platform::ui::PostToGui(this, [this, job, outcome = std::move(outcome)] {
+            ShowOutcome(outcome, job);
+            ShowHeldPreset(outcome.current);
+        });
     });
 }
