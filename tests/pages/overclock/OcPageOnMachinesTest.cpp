@@ -6,7 +6,6 @@
 // Load's clock ramp, and which preset is shown chosen on every machine.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -298,6 +297,11 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
             t.page->SendCommand(3201);  // Base Clock +
             ASSERT_EQ(t.page->ChangedRows() & 1u, 1u);
 
+            // The refresh, which shows the board's clock once the hardware is
+            // free and so also replaces the row's, is stopped: what Apply
+            // writes comes from the preset or the file alone.
+            t.page->Worker(CTierdeckPage::kRefreshSlot).StopAndJoin();
+
             ShortenedClock shortened;
             platform::ScopedClock clockScope(shortened);
             if (preset) {
@@ -306,14 +310,12 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
                 t.ui.QueueFile(path);
                 t.Click(CTierdeckPage::IDC_LOAD);
             }
-            // The clock label follows the ramp: Apply once it shows the first step.
-            const auto shown = [&t] {
-                const std::string text = t.Text(1073);
-                return text.size() > 4 ? std::atoi(text.c_str()) : 0;
-            };
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shown() > start + 1 && shown() < target; }, 10000)) << shown();
+            // Six steps 150 ms apart: Apply 300 ms into the ramp.
+            const int slot = preset ? CTierdeckPage::kDefaultSlot : CTierdeckPage::kLoadSlot;
+            QTest::qWait(300);
+            ASSERT_TRUE(t.page->Worker(slot).Running()) << "the ramp was over before Apply";
             t.Click(CTierdeckPage::IDC_APPLY);
-            t.Finish(preset ? CTierdeckPage::kDefaultSlot : CTierdeckPage::kLoadSlot);
+            t.Finish(slot);
             t.Finish(CTierdeckPage::kApplySlot);
             ASSERT_TRUE(SettleGuiTurns());
             frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
