@@ -38,6 +38,7 @@
 #include "platform/ui/Ui.h"
 #include "ProgramRun.h"
 #include "support/GuiTurns.h"
+#include "support/ShortenedClock.h"
 #include "support/TempFolder.h"
 
 namespace gui_never_waits {
@@ -285,17 +286,6 @@ TEST_P(GuiNeverWaits, WhileAnotherHoldsTheHardware)
 
 INSTANTIATE_TEST_SUITE_P(Cases, GuiNeverWaits, ::testing::Range<std::size_t>(0, Cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) { return std::string(Cases()[info.param].name); });
-
-// The clock of the hardware code's waits in real time, shortened ten-fold:
-// the base-clock ramp's steps come 150 ms apart.
-class ShortenedClock final : public platform::Clock {
-public:
-    std::uint64_t NowMicros() override { return m_real.NowMicros(); }
-    void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); }
-
-private:
-    platform::SystemClock m_real;
-};
 
 // QB5102_2 moves its base clock in 5 MHz steps 1.5 s apart, on the page's
 // worker that holds the hardware meanwhile. A menu click during the ramp: the

@@ -24,6 +24,7 @@
 #include "frame/StackedDialog.h"
 #include "machine/MachineSelection.h"
 #include "pages/info/CpuDlg.h"
+#include "pages/overclock/TierdeckPage.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
 #include "frame/Statics.h"
@@ -218,6 +219,7 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     CHWMointorDlg::SetPassPause(50);
     TempFolder home(true);
     home.Write("LWMode.conf", "0\r\n");
+    home.Write("OCMode.conf", "0\r\n");  // Cooling: Default, offered on every board, differs
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost hostScope(host);
     platform::ui::RecordingSoundPlayer sound;
@@ -256,12 +258,14 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
         });
     };
     // While the loss is told, the monitor's worker goes on, and the user asks
-    // for the over-clocking page and clicks "Max Power Saving".
+    // for the over-clocking page, clicks "Max Power Saving" and a preset of
+    // the over-clocking page (made at start) other than the one in effect.
     std::vector<std::string> atTheLoss;
     std::vector<std::string> afterIt;
     unsigned passesAfter = 0;
     bool alarmAfter = false;
     QWidget* shownAfter = nullptr;
+    int presetAfter = -1;
     host.onMessage = [&](const platform::ui::ScriptedHost::Shown& shown) {
         if (!monitor || shown.text.find("The driver has stopped") == std::string::npos) return;
         atTheLoss = LabelTexts(*monitor);
@@ -275,6 +279,16 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
         QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
         shownAfter = window.ActivePage() ? window.ActivePage()->GetPage() : nullptr;
         QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
+        TStackedPageHelper* oc = window.FindPage(IDD_TIERDECK_PAGE);
+        auto* ocPage = oc ? qobject_cast<CTierdeckPage*>(oc->GetPage()) : nullptr;
+        if (ocPage)
+            for (const CTierdeckPage::Preset& preset : CTierdeckPage::Presets())
+                if (preset.mode != g_pBoard->GetOCMode() && ocPage->Button(preset.id)->isEnabled()) {
+                    ocPage->Button(preset.id)->click();
+                    presetAfter = g_pBoard->GetOCMode();
+                    break;
+                }
+        SettleGuiTurns();
         QTest::qWait(200);
     };
     int status = -1;
@@ -298,6 +312,9 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     EXPECT_FALSE(alarmAfter) << "a CPU fan that was not read sounded the alarm";
     for (const std::string& text : atTheLoss) EXPECT_NE(text, "0.000 V");
     EXPECT_EQ(shownAfter, monitor);
-    // The modes in effect at the loss, not the click after it.
+    // The modes in effect at the loss, not the clicks after it.
     EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
+    ASSERT_NE(presetAfter, -1) << "no other preset offered";
+    EXPECT_NE(presetAfter, 0);
+    EXPECT_EQ(home.Read("OCMode.conf"), "0\r\n");
 }

@@ -262,7 +262,10 @@ void CSPDDlg::FillTimingGrid(std::uint8_t address)
         m_pGrid->SetItemBkColour(row, column, RGB(0, 0, 0));
     };
     cell(0, 0, {});
-    for (std::size_t i = 0; i < rows.size(); ++i) cell(0, static_cast<int>(i) + 1, rows[i].m_strName);
+    // A column's title without the blanks that pad it: the grid sizes its
+    // columns to their texts, and padding would only push the title out of its column.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        cell(0, static_cast<int>(i) + 1, QString::fromStdString(rows[i].m_strName).trimmed().toStdString());
     for (int r = 1; r < kGridRows; ++r) cell(r, 0, kGridRowTitles[r - 1]);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const DDRSPD::tagSPD& row = rows[i];

@@ -46,13 +46,15 @@ const OcRow* RowOfControl(const std::vector<const OcRow*>& rows, int id)
     return nullptr;
 }
 
+bool SameOption(Mainboard& board, int item, int a, int b)
+{
+    return a == b || ItemOptionText(board, item, a) == ItemOptionText(board, item, b);
+}
+
 bool SetItemChecked(Mainboard& board, int item, int index)
 {
     SetItem(board, item, index);
-    // Two options of one value (a list that repeats its last voltage) read
-    // back as the first of them: what counts is the value they stand for.
-    const int current = ItemCurrentIndex(board, item);
-    return current == index || ItemOptionText(board, item, current) == ItemOptionText(board, item, index);
+    return SameOption(board, item, ItemCurrentIndex(board, item), index);
 }
 
 }  // namespace overclock

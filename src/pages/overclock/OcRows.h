@@ -44,6 +44,10 @@ using ::ItemCurrentText;
 using ::ItemMaxIndex;
 using ::ItemOptionText;
 using ::SetItem;
+// Whether options a and b of item n stand for one value. Two options of one
+// value (a list that repeats a voltage) read back as the first of them: what
+// counts is the value they stand for.
+bool SameOption(Mainboard& board, int item, int a, int b);
 // Sets item n and reads it back: false when the board does not hold the value
 // of the option set afterwards (an item this board or version cannot change,
 // a value its chip cannot reach, a chip write that did not take).

@@ -318,6 +318,7 @@ void CTierdeckPage::OnSetActive()
     for (const OcRow* row : m_rows)
         if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
     ShowCurrentValues(values);
+    ShowHeldPreset(values);
 }
 
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
@@ -373,8 +374,9 @@ bool CTierdeckPage::OnInitDialog()
     ReadLock();
     SetCaptions();
     StartRefreshThread();
-    ShowCurrentValues(ReadCurrentValues());
-    InitPresetChecks();
+    const CurrentValues values = ReadCurrentValues();
+    ShowCurrentValues(values);
+    InitPresetChecks(values);
     m_bShowLiveValues = true;
     return true;
 }
@@ -450,16 +452,50 @@ void CTierdeckPage::StartRefreshThread()
         .SetFontBold(true);
 }
 
-void CTierdeckPage::InitPresetChecks()
+void CTierdeckPage::InitPresetChecks(const CurrentValues& values)
 {
     Mainboard& board = Board();
+    m_defaultLines = DefaultLines(values.clock);
+    // The stored mode is the preset chosen last; under the one-button lock
+    // only Default is offered. Either is shown chosen only while the board
+    // holds its values (the user may have applied others since).
     if (board.IsOCWispButtonOff() && board.GetBiosItem(39) == 0) {
-        Button(IDC_PRESET_DEFAULT)->setChecked(true);
+        m_chosenMode = 1;
         for (int id : {IDC_PRESET_COOLING, IDC_PRESET_CINEMA, IDC_PRESET_GAME}) Button(id)->setEnabled(false);
-        return;
+    } else {
+        m_chosenMode = board.GetOCMode();
     }
-    const int mode = board.GetOCMode();
-    for (const Preset& preset : Presets()) Button(preset.id)->setChecked(mode == preset.mode);
+    ShowHeldPreset(values);
+}
+
+bool CTierdeckPage::HoldsPreset(int mode, const CurrentValues& values)
+{
+    if (!OcSettingsFile::ModeShift(mode)) return false;
+    // What the preset reads: "default.oc", or before it is written, the defaults it will hold.
+    auto lines = OcSettingsFile::Read(OcSettingsFile::DefaultPath());
+    if (!lines) lines = platform::process::IntLines::Parse(platform::process::FormatIntLines(m_defaultLines));
+    const Job job = PlanLines(mode, *lines, false, &values);
+    auto held = [](const std::map<int, int>& byNumber, int number, const std::function<bool(int)>& same) {
+        const auto it = byNumber.find(number);
+        return it != byNumber.end() && same(it->second);
+    };
+    return std::all_of(job.steps.begin(), job.steps.end(), [&](const Step& step) {
+        switch (step.op) {
+        case Step::BaseClock: return values.clock == step.value;
+        case Step::Item:
+            return held(values.indices, step.number,
+                        [&](int index) { return overclock::SameOption(Board(), step.number, index, step.value); });
+        case Step::Fan: return held(values.fans, step.number, [&](int rpm) { return rpm == step.value; });
+        case Step::Restore: return true;
+        }
+        return false;
+    });
+}
+
+void CTierdeckPage::ShowHeldPreset(const CurrentValues& values)
+{
+    const bool held = HoldsPreset(m_chosenMode, values);
+    for (const Preset& preset : Presets()) Button(preset.id)->setChecked(held && preset.mode == m_chosenMode);
 }
 
 // --- rows ---
@@ -640,8 +676,10 @@ void CTierdeckPage::OnApply()
     }
     // The rows show what Apply writes until it has written: only then does
     // the refresh show the board's values again.
+    job.readHeld = true;
     StartJob(kApplySlot, job, kApplyPollMs, [this, job](const Outcome& outcome) {
         ShowOutcome(outcome, job);
+        ShowHeldPreset(outcome.current);
         m_bShowLiveValues = true;
     });
 }
@@ -683,7 +721,7 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
     }
     if (stop()) return outcome;
     if (job.readRatio) outcome.ratio = board.GetCpuRatio();
-    if (job.readCurrent || outcome.clockFailed) outcome.current = ReadCurrentValues();
+    if (job.readCurrent || job.readHeld || outcome.clockFailed) outcome.current = ReadCurrentValues();
     if (job.readVersion) outcome.version = board.DetectBoardVersion();
     if (job.readGate) outcome.gate = ReadPresetGate();
     return outcome;
@@ -754,6 +792,8 @@ CTierdeckPage::CurrentValues CTierdeckPage::ReadCurrentValues()
             values.texts[row->number] = overclock::ItemCurrentText(Board(), row->number);
             values.indices[row->number] = overclock::ItemCurrentIndex(Board(), row->number);
         }
+    for (const OcRow* row : m_rows)
+        if (row->type == RowType::Fan) values.fans[row->number] = Board().GetFanAlarmLimit(row->number);
     values.clock = Board().GetBaseClock();
     return values;
 }
@@ -908,6 +948,7 @@ void CTierdeckPage::OnPreset(int id)
         if (other.id != id) Button(other.id)->setChecked(false);
     const int previous = Board().GetOCMode();
     Board().SetOCMode(preset->mode);
+    m_chosenMode = preset->mode;
     // A preset whose worker still runs is not started twice.
     if (Worker(preset->slot).Running()) return;
     std::optional<Job> job = PlanFile(preset->mode, OcSettingsFile::DefaultPath(), false);
@@ -923,9 +964,10 @@ void CTierdeckPage::OnPreset(int id)
         // the one before it stays chosen, and is what the next start reads.
         if (!outcome.failed.empty() || outcome.clockFailed) {
             Board().SetOCMode(previous);
-            for (const Preset& other : Presets()) Button(other.id)->setChecked(other.mode == previous);
+            m_chosenMode = previous;
         }
         ShowOutcome(outcome, job);
+        ShowHeldPreset(outcome.current);
         enableOthers(true);
         LockPresets(outcome);
     });
@@ -956,8 +998,14 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
 {
     const auto lines = OcSettingsFile::Read(path);
     if (!lines) return std::nullopt;
-    const auto shift = OcSettingsFile::ModeShift(mode);
     ReadLock();
+    return PlanLines(mode, *lines, ask);
+}
+
+CTierdeckPage::Job CTierdeckPage::PlanLines(int mode, const platform::process::IntLines& lines, bool ask,
+                                            const CurrentValues* held)
+{
+    const auto shift = OcSettingsFile::ModeShift(mode);
     Job job;
     job.readCurrent = true;
     std::vector<const OcRow*> byLine = m_rows;
@@ -966,25 +1014,36 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
     for (const OcRow* row : byLine) {
         // A missing or malformed line, a row hidden when the file was written
         // (-1) and a row the page does not show are left alone.
-        const std::optional<long> value = lines->At(static_cast<std::size_t>(row->line - 1));
+        const std::optional<long> value = lines.At(static_cast<std::size_t>(row->line - 1));
         if (!value || *value < 0 || !RowShown(*row)) continue;
         CBitmapSlider& slider = *Slider(row->slider);
+        // Where the row stands: as shown, or as the board holds it.
+        int position = slider.GetPos();
+        if (held && row->type == RowType::BaseClock) {
+            position = held->clock;
+        } else if (held) {
+            const std::map<int, int>& byNumber = row->type == RowType::Fan ? held->fans : held->indices;
+            if (const auto it = byNumber.find(row->number); it != byNumber.end()) position = it->second;
+        }
         const std::string name = Label(row->caption)->text().toStdString();
         // A value the row cannot take is not applied: the row is named.
         auto inRange = [&] { return outOfRange.Check(*value, slider.GetRangeMin(), slider.GetRangeMax(), name); };
         // A user's file whose value this page does not apply to a row that
         // shows another names the row too; a preset passes such rows over.
         auto notApplied = [&](long target, const char* reason) {
-            if (ask && target != slider.GetPos()) outOfRange.NotApplied(name, reason);
+            if (ask && target != position) outOfRange.NotApplied(name, reason);
         };
         // A row drawn disabled (the one-button lock, this board version) is never changed.
         const bool locked = !RowEnabled(*row);
-        // The row shows what the file writes, while a later row's question is open too.
-        auto set = [&](int position) {
-            if (position != slider.GetPos()) job.changesRows = true;
-            slider.SetPos(position);
+        // The row shows target, while a later row's question is open too; what
+        // is written is what the slider can show.
+        auto set = [&](int target) {
+            if (held) return std::clamp(target, slider.GetRangeMin(), slider.GetRangeMax());
+            if (target != position) job.changesRows = true;
+            slider.SetPos(target);
             Unmark(*row);
             ShowRowValue(*row);
+            return slider.GetPos();
         };
         switch (row->type) {
         case RowType::BaseClock: {
@@ -995,9 +1054,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
                 notApplied(target, kLockedReason);
                 break;
             }
-            // The clock written is the one the slider can show.
-            set(target);
-            job.steps.push_back({Step::BaseClock, 0, slider.GetPos()});
+            job.steps.push_back({Step::BaseClock, 0, set(target)});
             break;
         }
         case RowType::Item: {
@@ -1013,7 +1070,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
                 notApplied(index, kLockedReason);
                 break;
             }
-            if (ComparesOnLoad(*row) && slider.GetPos() == *target) break;
+            if (ComparesOnLoad(*row) && position == *target) break;
             if (Board().IsNotRecommended(index, row->kind)) {
                 if (ask) {
                     if (!Confirm(*row, index)) break;
@@ -1023,8 +1080,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
                     index = *nearest;
                 }
             }
-            set(index);
-            job.steps.push_back({Step::Item, row->number, slider.GetPos()});
+            job.steps.push_back({Step::Item, row->number, set(index)});
             break;
         }
         case RowType::Fan:
@@ -1033,9 +1089,8 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
                 notApplied(*value, kLockedReason);
                 break;
             }
-            if (slider.GetPos() == *value) break;
-            set(Narrow(*value));
-            job.steps.push_back({Step::Fan, row->number, slider.GetPos()});
+            if (position == *value) break;
+            job.steps.push_back({Step::Fan, row->number, set(Narrow(*value))});
             break;
         case RowType::Ratio:
             // The ratio line records the ratio the file was saved at; the page never sets it.
@@ -1043,7 +1098,7 @@ std::optional<CTierdeckPage::Job> CTierdeckPage::PlanFile(int mode, const std::s
             break;
         }
     }
-    outOfRange.Report();
+    if (!held) outOfRange.Report();
     return job;
 }
 
@@ -1098,8 +1153,14 @@ void CTierdeckPage::WriteDefaultOcFile(int clock)
 {
     bool& once = WriteDefaultOnce();
     if (!once) return;
+    OcSettingsFile::WriteDefault(DefaultLines(clock));
+    once = false;
+}
+
+std::vector<long> CTierdeckPage::DefaultLines(int clock)
+{
     Mainboard& board = Board();
-    const auto lines = FileLines([&board, clock](const OcRow& row) -> long {
+    return FileLines([&board, clock](const OcRow& row) -> long {
         switch (row.type) {
         case RowType::BaseClock: return clock;
         case RowType::Ratio: return 9;
@@ -1108,8 +1169,6 @@ void CTierdeckPage::WriteDefaultOcFile(int clock)
         }
         return OcSettingsFile::kHiddenRow;
     });
-    OcSettingsFile::WriteDefault(lines);
-    once = false;
 }
 
 void CTierdeckPage::OnLoadSettings()
@@ -1135,6 +1194,7 @@ void CTierdeckPage::OnLoadSettings()
     for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);
     StartJob(kLoadSlot, *job, PresetPollMs(), [this, job = *job](const Outcome& outcome) {
         ShowOutcome(outcome, job);
+        ShowHeldPreset(outcome.current);
         for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(true);
         LockPresets(outcome);
         AfterLoad(outcome.version);
@@ -1149,6 +1209,9 @@ void CTierdeckPage::OnLoadDefaultSettings()
     // not land is told once the turn is over.
     frame::RunInGuiTurn(this, [this, job = *job] {
         Outcome outcome = Run(job, [] { return false; });
-        frame::PostAfterQuestions(this, [this, job, outcome = std::move(outcome)] { ShowOutcome(outcome, job); });
+        frame::PostAfterQuestions(this, [this, job, outcome = std::move(outcome)] {
+            ShowOutcome(outcome, job);
+            ShowHeldPreset(outcome.current);
+        });
     });
 }

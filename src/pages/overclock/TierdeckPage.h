@@ -229,12 +229,14 @@ private:
         bool readCurrent = false;
         bool readVersion = false;
         bool readGate = false;  // the preset gate, for the presets' state afterwards
+        bool readHeld = false;  // the board's values afterwards, for the preset they hold
         bool changesRows = false;  // a row is set to a value other than the one it showed
     };
     struct CurrentValues {
         int clock = 0;
         std::map<int, std::string> texts;  // by item
         std::map<int, int> indices;        // by item
+        std::map<int, int> fans;           // alarm limits by fan
     };
     struct Outcome {
         std::vector<std::pair<int, int>> restored;  // item, current index
@@ -262,7 +264,13 @@ private:
     void LoadSkins();
     void SetUpSliders();
     void StartRefreshThread();
-    void InitPresetChecks();
+    void InitPresetChecks(const CurrentValues& values);
+    // Whether the board holds the values of the preset of mode: it would
+    // write nothing that the board does not hold already.
+    bool HoldsPreset(int mode, const CurrentValues& values);
+    // The preset last chosen is shown chosen exactly while the board holds
+    // its values; no other is.
+    void ShowHeldPreset(const CurrentValues& values);
 
     void OnSliderChanged(int id);
     void MarkChanged(const overclock::OcRow& row);
@@ -282,6 +290,12 @@ private:
     // otherwise (a preset) it moves to the nearest recommended option.
     // Nothing when the file cannot be opened.
     std::optional<Job> PlanFile(int mode, const std::string& path, bool ask);
+    // The same for a file's lines. Against the board's values (held), the
+    // plan is what the file would write to the board as it stands: no row,
+    // question or message changes.
+    Job PlanLines(int mode, const platform::process::IntLines& lines, bool ask, const CurrentValues* held = nullptr);
+    // "default.oc" as this page writes it: the board's defaults at clock.
+    std::vector<long> DefaultLines(int clock);
     // The recommended option of an item row nearest to index (on a tie, the
     // one towards toward); nothing when the row has none.
     std::optional<int> NearestRecommended(const overclock::OcRow& row, int index, int toward);
@@ -321,6 +335,10 @@ private:
     QLabel* m_pVrefIcon = nullptr;
 
     std::set<const overclock::OcRow*> m_heldRows;
+    // The preset last chosen (at start: the stored mode, Default under the one-button lock).
+    int m_chosenMode = -1;
+    // "default.oc" from the board's defaults at set-up, for a run before the file is written.
+    std::vector<long> m_defaultLines;
     bool m_oneButtonLocked = false;
     std::atomic<std::uint32_t> m_dwChangedRows{0};
     // False until the page has shown its start-up values.

@@ -1,8 +1,11 @@
 #include "pages/info/SpdDlg.h"
 
+#include <QFontMetrics>
+
 #include <thread>
 
 #include "InfoFixture.h"
+#include "support/MachineVariants.h"
 #include "frame/Workers.h"
 #include "hw/spd/DDR2SPD.h"
 
@@ -27,7 +30,8 @@ void ExpectGridOf(CSPDDlg& page, std::uint8_t address)
     for (int r = 1; r < 8; ++r) EXPECT_EQ(grid.GetItemText(r, 0).toStdString(), kRowTitles[r - 1]);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int c = static_cast<int>(i) + 1;
-        EXPECT_EQ(grid.GetItemText(0, c).toStdString(), rows[i].m_strName);
+        // The column's title, without the blanks that pad it in the table.
+        EXPECT_EQ(grid.GetItemText(0, c), QString::fromStdString(rows[i].m_strName).trimmed());
         EXPECT_EQ(grid.GetItemText(1, c).toStdString(), rows[i].m_strFrequency);
         EXPECT_EQ(grid.GetItemText(2, c).toInt(), rows[i].m_nCas);
         EXPECT_EQ(grid.GetItemText(3, c).toInt(), rows[i].m_nRasToCas);
@@ -97,6 +101,33 @@ TEST(SpdPage, ListsTheDdr3AndXmpModulesOfAFactoryBoardWithTheirTimingTables)
     EXPECT_FALSE(frame::HardwareBusy().IsBusy());
     EXPECT_TRUE(m->Machine().GetViolations().Empty());  // nothing written to an SPD EEPROM
 }
+
+// Every board's modules: each column title of the timing table ("JEDEC 1",
+// an XMP profile) is drawn whole in its column, in the font the grid draws it.
+class TimingTableTitles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TimingTableTitles, AreDrawnWholeInTheirColumns)
+{
+    auto m = PageMachine::Profile(GetParam());
+    auto* page = m->Show<CSPDDlg>();
+    ASSERT_FALSE(page->DimmAddresses().empty()) << "no module on the machine";
+    for (std::size_t module = 0; module < page->DimmAddresses().size(); ++module) {
+        CGridCtrl& grid = page->Grid();
+        ASSERT_GT(grid.columnCount(), 1) << "module " << module;
+        for (int c = 1; c < grid.columnCount(); ++c) {
+            const QString title = grid.GetItemText(0, c);
+            const QFontMetrics metrics(grid.CellFont(0, c));
+            EXPECT_TRUE(title.contains(QLatin1String("JEDEC")) || title.contains(QLatin1String("XMP")))
+                << title.toStdString();
+            EXPECT_EQ(metrics.elidedText(title, Qt::ElideRight, grid.CellTextRoom(c)), title)
+                << "module " << module << " column " << c << ": " << metrics.horizontalAdvance(title) << " px in "
+                << grid.CellTextRoom(c);
+        }
+        page->SendCommand(1012);  // the next module
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, TimingTableTitles, ::testing::ValuesIn(kMachineVariants));
 
 TEST(SpdPage, Ddr2ModulesThroughTheDecoderWithTheSlotNamesOfBoard5105)
 {

@@ -41,6 +41,7 @@ public:
     OcBoard() : BoardBase(nullptr)
     {
         for (int n = 0; n <= 10; ++n) items[n] = Item{};
+        InitFanAlarmLimits();  // 1000 rpm each, as a board holds them at start
     }
 
     std::map<int, std::string> texts{{0, "Intel"}};

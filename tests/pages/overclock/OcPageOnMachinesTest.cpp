@@ -1,18 +1,26 @@
 // The over-clocking pages on simulated boards, where what the page shows or
 // does must agree with the board: the one-button lock of the presets after a
 // load, what a preset applies against the board's recommended window, the
-// colour of the board's own default, the Default preset's core voltage, and a
-// settings-file value outside a row's range.
+// colour of the board's own default, the Default preset's core voltage, a
+// settings-file value outside a row's range, an Apply during a preset's or a
+// Load's clock ramp, and which preset is shown chosen on every machine.
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "../info/InfoFixture.h"
 #include "OcFixture.h"
 #include "../../support/GuiTurns.h"
+#include "../../support/ShortenedClock.h"
 #include "../../support/TempFolder.h"
 #include "app/PageIds.h"
 #include "frame/Workers.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "support/MachineVariants.h"
 #include "platform/ui/Ui.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
 
@@ -243,6 +251,10 @@ TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
         t.page->SendCommand(ID_PAGE_ENTERED);
         SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
         for (int slot : {CTierdeckPage::kApplySlot, CTierdeckPage::kLoadSlot}) t.Finish(slot);
+        // Default chosen: the board holds its values.
+        t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
+        t.Finish(CTierdeckPage::kDefaultSlot);
+        ASSERT_TRUE(SettleGuiTurns());
         ASSERT_TRUE(t.page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
         const std::size_t before = t.Messages().size();
         t.m->Machine().GetFaults().FailChipWrites();
@@ -263,6 +275,181 @@ TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
     };
     for (const Case& c : cases) Run(c);
 }
+
+// QB5102_2 moves its base clock in 5 MHz steps 1.5 s apart (150 ms here).
+// The user steps the clock (a clock pending for Apply), then a preset or a
+// Load replaces it with a clock six steps away, and Apply is clicked while
+// that ramp runs: Apply does not write the stepped clock the preset or file
+// replaced; the board ends at the clock they set.
+TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyReplaced)
+{
+    const auto rampThenApply = [](bool preset) {
+        return [preset](OcPageOnMachines& t) {
+            t.page->SendCommand(ID_PAGE_ENTERED);
+            ASSERT_TRUE(SettleGuiTurns());  // "default.oc" is written in the GUI thread's turn
+            const int start = t.Pos(2200);
+            ASSERT_GE(start, 100);
+            const int target = start + 30;
+            // The Default preset reads its clock unshifted from "default.oc".
+            const std::string path = preset ? t.home.File("default.oc") : t.elsewhere.File("ramp.oc");
+            t.home.Write("default.oc", Lines({std::to_string(target)}));
+            t.elsewhere.Write("ramp.oc", Lines({std::to_string(target)}));
+            t.page->SendCommand(3201);  // Base Clock +
+            ASSERT_EQ(t.page->ChangedRows() & 1u, 1u);
+
+            // The refresh, which shows the board's clock once the hardware is
+            // free and so also replaces the row's, is stopped: what Apply
+            // writes comes from the preset or the file alone.
+            t.page->Worker(CTierdeckPage::kRefreshSlot).StopAndJoin();
+
+            ShortenedClock shortened;
+            platform::ScopedClock clockScope(shortened);
+            if (preset) {
+                t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
+            } else {
+                t.ui.QueueFile(path);
+                t.Click(CTierdeckPage::IDC_LOAD);
+            }
+            // Six steps 150 ms apart: Apply 300 ms into the ramp.
+            const int slot = preset ? CTierdeckPage::kDefaultSlot : CTierdeckPage::kLoadSlot;
+            QTest::qWait(300);
+            ASSERT_TRUE(t.page->Worker(slot).Running()) << "the ramp was over before Apply";
+            t.Click(CTierdeckPage::IDC_APPLY);
+            t.Finish(slot);
+            t.Finish(CTierdeckPage::kApplySlot);
+            ASSERT_TRUE(SettleGuiTurns());
+            frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
+            EXPECT_EQ(g_pBoard->GetBaseClock(), target);
+        };
+    };
+    const Case cases[] = {
+        {"the Default preset", [] { return InMode("QB5102_2", 1); }, false, rampThenApply(true)},
+        {"a Load", [] { return InMode("QB5102_2", 1); }, false, rampThenApply(false)},
+    };
+    for (const Case& c : cases) Run(c);
+}
+
+// The rule of the over-clocking pages' presets, on every simulated machine
+// whose page offers them: a preset is shown chosen only while the board holds
+// its values. The stored mode ("OCMode.conf") keeps the preset chosen last; an
+// item applied away from it leaves none chosen, then and at the next start,
+// and one applied or loaded back to it chooses it again.
+using overclock::OcRow;
+
+constexpr int kDefault = 1012;
+
+std::set<int> Chosen(CTierdeckPage& page)
+{
+    std::set<int> chosen;
+    for (int id : {1012, 1013, 1014, 1016})
+        if (page.Button(id)->isChecked()) chosen.insert(id);
+    return chosen;
+}
+
+int BoardIndex(int item)
+{
+    frame::HardwareTurn turn(10000);  // the page's refresh reads the board meanwhile
+    return ItemCurrentIndex(*g_pBoard, item);
+}
+
+class PresetShownHeld : public OcPageOnMachines, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        OcPageOnMachines::SetUp();
+        g_bWriteDefaultOc = true;
+        g_bWriteDefaultOcAMD = true;
+    }
+
+    // The page of the board's kind, as the main window creates it.
+    void Open()
+    {
+        std::string vendor = g_pBoard->GetInfoString(0);
+        std::transform(vendor.begin(), vendor.end(), vendor.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (vendor == "AMD") page = m->Open<CTierdeckAMDDlg>();
+        else page = m->Open<CTierdeckDlg>();
+        page->setEnabled(true);
+    }
+    void Restart()
+    {
+        delete page;
+        page = nullptr;
+        Open();
+    }
+    void Apply()
+    {
+        Click(CTierdeckPage::IDC_APPLY);
+        Finish(CTierdeckPage::kApplySlot);
+        ASSERT_TRUE(SettleGuiTurns());
+    }
+    // A settings file that sets the row alone to index.
+    void LoadRow(const OcRow& row, int index)
+    {
+        std::string text;
+        for (int line = 1; line <= 18; ++line) text += std::to_string(line == row.line ? index : -1) + "\r\n";
+        home.Write("row.oc", text);
+        Load(home.File("row.oc"));
+        ASSERT_TRUE(SettleGuiTurns());
+    }
+};
+
+TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
+{
+    m = PageMachine::Profile(GetParam());
+    g_pBoard->SetOCMode(1);  // Default, as "OCMode.conf" holds it
+    Open();
+    if (page->Button(kDefault)->isHidden()) GTEST_SKIP() << "no presets on this board";
+    page->SendCommand(ID_PAGE_ENTERED);  // "default.oc", which the presets read
+    ASSERT_TRUE(SettleGuiTurns());
+    // The Default preset applied: the board holds its values.
+    Click(kDefault);
+    Finish(CTierdeckPage::kDefaultSlot);
+    ASSERT_TRUE(SettleGuiTurns());
+    EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after the preset";
+
+    // An item one option above Default's, applied: the first row, from the
+    // DRAM voltage on, that the board takes.
+    const OcRow* moved = nullptr;
+    int start = 0;
+    for (int item : {4, 0, 1, 2, 3, 7, 8, 9, 10}) {
+        const OcRow* row = page->ItemRow(item);
+        if (!row || !page->RowShown(*row) || !page->RowEnabled(*row)) continue;
+        start = page->Slider(row->slider)->GetPos();
+        if (start >= page->Slider(row->slider)->GetRangeMax()) continue;
+        page->SendCommand(row->plus);
+        Apply();
+        if (BoardIndex(item) == start + 1) {
+            moved = row;
+            break;
+        }
+    }
+    ASSERT_NE(moved, nullptr) << "no item row the board takes";
+    SCOPED_TRACE("item " + std::to_string(moved->number));
+    EXPECT_EQ(Chosen(*page), std::set<int>{}) << "after Apply";
+
+    // The next start: the stored mode is still Default, but the board does not hold it.
+    Restart();
+    EXPECT_EQ(g_pBoard->GetOCMode(), 1);
+    EXPECT_EQ(page->Slider(moved->slider)->GetPos(), start + 1);
+    EXPECT_EQ(Chosen(*page), std::set<int>{}) << "at start";
+
+    // Back to Default's value by a step and Apply, then away and back by Load.
+    page->SendCommand(moved->minus);
+    Apply();
+    ASSERT_EQ(BoardIndex(moved->number), start);
+    EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after Apply back";
+    LoadRow(*moved, start + 1);
+    ASSERT_EQ(BoardIndex(moved->number), start + 1);
+    EXPECT_EQ(Chosen(*page), std::set<int>{}) << "after Load";
+    LoadRow(*moved, start);
+    ASSERT_EQ(BoardIndex(moved->number), start);
+    EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "after Load back";
+    // The next start, on a board that holds Default's values again.
+    Restart();
+    EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "at start, held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, PresetShownHeld, ::testing::ValuesIn(kMachineVariants));
 
 }  // namespace
 }  // namespace oc_test

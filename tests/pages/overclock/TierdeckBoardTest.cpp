@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "../info/InfoFixture.h"
 #include "../../boards/BoardOnMachine.h"
@@ -270,6 +271,48 @@ TEST(TierdeckMainWindow, AFirstRunChoosesTheDefaultPresetAndKeepsIt)
         EXPECT_EQ(checked, (std::map<int, bool>{{1012, true}, {1013, false}, {1014, false}, {1016, false}}));
         EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
     }
+}
+
+// QB5102: DRAM Voltage one step above Default's and applied, then the
+// program ended and started again. "OCMode.conf" still holds Default, but
+// the board holds another DRAM voltage: no preset is shown chosen.
+TEST(TierdeckMainWindow, AnItemAppliedAwayFromDefaultLeavesNoPresetChosenAtTheNextStart)
+{
+    TempFolder home(true);
+    platform::ui::ScriptedHost ui;
+    platform::ui::ScopedHost scope(ui);
+    std::string error;
+    const auto machine = machine::SelectMachine({"QB5102", ""}, error);
+    ASSERT_NE(machine, nullptr) << error;
+    const auto chosen = [](CTierdeckDlg& page) {
+        std::set<int> ids;
+        for (int id : {1014, 1012, 1013, 1016})
+            if (page.Button(id)->isChecked()) ids.insert(id);
+        return ids;
+    };
+    std::string before;
+    std::string applied;
+    RunThroughThePage(home, [&](CTunewrightDlg&, CTierdeckDlg* page) {
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(chosen(*page), std::set<int>{1012});
+        before = page->Label(1082)->text().toStdString();
+        page->SendCommand(3206);  // DRAM Voltage +
+        page->Button(CTierdeckPage::IDC_APPLY)->click();
+        ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Worker(CTierdeckPage::kApplySlot).Running(); }, 10000));
+        QCoreApplication::processEvents();
+        SettleGuiTurns();
+        applied = page->Label(1082)->text().toStdString();
+        EXPECT_EQ(chosen(*page), std::set<int>{});
+    });
+    EXPECT_EQ(before, "1.788 V");
+    EXPECT_EQ(applied, "1.796 V");
+    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    RunThroughThePage(home, [&](CTunewrightDlg&, CTierdeckDlg* page) {
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Label(1082)->text().toStdString(), "1.796 V");
+        EXPECT_EQ(chosen(*page), std::set<int>{});
+    });
+    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
 }
 
 }  // namespace

@@ -687,10 +687,17 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
 {
     board.texts[8] = "Base Clock";
     board.ocMode = 2;
+    home.Write("default.oc", Lines({"133", "5", "5", "5", "5", "5", "9", "5", "5", "5", "5", "1000", "1000", "1000", "1000", "1000"}));
+    // Stored mode 2 (Cinema) on a board that holds other values: no preset is chosen.
+    Open();
+    for (int id : {1012, 1013, 1014, 1016}) EXPECT_FALSE(page->Button(id)->isChecked()) << id;
+    delete page;
+    // The board holds Cinema's values (+3 MHz, one option up): Cinema alone is chosen.
+    board.baseClock = 136;
+    for (int n = 0; n <= 10; ++n) board.items[n].current = 6;
     Open();
     EXPECT_TRUE(page->Button(1013)->isChecked());
     for (int id : {1012, 1014, 1016}) EXPECT_FALSE(page->Button(id)->isChecked()) << id;
-    home.Write("default.oc", Lines({"133", "5", "5", "5", "5", "5", "9", "5", "5", "5", "5", "1000", "1000", "1000", "1000", "1000"}));
     board.ClearWrites();
 
     // The hardware is busy: Game stores its mode at once and waits with the others disabled.
@@ -722,6 +729,41 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
     Click(CTierdeckPage::IDC_PRESET_COOLING);
     Finish(CTierdeckPage::kCoolingSlot);
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 0", "SetBaseClock 100", "SetItem0 5"}));
+}
+
+// A row of every kind that the user moves, by a step or a drag, leaves no
+// preset shown as chosen: the rows no longer hold its values.
+TEST_F(TierdeckTest, AStepOrDragOfAnyRowKindLeavesNoPresetChosen)
+{
+    board.texts[8] = "Base Clock";
+    struct Case {
+        const char* what;
+        int slider;
+        int button;  // 0: a drag of the slider to position
+        int position;
+    };
+    const Case cases[] = {
+        {"base clock +", 2200, 3201, 0}, {"base clock drag", 2200, 0, 140},
+        {"item 2 -", 2203, 3304, 0},     {"item 7 drag", 1017, 0, 7},
+        {"fan 0 +", 1034, 3211, 0},      {"fan 3 -", 1037, 3315, 0},
+        {"fan 1 drag", 1035, 0, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        // The board holds the Default preset's values: its own defaults.
+        ASSERT_TRUE(page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
+        if (c.button) {
+            page->SendCommand(c.button);
+        } else {
+            page->Slider(c.slider)->SetPos(c.position);
+            page->OnSliderMoved(c.slider);
+        }
+        for (const CTierdeckPage::Preset& preset : CTierdeckPage::Presets())
+            EXPECT_FALSE(page->Button(preset.id)->isChecked()) << preset.id;
+        delete page;
+        page = nullptr;
+    }
 }
 
 TEST_F(TierdeckTest, Board5126Version2KeepsItsPresetsDisabledAfterALoad)

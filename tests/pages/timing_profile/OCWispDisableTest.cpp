@@ -270,6 +270,7 @@ TEST(OCWispDisable, Amd7sAndRestoreBoards)
         {"AMD7s", 5133, "1.0", true, {{206, 0, true}, {206, 0, false}}, {kRestore, kRestart}},
         {"", 5133, "1.0", true, {{278, 0, true}, {291, 0, false}}, {kRestore, kRestart}},
         {"", 5122, "2.0", true, {{278, 0, true}, {291, 0, false}}, {kRestore, kRestart}},
+        {"", 5122, "5.0", true, {{278, 0, true}, {291, 0, false}}, {kRestore, kRestart}},
     };
     for (const Case& c : cases) {
         VersionedMachine machine(c.version);

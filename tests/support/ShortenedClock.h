@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "platform/time/Clock.h"
+
+// The clock of the hardware code's waits in real time, shortened ten-fold:
+// a base-clock ramp's steps 1.5 s apart come 150 ms apart.
+class ShortenedClock final : public platform::Clock {
+public:
+    std::uint64_t NowMicros() override { return m_real.NowMicros(); }
+    void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); }
+
+private:
+    platform::SystemClock m_real;
+};
