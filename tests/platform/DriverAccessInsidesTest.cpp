@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/smbus/PortHostSMBus.h"
 #include "platform/StandInDevices.h"
-#include "platform/cpuid/Cpuid.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "sim/Machine.h"
@@ -342,8 +340,6 @@ class StandInInsides : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The helper's processor: an i5-750 (Lynnfield), GenuineIntel.
-        cpuid.emplace(lynnfield);
         paths = StandInPaths(folder.Path());
         Save(paths.port, std::string(0x10000, '\0'));
         Save(paths.msr, std::string(0x200, '\0'));
@@ -381,15 +377,7 @@ protected:
     }
     std::string Files() { return Load(paths.port) + Load(paths.msr); }
 
-    struct Lynnfield final : platform::cpuid::CpuidSource {
-        platform::cpuid::CpuidRegisters Execute(std::uint32_t leaf) override
-        {
-            if (leaf == 0) return {0x0B, 0x756E6547, 0x6C65746E, 0x49656E69};
-            if (leaf == 1) return {0x000106E5, 0, 0, 0};
-            return {};
-        }
-    } lynnfield;
-    std::optional<platform::cpuid::ScopedCpuid> cpuid;
+    StandInProcessor processor;  // a Lynnfield: the ratio in bits 7:0
     TempFolder folder;
     linux_backend::DevicePaths paths;
     std::unique_ptr<linux_backend::LinuxDriverHost> host;
