@@ -418,9 +418,18 @@ platform::driver::AccessGate& Machine::Gate()
 {
     if (!m_gate) {
         ChipsAsFound chips(*this);
-        m_gate.emplace(platform::driver::AccessList::ForMachine(chips));
+        m_gate.emplace(platform::driver::AccessList::ForMachine(chips), Processor());
     }
     return *m_gate;
+}
+
+platform::driver::ProcessorKind Machine::Processor() const
+{
+    std::lock_guard lock(m_mutex);
+    const auto leaf0 = m_cpuid.find(0);
+    const auto leaf1 = m_cpuid.find(1);
+    if (leaf0 == m_cpuid.end() || leaf1 == m_cpuid.end()) return platform::driver::ProcessorKind::Unknown;
+    return platform::driver::ProcessorKindOf(leaf0->second, leaf1->second);
 }
 
 const platform::driver::AccessList& Machine::DriverAccessList()
@@ -432,7 +441,7 @@ const platform::driver::AccessList& Machine::DriverAccessList()
 void Machine::SetDriverAccessList(platform::driver::AccessList list)
 {
     std::lock_guard lock(m_mutex);
-    m_gate.emplace(std::move(list));
+    m_gate.emplace(std::move(list), Processor());
 }
 
 bool Machine::Admits(const platform::driver::Access& access)

@@ -233,6 +233,8 @@ private:
     class ChipsAsFound;
     class PresentChips;
     platform::driver::AccessGate& Gate();
+    // The machine's own processor, from its CPUID leaves, for the gate.
+    platform::driver::ProcessorKind Processor() const;
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
                 bool ok);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;

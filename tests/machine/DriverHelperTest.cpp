@@ -113,7 +113,7 @@ std::vector<Request> Requests()
         {"memory read BIOS", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 64}), 16, 64},
         {"memory read words", IOCTL_READ_MEMORY, Le({0xF0010, 0, 2, 8}), 16, 16},
         {"msr read 0x198", IOCTL_READ_MSR, Le({0x198}), 4, 8},
-        {"msr write 0x199", IOCTL_WRITE_MSR, Le({0x199, 0x0A1E, 0}), 12, 4},
+        {"msr write 0x199 (the i5-750's ratio, bits 7:0)", IOCTL_WRITE_MSR, Le({0x199, 0x1E, 0}), 12, 4},
         {"msr read back 0x199", IOCTL_READ_MSR, Le({0x199}), 4, 8},
         // Outside the driver's access list: refused with access denied, and
         // told as a protocol violation.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,48 @@ TEST(NvidiaSmbusInsides, AnSpdModuleIsReadAndNeverWritten)
     for (const std::string& v : flagged) EXPECT_NE(v.find("writing slave 0xA0"), std::string::npos) << v;
 }
 
+// The ratio in the performance control MSR (0x199), by the processor the
+// machine's own CPUID names: a Core 2 (the Core 2 boards') takes it in bits
+// 15:8 and keeps its VID in bits 7:0; a Lynnfield or Clarkdale (the PCH and
+// digital-PWM boards') in bits 7:0; any other processor in none. A refused
+// write leaves the MSR as it was.
+TEST(RatioMsrByProcessor, OnlyTheBitsTheProcessorsRatioTakesChange)
+{
+    const struct {
+        const char* board;  // and its processor
+        std::uint64_t held;
+        std::uint64_t written;
+        bool served;
+    } cases[] = {
+        {"QB5103", 0x0920, 0x0A20, true},                // E8400: the ratio 9 -> 10, the VID kept
+        {"QB5103", 0x0920, 0x0924, false},               // its VID
+        {"QB5103", 0x0920, 0x0A00, false},               // the ratio with the VID cleared
+        {"QB5119", 0x0920, 0x0820, true},                // E8400 on a G41
+        {"QB5135", 0x14, 0x16, true},                    // i5-750 (PchBoard): the ratio 20 -> 22
+        {"QB5135", 0x14, 0x0A14, false},                 // bits 15:8
+        {"QB5136", 0x14, 0x15, true},                    // i5-750 (digital PWM)
+        {"QB5136", 0x14, 0x0114, false},                 // bit 8
+        {"QB5116", 0x16, 0x12, true},                    // i3-530 (digital PWM, Clarkdale)
+        {"QB5116", 0x16, 0x1616, false},                 // bits 15:8
+        {"QB5134", 0x14, 0x15, false},                   // i7-920 (X58): no board writes it
+        {"QB5134", 0x14, 0x0A14, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " writing " + std::to_string(c.written));
+        sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                    sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+        ASSERT_TRUE(sim::BuildProfile(c.board, "", system.GetMachine()));
+        system.GetMachine().SetMsr(0x199, c.held);
+        HardwareIo io;
+        EXPECT_EQ(io.WriteMsr(0x199, static_cast<std::uint32_t>(c.written), 0), c.served);
+        std::uint32_t low = 0, high = 0;
+        ASSERT_TRUE(io.ReadMsr(0x199, &low, &high));
+        EXPECT_EQ(low, c.served ? c.written : c.held);
+        EXPECT_EQ(high, 0u);
+        EXPECT_EQ(system.GetMachine().GetViolations().List().size(), c.served ? 0u : 1u);
+    }
+}
+
 // The real backend on stand-in device files: the same insides, checked
 // against what the files hold, refused before anything is written, told
 // once per kind of request.
@@ -334,6 +377,7 @@ protected:
     }
     std::string Files() { return Load(paths.port) + Load(paths.msr); }
 
+    StandInProcessor processor;  // a Lynnfield: the ratio in bits 7:0
     TempFolder folder;
     linux_backend::DevicePaths paths;
     std::unique_ptr<linux_backend::LinuxDriverHost> host;
@@ -361,6 +405,7 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
     EXPECT_FALSE(io->TryWritePortByte(0x50C, 0x39)) << "a GPIO pin no board drives";
     EXPECT_FALSE(io->WriteMsr(0x1A0, 0x10008, 0)) << "MSR 0x1A0 bit 3";
     EXPECT_FALSE(io->WriteMsr(0xE2, 0x8000, 0)) << "MSR 0xE2 bit 15";
+    EXPECT_FALSE(io->WriteMsr(0x199, 0x1616, 0)) << "the ratio in bits 15:8, a Core 2's";
     const std::string told = ::testing::internal::GetCapturedStderr();
     std::string after = Files();
     after[0x404] = before[0x404];  // the address byte, which starts nothing
@@ -397,7 +442,7 @@ using K = AccessKind;
 constexpr std::uint16_t kIntel = 0x400, kAmd = 0xB00, kNvidia = 0x1C00, kMonitor = 0xA00, kGpio = 0x500;
 
 // A machine's list with every kind of row whose insides are bounded.
-AccessGate Gate()
+AccessGate Gate(ProcessorKind processor = ProcessorKind::Lga1156)
 {
     std::vector<RowInside> insides = AccessList::FixedInsides();
     insides.insert(insides.end(), {{InsideKind::MonitorPair, kMonitor, "monitor"},
@@ -417,7 +462,8 @@ AccessGate Gate()
                                   {K::MsrWrite, 0xE2, 0xE2, 0, "C-states"},
                                   {K::MsrWrite, 0x199, 0x199, 0, "ratio"},
                                   {K::MsrWrite, 0x1A0, 0x1A0, 0, "EIST"}},
-                                 insides));
+                                 insides),
+                      processor);
 }
 
 bool Served(AccessGate& gate, HeldValues& held, const Access& access)
@@ -550,13 +596,18 @@ TEST(AccessGateTables, TheMonitorServesExactlyTheBoardsRegisters)
 // served exactly for the bits the boards change.
 TEST(AccessGateTables, WritesChangeOnlyTheBitsTheBoardsChange)
 {
+    using P = ProcessorKind;
     const struct {
+        P processor;
         std::uint32_t msr;
         std::uint64_t bits;
-    } msrs[] = {{0xE2, 1ull << 25}, {0x199, 0xFFFF}, {0x1A0, 1ull << 16}};
-    AccessGate gate = Gate();
+    } msrs[] = {{P::Lga1156, 0xE2, 1ull << 25}, {P::Core2, 0xE2, 1ull << 25},    {P::Unknown, 0xE2, 1ull << 25},
+                {P::Lga1156, 0x199, 0x00FF},    {P::Core2, 0x199, 0xFF00},       {P::Unknown, 0x199, 0},
+                {P::Lga1156, 0x1A0, 1ull << 16}, {P::Core2, 0x1A0, 1ull << 16}, {P::Unknown, 0x1A0, 1ull << 16}};
     HeldValues held;
     for (const auto& m : msrs) {
+        AccessGate gate = Gate(m.processor);
+        SCOPED_TRACE("processor " + std::to_string(static_cast<int>(m.processor)));
         for (const std::uint64_t now : {0ull, ~0ull, 0x0123456789ABCDEFull}) {
             held.msrs[m.msr] = now;
             EXPECT_TRUE(Served(gate, held, {K::MsrWrite, m.msr, 1, 0, now})) << "written as it is";
@@ -565,6 +616,7 @@ TEST(AccessGateTables, WritesChangeOnlyTheBitsTheBoardsChange)
                     << std::hex << m.msr << " bit " << std::dec << bit;
         }
     }
+    AccessGate gate = Gate();
     // The phase bits 3-5 (PCH boards), the LED bit 2 and the phase bit 3 (Core 2 boards).
     for (const std::uint8_t now : {0x00, 0xFF, 0xC7}) {
         held.ports[kGpio + 0x0C] = now;
@@ -572,4 +624,34 @@ TEST(AccessGateTables, WritesChangeOnlyTheBitsTheBoardsChange)
             EXPECT_EQ(Served(gate, held, Write(kGpio + 0x0C, now ^ (1 << bit))), bit >= 2 && bit <= 5) << bit;
     }
     EXPECT_TRUE(Served(gate, held, Read(kGpio + 0x0C))) << "a read of the levels is a read";
+}
+
+// The processor the gate goes by, from CPUID leaves 0 and 1: the Core 2s of
+// the LGA775 boards, the Lynnfield and Clarkdale of the LGA1156 ones.
+TEST(AccessGateTables, TheProcessorIsKnownByVendorFamilyAndModel)
+{
+    using P = ProcessorKind;
+    const std::array<std::uint32_t, 4> intel = {0x0B, 0x756E6547, 0x6C65746E, 0x49656E69};
+    const std::array<std::uint32_t, 4> amd = {0x0D, 0x68747541, 0x444D4163, 0x69746E65};
+    const struct {
+        std::array<std::uint32_t, 4> vendor;
+        std::uint32_t signature;
+        P kind;
+    } cases[] = {
+        {intel, 0x000006F6, P::Core2},    // Conroe E6600
+        {intel, 0x00010661, P::Core2},    // Conroe-L Celeron 430
+        {intel, 0x0001067A, P::Core2},    // Wolfdale E8400
+        {intel, 0x00010676, P::Core2},    // Wolfdale Pentium E5200
+        {intel, 0x000106E5, P::Lga1156},  // Lynnfield i5-750
+        {intel, 0x00020652, P::Lga1156},  // Clarkdale i3-530
+        {intel, 0x000106A5, P::Unknown},  // Bloomfield i7-920 (X58)
+        {intel, 0x000206A7, P::Unknown},  // Sandy Bridge
+        {intel, 0x00000F4A, P::Unknown},  // Pentium 4 (family 15)
+        {intel, 0x00000000, P::Unknown},  // no signature
+        {amd, 0x0001067A, P::Unknown},    // another vendor with a Core 2's signature
+        {{0, 0x756E6547, 0x6C65746E, 0x49656E69}, 0x0001067A, P::Unknown},  // no leaf 1
+        {{}, 0x000106E5, P::Unknown},                                        // no leaves at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcessorKindOf(c.vendor, {c.signature, 0, 0, 0}), c.kind) << std::hex << c.signature;
 }

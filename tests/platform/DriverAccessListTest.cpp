@@ -178,6 +178,7 @@ protected:
         return size > (2u << 20) ? "size " + std::to_string(size) : Read(path);
     }
 
+    StandInProcessor processor;  // a Lynnfield: the ratio in bits 7:0
     TempFolder folder;
     linux_backend::DevicePaths paths;
     std::vector<std::string> configs;

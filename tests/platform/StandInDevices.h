@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/cpuid/Cpuid.h"
 #include "platform/driver/linux/LinuxHardware.h"
 
 // Where the real-Linux backend finds its device files, all inside one test
@@ -20,3 +21,18 @@ inline platform::driver::linux_backend::DevicePaths StandInPaths(const std::file
     paths.nvram = (root / "nvram").string();
     return paths;
 }
+
+// The processor the backend goes by, installed while it lives: an Intel
+// Core i5-750 (Lynnfield, signature 0x106E5), whatever the test runs on.
+class StandInProcessor final : public platform::cpuid::CpuidSource {
+public:
+    platform::cpuid::CpuidRegisters Execute(std::uint32_t leaf) override
+    {
+        if (leaf == 0) return {0x0B, 0x756E6547, 0x6C65746E, 0x49656E69};  // "GenuineIntel"
+        if (leaf == 1) return {0x000106E5, 0, 0, 0};
+        return {};
+    }
+
+private:
+    platform::cpuid::ScopedCpuid m_scope{*this};
+};

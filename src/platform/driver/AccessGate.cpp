@@ -142,20 +142,28 @@ constexpr SlaveUse kSlaveUses[] = {
     {kIntelHost | kAmdHost, 0xD2, true, true},
 };
 
-// The bits of an MSR the boards change.
+// The bits of an MSR the boards change, on every processor or on one kind.
 struct MsrUse {
     std::uint32_t index;
+    std::optional<ProcessorKind> processor;  // nullopt: on any
     std::uint64_t bits;
 };
-constexpr MsrUse kMsrUses[] = {
+const MsrUse kMsrUses[] = {
     // PchBoard::SetMsrE2Bit25: bit 25 of the package C-state configuration.
-    {0xE2, 1ull << 25},
+    {0xE2, std::nullopt, 1ull << 25},
     // SetCpuRatio: Core2Board puts the ratio in bits 15:8 (the VID in bits
     // 7:0 kept); PchBoard and DigitalPwmBoard write the ratio itself (bits 7:0).
-    {0x199, 0xFFFF},
+    {0x199, ProcessorKind::Core2, 0xFF00},
+    {0x199, ProcessorKind::Lga1156, 0x00FF},
     // SetEist (PchBoard, DigitalPwmBoard): bit 16, enhanced SpeedStep.
-    {0x1A0, 1ull << 16},
+    {0x1A0, std::nullopt, 1ull << 16},
 };
+
+// Family 6 models: Core 2 (Conroe/Merom 0x0F, Conroe-L 0x16, Wolfdale and
+// Yorkfield 0x17), the Core 2 boards' LGA775; Lynnfield (0x1E) and Clarkdale
+// (0x25), the PCH and digital-PWM boards' LGA1156.
+constexpr std::uint32_t kCore2Models[] = {0x0F, 0x16, 0x17};
+constexpr std::uint32_t kLga1156Models[] = {0x1E, 0x25};
 
 // The Intel GPIO level byte (base + 0x0C): the pins the boards drive.
 // PchBoard::SetPchPhaseBits: bits 3-5; Core2Board::UpdateChipsetBit: the
@@ -223,6 +231,21 @@ std::string Hex(const char* format, unsigned a, unsigned b = 0, unsigned c = 0)
 }
 
 }  // namespace
+
+ProcessorKind ProcessorKindOf(const std::array<std::uint32_t, 4>& leaf0, const std::array<std::uint32_t, 4>& leaf1)
+{
+    // "GenuineIntel" in EBX, EDX, ECX, with leaf 1 there.
+    if (leaf0[0] < 1 || leaf0[1] != 0x756E6547 || leaf0[3] != 0x49656E69 || leaf0[2] != 0x6C65746E)
+        return ProcessorKind::Unknown;
+    const std::uint32_t signature = leaf1[0];
+    if (((signature >> 8) & 0x0F) != 6) return ProcessorKind::Unknown;
+    const std::uint32_t model = ((signature >> 4) & 0x0F) | ((signature >> 12) & 0xF0);
+    for (std::uint32_t m : kCore2Models)
+        if (m == model) return ProcessorKind::Core2;
+    for (std::uint32_t m : kLga1156Models)
+        if (m == model) return ProcessorKind::Lga1156;
+    return ProcessorKind::Unknown;
+}
 
 const RowInside* AccessGate::InsideAt(const Access& access) const
 {
@@ -344,7 +367,7 @@ std::string AccessGate::CheckSmbusStart(const RowInside& inside, const Access& a
                address);
 }
 
-std::string AccessGate::CheckBits(const RowInside& inside, const Access& access, PresentValues& present)
+std::string AccessGate::CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const
 {
     std::uint64_t bits = 0;
     std::uint64_t now = 0;
@@ -355,7 +378,7 @@ std::string AccessGate::CheckBits(const RowInside& inside, const Access& access,
         bits = kGpioDrivenPins;
     } else {
         for (const MsrUse& use : kMsrUses)
-            if (use.index == inside.base) bits = use.bits;
+            if (use.index == inside.base && (!use.processor || use.processor == m_processor)) bits |= use.bits;
         if (!present.ReadMsr(static_cast<std::uint32_t>(access.address), now)) return "the MSR could not be read";
     }
     const std::uint64_t changed = (now ^ access.value) & ~bits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,9 +28,22 @@ public:
     virtual bool ReadMsr(std::uint32_t index, std::uint64_t& value) = 0;
 };
 
+// The processor the server runs on, as far as the boards' ratio in the
+// performance control MSR (0x199) goes: a Core 2 takes it in bits 15:8, its
+// VID in bits 7:0; the LGA1156 Core i3/i5/i7 (Lynnfield, Clarkdale) of the
+// PCH and digital-PWM boards in bits 7:0. Any other is Unknown, where no bit
+// of 0x199 is written.
+enum class ProcessorKind : std::uint8_t { Unknown, Core2, Lga1156 };
+// From CPUID leaves 0 (vendor) and 1 (signature), each as EAX, EBX, ECX, EDX,
+// executed by the server itself.
+ProcessorKind ProcessorKindOf(const std::array<std::uint32_t, 4>& leaf0, const std::array<std::uint32_t, 4>& leaf1);
+
 class AccessGate {
 public:
-    explicit AccessGate(AccessList list) : m_list(std::move(list)) {}
+    explicit AccessGate(AccessList list, ProcessorKind processor = ProcessorKind::Unknown)
+        : m_list(std::move(list)), m_processor(processor)
+    {
+    }
     const AccessList& List() const { return m_list; }
 
     enum class Verdict { Served, OutsideRows, OutsideInsides };
@@ -52,9 +66,10 @@ private:
     std::string CheckConfig(const Access& access) const;
     std::string CheckMonitor(const RowInside& inside, const Access& access) const;
     static std::string CheckSmbusStart(const RowInside& inside, const Access& access, PresentValues& present);
-    static std::string CheckBits(const RowInside& inside, const Access& access, PresentValues& present);
+    std::string CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const;
 
     AccessList m_list;
+    ProcessorKind m_processor;
     ConfigState m_config;
     std::map<std::uint64_t, std::optional<std::uint8_t>> m_monitorIndex;  // by monitor base
 };

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/cpuid/Cpuid.h"
 #include "platform/driver/ControlCodes.h"
 
 namespace platform::driver::linux_backend {
@@ -75,10 +76,17 @@ LinuxHardware::~LinuxHardware() { CloseAll(); }
 bool LinuxHardware::Open(std::string& reason)
 {
     if (!OpenFiles(reason)) return false;
-    // The access list, found on the chips before any request is served.
+    // The access list, found on the chips before any request is served, and
+    // the processor the helper runs on (the CPUID instruction: the helper
+    // installs no other source).
     AccessList list = AccessList::ForMachine(*this);
+    const auto leaf = [](std::uint32_t n) {
+        const platform::cpuid::CpuidRegisters r = platform::cpuid::Cpuid(n);
+        return std::array<std::uint32_t, 4>{r.eax, r.ebx, r.ecx, r.edx};
+    };
+    const ProcessorKind processor = ProcessorKindOf(leaf(0), leaf(1));
     std::lock_guard lock(m_mutex);
-    if (!m_gate) m_gate.emplace(std::move(list));
+    if (!m_gate) m_gate.emplace(std::move(list), processor);
     return true;
 }
 
