@@ -169,6 +169,7 @@ public:
 
     SmbusBus& Smbus() { return m_smbus; }
     Trace& GetTrace() { return m_trace; }
+    // The faults to inject; setting or clearing one takes the request lock.
     Faults& GetFaults() { return m_faults; }
     Violations& GetViolations() { return m_violations; }
     // The machine's request lock: chip models may take it (recursive).
@@ -252,7 +253,7 @@ private:
     std::atomic<std::uint32_t> m_clientCount{1};
     std::optional<platform::driver::AccessList> m_accessList;
     Trace m_trace;
-    Faults m_faults;
+    Faults m_faults{m_mutex};
     Violations m_violations;
     SmbusBus m_smbus{m_violations, &m_faults};
 };

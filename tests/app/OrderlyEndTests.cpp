@@ -271,8 +271,8 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
         afterIt = LabelTexts(*monitor);
         alarmAfter = sound.Starts() > 0;
         CTunewrightDlg& window = *theApp->MainWindow();
-        QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
-        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        MouseClickSettled(window.MenuButton(IDC_MENU_OVERCLOCKING));
+        MouseClickSettled(window.MenuButton(IDC_MENU_OC_BASIC));
         shownAfter = window.ActivePage() ? window.ActivePage()->GetPage() : nullptr;
         QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
         QTest::qWait(200);

@@ -259,7 +259,7 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
             auto* settings = qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage());
             ASSERT_NE(settings, nullptr);
             const std::size_t before = host.Messages().size();
-            QTest::mouseClick(settings->WispSwitch(), Qt::LeftButton);
+            MouseClickSettled(settings->WispSwitch());
             std::vector<std::string> messages;
             const auto all = host.Messages();
             for (std::size_t k = before; k < all.size(); ++k) messages.push_back(all[k].text);
