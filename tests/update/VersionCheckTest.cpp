@@ -354,7 +354,8 @@ TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
     services.transfer.connectTimeoutMs = 60000;
     QElapsedTimer elapsed;
     elapsed.start();
-    services.cancelled = [&] { return elapsed.elapsed() > 150; };
+    // Stopped once the download is under way: the server has the request.
+    services.cancelled = [&] { return !server.Requests().empty() && elapsed.elapsed() > 150; };
     Check();
     // Well before the server's answer at 10 s, however loaded the machine.
     EXPECT_LT(elapsed.elapsed(), 7000);
