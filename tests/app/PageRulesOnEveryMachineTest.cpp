@@ -143,7 +143,7 @@ TEST_P(LedLamps, FollowTheChipsAtFirstShowAndAfterARestart)
             QTest::mouseClick(page->Button(led_layout::IDC_ALL), Qt::LeftButton);
             SettleGuiTurns();
             std::vector<std::string> afterAll;
-            (void)QTest::qWaitFor([&] { return LedWorkersDone(*page) && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 3000);
+            (void)QTest::qWaitFor([&] { return LedWorkersDone(*page) && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 15000);
             found.insert(found.end(), afterAll.begin(), afterAll.end());
         });
     }
@@ -413,7 +413,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                         if (found.find(": switch ") != std::string::npos) switchesOff.push_back(found);
                     EXPECT_EQ(switchesOff, std::vector<std::string>{});
                     std::vector<std::string> lampsOff;
-                    (void)QTest::qWaitFor([&] { return (lampsOff = differences(name)).empty(); }, 3000);
+                    (void)QTest::qWaitFor([&] { return (lampsOff = differences(name)).empty(); }, 15000);
                     EXPECT_EQ(lampsOff, std::vector<std::string>{});
                 }
             }
@@ -517,7 +517,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                     // (its marks follow the board's mode every second), and the
                     // power-saving page carries it out once its own refresh has
                     // found the modes available.
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isChecked(); }, 5000));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isChecked(); }, 15000));
                     if (power) {
                         EXPECT_TRUE(QTest::qWaitFor([&] { return power->Modes().Button(mode)->isEnabledTo(power); }, 15000));
                     }

@@ -315,6 +315,9 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         SCOPED_TRACE(c.what);
         Harness h;
         h.services.transfer.connectTimeoutMs = 5000;
+        // No case here is a time-out: 300 MiB streamed through the sanitizers
+        // on a loaded machine may take longer than the five minutes a user waits.
+        h.services.transfer.totalTimeoutMs = 30 * 60 * 1000;
         h.ServeCatalogue(Entry("2.1.20", "a"));
         h.server.Serve(Updater("a"), "abc");
         h.answers = {true};
