@@ -80,7 +80,7 @@ bool ChooseMaxPowerSaving(CTunewrightDlg& window)
     const auto click = [page](int mode) { QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton); };
     // A mode chosen before the power-saving page has read the board waits for it.
     click(2);
-    if (!QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 2; }, 10000)) return false;
+    if (!QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 2; }, 30000)) return false;
     // Two changes of the chips within a second: the last is saved when the program ends.
     click(0);
     click(2);

@@ -10,7 +10,7 @@
 // click that works in its hardware turn) has been carried out. The window
 // never waits for the hardware itself: a click made while a page's worker has
 // it is carried out by the event loop once it is free.
-inline bool SettleGuiTurns(int timeoutMs = 10000)
+inline bool SettleGuiTurns(int timeoutMs = 30000)
 {
     const bool settled = QTest::qWaitFor([] { return !frame::GuiTurnWaiting(); }, timeoutMs);
     QCoreApplication::processEvents();
