@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "sim/Trace.h"
@@ -14,17 +15,38 @@ namespace sim {
 // change a chip's state while reads go on working: PCI, memory and MSR writes,
 // port writes other than those that only select a register or drive an SMBus
 // host, and SMBus write transfers (not acknowledged).
+// Every call takes the machine's request lock, so a fault set or cleared from
+// any thread (a test's, while a page's worker talks to the machine) falls
+// between two requests, never inside one.
 class Faults {
 public:
-    void FailNext(RequestKind kind, std::uint32_t count) { m_next[Index(kind)] += count; }
+    explicit Faults(std::recursive_mutex& machineLock) : m_lock(machineLock) {}
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
+    void FailNext(RequestKind kind, std::uint32_t count)
+    {
+        std::lock_guard hold(m_lock);
+        m_next[Index(kind)] += count;
+    }
     void FailRange(RequestKind kind, std::uint64_t first, std::uint64_t last)
     {
+        std::lock_guard hold(m_lock);
         m_ranges.push_back({kind, first, last});
     }
-    void FailChipWrites(bool fail = true) { m_chipWrites = fail; }
-    bool ChipWritesFail() const { return m_chipWrites; }
+    void FailChipWrites(bool fail = true)
+    {
+        std::lock_guard hold(m_lock);
+        m_chipWrites = fail;
+    }
+    bool ChipWritesFail() const
+    {
+        std::lock_guard hold(m_lock);
+        return m_chipWrites;
+    }
     void Clear()
     {
+        std::lock_guard hold(m_lock);
         m_next.fill(0);
         m_ranges.clear();
         m_chipWrites = false;
@@ -32,6 +54,7 @@ public:
     // True when this request must fail (consumes one "next" fault).
     bool ShouldFail(RequestKind kind, std::uint64_t address)
     {
+        std::lock_guard hold(m_lock);
         if (m_next[Index(kind)] > 0) {
             --m_next[Index(kind)];
             return true;
@@ -48,6 +71,7 @@ private:
         std::uint64_t last;
     };
     static std::size_t Index(RequestKind kind) { return static_cast<std::size_t>(kind); }
+    std::recursive_mutex& m_lock;
     std::array<std::uint32_t, kRequestKinds> m_next{};
     std::vector<Range> m_ranges;
     bool m_chipWrites = false;

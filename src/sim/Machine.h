@@ -170,6 +170,7 @@ public:
 
     SmbusBus& Smbus() { return m_smbus; }
     Trace& GetTrace() { return m_trace; }
+    // The faults to inject; setting or clearing one takes the request lock.
     Faults& GetFaults() { return m_faults; }
     Violations& GetViolations() { return m_violations; }
     // The machine's request lock: chip models may take it (recursive).
@@ -258,7 +259,7 @@ private:
     std::atomic<std::uint32_t> m_clientCount{1};
     std::optional<platform::driver::AccessGate> m_gate;  // the access list and what it follows inside its rows
     Trace m_trace;
-    Faults m_faults;
+    Faults m_faults{m_mutex};
     Violations m_violations;
     SmbusBus m_smbus{m_violations, &m_faults};
 };

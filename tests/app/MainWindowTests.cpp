@@ -15,6 +15,7 @@
 #include "app/TunewrightDlg.h"
 #include "frame/BitmapSlider.h"
 #include "platform/ui/Ui.h"
+#include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -75,7 +76,8 @@ protected:
     }
     void TearDown() override { g_pBoard = nullptr; }
 
-    static void Click(CTunewrightDlg& dialog, int id) { QTest::mouseClick(dialog.MenuButton(id), Qt::LeftButton); }
+    // A click on an entry, judged once carried out (in the GUI thread's turn).
+    static void Click(CTunewrightDlg& dialog, int id) { MouseClickSettled(dialog.MenuButton(id)); }
     static bool Visible(CTunewrightDlg& dialog, int id) { return dialog.MenuButton(id)->isVisibleTo(&dialog); }
     static bool Checked(CTunewrightDlg& dialog, int id) { return dialog.MenuButton(id)->isChecked(); }
     static std::map<int, int> Tops(CTunewrightDlg& dialog)
@@ -308,7 +310,7 @@ TEST_F(MainWindowTest, TimingEntryShowsThePageOfTheVendorOrNothing)
         SCOPED_TRACE(vendor);
         board.texts = {{0, vendor}};
         auto dialog = Open();
-        dialog->SendCommand(IDC_MENU_OC_ADVANCED);
+        CommandSettled(*dialog, IDC_MENU_OC_ADVANCED);
         const unsigned expected = std::string(vendor) == "AMD" ? IDD_DDR_TIMING_AMD_PAGE
                                 : std::string(vendor) == "VIA" ? IDD_SYSTEM_PAGE
                                                                : IDD_DDR_TIMING_PAGE;
@@ -336,7 +338,7 @@ TEST_F(MainWindowTest, MenuItemsSwitchPagesAndTheirChecks)
     EXPECT_EQ(dialog->Shown(), IDD_SPD_PAGE);
     EXPECT_FALSE(Checked(*dialog, 2113));
     EXPECT_FALSE(Checked(*dialog, 2102));
-    dialog->SendCommand(IDC_MENU_OC_BASIC);
+    CommandSettled(*dialog, IDC_MENU_OC_BASIC);
     EXPECT_EQ(dialog->Shown(), IDD_TIERDECK_PAGE);
     EXPECT_EQ(dialog->Page(IDD_TIERDECK_PAGE)->commands, (std::vector<int>{ID_PAGE_ENTERED}));
     Click(*dialog, 2101);
@@ -349,23 +351,23 @@ TEST_F(MainWindowTest, RelaysCarryChipChoicesAndModesBetweenPages)
 {
     board.boardId = 5109;  // pages 139, 133 and 132 from the start
     auto dialog = Open();
-    dialog->SendCommand(ID_MOSFET_SELECTED_FIRST + 3);
+    CommandSettled(*dialog, ID_MOSFET_SELECTED_FIRST + 3);
     EXPECT_EQ(dialog->Shown(), IDD_LED_PAGE);
     EXPECT_EQ(dialog->Page(IDD_LED_PAGE)->commands, (std::vector<int>{ID_LED_REFRESH, ID_LED_SELECTED_FIRST + 3}));
     EXPECT_TRUE(Checked(*dialog, 2113));
     EXPECT_TRUE(Checked(*dialog, 2111));
 
-    dialog->SendCommand(ID_LED_SELECTED_FIRST + 9);
+    CommandSettled(*dialog, ID_LED_SELECTED_FIRST + 9);
     EXPECT_EQ(dialog->Shown(), IDD_MOSFET_PAGE);
     EXPECT_EQ(dialog->Page(IDD_MOSFET_PAGE)->commands, (std::vector<int>{ID_MOSFET_CLEAR_FIRST + 9}));
     EXPECT_TRUE(Checked(*dialog, 2114));
     EXPECT_FALSE(Checked(*dialog, 2113));
 
-    dialog->SendCommand(ID_LW_MODE_OPTIMIZE);
+    CommandSettled(*dialog, ID_LW_MODE_OPTIMIZE);
     EXPECT_EQ(dialog->Page(IDD_LW_PAGE)->commands, (std::vector<int>{ID_LW_MODE_OPTIMIZE}));
     EXPECT_EQ(dialog->Shown(), IDD_MOSFET_PAGE);
 
-    dialog->SendCommand(ID_SHOW_OC_WISP_DISABLE);
+    CommandSettled(*dialog, ID_SHOW_OC_WISP_DISABLE);
     EXPECT_EQ(dialog->Shown(), IDD_OC_WISP_DISABLE_PAGE);
     EXPECT_TRUE(Checked(*dialog, 2114));  // the menu's checks do not change
 }
@@ -375,7 +377,7 @@ TEST_F(MainWindowTest, ModeRelayWithoutThePowerSavingPageDoesNothing)
     board.boardId = 9999;
     auto dialog = Open();
     const auto pages = dialog->created;
-    dialog->SendCommand(ID_LW_MODE_MAX);
+    CommandSettled(*dialog, ID_LW_MODE_MAX);
     EXPECT_EQ(dialog->created, pages);
     EXPECT_EQ(dialog->Shown(), IDD_SYSTEM_PAGE);
 }
@@ -463,7 +465,7 @@ TEST_F(MainWindowTest, OneButtonEntryOpensTheSettingsPageWhereTheBoardKeepsIt)
         EXPECT_TRUE(Checked(*dialog, 2107));
         EXPECT_FALSE(Checked(*dialog, 2101));
         // The settings page's switch leads on to the switch page.
-        dialog->SendCommand(ID_SHOW_OC_WISP_DISABLE);
+        CommandSettled(*dialog, ID_SHOW_OC_WISP_DISABLE);
         EXPECT_EQ(dialog->Shown(), IDD_OC_WISP_DISABLE_PAGE);
     }
 }
@@ -494,11 +496,13 @@ TEST_F(MainWindowTest, KeyboardReachesTheMenuAndPressesTheFocusedEntry)
 
     cpu->setFocus(Qt::TabFocusReason);
     QTest::keyClick(cpu, Qt::Key_Return);
+    SettleGuiTurns();
     EXPECT_EQ(dialog->Shown(), IDD_CPU_PAGE);
     EXPECT_TRUE(Checked(*dialog, 2102));
     CxSkinButton* memory = dialog->MenuButton(2103);
     memory->setFocus(Qt::TabFocusReason);
     QTest::keyClick(memory, Qt::Key_Space);
+    SettleGuiTurns();
     EXPECT_EQ(dialog->Shown(), IDD_SPD_PAGE);
     EXPECT_TRUE(Checked(*dialog, 2103));
     QTest::keyClick(memory, Qt::Key_Escape);

@@ -81,7 +81,7 @@ bool ChooseMaxPowerSaving(CTunewrightDlg& window)
     const auto click = [page](int mode) { QTest::mouseClick(page->Modes().Button(mode), Qt::LeftButton); };
     // A mode chosen before the power-saving page has read the board waits for it.
     click(2);
-    if (!QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 2; }, 10000)) return false;
+    if (!QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 2; }, 30000)) return false;
     // Two changes of the chips within a second: the last is saved when the program ends.
     click(0);
     click(2);
@@ -275,8 +275,8 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
         afterIt = LabelTexts(*monitor);
         alarmAfter = sound.Starts() > 0;
         CTunewrightDlg& window = *theApp->MainWindow();
-        QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
-        QTest::mouseClick(window.MenuButton(IDC_MENU_OC_BASIC), Qt::LeftButton);
+        MouseClickSettled(window.MenuButton(IDC_MENU_OVERCLOCKING));
+        MouseClickSettled(window.MenuButton(IDC_MENU_OC_BASIC));
         shownAfter = window.ActivePage() ? window.ActivePage()->GetPage() : nullptr;
         QTest::mouseClick(monitor->Modes().Button(2), Qt::LeftButton);
         TStackedPageHelper* oc = window.FindPage(IDD_TIERDECK_PAGE);

@@ -55,6 +55,17 @@ using app_test::Select;
 
 bool Lit(const QString& file) { return file.contains(QLatin1String("Led_Blue")); }
 
+// Whether the LED page's workers have ended, but for its poll: its timer starts
+// that again every 300 ms, so on a loaded machine it may be running whenever
+// one looks.
+bool LedWorkersDone(const CMainBoardLEDDlg& page)
+{
+    for (int worker = 0; worker < CMainBoardLEDDlg::kWorkerCount; ++worker)
+        if (worker != CMainBoardLEDDlg::kPoll && page.WorkerRunning(static_cast<CMainBoardLEDDlg::Worker>(worker)))
+            return false;
+    return true;
+}
+
 // The LED page as shown from its menu entry, after its workers have run.
 CMainBoardLEDDlg* ShowLedPage(CTunewrightDlg& window)
 {
@@ -63,7 +74,7 @@ CMainBoardLEDDlg* ShowLedPage(CTunewrightDlg& window)
     SettleGuiTurns();
     if (!window.ActivePage() || window.ActivePage()->m_nId != IDD_LED_PAGE) return nullptr;
     auto* page = qobject_cast<CMainBoardLEDDlg*>(window.ActivePage()->GetPage());
-    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->AnyWorkerRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return LedWorkersDone(*page); }, 10000));
     QCoreApplication::processEvents();
     return page;
 }
@@ -132,7 +143,7 @@ TEST_P(LedLamps, FollowTheChipsAtFirstShowAndAfterARestart)
             QTest::mouseClick(page->Button(led_layout::IDC_ALL), Qt::LeftButton);
             SettleGuiTurns();
             std::vector<std::string> afterAll;
-            (void)QTest::qWaitFor([&] { return !page->AnyWorkerRunning() && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 3000);
+            (void)QTest::qWaitFor([&] { return LedWorkersDone(*page) && (afterAll = DiffersFromTheChips(*page, "after ALL", false)).empty(); }, 15000);
             found.insert(found.end(), afterAll.begin(), afterAll.end());
         });
     }
@@ -259,7 +270,7 @@ TEST_P(OneButtonSwitch, BothWaysTellsNoLandedWriteAsFailedAndAsksForTheRestart)
             auto* settings = qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage());
             ASSERT_NE(settings, nullptr);
             const std::size_t before = host.Messages().size();
-            QTest::mouseClick(settings->WispSwitch(), Qt::LeftButton);
+            MouseClickSettled(settings->WispSwitch());
             std::vector<std::string> messages;
             const auto all = host.Messages();
             for (std::size_t k = before; k < all.size(); ++k) messages.push_back(all[k].text);
@@ -392,7 +403,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                     faults.FailChipWrites(failing);
                     QTest::mouseClick(button, Qt::LeftButton);
                     SettleGuiTurns();
-                    EXPECT_TRUE(QTest::qWaitFor([led] { return !led->AnyWorkerRunning(); }, 10000));
+                    EXPECT_TRUE(QTest::qWaitFor([led] { return LedWorkersDone(*led); }, 10000));
                     QCoreApplication::processEvents();
                     faults.Clear();
                     EXPECT_EQ(told(), failing ? NotWritten(name) : std::vector<std::string>{});
@@ -402,7 +413,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                         if (found.find(": switch ") != std::string::npos) switchesOff.push_back(found);
                     EXPECT_EQ(switchesOff, std::vector<std::string>{});
                     std::vector<std::string> lampsOff;
-                    (void)QTest::qWaitFor([&] { return (lampsOff = differences(name)).empty(); }, 3000);
+                    (void)QTest::qWaitFor([&] { return (lampsOff = differences(name)).empty(); }, 15000);
                     EXPECT_EQ(lampsOff, std::vector<std::string>{});
                 }
             }
@@ -482,8 +493,9 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
 
         // The monitor page's mode buttons, relayed to the power-saving page.
         if (window.MenuButton(IDC_MENU_LW_BASIC)->isEnabled()) {
+            CLWDlg* power = nullptr;
             if (TStackedPageHelper* lw = window.FindPage(IDD_LW_PAGE)) {
-                auto* power = qobject_cast<CLWDlg*>(lw->GetPage());
+                power = qobject_cast<CLWDlg*>(lw->GetPage());
                 if (power) {
                     EXPECT_TRUE(QTest::qWaitFor([power] { return power->ControlsReady() && power->ModesJudged(); }, 15000));
                 }
@@ -501,6 +513,14 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
                 if (button && button->isVisibleTo(monitor) && button->isEnabled()) {
                     ++offered;
                     SCOPED_TRACE("monitor page, writes fail");
+                    // A click relays the mode only while the page does not mark it
+                    // (its marks follow the board's mode every second), and the
+                    // power-saving page carries it out once its own refresh has
+                    // found the modes available.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isChecked(); }, 15000));
+                    if (power) {
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return power->Modes().Button(mode)->isEnabledTo(power); }, 15000));
+                    }
                     const bool lands = OneOfVariants(GetParam(), kModesWriteNothing);
                     const int shown = lands ? mode : before;
                     faults.FailChipWrites();

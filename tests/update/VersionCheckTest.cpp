@@ -315,6 +315,9 @@ TEST_F(VersionCheckTest, AnyFailureAfterYesIsToldInOneBoxAndTheProgramGoesOn)
         SCOPED_TRACE(c.what);
         Harness h;
         h.services.transfer.connectTimeoutMs = 5000;
+        // No case here is a time-out: 300 MiB streamed through the sanitizers
+        // on a loaded machine may take longer than the five minutes a user waits.
+        h.services.transfer.totalTimeoutMs = 30 * 60 * 1000;
         h.ServeCatalogue(Entry("2.1.20", "a"));
         h.server.Serve(Updater("a"), "abc");
         h.answers = {true};
@@ -354,7 +357,8 @@ TEST_F(VersionCheckTest, AStopRequestEndsASlowDownloadPromptly)
     services.transfer.connectTimeoutMs = 60000;
     QElapsedTimer elapsed;
     elapsed.start();
-    services.cancelled = [&] { return elapsed.elapsed() > 150; };
+    // Stopped once the download is under way: the server has the request.
+    services.cancelled = [&] { return !server.Requests().empty() && elapsed.elapsed() > 150; };
     Check();
     // Well before the server's answer at 10 s, however loaded the machine.
     EXPECT_LT(elapsed.elapsed(), 7000);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../../support/CallLog.h"
+#include "../../support/GuiTurns.h"
 #include "../../support/TempFolder.h"
 #include "board/BoardBase.h"
 #include "board/BoardText.h"
@@ -27,34 +29,60 @@ namespace oc_test {
 
 // A board without hardware that the over-clocking pages run on: texts, id,
 // version, items and clocks as the test sets them; every write and the reads
-// the workers make are recorded, from any thread.
+// the workers make are recorded, from any thread. What a page's worker reads
+// may be changed while it runs: every field is atomic or set under the
+// board's lock, and the items are a fixed table.
 class OcBoard final : public BoardBase {
 public:
     struct Item {
-        int max = 10;
-        int current = 5;
-        int defaultIndex = 5;
-        int notRecommendedAbove = 1000;  // options above this index are outside the window
-        bool stuck = false;              // a set does not take: the item keeps its option
+        std::atomic<int> max{10};
+        std::atomic<int> current{5};
+        std::atomic<int> defaultIndex{5};
+        std::atomic<int> notRecommendedAbove{1000};  // options above this index are outside the window
+        std::atomic<bool> stuck{false};              // a set does not take: the item keeps its option
     };
 
     OcBoard() : BoardBase(nullptr)
     {
-        for (int n = 0; n <= 10; ++n) items[n] = Item{};
         InitFanAlarmLimits();  // 1000 rpm each, as a board holds them at start
     }
 
-    std::map<int, std::string> texts{{0, "Intel"}};
-    int boardId = 5109;
-    int version = 1;
-    int detectedVersion = 1;
-    bool wispOff = false;
-    std::map<int, int> biosItems;
-    int ocMode = 1;
-    std::map<int, Item> items;
-    // Whose BIOS record fails while the chip write lands: these items' and the base clock's.
-    std::set<int> unrecordedItems;
-    bool clockUnrecorded = false;
+    std::atomic<int> boardId{5109};
+    std::atomic<int> version{1};
+    std::atomic<int> detectedVersion{1};
+    std::atomic<bool> wispOff{false};
+    std::atomic<int> ocMode{1};
+    std::array<Item, 11> items;
+    // The base clock's BIOS record fails while the chip write lands.
+    std::atomic<bool> clockUnrecorded{false};
+    // Info text n (GetInfoString); the board starts with {0, "Intel"}.
+    void SetTexts(std::map<int, std::string> texts)
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts = std::move(texts);
+    }
+    void SetText(int index, const std::string& text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts[index] = text;
+    }
+    void DropText(int index)
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts.erase(index);
+    }
+    // BIOS item n as the board holds it (0 when never set), without a write.
+    void PutBiosItem(int item, int value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_biosItems[item] = value;
+    }
+    // Whose BIOS record fails while the chip write lands.
+    void SetUnrecordedItems(std::set<int> unrecorded)
+    {
+        std::lock_guard lock(m_mutex);
+        m_unrecordedItems = std::move(unrecorded);
+    }
     // The live text of item n (default "cur n"); workers read it meanwhile.
     void SetCurrentText(int item, const std::string& text)
     {
@@ -73,30 +101,30 @@ public:
     std::string GetInfoString(int index) override
     {
         ++m_calls;
-        const auto it = texts.find(index);
-        return it == texts.end() ? std::string() : it->second;
+        std::lock_guard lock(m_mutex);
+        const auto it = m_texts.find(index);
+        return it == m_texts.end() ? std::string() : it->second;
     }
     int GetBoardId() override { return boardId; }
     int GetBoardVersion() override { return version; }
-    int DetectBoardVersion() override { return Count(detectedVersion); }
-    bool IsOCWispButtonOff() override { return Count(wispOff); }
+    int DetectBoardVersion() override { return Count(detectedVersion.load()); }
+    bool IsOCWispButtonOff() override { return Count(wispOff.load()); }
     // The page's workers read BIOS items while the GUI thread sets them.
     std::uint8_t GetBiosItem(int item) override
     {
         std::unique_lock lock(m_mutex);
-        const auto it = biosItems.find(item);
-        const int value = it == biosItems.end() ? 0 : it->second;
+        const auto it = m_biosItems.find(item);
+        const int value = it == m_biosItems.end() ? 0 : it->second;
         lock.unlock();
         return Count(static_cast<std::uint8_t>(value));
     }
     int SetBiosItem(int item, int value, bool fix) override
     {
         Write(board::Format("SetBiosItem %d %d %d", item, value, fix ? 1 : 0));
-        std::lock_guard lock(m_mutex);
-        biosItems[item] = value;
+        PutBiosItem(item, value);
         return 1;
     }
-    int GetOCMode() override { return Count(ocMode); }
+    int GetOCMode() override { return Count(ocMode.load()); }
     void SetOCMode(int mode) override
     {
         Write(board::Format("SetOCMode %d", mode));
@@ -118,15 +146,15 @@ public:
     bool IsNotRecommended(int index, int kind) override
     {
         const int item = ItemOfKind(kind);
-        return item >= 0 && index > items[item].notRecommendedAbove;
+        return item >= 0 && index > items.at(static_cast<std::size_t>(item)).notRecommendedAbove;
     }
-    int GetDefaultIndexByLabel(int label) override { return items[label - 10].defaultIndex; }
+    int GetDefaultIndexByLabel(int label) override { return items.at(static_cast<std::size_t>(label - 10)).defaultIndex; }
 
 #define OC_TEST_ITEM(N)                                                                            \
     int GetItem##N##MaxIndex() override { return items[N].max; }                                   \
     std::string GetItem##N##OptionText(int index) override { return OptionText(N, index); }        \
     std::string GetItem##N##CurrentText() override { return CurrentText(N); }                      \
-    int GetItem##N##CurrentIndex() override { return Count(items[N].current); }                    \
+    int GetItem##N##CurrentIndex() override { return Count(items[N].current.load()); }             \
     void SetItem##N(int index) override { SetItemValue(N, index); }
     OC_TEST_ITEM(0)
     OC_TEST_ITEM(1)
@@ -176,8 +204,12 @@ private:
     void SetItemValue(int item, int index)
     {
         Write(board::Format("SetItem%d %d", item, index));
-        if (!items[item].stuck) items[item].current = index;
-        if (unrecordedItems.count(item)) NoteUnrecordedBiosItem(100 + item);
+        Item& row = items.at(static_cast<std::size_t>(item));
+        if (!row.stuck) row.current = index;
+        std::unique_lock lock(m_mutex);
+        const bool unrecorded = m_unrecordedItems.count(item) > 0;
+        lock.unlock();
+        if (unrecorded) NoteUnrecordedBiosItem(100 + item);
     }
     void Write(const std::string& call)
     {
@@ -187,6 +219,9 @@ private:
 
     mutable std::mutex m_mutex;
     CallLog<std::string> m_writes;
+    std::map<int, std::string> m_texts{{0, "Intel"}};
+    std::map<int, int> m_biosItems;
+    std::set<int> m_unrecordedItems;
     std::map<int, std::string> m_currentTexts;
     std::atomic<int> m_calls{0};
 };
@@ -217,15 +252,18 @@ protected:
         return *page;
     }
 
-    // Waits until the page's worker of slot has ended and its results are shown.
+    // Waits until what the GUI thread's turns were asked has been carried out
+    // and the page's worker of slot has ended, and its results are shown.
     void Finish(int slot)
     {
+        ASSERT_TRUE(SettleGuiTurns());
         ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 5000));
         QCoreApplication::processEvents();
     }
     // Waits for n more refresh passes and lets the page show them.
     void RefreshPasses(unsigned n)
     {
+        ASSERT_TRUE(SettleGuiTurns());
         const unsigned target = page->RefreshPasses() + n;
         ASSERT_TRUE(QTest::qWaitFor([this, target] { return page->RefreshPasses() >= target; }, 5000));
         QTest::qWait(5);
@@ -237,7 +275,8 @@ protected:
     COLORREF Color(int label) const { return page->Label(label)->TextColor(); }
     bool Shown(int id) const { return !page->GetDlgItem(id)->isHidden(); }
     bool Enabled(int id) const { return page->GetDlgItem(id)->isEnabled(); }
-    void Click(int id) { page->Button(id)->click(); }
+    // A click, judged once carried out (some run in the GUI thread's turn).
+    void Click(int id) { ClickSettled(page->Button(id)); }
     std::vector<std::string> Questions() const
     {
         std::vector<std::string> texts;

@@ -56,9 +56,11 @@ public:
         m.reset();
     }
 
-    void Click(int id) { page->Button(id)->click(); }
+    // A click, judged once carried out (some run in the GUI thread's turn).
+    void Click(int id) { ClickSettled(page->Button(id)); }
     void Finish(int slot)
     {
+        ASSERT_TRUE(SettleGuiTurns());
         ASSERT_TRUE(QTest::qWaitFor([this, slot] { return !page->Worker(slot).Running(); }, 10000));
         QCoreApplication::processEvents();
     }

@@ -21,10 +21,10 @@ protected:
     {
         PageTest::SetUp();
         g_bWriteDefaultOcAMD = true;
-        board.texts = {{0, "AMD"}, {7, "Ratio"}, {8, "HT Ref Clock"}, {9, "CPU Voltage"}, {10, "CPU NB"},
+        board.SetTexts({{0, "AMD"}, {7, "Ratio"}, {8, "HT Ref Clock"}, {9, "CPU Voltage"}, {10, "CPU NB"},
                        {11, "NB Voltage"}, {12, "SB Voltage"}, {13, "DDR Voltage"}, {14, "Memory"},
                        {15, "IGP Frequency"}, {16, "HT Link"}, {17, "Ref A"}, {18, "Ref B"}, {21, "CPU Fan"},
-                       {22, "System Fan"}};
+                       {22, "System Fan"}});
         board.boardId = 5122;
         board.baseClock = 200;
         SetVersion("3.0");
@@ -53,8 +53,8 @@ protected:
 TEST_F(TierdeckAMDTest, RowsFollowTheBoardTextsWithoutLock)
 {
     board.wispOff = true;  // the one-button state holds nothing on this page
-    board.biosItems[39] = 0;
-    board.texts.erase(15);
+    board.PutBiosItem(39, 0);
+    board.DropText(15);
     Open();
     const std::map<int, std::string> captions = {{1023, "HT Ref Clock"}, {1024, "CPU Voltage"}, {1040, "DDR Voltage"},
                                                  {1044, "HT Link"},      {1029, "Ref A"},       {1063, "CPU Fan"},
@@ -96,7 +96,7 @@ TEST_F(TierdeckAMDTest, BoardRulesHideTheVrefIconAndMoveTheDramRowOfQB5101)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         board.boardId = c.id;
-        board.texts = c.texts;
+        board.SetTexts(c.texts);
         SetVersion(c.version);
         Open();
         EXPECT_EQ(Shown(1313), c.icon);
@@ -221,8 +221,8 @@ TEST_F(TierdeckAMDTest, FileLines17And18ShiftByBoard)
 
 TEST_F(TierdeckAMDTest, RefreshWindowAndPresetGateOfAmdBoards)
 {
-    board.texts[1] = "AMD7s";
-    board.biosItems[206] = 1;
+    board.SetText(1, "AMD7s");
+    board.PutBiosItem(206, 1);
     board.baseClock = 219;
     Open();
     board.SetCurrentText(0, "1.250 V");

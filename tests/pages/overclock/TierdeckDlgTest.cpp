@@ -150,7 +150,7 @@ TEST_F(TierdeckTest, EveryRowHasItsButtonsLabelBitAndQuestion)
 TEST_F(TierdeckTest, OneButtonLockHoldsItems014)
 {
     board.wispOff = true;
-    board.biosItems[39] = 0;
+    board.PutBiosItem(39, 0);
     board.ocMode = 3;
     Open();
     for (int id : {2201, 2202, 2205, 3202, 3203, 3206, 3302, 3303, 3306}) EXPECT_FALSE(Enabled(id)) << id;
@@ -195,7 +195,7 @@ TEST_F(TierdeckTest, OneButtonLockHoldsItems014)
 
 TEST_F(TierdeckTest, IntelBoardsGetTheFixedLayoutAndCaptions)
 {
-    board.texts[8] = "";
+    board.SetText(8, "");
     Open();
     EXPECT_FALSE(Shown(2206));
     EXPECT_FALSE(Shown(1083));
@@ -244,7 +244,7 @@ TEST_F(TierdeckTest, FixedLayoutsHideRowsByBoardIdAndVersion)
         SCOPED_TRACE(board::Format("board %d version %d", c.id, c.version));
         board.boardId = c.id;
         board.version = c.version;
-        board.texts[8] = "Base Clock";
+        board.SetText(8, "Base Clock");
         Open();
         for (int id : {1037, 1038, 3214, 3215, 3315, 3316, 1071, 1072, 1066, 1067}) EXPECT_EQ(Shown(id), c.fans34) << id;
         for (int id : {1034, 1035, 1036}) EXPECT_TRUE(Shown(id)) << id;
@@ -263,8 +263,8 @@ TEST_F(TierdeckTest, FixedLayoutsHideRowsByBoardIdAndVersion)
 TEST_F(TierdeckTest, OtherBoardsTakeTheirTextsAndTwoMoveTheDramRow)
 {
     // "INTEL" is not "Intel": the board's own texts, and the clock range of an Intel board.
-    board.texts = {{0, "INTEL"}, {7, "Ratio"}, {8, "BCLK"}, {9, "Vcore"}, {13, "DRAM"}, {14, "Memory"}, {17, "Ref A"},
-                   {21, "CPU Fan"}, {22, "Fan 1"}};
+    board.SetTexts({{0, "INTEL"}, {7, "Ratio"}, {8, "BCLK"}, {9, "Vcore"}, {13, "DRAM"}, {14, "Memory"}, {17, "Ref A"},
+                   {21, "CPU Fan"}, {22, "Fan 1"}});
     Open();
     EXPECT_TRUE(Shown(2206));
     EXPECT_EQ(Text(1023), "BCLK");
@@ -284,7 +284,7 @@ TEST_F(TierdeckTest, OtherBoardsTakeTheirTextsAndTwoMoveTheDramRow)
     // An NVIDIA board with texts for the base clock, item 4 and the fans.
     for (const auto& [id, y] : {std::pair{5102, 140}, {51022, 140}, {5123, 185}, {51232, 185}, {5101, 0}}) {
         board.boardId = id;
-        board.texts = {{0, "Nvidia"}, {8, "FSB"}, {13, "DDR Voltage"}, {21, "a"}, {22, "b"}, {23, "c"}, {24, "d"}, {25, "e"}};
+        board.SetTexts({{0, "Nvidia"}, {8, "FSB"}, {13, "DDR Voltage"}, {21, "a"}, {22, "b"}, {23, "c"}, {24, "d"}, {25, "e"}});
         Open();
         for (int control : {2206, 2201, 2202, 2203, 2204, 1017, 1018, 1019, 1020, 1313}) EXPECT_FALSE(Shown(control)) << control;
         EXPECT_EQ(Text(1100), "");
@@ -361,7 +361,7 @@ TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
 {
     board.baseClock = 50;  // no live texts over the rows looked at (the slider shows 133)
     board.clockUnrecorded = true;
-    board.unrecordedItems = {2};
+    board.SetUnrecordedItems({2});
     board.items[3].stuck = true;
     // The clock set lands inside the live window, so a refresh pass may redraw
     // item 2's row after the Apply: its live text is then what the chip holds.
@@ -379,14 +379,14 @@ TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
                                "These settings could not be written: PCH 1.05 (V).\n"
                                "These settings are in effect now but could not be kept for the next start: Base Clock, "
                                "CPU PLL Voltage (V)."});
-    EXPECT_EQ(board.items[2].current, 6);
+    EXPECT_EQ(board.items[2].current.load(), 6);
     EXPECT_EQ(Pos(2203), 6);
     EXPECT_EQ(Text(1076), "i2 o6");
     EXPECT_EQ(Pos(2204), 5);  // the option the board still holds
     EXPECT_EQ(Pos(1017), 6);
 
     board.clockUnrecorded = false;
-    board.unrecordedItems.clear();
+    board.SetUnrecordedItems({});
     page->SendCommand(3204);  // item 2 -> 7
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
@@ -396,7 +396,7 @@ TEST_F(TierdeckTest, ARowWhoseBiosRecordFailsIsNamedAndShowsTheBoardValue)
 
 TEST_F(TierdeckTest, ApplyNamesTheRowByTheBoardTextOffIntelAndNeverWritesHiddenRows)
 {
-    board.texts = {{0, "INTEL"}, {8, "BCLK"}, {9, "Core Voltage"}, {21, "CPU Fan"}};
+    board.SetTexts({{0, "INTEL"}, {8, "BCLK"}, {9, "Core Voltage"}, {21, "CPU Fan"}});
     board.items[0].notRecommendedAbove = 5;
     Open();
     board.ClearWrites();
@@ -411,8 +411,8 @@ TEST_F(TierdeckTest, ApplyNamesTheRowByTheBoardTextOffIntelAndNeverWritesHiddenR
 
 TEST_F(TierdeckTest, LiveValuesFreezeWhileTheUserChoosesAndOutsideTheClockWindow)
 {
-    board.texts[8] = "Base Clock";
-    board.biosItems[39] = 1;
+    board.SetText(8, "Base Clock");
+    board.PutBiosItem(39, 1);
     board.baseClock = 149;
     board.SetCurrentText(0, "1.250 V");
     Open();
@@ -593,20 +593,18 @@ TEST_F(TierdeckTest, AHostileFileIsReportedAndChangesNothing)
 
 TEST_F(TierdeckTest, DefaultFileIsWrittenOncePerRunFromTheBoardDefaults)
 {
-    board.texts = {{0, "INTEL"}, {7, "Ratio"}, {8, "BCLK"}, {9, "a"}, {10, "b"}, {11, "c"}, {12, "d"}, {13, "e"},
-                   {17, "f"}, {18, "g"}, {19, "h"}, {20, "i"}, {21, "j"}, {22, "k"}, {23, "l"}, {24, "m"}};
+    board.SetTexts({{0, "INTEL"}, {7, "Ratio"}, {8, "BCLK"}, {9, "a"}, {10, "b"}, {11, "c"}, {12, "d"}, {13, "e"},
+                   {17, "f"}, {18, "g"}, {19, "h"}, {20, "i"}, {21, "j"}, {22, "k"}, {23, "l"}, {24, "m"}});
     for (int n = 0; n <= 10; ++n) board.items[n].defaultIndex = n;
     board.baseClock = 0;  // an unreadable clock: 20 reads, then 0
     Open();
     const int before = board.Calls();
-    page->SendCommand(ID_PAGE_ENTERED);
-    SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
+    CommandSettled(*page, ID_PAGE_ENTERED);  // "default.oc" is written in the GUI thread's turn
     EXPECT_GE(board.Calls() - before, 20);
     EXPECT_EQ(home.Read("default.oc"),
               Lines({"0", "0", "1", "2", "3", "4", "9", "7", "8", "9", "10", "1000", "1000", "1000", "1000", "-1"}));
     board.items[1].defaultIndex = 9;
-    page->SendCommand(ID_PAGE_ENTERED);
-    SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
+    CommandSettled(*page, ID_PAGE_ENTERED);  // "default.oc" is written in the GUI thread's turn
     EXPECT_EQ(home.Read("default.oc"),
               Lines({"0", "0", "1", "2", "3", "4", "9", "7", "8", "9", "10", "1000", "1000", "1000", "1000", "-1"}));
 
@@ -677,15 +675,14 @@ TEST_F(TierdeckTest, LoadingAFileNamedDefaultOcShiftsByTheStoredMode)
     home.Write("default.oc", Lines({"100", "3"}));
     board.ocMode = 2;
     board.ClearWrites();
-    page->SendCommand(CTierdeckPage::ID_LOAD_DEFAULT_SETTINGS);
+    CommandSettled(*page, CTierdeckPage::ID_LOAD_DEFAULT_SETTINGS);  // the rows show the outcome once the turn is over
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 103", "SetItem0 4"}));
-    QCoreApplication::processEvents();  // the rows show the outcome once the turn is over
     EXPECT_EQ(Text(1073), "103 MHz");
 }
 
 TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
 {
-    board.texts[8] = "Base Clock";
+    board.SetText(8, "Base Clock");
     board.ocMode = 2;
     home.Write("default.oc", Lines({"133", "5", "5", "5", "5", "5", "9", "5", "5", "5", "5", "1000", "1000", "1000", "1000", "1000"}));
     // Stored mode 2 (Cinema) on a board that holds other values: no preset is chosen.
@@ -735,7 +732,7 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
 // preset shown as chosen: the rows no longer hold its values.
 TEST_F(TierdeckTest, AStepOrDragOfAnyRowKindLeavesNoPresetChosen)
 {
-    board.texts[8] = "Base Clock";
+    board.SetText(8, "Base Clock");
     struct Case {
         const char* what;
         int slider;
@@ -771,7 +768,7 @@ TEST_F(TierdeckTest, Board5126Version2KeepsItsPresetsDisabledAfterALoad)
     board.boardId = 5126;
     board.version = 2;
     board.detectedVersion = 2;
-    board.texts[8] = "Base Clock";
+    board.SetText(8, "Base Clock");
     Open();
     Load(OcFile("a.oc", "140\r\n"));
     for (int id : {1012, 1013, 1014, 1016}) EXPECT_FALSE(Enabled(id)) << id;

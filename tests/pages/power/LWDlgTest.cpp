@@ -11,6 +11,7 @@
 #include "app/PageIds.h"
 #include "frame/Workers.h"
 #include "pages/power/LWSettingsFile.h"
+#include "support/GuiTurns.h"
 
 namespace power_test {
 namespace {
@@ -99,6 +100,7 @@ TEST_F(LWPage, AMovedSliderStaysTheUsersUntilApplyWhichWritesEveryVisibleSlider)
     page->Slider(1528)->hide();
     page->Slider(1525)->SetPos(0);
     page->OnApply();
+    ASSERT_TRUE(SettleGuiTurns());  // written in the GUI thread's turn
     EXPECT_EQ(board.Calls(), (std::vector<std::string>{"SetCpuPhaseMode 6", "SetDdrPhaseMode 1", "SetPchPhaseMode 0",
                                                        "SetVttPhaseMode 0", "SetCpuFanLevel 2", "SetSystemFan1Level 0",
                                                        "SetSystemFan2Level 2", "SetSystemFan3Level 2"}));
@@ -114,13 +116,14 @@ TEST_F(LWPage, ModeHandlersMoveThePhaseSlidersAndApplyTheMode)
     ASSERT_TRUE(WaitRefreshes(*page, 2));  // 1253 enabled by the first pass
     g_bLWFollowBoard = false;
     ASSERT_TRUE(page->SendCommand(ID_LW_MODE_DEFAULT));  // relayed while the page is not shown
+    ASSERT_TRUE(SettleGuiTurns());
     EXPECT_EQ(PhasePositions(*page), (std::vector<int>{8, 1, 1, 1}));
     EXPECT_EQ(page->Modes().CheckedMode(), 0);
     EXPECT_EQ(board.Calls(), (std::vector<std::string>{"SetPowerSavingMode 0", "ApplyPowerSavingMode"}));
     EXPECT_TRUE(g_bLWFollowBoard.load());
 
     board.ClearCalls();
-    QTest::mouseClick(page->Modes().Button(2), Qt::LeftButton);
+    ASSERT_TRUE(MouseClickSettled(page->Modes().Button(2)));
     EXPECT_EQ(PhasePositions(*page), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(page->Modes().CheckedMode(), 2);
     EXPECT_EQ(board.Calls(), (std::vector<std::string>{"SetPowerSavingMode 2", "ApplyPowerSavingMode"}));
@@ -133,7 +136,7 @@ TEST_F(LWPage, ModeHandlersMoveThePhaseSlidersAndApplyTheMode)
     EXPECT_TRUE(page->ModeSyncActive());
     board.ClearCalls();
     g_bLWFollowBoard = false;
-    page->SendCommand(ID_LW_MODE_OPTIMIZE);
+    ASSERT_TRUE(CommandSettled(*page, ID_LW_MODE_OPTIMIZE));
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_TRUE(g_bLWFollowBoard.load());
 }

@@ -432,9 +432,11 @@ TEST_F(LedPageTest, QuickpadTogglesTheBoardOnTheMainThread)
 {
     auto* page = OpenPage();
     page->OnQuickpadSwitch();
+    ASSERT_TRUE(SettleGuiTurns());  // written in the GUI thread's turn
     EXPECT_EQ(board.quickpad.load(), 1);
     EXPECT_TRUE(Checked(page, 3014));
     page->OnQuickpadSwitch();
+    ASSERT_TRUE(SettleGuiTurns());
     EXPECT_EQ(board.quickpad.load(), 0);
     EXPECT_FALSE(Checked(page, 3014));
 }

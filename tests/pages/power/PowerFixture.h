@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../support/CallLog.h"
+#include "../../support/GuiTurns.h"
 #include "board/BoardBase.h"
 #include "board/BoardText.h"
 #include "frame/BitmapDialog.h"
@@ -201,9 +202,11 @@ private:
     platform::ui::ScopedSoundPlayer m_soundScope;
 };
 
-// Waits for count more monitor passes and lets the page show them.
+// Waits for what the GUI thread's turns were asked (a click carried out in
+// one), then for count more monitor passes, and lets the page show them.
 inline bool WaitPasses(const CHWMointorDlg& page, unsigned count)
 {
+    if (!SettleGuiTurns()) return false;
     const unsigned target = page.Passes() + count;
     const bool done = QTest::qWaitFor([&] { return page.Passes() >= target; }, 5000);
     QCoreApplication::processEvents();
@@ -212,6 +215,7 @@ inline bool WaitPasses(const CHWMointorDlg& page, unsigned count)
 
 inline bool WaitRefreshes(const CLWDlg& page, unsigned count)
 {
+    if (!SettleGuiTurns()) return false;
     const unsigned target = page.RefreshPasses() + count;
     const bool done = QTest::qWaitFor([&] { return page.RefreshPasses() >= target; }, 5000);
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../support/CallLog.h"
+#include "../../support/GuiTurns.h"
 #include "board/BoardBase.h"
 #include "frame/Workers.h"
 #include "pages/power/MainBoardLEDDlg.h"
@@ -133,8 +134,10 @@ protected:
         return page;
     }
     // Waits for the page's workers and shows what they decided.
+    // The clicks carried out (some in the GUI thread's turn) and the workers they started ended.
     static void Settle(CMainBoardLEDDlg* page)
     {
+        ASSERT_TRUE(SettleGuiTurns());
         ASSERT_TRUE(WaitFor([page] { return !page->AnyWorkerRunning(); }));
         QCoreApplication::processEvents();
     }

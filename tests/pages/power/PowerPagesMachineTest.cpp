@@ -27,6 +27,7 @@ using info_test::PageMachine;
 
 void Settle(CMainBoardLEDDlg* page)
 {
+    ASSERT_TRUE(SettleGuiTurns());
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->AnyWorkerRunning(); }, 5000));
     QCoreApplication::processEvents();
 }

@@ -123,11 +123,10 @@ TEST(WispPageSet, MainWindowAddsThePageAndItsSwitchShowsTheSwitchPage)
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         TStackedPageHelper* helper = window.FindPage(IDD_OC_WISP_ENABLE_PAGE);
         addedAtStart = helper != nullptr;
-        window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
-        SettleGuiTurns();
+        CommandSettled(window, ID_SHOW_OC_WISP_ENABLE);
         shown.push_back(window.ActivePage() ? window.ActivePage()->m_nId : 0);
         if (auto* page = helper ? qobject_cast<COCWispEnable*>(helper->GetPage()) : nullptr) {
-            page->WispSwitch()->click();
+            ClickSettled(page->WispSwitch());
             EXPECT_FALSE(page->WispSwitch()->isChecked());  // as the switch page reads item 39 = 1
         }
         shown.push_back(window.ActivePage() ? window.ActivePage()->m_nId : 0);

@@ -100,8 +100,7 @@ void RunCase(const WispCase& c)
     services.onMainWindowShown = [&](CTunewrightDlg& window) {
         const std::vector<std::uint8_t> cmos = boards_test::AllCmos(machine);
         auto settings = [&] {
-            window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
-            SettleGuiTurns();
+            CommandSettled(window, ID_SHOW_OC_WISP_ENABLE);
             auto* page = PageOf<COCWispEnable>(window, IDD_OC_WISP_ENABLE_PAGE);
             if (page) page->ClockWorker().StopAndJoin();
             return page;
@@ -118,29 +117,28 @@ void RunCase(const WispCase& c)
             EXPECT_EQ(read(), page->Slider(slider)->GetPos()) << "the chip holds what was applied";
         };
         auto switchPage = [&] {
-            window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
-            SettleGuiTurns();
+            CommandSettled(window, ID_SHOW_OC_WISP_DISABLE);
             return PageOf<COCWispDisable>(window, IDD_OC_WISP_DISABLE_PAGE);
         };
         switch (c.act) {
         case Act::Look: settings(); break;
         case Act::ApplyClock: apply(3201, 2200, [] { return g_pBoard->GetBaseClock(); }); break;
         case Act::ApplyItem2: apply(3204, 2203, [] { return g_pBoard->GetItem2CurrentIndex(); }); break;
-        case Act::SettingsSwitch: settings()->WispSwitch()->click(); break;
+        case Act::SettingsSwitch: ClickSettled(settings()->WispSwitch()); break;
         case Act::SwitchPageThenBack:
             settings();
             dialogs.QueueAnswer(platform::ui::kIdCancel);
-            QTest::mouseClick(&switchPage()->Switch(), Qt::LeftButton);
+            MouseClickSettled(&switchPage()->Switch());
             settings();
             break;
         case Act::SwitchPageThenSwitch:
             settings();
             switchPage();
-            settings()->WispSwitch()->click();
+            ClickSettled(settings()->WispSwitch());
             break;
         case Act::MenuEntry:
-            QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
-            QTest::mouseClick(window.MenuButton(IDC_MENU_OC_WISP), Qt::LeftButton);
+            MouseClickSettled(window.MenuButton(IDC_MENU_OVERCLOCKING));
+            MouseClickSettled(window.MenuButton(IDC_MENU_OC_WISP));
             break;
         }
         front = window.ActivePage() ? window.ActivePage()->m_nId : 0;
