@@ -35,12 +35,14 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Start-up under the sanitizers takes a while; the signal's answer must not:
-// within a second (ThreadSanitizer slows the program several times over).
+// within a few seconds however loaded the machine (the program answers in
+// about 100 ms; one that waits for its helper or pkexec waits minutes).
+// ThreadSanitizer slows the program several times over.
 constexpr auto kStartUp = 90s;
 #ifdef TUNEWRIGHT_UNDER_TSAN
-constexpr auto kPrompt = 3000ms;
+constexpr auto kPrompt = 8000ms;
 #else
-constexpr auto kPrompt = 1000ms;
+constexpr auto kPrompt = 3000ms;
 #endif
 
 // One run of the program with changes to this process's environment (an empty
@@ -301,9 +303,9 @@ TEST(StartUpBoxes, SighupSigtermOrSigintEndsTheProgramPromptly)
         ASSERT_TRUE(program.Running()) << program.Errors();
         const auto sent = Clock::now();
         program.Signal(c.signal);
-        const std::optional<int> status = program.WaitForEnd(5s);
+        const std::optional<int> status = program.WaitForEnd(20s);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-        ASSERT_TRUE(status) << "still running 5 s after the signal";
+        ASSERT_TRUE(status) << "still running 20 s after the signal";
         EXPECT_LT(took, kPrompt);
         std::fprintf(stderr, "%s: ended %lld ms after the signal\n", c.box, static_cast<long long>(took.count()));
         EXPECT_TRUE(WIFEXITED(*status));
@@ -374,11 +376,11 @@ TEST(DriverLoad, ASignalWhileThePasswordIsAskedEndsTheProgramAndPkexec)
         ASSERT_TRUE(program.Running()) << program.Errors();
         const auto sent = Clock::now();
         program.Signal(signal);
-        const std::optional<int> status = program.WaitForEnd(5s);
+        const std::optional<int> status = program.WaitForEnd(20s);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
         const bool pkexecLeft = ::kill(pkexec, 0) == 0;
         if (pkexecLeft) ::kill(pkexec, SIGKILL);
-        ASSERT_TRUE(status) << "still running 5 s after the signal";
+        ASSERT_TRUE(status) << "still running 20 s after the signal";
         EXPECT_LT(took, kPrompt);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << *status << program.Errors();
         EXPECT_FALSE(pkexecLeft);

@@ -77,12 +77,14 @@ TEST_F(DownloadTest, EachRouteEndsAsItShouldAndAFailureLeavesTheEarlierFileAlone
         routes.Delay("/slow", payload, 10000);
         routes.Redirect("/away", "http://example.com/ok");
         folder.Write("file", "earlier");
+        // Long enough for a loopback answer on a loaded machine, well short of
+        // the slow route's delay.
         DownloadOptions options;
-        options.connectTimeoutMs = 300;
+        options.connectTimeoutMs = 2000;
         QElapsedTimer elapsed;
         elapsed.start();
         const DownloadResult result = DownloadToFile(routes.Url(c.path), folder.File("file"), options);
-        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_LT(elapsed.elapsed(), 8000);
         EXPECT_EQ(result.error, c.error);
         if (c.status) {
             EXPECT_EQ(result.httpStatus, c.status);

@@ -870,9 +870,11 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
             }
         reading.locked = ReadOneButtonLock();
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
+        // Posted while the flag is held: a job that writes after this reading
+        // posts what it did behind it, so a reading never lands after the writes.
+        platform::ui::PostToGui(this, [this, reading] { ShowLiveValues(reading); });
         frame::HardwareBusy().Release();
         ++m_refreshPasses;
-        platform::ui::PostToGui(this, [this, reading] { ShowLiveValues(reading); });
         worker.SleepFor(g_refreshMs);
     }
 }

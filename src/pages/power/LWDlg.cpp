@@ -434,8 +434,8 @@ void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
     for (int row = 1; row < 4; ++row) r.phaseTexts[static_cast<std::size_t>(row)] = PhaseText(board, row, r.phases[static_cast<std::size_t>(row)]);
     r.fanLevelText = board.GetFanLevelText(2);
     r.fanSpeeds = FanSpeedTexts(board);
-    frame::HardwareBusy().Release();
     platform::ui::PostToGui(this, [this, r] { InitControls(r); });
+    frame::HardwareBusy().Release();
 }
 
 void CLWDlg::InitControls(const InitReading& r)
@@ -502,9 +502,11 @@ void CLWDlg::StartRefreshThread()
         const int id = board.GetBoardId();
         r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
         pass.reset();
-        frame::HardwareBusy().Release();
-        // Posted before it is counted, so whoever waits for the count finds the pass queued.
+        // Posted before the flag is let go (a write after this reading posts
+        // behind it) and before it is counted, so whoever waits for the count
+        // finds the pass queued.
         platform::ui::PostToGui(this, [this, r] { ShowRefresh(r); });
+        frame::HardwareBusy().Release();
         ++m_passes;
     });
 }
