@@ -352,17 +352,8 @@ protected:
         ASSERT_NE(device, kInvalidHandle) << host->OpenFailure();
         io = std::make_unique<HardwareIo>(host->Platform());
     }
-    static void Save(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Load(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static void Save(const std::string& path, const std::string& bytes) { WriteStandInFile(path, bytes); }
+    static std::string Load(const std::string& path) { return ReadStandInFile(path); }
     void Function(std::uint32_t function, std::uint16_t classCode, std::uint32_t baseReg, std::uint32_t base)
     {
         const auto dir = std::filesystem::path(paths.pciRoot) / linux_backend::LinuxHardware::PciName(function);

@@ -137,17 +137,8 @@ protected:
         AddFunction(Pci(0, 0x1F, 3), 0x8086, 0x0C05, {{0x20, 0x401}});
         AddFunction(Pci(0, 0x1F, 0), 0x8086, 0x0601, {{0x48, 0x501}});
     }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    static void Write(const std::string& path, const std::string& bytes) { WriteStandInFile(path, bytes); }
+    static std::string Read(const std::string& path) { return ReadStandInFile(path); }
     void AddFunction(std::uint32_t function, std::uint16_t vendor, std::uint16_t classCode,
                      const std::map<std::uint32_t, std::uint32_t>& dwords)
     {

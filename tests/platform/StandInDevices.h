@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/cpuid/Cpuid.h"
@@ -20,6 +22,19 @@ inline platform::driver::linux_backend::DevicePaths StandInPaths(const std::file
     paths.ioports = (root / "ioports").string();
     paths.nvram = (root / "nvram").string();
     return paths;
+}
+
+// A stand-in file's bytes, written whole or read whole.
+inline void WriteStandInFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+inline std::string ReadStandInFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // The processor the backend goes by, installed while it lives: an Intel
