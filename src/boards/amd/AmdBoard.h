@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -372,7 +373,9 @@ private:
     int ReadCode(const ItemRegister& place);  // the raw byte behind an item
     int ReadValueOp(int item);
 
-    std::array<int, 9> m_lastLevelValue{};  // one per level item: no item reads another's
+    // One per level item: no item reads another's; any thread that reads the
+    // item keeps it.
+    std::array<std::atomic<int>, 9> m_lastLevelValue{};
 };
 
 }  // namespace amd

@@ -364,7 +364,7 @@ int X58Board::ReadItemHook(int item)
 int X58Board::TextShift(int item)
 {
     if (item == 0) return GetVcoreDisplayOffset();
-    return item >= 7 && item <= 10 ? m_nVrefShift : 0;
+    return item >= 7 && item <= 10 ? m_nVrefShift.load() : 0;
 }
 
 void X58Board::ItemValueRead(int item, int value)

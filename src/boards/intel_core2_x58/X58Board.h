@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -179,7 +180,8 @@ private:
     double PowerMonitorRead(std::uint8_t reg);
 
     X58Table m_x58;
-    int m_nVrefShift = 0;
+    // Written by whichever thread reads the DRAM voltage, read by any thread drawing a text.
+    std::atomic<int> m_nVrefShift{0};
     int m_nPhaseCount = 0;
     bool m_bMaskFilled = false;
 };
