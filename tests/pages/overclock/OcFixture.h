@@ -27,6 +27,19 @@
 
 namespace oc_test {
 
+// The hardware held as another holder holds it, taken once no worker holds it,
+// so that no worker's release ends the hold; Release() ends it.
+inline bool HoldHardware()
+{
+    return QTest::qWaitFor(
+        [] {
+            if (!frame::HardwareBusy().TryClaim()) return false;
+            frame::HardwareBusy().Set(true);
+            return true;
+        },
+        30000);
+}
+
 // A board without hardware that the over-clocking pages run on: texts, id,
 // version, items and clocks as the test sets them; every write and the reads
 // the workers make are recorded, from any thread. What a page's worker reads

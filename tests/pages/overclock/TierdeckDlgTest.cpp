@@ -330,7 +330,7 @@ TEST_F(TierdeckTest, ApplyAsksOnTheGuiThreadFirstAndWritesInOrder)
     host_ui.QueueAnswer(platform::ui::kIdCancel);
     host_ui.QueueAnswer(platform::ui::kIdOk);
     // The hardware is busy: the questions are asked all the same, before the worker claims it.
-    frame::HardwareBusy().Set(true);
+    ASSERT_TRUE(HoldHardware());
     Click(CTierdeckPage::IDC_APPLY);
     const auto messages = host_ui.Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -528,7 +528,7 @@ TEST_F(TierdeckTest, AfterTheStopNoWorkerTouchesTheBoard)
     RefreshPasses(1);
     // An apply waiting for the hardware, a preset too.
     home.Write("default.oc", Lines({"140", "5", "5", "5", "5", "5", "9", "5", "5", "5", "5", "1000", "1000", "1000", "1000", "1000"}));
-    frame::HardwareBusy().Set(true);
+    ASSERT_TRUE(HoldHardware());
     page->SendCommand(3202);
     Click(CTierdeckPage::IDC_APPLY);
     Click(CTierdeckPage::IDC_PRESET_GAME);
@@ -698,7 +698,7 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
     board.ClearWrites();
 
     // The hardware is busy: Game stores its mode at once and waits with the others disabled.
-    frame::HardwareBusy().Set(true);
+    ASSERT_TRUE(HoldHardware());
     Click(CTierdeckPage::IDC_PRESET_GAME);
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 3"}));
     EXPECT_TRUE(page->Button(1016)->isChecked());
