@@ -14,6 +14,7 @@
 #include "support/GuiTurns.h"
 
 namespace power_test {
+namespace lw_page {
 namespace {
 
 using LWPage = PowerFixture;
@@ -546,4 +547,5 @@ TEST_F(LWFile, LoadShowsTheFanLevelsOnlyOnBoards5104And5132)
 }
 
 }  // namespace
+}  // namespace lw_page
 }  // namespace power_test
