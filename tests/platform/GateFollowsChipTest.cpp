@@ -146,6 +146,9 @@ TEST(GateFollowsChip, AKeyLeavesNoRegisterSelectedAndTheDeviceAsTheChipKeepsIt)
 
 // ---- The real backend: a write follows only once it reached the chip ----
 
+using linux_backend::DevicePaths;
+using linux_backend::LinuxHardware;
+
 std::uint32_t WritePort(LinuxHardware& hardware, std::uint16_t port, std::uint8_t value)
 {
     std::uint8_t in[5] = {static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8), 0, 0, value};
@@ -176,9 +179,6 @@ struct Op {
 };
 Op W(std::uint16_t port, std::uint8_t value) { return {true, port, value}; }
 Op R(std::uint16_t port) { return {false, port}; }
-
-using linux_backend::DevicePaths;
-using linux_backend::LinuxHardware;
 
 // The backend on stand-in files: before are served while every write
 // reaches the file; then the write fails as failing makes it fail; the probe
