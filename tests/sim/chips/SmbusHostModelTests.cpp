@@ -193,8 +193,7 @@ TEST(SmbusHostStartTest, AddressCommandAndKindAreTakenAtTheStart)
         io.Out(s.nvidia ? 0x1C02 : 0x404, s.address);
         io.Out(s.nvidia ? 0x1C00 : 0x402, s.start);
         const auto& flagged = machine.GetViolations().List();
-        ASSERT_FALSE(flagged.empty());
-        EXPECT_EQ(flagged[0], s.flag);
+        EXPECT_EQ(flagged.empty() ? std::string() : flagged[0], s.flag);
     }
 }
 
