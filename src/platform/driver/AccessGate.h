@@ -19,7 +19,7 @@
 // keeps its slave, direction, command and kind. An MSR
 // or the GPIO level byte is written only when the write changes no bit but
 // those the boards change in it. A refused access reaches nothing, and what
-// the gate follows moves only with a write that reached the chips.
+// the gate follows moves only with an access that reached the chips.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,
