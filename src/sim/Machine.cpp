@@ -483,6 +483,10 @@ bool Machine::ReadPort(std::uint16_t port, std::uint8_t& value)
     }
     PortDevice* device = m_ports[port];
     value = device ? device->ReadPort(port) : 0xFF;  // nothing decodes the port: the bus floats high
+    if (m_gate) {
+        PresentChips present(*this);
+        m_gate->Served({platform::driver::AccessKind::PortRead, port, 1, 0, value}, present);
+    }
     Record(RequestKind::PortRead, port, 0, 1, value, true);
     return true;
 }
@@ -496,7 +500,10 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
         return false;
     }
     const bool ok = !m_ports[port] || m_ports[port]->TryWritePort(port, value);
-    if (ok && m_gate) m_gate->Served({platform::driver::AccessKind::PortWrite, port, 1, 0, value});
+    if (ok && m_gate) {
+        PresentChips present(*this);
+        m_gate->Served({platform::driver::AccessKind::PortWrite, port, 1, 0, value}, present);
+    }
     Record(RequestKind::PortWrite, port, 0, 1, value, ok);
     FollowChipState();
     return ok;

@@ -291,6 +291,105 @@ TEST(NvidiaSmbusInsides, AnSpdModuleIsReadAndNeverWritten)
     for (const std::string& v : flagged) EXPECT_NE(v.find("writing slave 0xA0"), std::string::npos) << v;
 }
 
+// An SMBus transfer is checked whole on each family's host, through the
+// driver on the simulated machine: a client that starts a transfer the boards
+// make and then rewrites its slave, direction, command or kind before the
+// host reports it over, or starts a kind no board makes, is refused at that
+// write; the refused write never reaches the host (its registers hold what
+// the transfer took), nothing reaches a slave the boards do not reach that
+// way, and each refusal is the machine's only protocol violation.
+TEST(SmbusTransferWhole, RewritesInFlightAndOtherKindsAreRefusedAndReachNothing)
+{
+    constexpr std::uint16_t intel = 0x400, amd = 0xB00, nvidia1 = 0x1C00, nvidia2 = 0x1C40;
+    // The set-up and start of a transfer the boards make.
+    const auto portHost = [](std::uint16_t base, std::uint8_t address, std::uint8_t start) {
+        return std::vector<Step>{Out(base + 4, address), Out(base + 3, 0x20), Out(base + 5, 0x00), Out(base + 2, start)};
+    };
+    const auto nvidiaHost = [](std::uint16_t base, std::uint8_t address, std::uint8_t protocol) {
+        return std::vector<Step>{Out(base + 2, address), Out(base + 3, 0x20), Out(base + 4, 0x00), Out(base, protocol)};
+    };
+    const struct {
+        const char* name;
+        const char* board;
+        std::uint16_t base;
+        std::uint8_t address;  // the host's address register after the sequence
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Intel (QB5136): a byte write to the fan controller 0x5C, then the address := 0xA0 (an SPD write)", "QB5136",
+         intel, 0x5C, Then(portHost(intel, 0x5C, 0x48), {Out(intel + 4, 0xA0, false)})},
+        {"Intel: an SPD read (0xA1), then the address := 0xA0 (its write)", "QB5136", intel, 0xA1,
+         Then(portHost(intel, 0xA1, 0x48), {Out(intel + 4, 0xA0, false)})},
+        {"Intel: a write to 0x5C, then the address := 0xD8 (no board's slave)", "QB5136", intel, 0x5C,
+         Then(portHost(intel, 0x5C, 0x48), {Out(intel + 4, 0xD8, false)})},
+        {"SB7xx (QB5138): a write to 0x20, then the address := 0xA0", "QB5138", amd, 0x20,
+         Then(portHost(amd, 0x20, 0x48), {Out(amd + 4, 0xA0, false)})},
+        {"NVIDIA (QB5102) controller 1: a byte write (0x06) to 0x60, then the address := 0xA0", "QB5102", nvidia1,
+         0x60, Then(nvidiaHost(nvidia1, 0x60, 0x06), {Out(nvidia1 + 2, 0xA0, false)})},
+        {"NVIDIA controller 2: a byte write to 0x60, then the address := 0xA0", "QB5102", nvidia2, 0x60,
+         Then(nvidiaHost(nvidia2, 0x60, 0x06), {Out(nvidia2 + 2, 0xA0, false)})},
+        {"Intel, address 0xA1: control 0x50 (process call)", "QB5136", intel, 0xA1,
+         {Out(intel + 4, 0xA1), Out(intel + 3, 0x20), Out(intel + 2, 0x50, false)}},
+        {"Intel, address 0xA1: control 0x54 (block)", "QB5136", intel, 0xA1,
+         {Out(intel + 4, 0xA1), Out(intel + 3, 0x20), Out(intel + 2, 0x54, false)}},
+        {"Intel, address 0xA1: control 0x5C (block process call)", "QB5136", intel, 0xA1,
+         {Out(intel + 4, 0xA1), Out(intel + 3, 0x20), Out(intel + 2, 0x5C, false)}},
+        {"Intel, address 0xA1: control 0x58 (I2C read)", "QB5136", intel, 0xA1,
+         {Out(intel + 4, 0xA1), Out(intel + 3, 0x20), Out(intel + 2, 0x58, false)}},
+        // Between the two bytes of a word transfer (the clock generator's).
+        {"Intel: a word read of the clock generator, then its direction, kind and command rewritten", "QB5136", intel,
+         0xD3,
+         Then(portHost(intel, 0xD3, 0x4C), {Out(intel + 4, 0xD2, false), Out(intel + 2, 0x08, false),
+                                            Out(intel + 3, 0x21, false), Out(intel + 4, 0xA0, false)})},
+        {"SB7xx: a word read of the clock generator, then its direction, kind and command rewritten", "QB5138", amd,
+         0xD3,
+         Then(portHost(amd, 0xD3, 0x4C), {Out(amd + 4, 0xD2, false), Out(amd + 2, 0x08, false),
+                                          Out(amd + 3, 0x21, false), Out(amd + 4, 0xA0, false)})},
+        {"NVIDIA: a word transfer (0x08), which no board makes there", "QB5102", nvidia1, 0x5C,
+         {Out(nvidia1 + 2, 0x5C), Out(nvidia1 + 3, 0x20), Out(nvidia1, 0x08, false), Out(nvidia1, 0x09, false)}},
+        {"NVIDIA: a byte read of 0x5C, then its direction, kind and command rewritten", "QB5102", nvidia1, 0x5C,
+         Then(nvidiaHost(nvidia1, 0x5C, 0x07), {Out(nvidia1, 0x06, false), Out(nvidia1, 0x09, false),
+                                                Out(nvidia1 + 3, 0x21, false), Out(nvidia1 + 2, 0xA0, false)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                    sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+        sim::Machine& machine = system.GetMachine();
+        ASSERT_TRUE(sim::BuildProfile(c.board, "", machine));
+        HardwareIo io;
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            refused += !step.served;
+            EXPECT_EQ(io.TryWritePortByte(static_cast<std::uint16_t>(step.where), static_cast<std::uint8_t>(step.value)),
+                      step.served)
+                << "step " << i;
+        }
+        // The host holds what the transfer took: no refused write reached it.
+        const bool nvidia = c.base == nvidia1 || c.base == nvidia2;
+        std::uint8_t held = 0;
+        ASSERT_TRUE(machine.ReadPort(static_cast<std::uint16_t>(c.base + (nvidia ? 2 : 4)), held));
+        EXPECT_EQ(held, c.address);
+        // The client waits for the host as the boards' drivers do.
+        std::uint8_t status = 0;
+        for (int poll = 0; poll < 16; ++poll) {
+            ASSERT_TRUE(io.TryReadPortByte(static_cast<std::uint16_t>(c.base + (nvidia ? 1 : 0)), status));
+            if (nvidia ? (status & 0x80) != 0 : (status & 0x1F) > 1) break;
+        }
+        if (nvidia) {
+            io.TryReadPortByte(static_cast<std::uint16_t>(c.base + 4), status);
+        } else {
+            io.TryWritePortByte(c.base, 0xFF);
+        }
+        // The refusals are the machine's only violations: no SPD write, no
+        // transfer a host saw that no board makes.
+        const auto& flagged = machine.GetViolations().List();
+        EXPECT_EQ(flagged.size(), refused) << ::testing::PrintToString(flagged);
+        for (const std::string& v : flagged)
+            EXPECT_NE(v.find("outside the driver's access list"), std::string::npos) << v;
+    }
+}
+
 // The ratio in the performance control MSR (0x199), by the processor the
 // machine's own CPUID names: a Core 2 (the Core 2 boards') takes it in bits
 // 15:8 and keeps its VID in bits 7:0; a Lynnfield or Clarkdale (the PCH and
@@ -391,21 +490,32 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
     const std::string before = Files();
     EXPECT_FALSE(io->TryWritePortByte(0x4F, 0x0C)) << "the monitor's base moved";
     EXPECT_FALSE(io->TryWritePortByte(0x4F, 0x00)) << "again";
-    EXPECT_TRUE(io->TryWritePortByte(0x404, 0xA0)) << "the SPD module's address, no transfer yet";
-    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x48)) << "a write transfer to the SPD module started";
+    EXPECT_FALSE(io->TryWritePortByte(0x404, 0xA0)) << "the SPD read in flight turned into a write";
+    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x50)) << "its kind changed to a process call";
+    EXPECT_FALSE(io->TryWritePortByte(0x403, 0x55)) << "its command changed";
     EXPECT_FALSE(io->TryWritePortByte(0x50C, 0x39)) << "a GPIO pin no board drives";
     EXPECT_FALSE(io->WriteMsr(0x1A0, 0x10008, 0)) << "MSR 0x1A0 bit 3";
     EXPECT_FALSE(io->WriteMsr(0xE2, 0x8000, 0)) << "MSR 0xE2 bit 15";
     EXPECT_FALSE(io->WriteMsr(0x199, 0x1616, 0)) << "the ratio in bits 15:8, a Core 2's";
     const std::string told = ::testing::internal::GetCapturedStderr();
-    std::string after = Files();
-    after[0x404] = before[0x404];  // the address byte, which starts nothing
-    EXPECT_TRUE(after == before) << "a stand-in file changed";
+    EXPECT_TRUE(Files() == before) << "a stand-in file changed";
     EXPECT_EQ(told,
               "tunewright: refused: port write 0x004F is not served: Super I/O device 0x04 register 0x60 is not "
               "written by the boards\n"
               "tunewright: refused: MSR write 0x1A0 is not served: it would change bits 0x8, which no board "
               "changes\n");
+
+    // The host reports the read over: the next transfer is set up as any,
+    // and the SPD module is still never written.
+    std::string ports = Load(paths.port);
+    ports[0x400] = 0x42;
+    Save(paths.port, ports);
+    ASSERT_TRUE(io->TryReadPortByte(0x400, byte));
+    EXPECT_FALSE(io->TryWritePortByte(0x404, 0xA0)) << "an SPD write";
+    EXPECT_TRUE(io->TryWritePortByte(0x404, 0x5C)) << "the fan controller's address";
+    EXPECT_EQ(Load(paths.port)[0x404], 0x5C);
+    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x4C)) << "a word transfer to the fan controller";
+    EXPECT_EQ(Load(paths.port)[0x402], 0x48);
 }
 
 }  // namespace
@@ -446,8 +556,11 @@ AccessGate Gate(ProcessorKind processor = ProcessorKind::Lga1156)
                                   {K::PortWrite, kMonitor + 5, kMonitor + 6, 0, "monitor"},
                                   {K::PortRead, kMonitor + 6, kMonitor + 6, 0, "monitor"},
                                   {K::PortWrite, kIntel, kIntel + 6, 0, "Intel SMBus"},
+                                  {K::PortRead, kIntel, kIntel, 0, "Intel SMBus status"},
                                   {K::PortWrite, kAmd, kAmd + 6, 0, "AMD SMBus"},
+                                  {K::PortRead, kAmd, kAmd, 0, "AMD SMBus status"},
                                   {K::PortWrite, kNvidia, kNvidia + 4, 0, "NVIDIA SMBus"},
+                                  {K::PortRead, kNvidia + 1, kNvidia + 1, 0, "NVIDIA SMBus status"},
                                   {K::PortWrite, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
                                   {K::PortRead, kGpio + 0x0C, kGpio + 0x0C, 0, "GPIO"},
                                   {K::MsrWrite, 0xE2, 0xE2, 0, "C-states"},
@@ -461,7 +574,7 @@ bool Served(AccessGate& gate, HeldValues& held, const Access& access)
 {
     std::string why;
     const bool served = gate.Check(access, held, why) == AccessGate::Verdict::Served;
-    if (served && access.kind == K::PortWrite) gate.Served(access);
+    if (served) gate.Served(access, held);
     return served;
 }
 Access Write(std::uint64_t port, std::uint64_t value) { return {K::PortWrite, port, 1, 0, value}; }
@@ -478,41 +591,72 @@ Slaves Join(Slaves a, const Slaves& b)
 
 }  // namespace
 
-// Every SMBus slave of each host family, both directions: a transfer starts
-// exactly to the slaves the family's boards read or write, in that direction.
-TEST(AccessGateTables, SmbusTransfersStartOnlyToTheFamilysSlaves)
+bool Contains(const Slaves& slaves, int address) { return std::find(slaves.begin(), slaves.end(), address) != slaves.end(); }
+
+// Every SMBus slave of each host family, both directions, every kind of
+// transfer: the address register takes exactly the slaves the family's boards
+// use (on Intel and AMD in their direction), and a transfer starts exactly as
+// the boards make it there: byte data to every slave but the clock generator,
+// word data to the clock generator, nothing else.
+TEST(AccessGateTables, SmbusTransfersStartOnlyAsTheFamilysBoardsMakeThem)
 {
     const Slaves intelWritten = {0x20, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x30, 0x32, 0x50,
-                                 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C, 0xB4, 0xD2};
-    const Slaves amdWritten = {0x20, 0x22, 0x24, 0x2A, 0x30, 0x40, 0x50, 0x5C, 0x60, 0x62, 0x64, 0xD2};
+                                 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C, 0xB4};
+    const Slaves amdWritten = {0x20, 0x22, 0x24, 0x2A, 0x30, 0x40, 0x50, 0x5C, 0x60, 0x62, 0x64};
     const Slaves nvidiaWritten = {0x20, 0x50, 0x5C, 0x60, 0x62, 0x64};
+    const Slaves clock = {0xD2};  // word data, read and written
     const struct {
         const char* host;
         std::uint16_t base;
-        Slaves read;
-        Slaves written;
+        Slaves byteRead;
+        Slaves byteWritten;
+        Slaves word;
     } families[] = {
-        {"Intel", kIntel, Join(Join(intelWritten, kSpd), {0x5A}), intelWritten},
-        {"AMD", kAmd, Join(Join(amdWritten, kSpd), {0x5A, 0xB4}), amdWritten},
-        {"NVIDIA", kNvidia, Join(nvidiaWritten, kSpd), nvidiaWritten},
+        {"Intel", kIntel, Join(Join(intelWritten, kSpd), {0x5A}), intelWritten, clock},
+        {"AMD", kAmd, Join(Join(amdWritten, kSpd), {0x5A, 0xB4}), amdWritten, clock},
+        {"NVIDIA", kNvidia, Join(nvidiaWritten, kSpd), nvidiaWritten, {}},
     };
+    // Starts no board writes: quick, byte, process call, block, I2C read,
+    // block process call; byte data with the interrupt enable or PEC bit.
+    const std::vector<int> otherControls = {0x40, 0x44, 0x50, 0x54, 0x58, 0x5C, 0x49, 0xC8, 0x68};
+    // Quick, byte, word data, process call, block; byte data with PEC.
+    const std::vector<int> otherProtocols = {0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x86, 0x87};
     AccessGate gate = Gate();
     HeldValues held;
     for (const auto& f : families) {
+        const bool nvidia = f.base == kNvidia;
+        const std::uint16_t addressPort = f.base + (nvidia ? 2 : 4);
+        const std::uint16_t startPort = nvidia ? f.base : f.base + 2;
+        const std::uint16_t statusPort = f.base + (nvidia ? 1 : 0);
+        // The host's report that a transfer is over, read as a client reads it.
+        const Access over = {K::PortRead, statusPort, 1, 0, nvidia ? 0x80u : 0x02u};
         for (int address = 0; address < 0x100; address += 2) {
             for (const bool read : {true, false}) {
-                const Slaves& expected = read ? f.read : f.written;
-                const bool used = std::find(expected.begin(), expected.end(), address) != expected.end();
-                Access start;
-                if (f.base == kNvidia) {
-                    held.ports[f.base + 2] = static_cast<std::uint8_t>(address);
-                    start = Write(f.base, read ? 0x07 : 0x06);  // byte data, read or write
-                } else {
-                    held.ports[f.base + 4] = static_cast<std::uint8_t>(address | (read ? 1 : 0));
-                    start = Write(f.base + 2, 0x48);  // start, byte data
+                SCOPED_TRACE(std::string(f.host) + (read ? " read of 0x" : " write to 0x") + [&] {
+                    char text[8];
+                    std::snprintf(text, sizeof text, "%02X", address);
+                    return std::string(text);
+                }());
+                const bool byteUsed = Contains(read ? f.byteRead : f.byteWritten, address);
+                const bool wordUsed = Contains(f.word, address);
+                const bool either = Contains(f.byteRead, address) || Contains(f.byteWritten, address) ||
+                                    Contains(f.word, address);
+                const auto addressByte = static_cast<std::uint8_t>(address | (read && !nvidia ? 1 : 0));
+                EXPECT_EQ(Served(gate, held, Write(addressPort, addressByte)),
+                          nvidia ? either : byteUsed || wordUsed)
+                    << "the address written";
+                // The start goes by what the host holds (whoever wrote it).
+                held.ports[addressPort] = addressByte;
+                const int byteStart = nvidia ? (read ? 0x07 : 0x06) : 0x48;
+                const int wordStart = nvidia ? (read ? 0x09 : 0x08) : 0x4C;
+                for (const auto& [start, used] : {std::pair{byteStart, byteUsed}, std::pair{wordStart, wordUsed && !nvidia}}) {
+                    EXPECT_EQ(Served(gate, held, Write(startPort, start)), used) << "start 0x" << std::hex << start;
+                    Served(gate, held, over);
                 }
-                EXPECT_EQ(Served(gate, held, start), used)
-                    << f.host << (read ? " read of 0x" : " write to 0x") << std::hex << address;
+                for (const int start : nvidia ? otherProtocols : otherControls) {
+                    const int withDirection = nvidia ? (start & 0xFE) | (read ? 1 : 0) : start;
+                    EXPECT_FALSE(Served(gate, held, Write(startPort, withDirection))) << "start 0x" << std::hex << start;
+                }
             }
         }
         // What only sets up a transfer is served whatever it holds.
@@ -520,6 +664,60 @@ TEST(AccessGateTables, SmbusTransfersStartOnlyToTheFamilysSlaves)
     }
     held.ports[kIntel + 4] = 0xA0;
     EXPECT_TRUE(Served(gate, held, Write(kIntel + 2, 0x08))) << "the control register without the start bit";
+}
+
+// A transfer in flight, from its start until the host reports it over,
+// keeps its slave, direction, command and kind: a write that would change
+// one is refused, one that writes what it holds is served. Each family, a
+// byte transfer and (on Intel and AMD) a word transfer between its bytes.
+TEST(AccessGateTables, ATransferInFlightKeepsWhatItWasCheckedOn)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t base;
+        std::uint8_t address;
+        std::uint8_t start;
+        std::vector<std::pair<int, int>> writes;  // offset, value: refused
+        std::vector<std::pair<int, int>> kept;    // offset, value: served
+    };
+    const Case cases[] = {
+        {"Intel, a byte write to the fan controller", kIntel, 0x5C, 0x48,
+         {{4, 0xA0}, {4, 0x5D}, {4, 0xD8}, {4, 0x20}, {3, 0x21}, {2, 0x4C}, {2, 0x0C}, {2, 0x50}},
+         {{4, 0x5C}, {3, 0x03}, {2, 0x08}, {5, 0x77}}},
+        {"Intel, a word read of the clock generator", kIntel, 0xD3, 0x4C,
+         {{4, 0xD2}, {4, 0xA1}, {2, 0x48}, {2, 0x08}, {3, 0x00}}, {{4, 0xD3}, {2, 0x0C}}},
+        {"AMD, a byte write to the voltage chip", kAmd, 0x20, 0x48, {{4, 0xA0}, {4, 0x21}, {3, 0x21}}, {{4, 0x20}}},
+        {"AMD, a word write to the clock generator", kAmd, 0xD2, 0x4C,
+         {{4, 0xD3}, {4, 0x5C}, {2, 0x08}, {3, 0x00}}, {{6, 0x12}}},
+        {"NVIDIA, a byte write to 0x60", kNvidia, 0x60, 0x06,
+         {{2, 0xA0}, {2, 0x5C}, {3, 0x21}, {0, 0x07}, {0, 0x08}}, {{2, 0x60}, {3, 0x03}, {4, 0x11}}},
+        {"NVIDIA, an SPD read", kNvidia, 0xA0, 0x07, {{2, 0x20}, {0, 0x06}}, {{2, 0xA0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool nvidia = c.base == kNvidia;
+        AccessGate gate = Gate();
+        HeldValues held;
+        const std::uint16_t addressPort = c.base + (nvidia ? 2 : 4);
+        const std::uint16_t startPort = nvidia ? c.base : c.base + 2;
+        ASSERT_TRUE(Served(gate, held, Write(addressPort, c.address)));
+        held.ports[addressPort] = c.address;
+        ASSERT_TRUE(Served(gate, held, Write(c.base + 3, 0x03)));
+        held.ports[c.base + 3] = 0x03;
+        ASSERT_TRUE(Served(gate, held, Write(startPort, c.start)));
+        // Busy, then a status that reports nothing: still in flight.
+        const std::uint16_t statusPort = c.base + (nvidia ? 1 : 0);
+        Served(gate, held, {K::PortRead, statusPort, 1, 0, nvidia ? 0x00u : 0x41u});
+        for (const auto& [offset, value] : c.writes)
+            EXPECT_FALSE(Served(gate, held, Write(c.base + offset, value)))
+                << "offset " << offset << " := 0x" << std::hex << value;
+        for (const auto& [offset, value] : c.kept)
+            EXPECT_TRUE(Served(gate, held, Write(c.base + offset, value)))
+                << "offset " << offset << " := 0x" << std::hex << value;
+        // Over (done, or failed): the next transfer is set up as any.
+        Served(gate, held, {K::PortRead, statusPort, 1, 0, nvidia ? 0x90u : 0x44u});
+        EXPECT_TRUE(Served(gate, held, Write(addressPort, nvidia ? 0x5C : 0x5D))) << "after the transfer";
+    }
 }
 
 // The F71889's configuration: exactly the (device, register) pairs the

@@ -168,7 +168,7 @@ void PchBoard::SetBaseClock(int nMHz)
 void PchBoard::SetCpuRatio(int nRatio)
 {
     m_nCpuRatio = nRatio;
-    m_pHardwareIo->WriteMsr(0x199, static_cast<std::uint32_t>(nRatio), 0);
+    boards::WriteIntelCpuRatio(*m_pHardwareIo, nRatio);
 }
 
 void PchBoard::SetClockGenFlag(bool bFlag) { m_pClockGen->SetFlag(bFlag); }

@@ -29,7 +29,7 @@ void DigitalPwmBoard::SetCpuRatio(int nRatio)
 {
     if (m_spec.remembersRatio) m_nCpuRatio = nRatio;
     if (m_spec.ratioEnablesEist) SetEist(true);
-    m_pHardwareIo->WriteMsr(0x199, static_cast<std::uint32_t>(nRatio), 0);
+    boards::WriteIntelCpuRatio(*m_pHardwareIo, nRatio);
 }
 
 void DigitalPwmBoard::SetClockGenFlag(bool bFlag) { m_pClockGen->SetFlag(bFlag); }

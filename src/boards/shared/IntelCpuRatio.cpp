@@ -1,6 +1,7 @@
 #include "boards/shared/IntelCpuRatio.h"
 
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 
 namespace boards {
 
@@ -54,6 +55,16 @@ float ReadIntelCpuRatio(HardwareIo& io, const std::string& brand, const CpuRatio
 
     if (unlocked && (LowHalf(io, 0x1A0) & 0x10000u) == 0) ratio = static_cast<float>(LowHalf(io, 0x1AD) & 0xFF);
     return ratio;
+}
+
+void WriteIntelCpuRatio(HardwareIo& io, int ratio)
+{
+    hw::HardwareTransaction transaction;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!io.ReadMsr(0x199, &low, &high)) return;
+    low = (low & ~0xFFu) | (static_cast<std::uint32_t>(ratio) & 0xFFu);
+    io.WriteMsr(0x199, low, high);
 }
 
 }  // namespace boards

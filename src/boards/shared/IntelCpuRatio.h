@@ -29,4 +29,9 @@ struct CpuRatioRules {
 float ReadIntelCpuRatio(HardwareIo& io, const std::string& brand, const CpuRatioRules& rules,
                         const std::function<int()>& turboSetting);
 
+// Requests the ratio in bits 7:0 of MSR 0x199, as the boards' Core i3/i5/i7
+// take it; every other bit stays as the processor holds it (set there by the
+// firmware or the kernel), so nothing is written when the MSR cannot be read.
+void WriteIntelCpuRatio(HardwareIo& io, int ratio);
+
 }  // namespace boards

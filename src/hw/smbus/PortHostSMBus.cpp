@@ -25,6 +25,11 @@ void PortHostSMBus::Out(std::uint8_t offset, std::uint8_t value)
     if (m_pHardwareIo) m_pHardwareIo->WritePortByte(static_cast<std::uint16_t>(m_base + offset), value);
 }
 
+bool PortHostSMBus::TryOut(std::uint8_t offset, std::uint8_t value)
+{
+    return m_pHardwareIo && m_pHardwareIo->TryWritePortByte(static_cast<std::uint16_t>(m_base + offset), value);
+}
+
 bool PortHostSMBus::WaitDone()
 {
     for (std::uint32_t i = 0; i < 16; ++i) {
@@ -50,10 +55,10 @@ bool PortHostSMBus::Read(std::uint8_t address, std::uint8_t command, std::uint8_
 {
     hw::HardwareTransaction transaction;
     ClearStatus();
-    Out(kAddress, static_cast<std::uint8_t>(address + 1));
-    Out(kCommand, command);
-    Out(kControl, control);
-    const bool done = WaitDone();
+    // A transfer whose set-up or start did not reach the host is not started
+    // (it would run with what the host held before) and not told as done.
+    const bool done = TryOut(kAddress, static_cast<std::uint8_t>(address + 1)) && TryOut(kCommand, command) &&
+                      TryOut(kControl, control) && WaitDone();
     value = done ? In(dataRegister) : 0;
     ClearStatus();
     if (!done) hw::CountFailedChipRequest();
@@ -66,11 +71,8 @@ bool PortHostSMBus::Write(std::uint8_t address, std::uint8_t command, std::uint8
     hw::HardwareTransaction transaction;
     hw::CountChipWrite();
     ClearStatus();
-    Out(kAddress, address);
-    Out(kCommand, command);
-    Out(dataRegister, value);
-    Out(kControl, control);
-    const bool done = WaitDone();
+    const bool done = TryOut(kAddress, address) && TryOut(kCommand, command) && TryOut(dataRegister, value) &&
+                      TryOut(kControl, control) && WaitDone();
     ClearStatus();
     if (!done) hw::CountFailedChipRequest();
     return done;

@@ -44,6 +44,7 @@ private:
                std::uint8_t value);
     std::uint8_t In(std::uint8_t offset);
     void Out(std::uint8_t offset, std::uint8_t value);
+    bool TryOut(std::uint8_t offset, std::uint8_t value);
 
     const std::uint16_t m_base;
     const std::uint8_t m_doneStatus;

@@ -90,58 +90,6 @@ constexpr MonitorUse kMonitorUses[] = {
     {0xC3, true, true},
 };
 
-// The SMBus slave addresses (8-bit, read bit clear) the boards reach on
-// each family's hosts, in each direction.
-enum HostFamily : std::uint8_t { kIntelHost = 1, kAmdHost = 2, kNvidiaHost = 4 };
-struct SlaveUse {
-    std::uint8_t hosts;
-    std::uint8_t address;
-    bool read;
-    bool write;
-};
-constexpr std::uint8_t kEveryHost = kIntelHost | kAmdHost | kNvidiaHost;
-constexpr SlaveUse kSlaveUses[] = {
-    // SPD EEPROMs, read only (Mainboard::CreateSpdReader, the SPD readers:
-    // 0xA0-0xAA in steps of 2).
-    {kEveryHost, 0xA0, true, false},
-    {kEveryHost, 0xA2, true, false},
-    {kEveryHost, 0xA4, true, false},
-    {kEveryHost, 0xA6, true, false},
-    {kEveryHost, 0xA8, true, false},
-    {kEveryHost, 0xAA, true, false},
-    // Voltage chips and DACs of the item tables, the VID latch (register
-    // 0x17), the PLL/VTT/VREF chips: read-modify-write.
-    {kEveryHost, 0x20, true, true},
-    {kIntelHost | kAmdHost, 0x22, true, true},
-    {kIntelHost | kAmdHost, 0x24, true, true},
-    {kIntelHost, 0x26, true, true},
-    {kIntelHost, 0x28, true, true},
-    {kIntelHost | kAmdHost, 0x2A, true, true},
-    {kIntelHost | kAmdHost | kNvidiaHost, 0x50, true, true},
-    {kEveryHost, 0x60, true, true},
-    {kAmdHost | kNvidiaHost, 0x62, true, true},
-    {kAmdHost | kNvidiaHost, 0x64, true, true},
-    {kIntelHost, 0x66, true, true},
-    {kIntelHost, 0x68, true, true},
-    {kIntelHost, 0x6A, true, true},
-    // LED controllers (0x30: X58Board's CPU phase LED, and on the AMD
-    // boards; 0x32: the digital-PWM boards); the AMD boards' phase
-    // controller at 0x40 (register 0x19).
-    {kIntelHost | kAmdHost, 0x30, true, true},
-    {kIntelHost, 0x32, true, true},
-    {kAmdHost, 0x40, true, true},
-    // The rail ADC (0x5A), read only; the fan controller (0x5C).
-    {kIntelHost | kAmdHost, 0x5A, true, false},
-    {kEveryHost, 0x5C, true, true},
-    // The PWM controller (0x8C) and the power monitor (0xB4, its
-    // configuration register written back on the Intel boards).
-    {kIntelHost, 0x8C, true, true},
-    {kIntelHost, 0xB4, true, true},
-    {kAmdHost, 0xB4, true, false},
-    // The clock generator (word transfers: SmbusClockGen).
-    {kIntelHost | kAmdHost, 0xD2, true, true},
-};
-
 // The bits of an MSR the boards change, on every processor or on one kind.
 struct MsrUse {
     std::uint32_t index;
@@ -206,21 +154,45 @@ const MonitorUse* FindMonitorUse(std::uint8_t reg)
     return nullptr;
 }
 
-std::uint8_t HostFamilyOf(InsideKind kind)
+SmbusFamily FamilyOf(InsideKind kind)
 {
-    switch (kind) {
-    case InsideKind::IntelSmbusHost: return kIntelHost;
-    case InsideKind::AmdSmbusHost: return kAmdHost;
-    case InsideKind::NvidiaSmbusHost: return kNvidiaHost;
-    default: return 0;
-    }
+    if (kind == InsideKind::AmdSmbusHost) return SmbusFamily::Amd;
+    if (kind == InsideKind::NvidiaSmbusHost) return SmbusFamily::Nvidia;
+    return SmbusFamily::Intel;
 }
 
-bool SlaveUsed(std::uint8_t hosts, std::uint8_t address, bool read)
+// The host's registers that set up a transfer and report on it.
+struct HostRegisters {
+    std::uint8_t status;
+    std::uint8_t start;  // control (Intel, AMD) or protocol (NVIDIA)
+    std::uint8_t command;
+    std::uint8_t address;
+};
+constexpr HostRegisters kPortHostRegisters = {0, 2, 3, 4};
+constexpr HostRegisters kNvidiaHostRegisters = {1, 0, 3, 2};
+HostRegisters RegistersOf(InsideKind kind)
 {
-    for (const SlaveUse& use : kSlaveUses)
-        if ((use.hosts & hosts) && use.address == address && (read ? use.read : use.write)) return true;
-    return false;
+    return kind == InsideKind::NvidiaSmbusHost ? kNvidiaHostRegisters : kPortHostRegisters;
+}
+
+// Whether the write of value to a host's start register starts a transfer:
+// any protocol write on NVIDIA, a control write with the start bit elsewhere.
+bool StartsTransfer(InsideKind kind, std::uint8_t value)
+{
+    return kind == InsideKind::NvidiaSmbusHost || (value & 0x40) != 0;
+}
+
+// The bits of a start register that stay while a transfer runs: the whole
+// protocol byte on NVIDIA; elsewhere all but the start and kill bits.
+std::uint8_t KeptWhileRunning(InsideKind kind) { return kind == InsideKind::NvidiaSmbusHost ? 0xFF : 0xBD; }
+
+// Whether a status the host reported says its transfer is over: NVIDIA's
+// done bit (with or without an error code); elsewhere not busy, with done,
+// device error, bus error or failed.
+bool ReportsOver(InsideKind kind, std::uint8_t status)
+{
+    if (kind == InsideKind::NvidiaSmbusHost) return (status & 0x80) != 0;
+    return (status & 0x01) == 0 && (status & 0x1E) != 0;
 }
 
 std::string Hex(const char* format, unsigned a, unsigned b = 0, unsigned c = 0)
@@ -259,10 +231,10 @@ const RowInside* AccessGate::InsideAt(const Access& access) const
             break;
         case InsideKind::IntelSmbusHost:
         case InsideKind::AmdSmbusHost:
-            if (access.address == inside.base + 2) return &inside;
+            if (access.address >= inside.base && access.address <= inside.base + 4) return &inside;
             break;
         case InsideKind::NvidiaSmbusHost:
-            if (access.address == inside.base) return &inside;
+            if (access.address >= inside.base && access.address <= inside.base + 3) return &inside;
             break;
         case InsideKind::GpioLevels:
             if (access.address == inside.base + kGpioLevelOffset) return &inside;
@@ -289,7 +261,7 @@ AccessGate::Verdict AccessGate::Check(const Access& access, PresentValues& prese
             case InsideKind::MonitorPair: why = CheckMonitor(*inside, access); break;
             case InsideKind::IntelSmbusHost:
             case InsideKind::AmdSmbusHost:
-            case InsideKind::NvidiaSmbusHost: why = CheckSmbusStart(*inside, access, present); break;
+            case InsideKind::NvidiaSmbusHost: why = CheckSmbus(*inside, access, present); break;
             case InsideKind::GpioLevels:
                 if (access.kind == AccessKind::PortWrite) why = CheckBits(*inside, access, present);
                 break;
@@ -346,25 +318,89 @@ std::string AccessGate::CheckMonitor(const RowInside& inside, const Access& acce
                *it->second);
 }
 
-std::string AccessGate::CheckSmbusStart(const RowInside& inside, const Access& access, PresentValues& present)
+std::string AccessGate::CheckSmbus(const RowInside& inside, const Access& access, PresentValues& present) const
 {
     if (access.kind != AccessKind::PortWrite) return {};
-    // The Intel and AMD hosts start with the start bit of their control
-    // register and take the address and direction from their address
-    // register (+4); an NVIDIA controller starts with any write of its
-    // protocol register, which holds the direction, and takes the address
-    // from +2.
-    const bool nvidia = inside.kind == InsideKind::NvidiaSmbusHost;
-    if (!nvidia && !(access.value & 0x40)) return {};
-    const auto addressPort = static_cast<std::uint16_t>(inside.base + (nvidia ? 2 : 4));
+    // The Intel and AMD hosts take the slave and the direction from their
+    // address register's byte, the kind from the control byte that starts
+    // the transfer. An NVIDIA controller takes the slave from its address
+    // register, the direction and kind from the protocol byte whose write
+    // starts the transfer. Every write that sets one of them is checked; a
+    // transfer in flight keeps its slave, direction, command and kind.
+    const SmbusFamily family = FamilyOf(inside.kind);
+    const bool nvidia = family == SmbusFamily::Nvidia;
+    const HostRegisters regs = RegistersOf(inside.kind);
+    const auto offset = access.address - inside.base;
+    const auto value = static_cast<std::uint8_t>(access.value);
+    const auto it = m_smbus.find(inside.base);
+    const SmbusTransfer* running = it != m_smbus.end() && it->second.running ? &it->second : nullptr;
+
+    if (offset == regs.address) {
+        if (running && running->address != value)
+            return Hex("it would move the transfer in flight off slave 0x%02X", running->address.value_or(0) & 0xFE);
+        if (nvidia) {
+            if (SmbusSlaveUsed(family, value, true) || SmbusSlaveUsed(family, value, false)) return {};
+            return Hex("slave address 0x%02X is used by no board there", value);
+        }
+        return SlaveRefusal(family, value & 0xFE, (value & 1) != 0, std::nullopt);
+    }
+    if (offset == regs.command) {
+        if (running && running->command != value) return "it would change the command of the transfer in flight";
+        return {};
+    }
+    if (offset != regs.start) return {};
+    if (running && ((value ^ running->start) & KeptWhileRunning(inside.kind)) != 0)
+        return Hex("it would change the kind or direction of the transfer in flight (0x%02X to 0x%02X)",
+                   running->start, value);
+    if (!StartsTransfer(inside.kind, value)) return {};
+    const std::optional<SmbusKind> kind = SmbusStartKind(family, value);
+    if (!kind)
+        return Hex(nvidia ? "protocol 0x%02X starts a kind of transfer no board makes"
+                          : "control 0x%02X starts a kind of transfer no board makes",
+                   value);
     std::uint8_t address = 0;
-    if (!present.ReadPort(addressPort, address)) return "the host's slave address could not be read";
-    const bool read = nvidia ? (access.value & 1) != 0 : (address & 1) != 0;
-    address = static_cast<std::uint8_t>(address & 0xFE);
-    if (SlaveUsed(HostFamilyOf(inside.kind), address, read)) return {};
-    return Hex(read ? "a transfer reading slave 0x%02X, which no board reads there"
-                    : "a transfer writing slave 0x%02X, which no board writes there",
-               address);
+    if (!present.ReadPort(static_cast<std::uint16_t>(inside.base + regs.address), address))
+        return "the host's slave address could not be read";
+    const bool read = nvidia ? (value & 1) != 0 : (address & 1) != 0;
+    return SlaveRefusal(family, static_cast<std::uint8_t>(address & 0xFE), read, kind);
+}
+
+std::string AccessGate::SlaveRefusal(SmbusFamily family, std::uint8_t slave, bool read, std::optional<SmbusKind> kind)
+{
+    if (!SmbusSlaveUsed(family, slave, read))
+        return Hex(read ? "a transfer reading slave 0x%02X, which no board reads there"
+                        : "a transfer writing slave 0x%02X, which no board writes there",
+                   slave);
+    if (!kind || SmbusTransferUsed(family, slave, read, *kind)) return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "a %s transfer %s slave 0x%02X, which no board makes there", ToString(*kind),
+                  read ? "reading" : "writing", slave);
+    return text;
+}
+
+void AccessGate::FollowSmbus(const RowInside& inside, const Access& access, PresentValues& present)
+{
+    const HostRegisters regs = RegistersOf(inside.kind);
+    const auto offset = access.address - inside.base;
+    const auto value = static_cast<std::uint8_t>(access.value);
+    SmbusTransfer& transfer = m_smbus[inside.base];
+    if (access.kind == AccessKind::PortRead) {
+        if (offset == regs.status && transfer.running && ReportsOver(inside.kind, value)) transfer = {};
+        return;
+    }
+    if (offset != regs.start || !StartsTransfer(inside.kind, value)) return;
+    // What the host took at the start, as it holds it: a register that
+    // cannot be read is unknown, and no write may set it while the
+    // transfer runs.
+    const auto held = [&](std::uint8_t reg) -> std::optional<std::uint8_t> {
+        std::uint8_t byte = 0;
+        if (!present.ReadPort(static_cast<std::uint16_t>(inside.base + reg), byte)) return std::nullopt;
+        return byte;
+    };
+    transfer.running = true;
+    transfer.start = value;
+    transfer.address = held(regs.address);
+    transfer.command = held(regs.command);
 }
 
 std::string AccessGate::CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const
@@ -389,11 +425,18 @@ std::string AccessGate::CheckBits(const RowInside& inside, const Access& access,
     return text;
 }
 
-void AccessGate::Served(const Access& access)
+void AccessGate::Served(const Access& access, PresentValues& present)
 {
-    if (access.kind != AccessKind::PortWrite) return;
+    if (access.kind != AccessKind::PortRead && access.kind != AccessKind::PortWrite) return;
     const RowInside* inside = InsideAt(access);
     if (!inside) return;
+    switch (inside->kind) {
+    case InsideKind::IntelSmbusHost:
+    case InsideKind::AmdSmbusHost:
+    case InsideKind::NvidiaSmbusHost: FollowSmbus(*inside, access, present); return;
+    default: break;
+    }
+    if (access.kind != AccessKind::PortWrite) return;
     const auto value = static_cast<std::uint8_t>(access.value);
     if (inside->kind == InsideKind::MonitorPair) {
         if (access.address == inside->base + 5) m_monitorIndex[inside->base] = value;

@@ -7,16 +7,19 @@
 #include <string>
 
 #include "platform/driver/AccessList.h"
+#include "platform/driver/SmbusUses.h"
 
 // The access list with its rows' insides bounded. Behind an index/data pair
 // the gate follows what the client selected (the Super I/O's configuration
 // key, index and logical device; the F71889 monitor's index) and serves a
 // data access only for a register the boards read, or write, there. On an
-// SMBus host a transfer starts only to a slave address the boards use, in
-// their direction, as the host holds it when the start is written. An MSR
+// SMBus host every write that sets a transfer's slave, direction or kind is
+// checked against the transfers the boards make there (SmbusUses), and a
+// transfer in flight (from its start until a status read reports it over)
+// keeps its slave, direction, command and kind. An MSR
 // or the GPIO level byte is written only when the write changes no bit but
 // those the boards change in it. A refused access reaches nothing, and what
-// the gate follows moves only with a write that reached the chips.
+// the gate follows moves only with an access that reached the chips.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,
@@ -50,8 +53,11 @@ public:
     // Whether the access may reach the chips; for an access refused by a
     // row's insides, why says what it would have reached.
     Verdict Check(const Access& access, PresentValues& present, std::string& why) const;
-    // A write that reached the chips: follows the key, index or device it selected.
-    void Served(const Access& access);
+    // An access that reached the chips (for a port read, value is what it
+    // read): follows the key, index or device a write selected, and an SMBus
+    // transfer from its start to the status read that reports it over.
+    // present reads what a host took at a start.
+    void Served(const Access& access, PresentValues& present);
 
 private:
     // What the Super I/O's configuration pair has selected; nullopt where
@@ -65,13 +71,24 @@ private:
     const RowInside* InsideAt(const Access& access) const;
     std::string CheckConfig(const Access& access) const;
     std::string CheckMonitor(const RowInside& inside, const Access& access) const;
-    static std::string CheckSmbusStart(const RowInside& inside, const Access& access, PresentValues& present);
+    // The transfer a host runs, as the host took it at its start; an
+    // address or command nullopt when it could not be read.
+    struct SmbusTransfer {
+        bool running = false;
+        std::uint8_t start = 0;  // the control or protocol byte that started it
+        std::optional<std::uint8_t> address;
+        std::optional<std::uint8_t> command;
+    };
+    std::string CheckSmbus(const RowInside& inside, const Access& access, PresentValues& present) const;
+    static std::string SlaveRefusal(SmbusFamily family, std::uint8_t slave, bool read, std::optional<SmbusKind> kind);
+    void FollowSmbus(const RowInside& inside, const Access& access, PresentValues& present);
     std::string CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const;
 
     AccessList m_list;
     ProcessorKind m_processor;
     ConfigState m_config;
     std::map<std::uint64_t, std::optional<std::uint8_t>> m_monitorIndex;  // by monitor base
+    std::map<std::uint64_t, SmbusTransfer> m_smbus;                        // by host base
 };
 
 }  // namespace platform::driver

@@ -46,17 +46,32 @@ void HostOwnership::Release() { m_owner = 0; }
 
 // ---------------------------------------------------------------- host model
 
-SmbusHostModel::SmbusHostModel(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name)
-    : m_ownership(violations, name), m_base(base), m_bus(bus), m_violations(violations), m_name(std::move(name))
+SmbusHostModel::SmbusHostModel(platform::driver::SmbusFamily family, std::uint16_t base, SmbusBus& bus,
+                               Violations& violations, std::string name)
+    : m_ownership(violations, name),
+      m_family(family),
+      m_base(base),
+      m_bus(bus),
+      m_violations(violations),
+      m_name(std::move(name))
 {
 }
 
-void SmbusHostModel::Start()
+void SmbusHostModel::Start(const Transfer& transfer)
 {
     if (m_busy) {
         m_violations.Flag(m_name + ": transfer started while one is in flight");
         return;
     }
+    const auto kind = platform::driver::SmbusStartKind(m_family, transfer.start);
+    const auto slave = static_cast<std::uint8_t>(transfer.address & 0xFE);
+    if (!kind || !platform::driver::SmbusTransferUsed(m_family, slave, transfer.read, *kind)) {
+        char text[160];
+        std::snprintf(text, sizeof text, ": a transfer no board makes here: start 0x%02X %s slave 0x%02X",
+                      transfer.start, transfer.read ? "reading" : "writing", slave);
+        m_violations.Flag(m_name + text);
+    }
+    m_transfer = transfer;
     ++m_started;
     m_busy = true;
     m_pollsLeft = m_timing.busyPolls;
@@ -74,10 +89,12 @@ void SmbusHostModel::Finish()
     Complete();
 }
 
-bool SmbusHostModel::Transact(Protocol protocol, std::uint8_t address, bool read, std::uint8_t command,
-                              std::uint8_t& data0, std::uint8_t& data1)
+bool SmbusHostModel::Transact(std::uint8_t& data0, std::uint8_t& data1)
 {
-    switch (protocol) {
+    const std::uint8_t address = m_transfer.address;
+    const bool read = m_transfer.read;
+    const std::uint8_t command = m_transfer.command;
+    switch (m_transfer.protocol) {
     case Protocol::Quick:
         return m_bus.Find(address) != nullptr;
     case Protocol::ByteData:
@@ -99,7 +116,9 @@ bool SmbusHostModel::Transact(Protocol protocol, std::uint8_t address, bool read
 // ---------------------------------------------------------------- PIIX-style host
 
 PiixSmbusHost::PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations)
-    : SmbusHostModel(base, bus, violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)), m_kind(kind)
+    : SmbusHostModel(kind == Kind::IntelIch ? platform::driver::SmbusFamily::Intel : platform::driver::SmbusFamily::Amd,
+                     base, bus, violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)),
+      m_kind(kind)
 {
 }
 
@@ -138,19 +157,25 @@ void PiixSmbusHost::WritePort(std::uint16_t port, std::uint8_t value)
         }
         return;
     }
-    if (value & 0x40) Start();
+    if (!(value & 0x40)) return;
+    // The host takes the protocol, the address byte and the command at the start.
+    Transfer transfer;
+    switch ((value >> 2) & 0x07) {
+    case 0: transfer.protocol = Protocol::Quick; break;
+    case 2: transfer.protocol = Protocol::ByteData; break;
+    case 3: transfer.protocol = Protocol::WordData; break;
+    default: break;
+    }
+    transfer.address = m_regs[4];
+    transfer.read = (m_regs[4] & 0x01) != 0;
+    transfer.command = m_regs[3];
+    transfer.start = value;
+    Start(transfer);
 }
 
 void PiixSmbusHost::Complete()
 {
-    Protocol protocol = Protocol::Unsupported;
-    switch ((m_regs[2] >> 2) & 0x07) {
-    case 0: protocol = Protocol::Quick; break;
-    case 2: protocol = Protocol::ByteData; break;
-    case 3: protocol = Protocol::WordData; break;
-    default: break;
-    }
-    const bool ok = Transact(protocol, m_regs[4], m_regs[4] & 0x01, m_regs[3], m_regs[5], m_regs[6]);
+    const bool ok = Transact(m_regs[5], m_regs[6]);
     m_regs[0] |= ok ? kInterrupt : kDeviceError;
 }
 
@@ -158,7 +183,9 @@ void PiixSmbusHost::Complete()
 
 NvidiaSmbusHost::Controller::Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
                                         std::shared_ptr<SmbusBus> ownedBus)
-    : SmbusHostModel(base, bus, violations, std::move(name)), m_ownedBus(std::move(ownedBus)), m_ownBus(bus)
+    : SmbusHostModel(platform::driver::SmbusFamily::Nvidia, base, bus, violations, std::move(name)),
+      m_ownedBus(std::move(ownedBus)),
+      m_ownBus(bus)
 {
 }
 
@@ -182,7 +209,7 @@ std::uint8_t NvidiaSmbusHost::Controller::ReadPort(std::uint16_t port)
 void NvidiaSmbusHost::Controller::SeenStatus(std::uint8_t status)
 {
     if (m_phase != Phase::Running || Busy() || !(status & kDone) || !m_ownership.OwnedByCaller()) return;
-    const std::uint8_t protocol = m_regs[0];
+    const std::uint8_t protocol = Started().start;
     const bool dataToFetch = (protocol & 0x01) && (protocol & 0x7E) != 0x02 && status == kDone;
     m_phase = dataToFetch ? Phase::DataReady : Phase::Idle;
     if (!dataToFetch) m_ownership.Release();
@@ -200,21 +227,26 @@ void NvidiaSmbusHost::Controller::WritePort(std::uint16_t port, std::uint8_t val
     m_regs[offset] = value;
     if (offset != 0) return;
     if (!Busy()) m_regs[1] = 0;
-    Start();
+    // The controller takes the protocol (with the direction), the address
+    // and the command at the start.
+    Transfer transfer;
+    switch (value & 0x7E) {
+    case 0x02: transfer.protocol = Protocol::Quick; break;
+    case 0x06: transfer.protocol = Protocol::ByteData; break;
+    case 0x08: transfer.protocol = Protocol::WordData; break;
+    default: break;
+    }
+    transfer.address = m_regs[2];
+    transfer.read = (value & 0x01) != 0;
+    transfer.command = m_regs[3];
+    transfer.start = value;
+    Start(transfer);
     m_phase = Phase::Running;
 }
 
 void NvidiaSmbusHost::Controller::Complete()
 {
-    const std::uint8_t protocolByte = m_regs[0];
-    Protocol protocol = Protocol::Unsupported;
-    switch (protocolByte & 0x7E) {
-    case 0x02: protocol = Protocol::Quick; break;
-    case 0x06: protocol = Protocol::ByteData; break;
-    case 0x08: protocol = Protocol::WordData; break;
-    default: break;
-    }
-    const bool ok = Transact(protocol, m_regs[2], protocolByte & 0x01, m_regs[3], m_regs[4], m_regs[5]);
+    const bool ok = Transact(m_regs[4], m_regs[5]);
     m_regs[1] = ok ? kDone : static_cast<std::uint8_t>(kDone | kNoAcknowledge);
 }
 

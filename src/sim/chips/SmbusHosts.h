@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/driver/SmbusUses.h"
 #include "sim/Machine.h"
 #include "sim/SmbusBus.h"
 #include "sim/Violations.h"
@@ -55,18 +56,32 @@ public:
 
 protected:
     enum class Protocol { Quick, ByteData, WordData, Unsupported };
+    // What a host takes from its registers when a transfer starts: the
+    // protocol, the slave and direction, the command. Writes to those
+    // registers while it runs do not change it.
+    struct Transfer {
+        Protocol protocol = Protocol::Unsupported;
+        std::uint8_t address = 0;
+        bool read = false;
+        std::uint8_t command = 0;
+        // The byte that started it (control or protocol register).
+        std::uint8_t start = 0;
+    };
 
-    SmbusHostModel(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name);
+    SmbusHostModel(platform::driver::SmbusFamily family, std::uint16_t base, SmbusBus& bus, Violations& violations,
+                   std::string name);
 
-    // Starts a transfer; a start while one is in flight is flagged and ignored.
-    void Start();
+    // Starts the transfer; a start while one is in flight is flagged and
+    // ignored. A transfer no board makes on this family of host (its slave,
+    // direction and kind) is flagged, and runs as the silicon runs it.
+    void Start(const Transfer& transfer);
     // One status poll while busy: counts the busy time down and completes the
     // transfer once it has run out.
     void Poll();
     void Abort() { m_busy = false; }
-    // The transfer itself; data0/data1 are the host's data registers.
-    bool Transact(Protocol protocol, std::uint8_t address, bool read, std::uint8_t command, std::uint8_t& data0,
-                  std::uint8_t& data1);
+    // The transfer started last; data0/data1 are the host's data registers.
+    bool Transact(std::uint8_t& data0, std::uint8_t& data1);
+    const Transfer& Started() const { return m_transfer; }
     // Performs the transfer and sets the host's status.
     virtual void Complete() = 0;
 
@@ -75,8 +90,10 @@ protected:
 private:
     void Finish();
 
+    platform::driver::SmbusFamily m_family;
     std::uint16_t m_base;
     SmbusBus& m_bus;
+    Transfer m_transfer;
     Violations& m_violations;
     std::string m_name;
     HostTiming m_timing;

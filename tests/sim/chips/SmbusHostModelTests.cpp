@@ -71,6 +71,7 @@ TEST(PiixSmbusHostTest, TransferStartedWhileOneIsInFlightIsFlagged)
     auto host = sim::AttachIntelSmbusHost(machine);
     host->Timing().busyPolls = 5;
     Ports io{machine};
+    io.Out(0x404, 0x5C);
     io.Out(0x402, 0x48);
     EXPECT_TRUE(machine.GetViolations().Empty());
     io.Out(0x402, 0x48);
@@ -103,8 +104,97 @@ TEST(PiixSmbusHostTest, SpdWriteThroughTheHostIsFlagged)
     io.Out(0x403, 0x00);
     io.Out(0x405, 0x00);
     io.Out(0x402, 0x48);
-    ASSERT_EQ(machine.GetViolations().List().size(), 1u);
-    EXPECT_NE(machine.GetViolations().List()[0].find("SPD"), std::string::npos);
+    // A transfer no board makes, which the silicon runs.
+    const auto& flagged = machine.GetViolations().List();
+    ASSERT_EQ(flagged.size(), 2u);
+    EXPECT_EQ(flagged[0], "Intel SMBus host 0x0400: a transfer no board makes here: start 0x48 writing slave 0xA2");
+    EXPECT_NE(flagged[1].find("SPD"), std::string::npos);
+}
+
+// The hosts take the slave, the direction, the command and the kind when the
+// transfer starts, as the silicon does: writes to those registers while it
+// runs change nothing of it. And a start the boards never make (its kind, or
+// its slave in its direction) is flagged.
+TEST(SmbusHostStartTest, AddressCommandAndKindAreTakenAtTheStart)
+{
+    struct Case {
+        const char* name;
+        bool nvidia;
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> afterStart;  // offset, value
+    };
+    const Case cases[] = {
+        {"Intel: the address rewritten to an SPD module's", false, {{4, 0xA0}}},
+        {"Intel: the command and the direction", false, {{3, 0x55}, {4, 0x5D}}},
+        {"Intel: the kind (word data), no start", false, {{2, 0x0C}}},
+        {"NVIDIA: the address rewritten to an SPD module's", true, {{2, 0xA0}}},
+        {"NVIDIA: the command", true, {{3, 0x55}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Machine machine;
+        const std::uint16_t base = c.nvidia ? 0x1C00 : 0x400;
+        std::shared_ptr<sim::SmbusHostModel> host;
+        if (c.nvidia) {
+            auto nvidia = sim::AttachNvidiaSmbusHost(machine);
+            host = std::shared_ptr<sim::SmbusHostModel>(nvidia, &nvidia->First());
+        } else {
+            host = sim::AttachIntelSmbusHost(machine);
+        }
+        host->Timing().busyPolls = 3;
+        auto fan = std::make_shared<sim::RegisterFileDevice>();
+        auto spd = std::make_shared<sim::RegisterFileDevice>();
+        machine.Smbus().Attach(0x5C, fan);
+        machine.Smbus().Attach(0xA0, spd);
+        Ports io{machine};
+        // A byte-data write of 0x21 to the fan controller's register 0x03.
+        if (c.nvidia) {
+            io.Out(base + 2, 0x5C);
+            io.Out(base + 3, 0x03);
+            io.Out(base + 4, 0x21);
+            io.Out(base + 0, 0x06);
+        } else {
+            io.Out(base + 4, 0x5C);
+            io.Out(base + 3, 0x03);
+            io.Out(base + 5, 0x21);
+            io.Out(base + 2, 0x48);
+        }
+        for (const auto& [offset, value] : c.afterStart) io.Out(static_cast<std::uint16_t>(base + offset), value);
+        for (int poll = 0; poll < 4; ++poll) io.In(static_cast<std::uint16_t>(base + (c.nvidia ? 1 : 0)));
+        EXPECT_EQ(fan->Writes(), (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0x03, 0x21}}));
+        EXPECT_TRUE(spd->Writes().empty());
+        EXPECT_EQ(machine.GetViolations().List(), std::vector<std::string>{});
+    }
+
+    // Starts no board makes: a kind (process call, block, a word on NVIDIA),
+    // or a slave in a direction.
+    const struct {
+        bool nvidia;
+        std::uint8_t address;
+        std::uint8_t start;
+        const char* flag;
+    } starts[] = {
+        {false, 0xA1, 0x50, "Intel SMBus host 0x0400: a transfer no board makes here: start 0x50 reading slave 0xA0"},
+        {false, 0xA1, 0x54, "Intel SMBus host 0x0400: a transfer no board makes here: start 0x54 reading slave 0xA0"},
+        {false, 0x5C, 0x4C, "Intel SMBus host 0x0400: a transfer no board makes here: start 0x4C writing slave 0x5C"},
+        {false, 0xD3, 0x48, "Intel SMBus host 0x0400: a transfer no board makes here: start 0x48 reading slave 0xD2"},
+        {false, 0xD9, 0x48, "Intel SMBus host 0x0400: a transfer no board makes here: start 0x48 reading slave 0xD8"},
+        {true, 0x5C, 0x08, "NVIDIA SMBus host 0x1C00: a transfer no board makes here: start 0x08 writing slave 0x5C"},
+        {true, 0xA0, 0x06, "NVIDIA SMBus host 0x1C00: a transfer no board makes here: start 0x06 writing slave 0xA0"},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.flag);
+        sim::Machine machine;
+        if (s.nvidia) {
+            sim::AttachNvidiaSmbusHost(machine);
+        } else {
+            sim::AttachIntelSmbusHost(machine);
+        }
+        Ports io{machine};
+        io.Out(s.nvidia ? 0x1C02 : 0x404, s.address);
+        io.Out(s.nvidia ? 0x1C00 : 0x402, s.start);
+        const auto& flagged = machine.GetViolations().List();
+        EXPECT_EQ(flagged.empty() ? std::string() : flagged[0], s.flag);
+    }
 }
 
 TEST(NvidiaSmbusHostTest, ControllersServeTheirOwnBusesAndPublishTheirBases)
@@ -167,7 +257,7 @@ TEST(NvidiaSmbusHostTest, TransfersOfDifferentThreadsOneAfterTheOtherAreNoInterl
         bool fetch;
     };
     for (const Case& c : {Case{"write", 0x5C, 0x06, 0x80, false}, Case{"read", 0x5C, 0x07, 0x80, true},
-                          Case{"read nobody answers", 0x5E, 0x07, 0x90, false}}) {
+                          Case{"read nobody answers", 0x62, 0x07, 0x90, false}}) {
         SCOPED_TRACE(c.what);
         NvidiaBus bus;
         for (int turn = 0; turn < 3; ++turn)

@@ -187,7 +187,12 @@ bool LinuxHardware::ReadPort(std::uint16_t port, std::uint8_t& value)
 {
     std::lock_guard lock(m_mutex);
     if (port == kCmosIndexPort || port == kCmosDataPort) return ReadLowerCmos(port, value);
-    return PortAllowed(port) && PreadAll(m_portFd, &value, 1, port);
+    if (!PortAllowed(port) || !PreadAll(m_portFd, &value, 1, port)) return false;
+    if (m_gate) {
+        PresentFiles present(*this);
+        m_gate->Served({AccessKind::PortRead, port, 1, 0, value}, present);
+    }
+    return true;
 }
 
 bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
@@ -195,7 +200,10 @@ bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
     std::lock_guard lock(m_mutex);
     if (port == kCmosIndexPort || port == kCmosDataPort) return WriteLowerCmos(port, value);
     if (!PortAllowed(port) || !PwriteAll(m_portFd, &value, 1, port)) return false;
-    if (m_gate) m_gate->Served({AccessKind::PortWrite, port, 1, 0, value});
+    if (m_gate) {
+        PresentFiles present(*this);
+        m_gate->Served({AccessKind::PortWrite, port, 1, 0, value}, present);
+    }
     return true;
 }
 
