@@ -67,13 +67,14 @@ public:
         const Access access{AccessKind::PortWrite, port, 1, 0, value};
         if (!Served(access)) return false;
         m_chip.WritePort(port, value);
-        m_gate.Served(access);
+        m_gate.Served(access, m_present);
         return true;
     }
     bool Read(std::uint16_t port)
     {
         if (!Served({AccessKind::PortRead, port, 1, 0, 0})) return false;
-        (void)m_chip.ReadPort(port);
+        const std::uint8_t value = m_chip.ReadPort(port);
+        m_gate.Served({AccessKind::PortRead, port, 1, 0, value}, m_present);
         return true;
     }
     const std::string& Why() const { return m_why; }
@@ -88,10 +89,10 @@ private:
     };
     bool Served(const Access& access)
     {
-        NoPresent present;
-        return m_gate.Check(access, present, m_why) == AccessGate::Verdict::Served;
+        return m_gate.Check(access, m_present, m_why) == AccessGate::Verdict::Served;
     }
 
+    NoPresent m_present;
     AccessGate m_gate;
     sim::Violations m_violations;
     sim::F71889 m_chip{sim::F71889Setup{}, m_violations};
