@@ -71,9 +71,9 @@ SharedState PhaseCount(const char* machine, const char* state, int fixedMode)
 
 const SharedState kStates[] = {
     // The item engine of the PCH boards: items 1, 3 and 4 keep their own values.
-    LevelItem("QB5135", "ItemEngineBoard item 1", 1, 200, "1.097 V"),
+    LevelItem("QB5135", "ItemEngineBoard item 1", 1, 507, "2.762 V"),
     LevelItem("QB5135", "ItemEngineBoard item 3", 3, 507, "2.483 V"),
-    LevelItem("QB5135", "ItemEngineBoard item 4", 4, 0, "0.167 V"),
+    LevelItem("QB5135", "ItemEngineBoard item 4", 4, 507, "3.547 V"),
     // The digital-PWM boards: items 1, 3, 4 and the phase count the efficiency follows.
     LevelItem("QB5136", "DigitalPwmBoard item 1", 1, 250, "1.341 V"),
     LevelItem("QB5136", "DigitalPwmBoard item 3", 3, 100, "0.583 V"),
