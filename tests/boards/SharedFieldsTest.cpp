@@ -80,7 +80,7 @@ const SharedState kStates[] = {
     LevelItem("QB5136", "DigitalPwmBoard item 4", 4, 201, "1.507 V"),
     PhaseCount("QB5136", "DigitalPwmBoard phase count", 0),
     PhaseCount("QB5114", "DigitalPwmBoard phase count (clamped)", 0),
-    // The AMD boards (RS780/RS880 and RD890/RS890): each level item its own value.
+    // The AMD boards of both families: each level item keeps its own value.
     LevelItem("QB5138", "AmdBoard item 4", 4, 300, "2.167 V"),
     LevelItem("QB5129", "AmdBoard item 8", 8, 507, "2.724 V"),
     // QB5122 other than version 5: the memory clock's registers, read into each read's own copy.
