@@ -163,7 +163,7 @@ ItemRegister AmdBoard::ItemRegisterOf(int item)
 
 int AmdBoard::LastLevelValue(int item) const
 {
-    return item >= 0 && item <= 8 ? m_lastLevelValue[static_cast<std::size_t>(item)].load() : 0;
+    return item >= 0 && item <= 8 ? m_lastLevelValue[static_cast<std::size_t>(item)].Get() : 0;
 }
 
 int AmdBoard::ReadCode(const ItemRegister& place)
@@ -195,10 +195,9 @@ int AmdBoard::ReadItemValue(int item)
     if (place.wire == Wire::None || spec.writeOnly) return 0;
     if (place.wire == Wire::SioLevel) {
         const int index = SioLevel(place.levelChannel) - place.levelOffset;
-        std::atomic<int>& last = m_lastLevelValue[static_cast<std::size_t>(item)];
-        // A level beyond the list keeps the last value found inside it.
-        if (list.Has(index)) last.store(list.values[static_cast<std::size_t>(index)]);
-        return last.load();
+        const bool inList = list.Has(index);
+        return m_lastLevelValue[static_cast<std::size_t>(item)].Read(
+            inList, inList ? list.values[static_cast<std::size_t>(index)] : 0);
     }
     const int raw = ReadCode(place);
     int code = raw;

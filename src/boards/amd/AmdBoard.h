@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include "board/BoardBase.h"
 #include "boards/amd/AmdOptions.h"
 #include "boards/shared/AmdCpu.h"
+#include "boards/shared/KeptLevelValue.h"
 #include "boards/shared/ProfileMask.h"
 
 // The AMD board template: the boards on an AMD south bridge (SMBus host at
@@ -373,9 +373,7 @@ private:
     int ReadCode(const ItemRegister& place);  // the raw byte behind an item
     int ReadValueOp(int item);
 
-    // One per level item: no item reads another's; any thread that reads the
-    // item keeps it.
-    std::array<std::atomic<int>, 9> m_lastLevelValue{};
+    std::array<boards::KeptLevelValue, 9> m_lastLevelValue;  // one per level item: no item reads another's
 };
 
 }  // namespace amd

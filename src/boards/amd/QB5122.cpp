@@ -1,6 +1,8 @@
 #include "boards/amd/QB5122.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "board/SystemInfo.h"
 #include "boards/amd/AmdTables.h"
@@ -314,12 +316,12 @@ std::string QB5122::GetInfoString(int nIndex)
 int QB5122::ReadItem5Value()
 {
     if (m_version == Version::Five) return AmdBoard::ReadItem5Value();
-    m_frequencyRegs.fill(0);
-    // A failed read leaves the buffer zeroed, which no entry matches.
-    if (m_pHardwareIo->ReadPhysicalMemory(amd::kFrequencyRegisters, m_frequencyRegs.data(), 10, 1) == 0)
-        m_frequencyRegs.fill(0);
-    const int divider = (m_frequencyRegs[1] & 0xF0) >> 4;
-    const int multiplier = m_frequencyRegs[2] & 0x7F;
+    // Each read works on its own copy: a page's worker and the GUI thread both
+    // read the item. A failed read leaves the copy zeroed, which no entry matches.
+    std::array<std::uint8_t, 10> regs{};
+    if (m_pHardwareIo->ReadPhysicalMemory(amd::kFrequencyRegisters, regs.data(), 10, 1) == 0) regs.fill(0);
+    const int divider = (regs[1] & 0xF0) >> 4;
+    const int multiplier = regs[2] & 0x7F;
     const amd::OptionList& list = ItemList(5);
     for (std::size_t i = 0; i < m_vecItem5Mult.size() && i < list.values.size(); ++i)
         if (m_vecItem5Div[i] == divider && m_vecItem5Mult[i] == multiplier) return list.values[i];

@@ -44,5 +44,4 @@ private:
     Version m_version;
     std::vector<std::uint8_t> m_vecItem5Mult;  // parallel to item 5's values (versions other than 5)
     std::vector<std::uint8_t> m_vecItem5Div;
-    std::array<std::uint8_t, 10> m_frequencyRegs{};
 };

@@ -155,7 +155,7 @@ public:
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
 
     int VrefShift() const { return m_nVrefShift; }
-    int PhaseCount() const { return m_nPhaseCount; }
+    int PhaseCount() const { return m_nPhaseCount.load(); }
 
 protected:
     X58Board(HardwareIo* pHardwareIo, X58Table table);
@@ -182,7 +182,8 @@ private:
     X58Table m_x58;
     // Written by whichever thread reads the DRAM voltage, read by any thread drawing a text.
     std::atomic<int> m_nVrefShift{0};
-    int m_nPhaseCount = 0;
+    // The count the last phase-count read found; any thread that reads it keeps it.
+    std::atomic<int> m_nPhaseCount{0};
     bool m_bMaskFilled = false;
 };
 

@@ -136,12 +136,10 @@ int ItemEngineBoard::ReadItemValue(int item)
         return list.Value(code);
     }
     case Scheme::Level: {
-        int& last = LastValueOf(item);
         const int option = ReadLevel(table.level) + table.levelOffset;
         const bool inList = list.Has(option);
-        if (inList) last = list.Value(option);
         if (item == 1) m_bItem1Found = inList;
-        return last;
+        return LastValueOf(item).Read(inList, inList ? list.Value(option) : 0);
     }
     case Scheme::GfxClock:
         return ReadGfxClock();
@@ -151,7 +149,7 @@ int ItemEngineBoard::ReadItemValue(int item)
     return 0;
 }
 
-int& ItemEngineBoard::LastValueOf(int item)
+boards::KeptLevelValue& ItemEngineBoard::LastValueOf(int item)
 {
     switch (item) {
     case 1: return m_nItem1Value;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "board/BoardBase.h"
 #include "boards/intel_pch/ItemTables.h"
+#include "boards/shared/KeptLevelValue.h"
 
 // The adjustable-item engine of the Intel boards with one voltage chip: every
 // item operation (maximum index, option and current texts, current and
@@ -58,9 +60,9 @@ public:
     bool IsOutsideWindow(int nIndex, int nKind) override;
 
     // The last values the level reads found inside their lists.
-    int Item1Value() const { return m_nItem1Value; }
-    int Item3Value() const { return m_nItem3Value; }
-    int Item4Value() const { return m_nItem4Value; }
+    int Item1Value() const { return m_nItem1Value.Get(); }
+    int Item3Value() const { return m_nItem3Value.Get(); }
+    int Item4Value() const { return m_nItem4Value.Get(); }
     // Whether the start-up read of item 1 (m_nItem1Step) found a level of its list.
     bool Item1StepRead() const { return m_bItem1StepRead; }
     int Item1Step() const { return m_nItem1Step; }
@@ -102,22 +104,23 @@ protected:
 
     ItemTable m_table;
     std::array<OptionTable, 6> m_options;  // built by the BuildItemNOptions slots
-    int m_nItem1Value = 0;
-    int m_nItem3Value = 0;
-    int m_nItem4Value = 0;
-    int m_nOtherLevelValue = 0;  // a level item other than 1, 3 and 4
+    boards::KeptLevelValue m_nItem1Value;
+    boards::KeptLevelValue m_nItem3Value;
+    boards::KeptLevelValue m_nItem4Value;
+    boards::KeptLevelValue m_nOtherLevelValue;  // a level item other than 1, 3 and 4
     mutable std::mutex m_gfxClockMutex;  // guards m_gfxClockRegs
     GfxClockRegisters m_gfxClockRegs{};
 
 private:
     void BuildList(int slot);
-    int& LastValueOf(int item);
+    boards::KeptLevelValue& LastValueOf(int item);
     int ReadLevel(int level);
     void WriteLevel(int level, int value);
     void SetGfxClock(int nIndex);
     int ReadGfxClock();
 
-    bool m_bItem1Found = false;  // the last item-1 read found a level of its list
+    // The last item-1 read found a level of its list (item 1 is read by any thread).
+    std::atomic<bool> m_bItem1Found{false};
     bool m_bItem1StepRead = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "board/BoardBase.h"
 #include "boards/intel_pwm/DigitalPwmTables.h"
+#include "boards/shared/KeptLevelValue.h"
 
 // Family base of the Intel P55/H57 boards whose CPU core voltage comes from
 // a digital PWM controller on the SMBus. Every operation is run from the
@@ -223,7 +225,7 @@ private:
     void ApplyMode(int mode);
     void LatchVID(bool open);
     int ReadValueOp(int item);  // the item's ReadItemNValue operation
-    int& LastValueOf(int item);
+    boards::KeptLevelValue& LastValueOf(int item);
     int SioLevel(int channel);
     void SetSioLevel(int channel, int level);
     void BuildList(int slot);
@@ -236,11 +238,13 @@ private:
 
 protected:
     DigitalPwmSpec m_spec;
-    int m_nLastItem1Value = 0;
-    int m_nLastItem4Value = 0;
-    int m_nLastItem3Value = 0;
+    boards::KeptLevelValue m_nLastItem1Value;
+    boards::KeptLevelValue m_nLastItem4Value;
+    boards::KeptLevelValue m_nLastItem3Value;
     std::array<OptionList, 6> m_options;  // items 0-4, then the list shared by items 7-10
-    int m_nCpuPhaseCount = 0;
+    // The count the last phase-count read found, for the efficiency figure; the
+    // monitor's worker and the GUI thread both read it.
+    std::atomic<int> m_nCpuPhaseCount{0};
     int m_nItem0Step = 0;  // item-0 option index at start-up (QB5109, QB5110, QB5111)
 };
 

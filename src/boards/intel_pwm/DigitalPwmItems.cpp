@@ -117,10 +117,9 @@ int DigitalPwmBoard::ReadItemValue(int item)
         return offset + GetCpuVid();
     }
     case ItemHardware::SioLevel: {
-        int& last = LastValueOf(item);
         const int option = SioLevel(wiring.sioChannel) - wiring.levelShift;
-        if (list.Has(option)) last = list.values[static_cast<std::size_t>(option)];
-        return last;
+        const bool inList = list.Has(option);
+        return LastValueOf(item).Read(inList, inList ? list.values[static_cast<std::size_t>(option)] : 0);
     }
     case ItemHardware::SmbusCode: {
         if (list.Count() == 0) return 0;
@@ -132,7 +131,7 @@ int DigitalPwmBoard::ReadItemValue(int item)
     return 0;
 }
 
-int& DigitalPwmBoard::LastValueOf(int item)
+boards::KeptLevelValue& DigitalPwmBoard::LastValueOf(int item)
 {
     if (item == 3) return m_nLastItem3Value;
     if (item == 4) return m_nLastItem4Value;

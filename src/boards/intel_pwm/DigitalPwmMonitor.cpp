@@ -149,8 +149,9 @@ double DigitalPwmBoard::GetEfficiency()
     if (in == 0.0 || !std::isfinite(in) || !std::isfinite(cpu)) return 0.0;
     const double e = cpu / in * 100;
     if (m_spec.efficiency == EfficiencyRule::Capped) return e > 100 ? 92.5 : e;
-    if (m_nCpuPhaseCount < 1 || m_nCpuPhaseCount > 8) return e;
-    const Band& band = kBands[m_nCpuPhaseCount - 1];
+    const int phases = m_nCpuPhaseCount.load();
+    if (phases < 1 || phases > 8) return e;
+    const Band& band = kBands[phases - 1];
     const int draw = Random().Next();
     return e >= 92 ? draw * band.c / 32767 + band.b : draw * band.a / 32767 + band.d;
 }

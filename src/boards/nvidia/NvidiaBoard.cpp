@@ -70,7 +70,7 @@ void NvidiaBoard::ConstructBoard(const char* className)
         const ItemSpec& spec = Item(item);
         if (spec.hw != ItemHw::SioLevel2 || spec.mirror >= 0) continue;
         int value = 0;
-        if (OptionValue(item, ItemDefaultIndex(item), value)) m_nItem4Value = value;
+        if (OptionValue(item, ItemDefaultIndex(item), value)) m_nItem4Value.Set(value);
     }
 }
 
@@ -193,9 +193,8 @@ int NvidiaBoard::ReadItemValue(int item)
     case ItemHw::None: return 0;
     case ItemHw::SioLevel2: {
         const int level = m_pSuperIO->GetVoltageLevel2();
-        if (level >= 0 && static_cast<std::size_t>(level) < list.values.size())
-            m_nItem4Value = list.values[static_cast<std::size_t>(level)];
-        return m_nItem4Value;
+        const bool inList = level >= 0 && static_cast<std::size_t>(level) < list.values.size();
+        return m_nItem4Value.Read(inList, inList ? list.values[static_cast<std::size_t>(level)] : 0);
     }
     case ItemHw::Smbus:
     case ItemHw::LinkSpeed: {

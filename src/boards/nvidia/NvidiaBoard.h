@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BoardBase.h"
+#include "boards/shared/KeptLevelValue.h"
 #include "boards/shared/OptionList.h"
 #include "boards/shared/ProfileMask.h"
 
@@ -250,7 +251,7 @@ public:
 
     const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int Item1Step() const { return m_nItem1Step; }
-    int Item4Value() const { return m_nItem4Value; }
+    int Item4Value() const { return m_nItem4Value.Get(); }
 
 protected:
     NvidiaBoard(HardwareIo* pHardwareIo, NvidiaSpec spec);
@@ -281,7 +282,7 @@ protected:
     // changes the version afterwards. decide maps the levels, in pin order.
     int StrapVersion(std::initializer_list<int> pins, int (*decide)(const std::vector<bool>& levels));
 
-    int m_nItem4Value = 0;
+    boards::KeptLevelValue m_nItem4Value;
 
 private:
     const ItemSpec& Resolved(int item);
