@@ -454,16 +454,16 @@ TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
     // Another page's Apply moves the item while this page is not shown: shown
     // again, the page shows the board's option and no preset.
     {
+        // The page's readings taken before the write land first; none is
+        // taken meanwhile.
         frame::HardwareTurn turn(10000);
+        ASSERT_TRUE(turn);
+        QCoreApplication::processEvents();
         ASSERT_TRUE(overclock::SetItemChecked(*g_pBoard, moved->number, start + 1));
+        page->OnSetActive();  // in the GUI thread's turn, as the page host shows a page
+        EXPECT_EQ(page->Slider(moved->slider)->GetPos(), start + 1) << "shown again";
+        EXPECT_EQ(Chosen(*page), std::set<int>{}) << "shown again after another page's Apply";
     }
-    {
-        frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);  // as the page host shows a page
-        page->OnSetActive();
-    }
-    ASSERT_TRUE(SettleGuiTurns());
-    EXPECT_EQ(page->Slider(moved->slider)->GetPos(), start + 1) << "shown again";
-    EXPECT_EQ(Chosen(*page), std::set<int>{}) << "shown again after another page's Apply";
 
     // A preset's result that comes back while a Load's question is open waits
     // for the answer: the row asked about keeps showing the value asked about.
