@@ -328,7 +328,8 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         // The open row outside its window of those preferred (else of any) and
         // its option outside the window nearest to its position.
         // A settings file moves a row by fewer than 40 options (the one-button page's reach).
-        auto outside = [&](std::initializer_list<int> preferred, int other) -> std::optional<std::pair<PageRow, int>> {
+        auto outside = [&](std::initializer_list<int> preferred, int other,
+                           bool anyRow = true) -> std::optional<std::pair<PageRow, int>> {
             std::optional<std::pair<PageRow, int>> found, fallback;
             frame::HardwareTurn turn(10);
             for (const PageRow& row : page.rows) {
@@ -344,7 +345,7 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
                 if (wanted && !found) found = std::pair{row, *best};
                 if (!fallback) fallback = std::pair{row, *best};
             }
-            return found ? found : fallback;
+            return found || !anyRow ? found : fallback;
         };
         auto act = [&](const std::string& what, const std::function<void()>& click) {
             seen.clear();
@@ -370,9 +371,10 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         const auto applied = outside({3}, -1);
         if (!applied) return;
         ++pagesAsking;
-        // A second row outside its window, where the board has one: Apply asks
-        // about both, and the first question is cancelled.
-        const auto second = outside({7, 8, 9, 10}, applied->first.number);
+        // A memory reference row outside its window, where the board has one
+        // (no row whose write moves another): Apply asks about both, and the
+        // first question is cancelled.
+        const auto second = outside({7, 8, 9, 10}, applied->first.number, false);
         askedInOrder = {applied->first};
         if (second) askedInOrder.push_back(second->first);
         std::sort(askedInOrder.begin(), askedInOrder.end(), [](const PageRow& a, const PageRow& b) { return a.order < b.order; });
