@@ -387,13 +387,12 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                     asking = true;
                     // Once the box stands still: where the X server has it, in
                     // the frame the window manager drew around it.
-                    Settled<QRect>([&] { return box.frameGeometry(); });
                     std::optional<QMargins> frame;
                     QElapsedTimer framing;
                     framing.start();
                     while (!(frame = ServerFrame(box.winId())) && framing.elapsed() < 10000) QTest::qWait(50);
-                    Settled<QRect>([&] { return box.frameGeometry(); });
-                    const std::optional<QRect> area = ServerArea(box.winId());
+                    const std::optional<QRect> area =
+                        Settled<std::optional<QRect>>([&] { return ServerArea(box.winId()); });
                     placement.framed = frame.has_value();
                     placement.box = area ? area->marginsAdded(frame.value_or(QMargins())) : box.frameGeometry();
                     placement.row = rowInWindow().translated(placement.window.topLeft());

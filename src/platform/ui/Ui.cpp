@@ -91,18 +91,16 @@ protected:
         const QMargins frame = KnownFrame();
         const QMargins titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
         if (!frame.isNull()) {
-            Place(frame, frame);
+            m_placedWith = frame;
         } else if (g_seenFrame) {
-            Place(*g_seenFrame, *g_seenFrame);
+            m_placedWith = *g_seenFrame;
         } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             // On an X desktop a window manager frames the box above its own
             // area (where none does, the box only stands a title bar lower).
-            Place(titleBar, titleBar);
-        } else {
-            // Elsewhere nothing frames it: room for a title bar all the same.
-            Place(titleBar, QMargins());
+            m_placedWith = titleBar;
         }
-        m_placedWith = frame;
+        // Elsewhere nothing frames it: room for a title bar all the same.
+        Place(m_placedWith.isNull() ? titleBar : m_placedWith, m_placedWith);
         m_shown.start();
         m_follow.start();
     }
@@ -147,8 +145,12 @@ private:
             m_follow.stop();
             return;
         }
+        // Only a frame other than the one the box was placed in, once the
+        // box's own area and its frame agree.
         const QMargins frame = KnownFrame();
-        if (frame.isNull() || frame == m_placedWith) return;
+        if (frame.isNull() || frame == m_placedWith || size().isEmpty() ||
+            frameGeometry().size() != size().grownBy(frame))
+            return;
         g_seenFrame = frame;
         m_placedWith = frame;
         Place(frame, frame);
