@@ -58,13 +58,19 @@ void PostAfterQuestions(QObject* context, std::function<void()> show)
 QRect RowArea(std::initializer_list<const QWidget*> controls)
 {
     QRect area;
+    const QWidget* window = nullptr;
     for (const QWidget* control : controls)
-        if (control && control->isVisible()) area |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        if (control && control->isVisible()) {
+            area |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+            window = control->window();
+        }
+    // Where the window really stands, wherever the window manager put it.
+    if (window) area.translate(platform::ui::WindowOnScreen(*window) - window->mapToGlobal(QPoint(0, 0)));
     return area;
 }
 
 bool AskShowing(CBitmapSlider& slider, CLabel& label, int position, const std::function<void()>& show,
-                const std::function<bool()>& ask, const QRect& rowArea)
+                const std::function<bool()>& ask, const QRect& rowArea, const std::function<int()>& held)
 {
     const int shownPos = slider.GetPos();
     const QString shownText = label.text();
@@ -76,7 +82,10 @@ bool AskShowing(CBitmapSlider& slider, CLabel& label, int position, const std::f
         const OpenQuestion open(rowArea);
         ok = ask();
     }
-    if (!ok) {
+    if (!ok && held) {
+        slider.SetPos(held());
+        show();
+    } else if (!ok) {
         slider.SetPos(shownPos);
         label.SetTextColor(shownColor);
         label.SetText(shownText);

@@ -30,10 +30,13 @@ void PostAfterQuestions(QObject* context, std::function<void()> show);
 QRect RowArea(std::initializer_list<const QWidget*> controls);
 
 // Asks a question about a row's value while the row shows that value: its
-// slider at position and its label as show draws it. The question's box
-// stands beside the row's area, not over it. When ask says no, the row shows
-// again what it showed before. ask's answer is returned.
+// slider at position and its label as show draws it for the slider's position.
+// The question's box stands beside the row's area, not over it. When ask says
+// no, the row at once shows again what it showed before (value and colour);
+// given held (a question of Apply's, whose Cancel drops the row's change), it
+// shows instead the position the board holds, as show draws it. ask's answer
+// is returned.
 bool AskShowing(CBitmapSlider& slider, CLabel& label, int position, const std::function<void()>& show,
-                const std::function<bool()>& ask, const QRect& rowArea);
+                const std::function<bool()>& ask, const QRect& rowArea, const std::function<int()>& held = {});
 
 }  // namespace frame

@@ -49,6 +49,9 @@ using app_test::Select;
 
 constexpr const char* kQuestion = "Not recommended ";
 constexpr const char* kNotWritten = "These settings could not be written: ";
+// A value outside the board's recommended window is drawn in this red.
+constexpr COLORREF kWarningRed = RGB(255, 112, 112);
+constexpr const char* kInRed = " (red)";
 
 // The controls of one row: slider, value, caption, "-", "+".
 struct RowIds {
@@ -63,6 +66,7 @@ struct PageRow {
     Holds holds;
     int number;  // item, fan or BIOS item
     int kind;    // recommended-window kind (0: none)
+    int order = 0;  // where Apply takes the row (its questions come in this order)
 };
 
 // The one-button settings page's rows.
@@ -109,7 +113,8 @@ std::vector<PageRow> OcRows(const CTierdeckPage& page)
                           : row->type == RowType::Item      ? Holds::Item
                           : row->type == RowType::Fan       ? Holds::Fan
                                                             : Holds::Nothing;  // the ratio: never written
-        rows.push_back({{row->slider, row->value, row->caption, row->minus, row->plus}, holds, row->number, row->kind});
+        // Apply takes the rows by their change bits.
+        rows.push_back({{row->slider, row->value, row->caption, row->minus, row->plus}, holds, row->number, row->kind, row->bit});
     }
     return rows;
 }
@@ -127,6 +132,13 @@ struct Asking {
     {
         auto* label = qobject_cast<QLabel*>(control(id));
         return label ? label->text() : QString();
+    }
+    // A value as shown: its text, and whether it is drawn in the warning red.
+    std::string Value(int id) const
+    {
+        auto* label = qobject_cast<CLabel*>(control(id));
+        const bool red = label && label->TextColor() == kWarningRed;
+        return Text(id).toStdString() + (red ? kInRed : "");
     }
     bool Shown(const PageRow& row) const
     {
@@ -158,7 +170,7 @@ Picture Shown(const Asking& page)
     Picture shown;
     for (const PageRow& row : page.rows)
         if (row.holds != Holds::Nothing && page.Shown(row))
-            shown[page.Text(row.ids.caption).toStdString()] = page.Text(row.ids.value).toStdString();
+            shown[page.Text(row.ids.caption).toStdString()] = page.Value(row.ids.value);
     return shown;
 }
 
@@ -173,7 +185,10 @@ Picture Held(const Asking& page)
         std::string text;
         switch (row.holds) {
         case Holds::Clock: text = std::to_string(board.GetBaseClock()) + " MHz"; break;
-        case Holds::Item: text = ItemCurrentText(board, row.number); break;
+        case Holds::Item:
+            text = ItemCurrentText(board, row.number);
+            if (row.kind != 0 && board.IsNotRecommended(ItemCurrentIndex(board, row.number), row.kind)) text += kInRed;
+            break;
         case Holds::Fan: text = std::to_string(board.GetFanAlarmLimit(row.number)) + " rpm"; break;
         case Holds::BiosItem: text = std::to_string(board.GetBiosItem(row.number)); break;
         case Holds::Nothing: break;
@@ -186,10 +201,14 @@ Picture Held(const Asking& page)
 // A base clock read back may differ from the one set by the clock chip's step.
 bool SameValue(const std::string& shown, const std::string& held)
 {
+    auto red = [](const std::string& text) {
+        return text.size() >= std::string(kInRed).size() && text.compare(text.size() - std::string(kInRed).size(), std::string::npos, kInRed) == 0;
+    };
     const auto mhz = [](const std::string& text) -> std::optional<long> {
         if (text.size() < 5 || text.compare(text.size() - 4, 4, " MHz") != 0) return std::nullopt;
         return std::strtol(text.c_str(), nullptr, 10);
     };
+    if (red(shown) != red(held)) return false;
     if (mhz(shown) && mhz(held)) return std::abs(*mhz(shown) - *mhz(held)) <= 2;
     return shown == held;
 }
@@ -215,6 +234,7 @@ public:
 // One question, as it stood while open.
 struct Seen {
     std::string question;
+    std::string cancelled;  // the row asked about, when its question was cancelled
     Picture rows;
     std::vector<std::string> movedByTheBoard;  // rows the asked row's write moves too
     QRect box;
@@ -237,7 +257,10 @@ std::vector<std::string> Judge(const std::string& act, const std::vector<Seen>& 
                 told = told || (notice.rfind(kNotWritten, 0) == 0 && notice.find(name) != std::string::npos);
             const auto it = held.find(name);
             const auto& moved = question.movedByTheBoard;
-            if (told || it == held.end() || std::find(moved.begin(), moved.end(), name) != moved.end()) continue;
+            // The row of a cancelled question shows the value asked about while asked.
+            if (told || it == held.end() || name == question.cancelled ||
+                std::find(moved.begin(), moved.end(), name) != moved.end())
+                continue;
             if (!SameValue(text, it->second)) found.push_back(where + name + " shows " + text + ", the board then holds " + it->second);
         }
         if (question.box.intersects(question.row)) found.push_back(where + "the box covers the row asked about");
@@ -261,16 +284,23 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
     ASSERT_NE(selection, nullptr);
 
     std::vector<Seen> seen;
-    std::optional<PageRow> asked;
+    // The rows an act asks about, in the order it asks; the first question of
+    // two or more is cancelled, the others answered OK.
+    std::vector<PageRow> askedInOrder;
     const Asking* current = nullptr;
     platform::ui::SetMessageBoxDriver([&](QMessageBox& box) {
-        // The live readings of more than one period arrive meanwhile.
-        QTest::qWait(1200);
+        const std::size_t number = seen.size();
+        const bool cancel = number == 0 && askedInOrder.size() > 1;
+        // The live readings of more than one period arrive meanwhile (while
+        // the question that is answered OK is open).
+        if (!cancel) QTest::qWait(1200);
         Seen question;
         question.question = box.text().toStdString();
         question.rows = Shown(*current);
         question.box = box.frameGeometry();
-        if (asked) {
+        if (!askedInOrder.empty()) {
+            const PageRow* asked = &askedInOrder[std::min(number, askedInOrder.size() - 1)];
+            if (cancel) question.cancelled = current->Text(asked->ids.caption).toStdString();
             question.row = current->Area(*asked);
             for (const PageRow& row : current->rows)
                 if (current->movesWith(*asked, row) && current->Shown(row))
@@ -279,7 +309,7 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
         question.screen = screen->availableGeometry();
         seen.push_back(question);
-        box.button(QMessageBox::Ok)->click();
+        box.button(cancel ? QMessageBox::Cancel : QMessageBox::Ok)->click();
     });
 
     std::vector<std::string> found;
@@ -298,7 +328,8 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         // The open row outside its window of those preferred (else of any) and
         // its option outside the window nearest to its position.
         // A settings file moves a row by fewer than 40 options (the one-button page's reach).
-        auto outside = [&](std::initializer_list<int> preferred, int other) -> std::optional<std::pair<PageRow, int>> {
+        auto outside = [&](std::initializer_list<int> preferred, int other,
+                           bool anyRow = true) -> std::optional<std::pair<PageRow, int>> {
             std::optional<std::pair<PageRow, int>> found, fallback;
             frame::HardwareTurn turn(10);
             for (const PageRow& row : page.rows) {
@@ -314,7 +345,7 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
                 if (wanted && !found) found = std::pair{row, *best};
                 if (!fallback) fallback = std::pair{row, *best};
             }
-            return found ? found : fallback;
+            return found || !anyRow ? found : fallback;
         };
         auto act = [&](const std::string& what, const std::function<void()>& click) {
             seen.clear();
@@ -324,10 +355,11 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
             page.finish();
             const Picture held = Held(page);
             for (const std::string& slip : Judge(name + ": " + what, seen, held, host.notices)) found.push_back(slip);
-            if (seen.size() != 1) {
+            if (seen.empty() || seen.size() > askedInOrder.size()) {
                 std::string told;
                 for (const std::string& notice : host.notices) told += " [" + notice + "]";
-                found.push_back(name + ": " + what + " asked " + std::to_string(seen.size()) + " questions, not one; told" + told);
+                found.push_back(name + ": " + what + " asked " + std::to_string(seen.size()) + " questions, not " +
+                                std::to_string(askedInOrder.size()) + "; told" + told);
             }
         };
         auto clickId = [&](int id) { qobject_cast<QAbstractButton*>(page.control(id))->click(); };
@@ -339,12 +371,19 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         const auto applied = outside({3}, -1);
         if (!applied) return;
         ++pagesAsking;
-        asked = applied->first;
+        // A memory reference row outside its window, where the board has one
+        // (no row whose write moves another): Apply asks about both, and the
+        // first question is cancelled.
+        const auto second = outside({7, 8, 9, 10}, applied->first.number, false);
+        askedInOrder = {applied->first};
+        if (second) askedInOrder.push_back(second->first);
+        std::sort(askedInOrder.begin(), askedInOrder.end(), [](const PageRow& a, const PageRow& b) { return a.order < b.order; });
         if (clock) {
             CBitmapSlider* slider = page.Slider(*clock);
             Drag(page, *clock, std::min(slider->GetRangeMax(), std::max(slider->GetPos() + 15, clockTo)));
         }
         Drag(page, applied->first, applied->second);
+        if (second) Drag(page, second->first, second->second);
         if (loadKeeps) {
             host.file = home.File("kept." + name);
             clickId(save);
@@ -365,16 +404,29 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         if (clock) Drag(page, *clock, page.Slider(*clock)->GetPos() - 10);
         clickId(apply);
         settle();
-        asked = loaded->first;
+        askedInOrder = {loaded->first};
         act("Load", [&] { clickId(load); });
+    };
+
+    // A page that comes forward shows what the board holds on every row (the
+    // other page may have written meanwhile).
+    auto comesForward = [&](const Asking& page, const std::string& name) {
+        page.finish();
+        const Picture held = Held(page);
+        for (const auto& [caption, text] : Shown(page)) {
+            const auto it = held.find(caption);
+            if (it != held.end() && !SameValue(text, it->second))
+                found.push_back(name + " shown: " + caption + " shows " + text + ", the board holds " + it->second);
+        }
     };
 
     RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         // The over-clocking page of the board's kind.
         window.SendCommand(IDC_MENU_OC_BASIC);
         SettleGuiTurns();
+        std::optional<Asking> ocPage;
         if (auto* oc = window.ActivePage() ? qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage()) : nullptr) {
-            Asking page;
+            Asking& page = ocPage.emplace();
             page.rows = OcRows(*oc);
             page.control = [oc](int id) { return oc->GetDlgItem(id); };
             // On AMD boards items 2 and 3 move together, and item 6 with them.
@@ -392,6 +444,7 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
                 QCoreApplication::processEvents();
                 SettleGuiTurns();
             };
+            comesForward(page, "over-clocking page");
             walk(page, "over-clocking page", CTierdeckPage::IDC_APPLY, CTierdeckPage::IDC_SAVE, CTierdeckPage::IDC_LOAD, false, 0);
         }
         // The one-button settings page, where the board offers it.
@@ -405,13 +458,21 @@ TEST_P(AskedRows, ShowWhatIsWrittenWhileAQuestionIsOpenBesideTheBox)
         if (!wisp) return;
         Asking page;
         page.rows = WispRows();
+        for (std::size_t i = 0; i < page.rows.size(); ++i) page.rows[i].order = static_cast<int>(i);
         page.control = [wisp](int id) { return wisp->GetDlgItem(id); };
         page.finish = [wisp] {
             wisp->JoinPasses();
             QCoreApplication::processEvents();
             SettleGuiTurns();
         };
+        // Shown after the over-clocking page's writes.
+        comesForward(page, "one-button settings page");
         walk(page, "one-button settings page", COCWispEnable::IDC_WISP_APPLY, COCWispEnable::IDC_SAVE, COCWispEnable::IDC_LOAD, true, 300);
+        // The over-clocking page again, after this page's writes.
+        if (!ocPage) return;
+        window.SendCommand(IDC_MENU_OC_BASIC);
+        SettleGuiTurns();
+        comesForward(*ocPage, "over-clocking page, again,");
     });
     platform::ui::SetMessageBoxDriver(nullptr);
     EXPECT_TRUE(found.empty()) << [&] {

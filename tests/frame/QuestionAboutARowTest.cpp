@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,55 @@ TEST(QuestionAboutARow, WhatComesBackMeanwhileWaitsForTheAnswer)
         EXPECT_EQ(seen, std::vector<std::string>{std::string("shown with the row at ") + (ok ? "7" : "2")});
         EXPECT_EQ(label.text(), "board");
         EXPECT_EQ(slider.GetPos(), ok ? 7 : 2);
+    }
+}
+
+// Cancel: the row shows at once, value and colour, what it then holds: what
+// it showed before (a Load's question), or what the board holds (Apply's,
+// whose Cancel drops the row's change).
+TEST(QuestionAboutARow, CancelShowsAtOnceWhatTheRowThenHolds)
+{
+    constexpr COLORREF kRed = RGB(255, 112, 112);
+    constexpr COLORREF kCyan = RGB(0, 255, 255);
+    struct Case {
+        const char* what;
+        bool boardValue;  // Apply's question
+        int position;
+        const char* text;
+        COLORREF color;
+    };
+    const Case cases[] = {
+        {"a Load's question: what the row showed before", false, 2, "2.00 V", kCyan},
+        {"Apply's question: what the board holds", true, 4, "4.00 V", kCyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget page;
+        CBitmapSlider slider(&page);
+        slider.SetRange(0, 10);
+        slider.SetPos(2);
+        CLabel label(&page);
+        label.SetText("2.00 V");
+        label.SetTextColor(kCyan);
+        // The page draws a value from 6 up in red.
+        auto show = [&] {
+            label.SetTextColor(slider.GetPos() >= 6 ? kRed : kCyan);
+            label.SetText(QString("%1.00 V").arg(slider.GetPos()));
+        };
+        std::function<int()> held;
+        if (c.boardValue) held = [] { return 4; };
+        COLORREF asked = 0;
+        const bool answer = frame::AskShowing(
+            slider, label, 7, show,
+            [&] {
+                asked = label.TextColor();
+                return false;
+            },
+            QRect(), held);
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(asked, kRed) << "while asked";
+        EXPECT_EQ(slider.GetPos(), c.position);
+        EXPECT_EQ(label.text().toStdString(), c.text);
+        EXPECT_EQ(label.TextColor(), c.color);
     }
 }

@@ -616,15 +616,18 @@ void CTierdeckPage::OnSliderChanged(int id)
     MarkChanged(*row);
 }
 
-bool CTierdeckPage::Confirm(const OcRow& row, int index)
+bool CTierdeckPage::Confirm(const OcRow& row, int index, bool apply)
 {
     const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
     const QRect area = frame::RowArea({Slider(row.slider), Label(row.value), Label(row.caption), Button(row.minus),
                                        Button(row.plus)});
+    // Apply's Cancel drops the row's change: the row shows the board's option at once.
+    std::function<int()> held;
+    if (apply) held = [this, &row] { return overclock::ItemCurrentIndex(Board(), row.number); };
     return frame::AskShowing(
         *Slider(row.slider), *Label(row.value), index, [&] { ShowItemValue(row); },
         [&] { return platform::ui::MessageBox(text, platform::ui::kOkCancel, platform::ui::kAppCaption) == platform::ui::kIdOk; },
-        area);
+        area, held);
 }
 
 // --- apply ---
@@ -657,7 +660,7 @@ void CTierdeckPage::OnApply()
             if (!Handles(*row)) break;
             if (!reread.count(row->kind)) {
                 // Asked here, before the worker claims the hardware.
-                if (Board().IsNotRecommended(pos, row->kind) && !Confirm(*row, pos))
+                if (Board().IsNotRecommended(pos, row->kind) && !Confirm(*row, pos, true))
                     job.steps.push_back({Step::Restore, row->number, 0});
                 else
                     job.steps.push_back({Step::Item, row->number, pos});
@@ -1075,7 +1078,7 @@ CTierdeckPage::Job CTierdeckPage::PlanLines(int mode, const platform::process::I
             if (ComparesOnLoad(*row) && position == *target) break;
             if (Board().IsNotRecommended(index, row->kind)) {
                 if (ask) {
-                    if (!Confirm(*row, index)) break;
+                    if (!Confirm(*row, index, false)) break;
                 } else {
                     const std::optional<int> nearest = NearestRecommended(*row, index, Narrow(*value));
                     if (!nearest) break;

@@ -300,9 +300,10 @@ private:
     // one towards toward); nothing when the row has none.
     std::optional<int> NearestRecommended(const overclock::OcRow& row, int index, int toward);
     std::vector<long> FileLines(const std::function<long(const overclock::OcRow&)>& valueOf) const;
-    // Asks "Not recommended ..." about index while the row shows it; on
-    // Cancel the row shows what it showed before.
-    bool Confirm(const overclock::OcRow& row, int index);
+    // Asks "Not recommended ..." about index while the row shows it. On
+    // Cancel the row shows at once what the board holds (Apply's question),
+    // or what it showed before (a Load's).
+    bool Confirm(const overclock::OcRow& row, int index, bool apply);
 
     Outcome Run(const Job& job, const std::function<bool()>& stop);
     // Starts job on a worker slot: it takes the hardware-busy flag, writes, and

@@ -12,6 +12,7 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"
+#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
@@ -192,8 +193,42 @@ void COCWispEnable::ShowSwitchState()
 
 void COCWispEnable::OnSetActive()
 {
-    // The switch page may have moved the switch meanwhile.
-    if (g_pBoard && !m_vecSwitchPicture.empty()) ShowSwitchState();
+    if (!g_pBoard || m_vecSwitchPicture.empty()) return;
+    // The switch page may have moved the switch meanwhile, and other pages
+    // may have set what the rows show: read in the GUI thread's turn, now or
+    // once the hardware is free (the latest showing wins).
+    static const char comingForward = 0;
+    frame::RunInGuiTurn(
+        this,
+        [this] {
+            ShowSwitchState();
+            ShowHeldValues();
+        },
+        &comingForward);
+}
+
+void COCWispEnable::ShowHeldValues()
+{
+    for (int row = 0; row < WispRowCount(); ++row) {
+        const WispRow& data = WispRowData(row);
+        if (WordOf(row) & data.bit) continue;  // the user's value waits for Apply
+        CBitmapSlider* slider = Row(row).slider;
+        switch (data.kind) {
+        case Kind::Clock: break;  // with the texts below
+        case Kind::Display: slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target)); break;
+        case Kind::Voltage:
+            slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
+            ShowRowValue(row);
+            break;
+        case Kind::Fan: slider->SetPos(g_pBoard->GetFanAlarmLimit(data.target)); break;
+        case Kind::Timing: ShowBiosTiming(row); break;
+        }
+    }
+    if (!(m_nTimingDirty & kAutoCheckBit)) {
+        Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
+        EnableTimingRows(AutoTimingChecked());
+    }
+    RefreshValues();
 }
 
 void COCWispEnable::LoadSkins()
@@ -457,17 +492,20 @@ void COCWispEnable::RestoreItemRow(int kind)
     }
 }
 
-bool COCWispEnable::ConfirmValue(int row, int position)
+bool COCWispEnable::ConfirmValue(int row, int position, bool apply)
 {
     const WispRow& data = WispRowData(row);
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
-    // The row shows the value asked about while the question is open.
+    // The row shows the value asked about while the question is open; Apply's
+    // Cancel drops the row's change, and the row shows the board's option at once.
     const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
     const RowControls& controls = Row(row);
+    std::function<int()> held;
+    if (apply) held = [&data] { return overclock::ItemCurrentIndex(*g_pBoard, data.target); };
     return frame::AskShowing(
         *controls.slider, *controls.value, position, [&] { ShowRowValue(row); },
         [&] { return platform::ui::MessageBox(question, platform::ui::kOkCancel) == platform::ui::kIdOk; },
-        frame::RowArea({controls.name, controls.value, controls.down, controls.slider, controls.up}));
+        frame::RowArea({controls.name, controls.value, controls.down, controls.slider, controls.up}), held);
 }
 
 void COCWispEnable::OnApply()
@@ -487,10 +525,7 @@ void COCWispEnable::OnApply()
     // worker claims the hardware; Cancel puts the row back and writes nothing.
     std::vector<RowWrite> confirmed;
     for (const RowWrite& write : writes) {
-        if (write.row != kAutoCheckRow && !ConfirmValue(write.row, write.value)) {
-            RestoreItemRow(WispRowData(write.row).notRecommendedKind);
-            continue;
-        }
+        if (write.row != kAutoCheckRow && !ConfirmValue(write.row, write.value, true)) continue;
         confirmed.push_back(write);
     }
     StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) {
@@ -682,7 +717,7 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
             continue;
         }
         const int target = *value;
-        if (target == position || !ConfirmValue(row, target)) continue;
+        if (target == position || !ConfirmValue(row, target, false)) continue;
         slider->SetPos(target);
         ShowRowValue(row);
         WordOf(row) &= ~data.bit;

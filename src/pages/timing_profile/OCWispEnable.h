@@ -88,7 +88,12 @@ public:
     void OnWispSwitch();
     // The switch and its picture as the switch page reads the BIOS item.
     void ShowSwitchState();
+    // Shown again: the switch, and every row the user has not changed since
+    // the last Apply, as the board holds them now.
     void OnSetActive() override;
+    // Every row without a change of the user's waiting for Apply (and the
+    // auto check) shows what the board and its BIOS items hold.
+    void ShowHeldValues();
     void OnAutoTimingCheck();
     void OnApply() override;
 
@@ -168,9 +173,9 @@ private:
     bool RowShown(int row) const;
     // The value label of a row for its slider's position.
     void ShowRowValue(int row);
-    // The Apply question for a value outside the board's recommended window;
-    // true to go on.
-    bool ConfirmValue(int row, int position);
+    // The question for a value outside the board's recommended window (of
+    // Apply, or of a Load); true to go on.
+    bool ConfirmValue(int row, int position, bool apply);
     std::optional<std::string> AskWispFile(bool save);
 
     std::uint32_t m_nTimingDirty = 0;

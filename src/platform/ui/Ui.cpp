@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QScreen>
@@ -19,10 +22,17 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/process/Folders.h"
 #include "platform/ui/GuiHandOver.h"
+
+#if TUNEWRIGHT_WITH_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace platform::ui {
 
@@ -54,28 +64,102 @@ std::function<void(QMessageBox&)> MessageBoxDriver()
     return g_messageBoxDriver;
 }
 
+// The margins of the frame the window manager last drew around a message box
+// (none before one was seen framed, and none without a window manager). GUI
+// thread only.
+std::optional<QMargins> g_seenFrame;
+
 // A message box that, when there is a row to keep in sight, stands beside it
-// once its size is known (before it appears).
+// with its whole frame: the window manager's title bar and borders as well as
+// the box. The frame is known only once the window manager has framed the box
+// after it is shown: until then the frame last seen stands in (else room for a
+// title bar below the box), and once its own frame is known the box is placed
+// again from it.
 class PlacedMessageBox final : public QMessageBox {
 public:
-    PlacedMessageBox(QWidget* parent, const QRect& keep) : QMessageBox(parent), m_keep(keep) {}
+    PlacedMessageBox(QWidget* parent, const QRect& keep) : QMessageBox(parent), m_keep(keep)
+    {
+        m_follow.setInterval(kFollowMs);
+        connect(&m_follow, &QTimer::timeout, this, [this] { FollowFrame(); });
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
         if (m_keep.isEmpty()) return;
-        QSize size = frameGeometry().size();
-        // Not yet framed by the desktop: room for a title bar above it.
-        if (size == this->size()) size.rheight() += style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        QScreen* screen = QGuiApplication::screenAt(m_keep.center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        move(PlaceBeside(size, m_keep, screen->availableGeometry()).topLeft());
+        const QMargins frame = KnownFrame();
+        const QMargins titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+        if (!frame.isNull()) {
+            m_placedWith = frame;
+        } else if (g_seenFrame) {
+            m_placedWith = *g_seenFrame;
+        } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // On an X desktop a window manager frames the box above its own
+            // area (where none does, the box only stands a title bar lower).
+            m_placedWith = titleBar;
+        }
+        // Elsewhere nothing frames it: room for a title bar all the same.
+        Place(m_placedWith.isNull() ? titleBar : m_placedWith, m_placedWith);
+        m_shown.start();
+        m_follow.start();
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        m_follow.stop();
+        QMessageBox::hideEvent(event);
     }
 
 private:
+    // How often, and how long after it shows, the box looks for its frame.
+    static constexpr int kFollowMs = 10;
+    static constexpr qint64 kFollowForMs = 3000;
+
+    // The frame's margins as the window manager has drawn them (none yet).
+    QMargins KnownFrame() const
+    {
+        const QRect frame = frameGeometry();
+        const QRect inner = geometry();
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    }
+
+    // The box with a frame of margins around it beside the row; the box's own
+    // area offset within that frame.
+    void Place(const QMargins& margins, const QMargins& offset)
+    {
+        QScreen* screen = QGuiApplication::screenAt(m_keep.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect place = PlaceBeside(size().grownBy(margins), m_keep, screen->availableGeometry());
+        // move() takes the frame's corner where the frame is known, else the box's own.
+        const QPoint known = geometry().topLeft() - pos();
+        move(place.topLeft() + QPoint(offset.left(), offset.top()) - known);
+    }
+
+    // Once the window manager has framed the box (or framed it anew), it is
+    // placed again from its whole frame.
+    void FollowFrame()
+    {
+        if (m_shown.elapsed() > kFollowForMs) {
+            m_follow.stop();
+            return;
+        }
+        // Only a frame other than the one the box was placed in, once the
+        // box's own area and its frame agree.
+        const QMargins frame = KnownFrame();
+        if (frame.isNull() || frame == m_placedWith || size().isEmpty() ||
+            frameGeometry().size() != size().grownBy(frame))
+            return;
+        g_seenFrame = frame;
+        m_placedWith = frame;
+        Place(frame, frame);
+    }
+
     QRect m_keep;
+    QTimer m_follow;
+    QElapsedTimer m_shown;
+    QMargins m_placedWith;
 };
 
 // A proposed name with a wildcard ("*.oc") is a filter where the pages come
@@ -220,6 +304,25 @@ QRect KeepInSight::Area()
 {
     std::lock_guard lock(g_driverMutex);
     return g_keepInSight;
+}
+
+QPoint WindowOnScreen(const QWidget& window)
+{
+    const QPoint known = window.mapToGlobal(QPoint(0, 0));
+#if TUNEWRIGHT_WITH_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.windowHandle() || !window.isVisible()) return known;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    if (!geometry) return known;
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr),
+        &std::free);
+    if (place) return {place->dst_x, place->dst_y};
+#endif
+    return known;
 }
 
 QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen)

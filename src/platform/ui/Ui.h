@@ -12,6 +12,7 @@
 
 class QFileDialog;
 class QMessageBox;
+class QWidget;
 
 // Message boxes, file dialogs and the desktop, behind one interface that tests
 // script. Every call may come from any thread: the dialog itself is always shown
@@ -100,6 +101,11 @@ public:
 private:
     QRect m_previous;
 };
+
+// Where a window's own area stands on the screen: as the X server has it on
+// an X desktop (Qt may not yet have heard where the window manager put the
+// window or moved it), else as Qt has it. GUI thread only.
+QPoint WindowOnScreen(const QWidget& window);
 
 // Where a box of size box stands beside area without covering it: below it,
 // else above, right or left of it, whichever fits within screen first (else

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -449,6 +450,55 @@ TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
     // The next start, on a board that holds Default's values again.
     Restart();
     EXPECT_EQ(Chosen(*page), std::set<int>{kDefault}) << "at start, held";
+
+    // Another page's Apply moves the item while this page is not shown: shown
+    // again, the page shows the board's option and no preset.
+    {
+        // The page's readings taken before the write land first; none is
+        // taken meanwhile.
+        frame::HardwareTurn turn(10000);
+        ASSERT_TRUE(turn);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(overclock::SetItemChecked(*g_pBoard, moved->number, start + 1));
+        page->OnSetActive();  // in the GUI thread's turn, as the page host shows a page
+        EXPECT_EQ(page->Slider(moved->slider)->GetPos(), start + 1) << "shown again";
+        EXPECT_EQ(Chosen(*page), std::set<int>{}) << "shown again after another page's Apply";
+    }
+
+    // A preset's result that comes back while a Load's question is open waits
+    // for the answer: the row asked about keeps showing the value asked about.
+    const OcRow* asked = nullptr;
+    int outside = -1;
+    {
+        frame::HardwareTurn turn(10000);
+        for (const OcRow* row : page->Rows()) {
+            if (asked || !row->IsItem() || row->kind == 0 || !page->RowShown(*row) || !page->RowEnabled(*row)) continue;
+            const CBitmapSlider& slider = *page->Slider(row->slider);
+            for (int index = slider.GetRangeMax(); index >= slider.GetRangeMin() && !asked; --index)
+                if (index != slider.GetPos() && g_pBoard->IsNotRecommended(index, row->kind)) asked = row, outside = index;
+        }
+    }
+    if (!asked) return;
+    SCOPED_TRACE("asked about item " + std::to_string(asked->number));
+    // The preset's worker waits for the hardware until the question is open.
+    std::optional<frame::HardwareTurn> held(std::in_place, 10000);
+    std::string askedShows, shownMeanwhile;
+    ui.onMessage = [&](const platform::ui::ScriptedHost::Shown& shown) {
+        if (shown.text.rfind("Not recommended ", 0) != 0 || !held) return;
+        askedShows = Text(asked->value);
+        held.reset();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->Worker(CTierdeckPage::kDefaultSlot).Running(); }, 10000));
+        QCoreApplication::processEvents();
+        shownMeanwhile = Text(asked->value);
+    };
+    ui.QueueAnswer(platform::ui::kIdOk);
+    Click(kDefault);
+    LoadRow(*asked, outside);
+    ui.onMessage = nullptr;
+    held.reset();
+    ASSERT_FALSE(askedShows.empty()) << "no question";
+    EXPECT_EQ(shownMeanwhile, askedShows) << "the preset's result was shown while the Load's question was open";
+    EXPECT_EQ(BoardIndex(asked->number), outside) << "after the Load";
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, PresetShownHeld, ::testing::ValuesIn(kMachineVariants));
