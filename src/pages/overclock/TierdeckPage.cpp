@@ -664,6 +664,12 @@ void CTierdeckPage::OnApply()
                     job.steps.push_back({Step::Restore, row->number, 0});
                 else
                     job.steps.push_back({Step::Item, row->number, pos});
+            } else {
+                // An earlier row's write sets this one, so Apply does not write
+                // the user's value: the row shows what the board holds until
+                // that write reads it back.
+                Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
+                ShowItemValue(*row);
             }
             for (int kind : RestoresAfter(row->kind)) {
                 const auto other = std::find_if(m_rows.begin(), m_rows.end(), [kind](const OcRow* r) { return r->kind == kind; });

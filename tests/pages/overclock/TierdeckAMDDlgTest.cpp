@@ -157,6 +157,44 @@ TEST_F(TierdeckAMDTest, ApplyHandlesItems5And6ByBoardAndReadsTheLinkedRowsBack)
     EXPECT_TRUE(board.Writes().empty());
 }
 
+// A row whose kind an earlier row's write reads back is not written by Apply:
+// while a later row's question is open it already shows what the board holds,
+// value and colour, not the change Apply drops.
+TEST_F(TierdeckAMDTest, ARowAnEarlierWriteReadsBackShowsTheBoardWhileALaterRowIsAsked)
+{
+    board.baseClock = 50;  // no live texts over the rows looked at
+    board.items[3].current = 2;
+    board.items[3].notRecommendedAbove = 2;
+    board.items[4].current = 5;
+    board.items[4].notRecommendedAbove = 5;
+    Open();
+    board.ClearWrites();
+    const COLORREF inWindow = page->Label(1077)->TextColor();
+    page->SendCommand(3204);  // item 2 -> 6: its write reads item 3 back
+    page->SendCommand(3205);  // item 3 -> 3, outside its window
+    page->SendCommand(3206);  // item 4 -> 6, asked
+    ASSERT_EQ(Text(1077), "i3 o3");
+    ASSERT_NE(page->Label(1077)->TextColor(), inWindow);
+    int shownPos = -1;
+    std::string shownText;
+    COLORREF shownColor = 0;
+    host_ui.onMessage = [&](const platform::ui::ScriptedHost::Shown&) {
+        shownPos = Pos(2204);
+        shownText = Text(1077);
+        shownColor = page->Label(1077)->TextColor();
+    };
+    host_ui.QueueAnswer(platform::ui::kIdOk);
+    Click(CTierdeckPage::IDC_APPLY);
+    Finish(CTierdeckPage::kApplySlot);
+    host_ui.onMessage = nullptr;
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended DRAM Voltage.\nApply the setting?"}));
+    EXPECT_EQ(shownPos, 2);
+    EXPECT_EQ(shownText, "i3 o2");
+    EXPECT_EQ(shownColor, inWindow);
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetItem2 6", "SetItem4 6"}));
+    EXPECT_EQ(Pos(2204), 2);
+}
+
 // A row whose write does not take (an item this board version cannot set):
 // the row goes back to what the board reads, and the page names it.
 TEST_F(TierdeckAMDTest, ARowWhoseWriteDoesNotTakeShowsTheValueReadBack)
