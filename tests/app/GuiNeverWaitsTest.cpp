@@ -340,6 +340,13 @@ TEST(GuiNeverWaitsRamp, MenuClickDuringTheBaseClockRampOfQB5102_2)
             if (const int shown = clockShown(); shown > first && shown < target) progress.insert(shown);
         }
         watch.holding = false;
+        // A loaded machine may take longer over each step: the clock values
+        // shown on the way are counted until the ramp ends, however long it runs.
+        (void)QTest::qWaitFor([&] {
+            if (Shown(window) != IDD_TIERDECK_PAGE) return true;
+            if (const int shown = clockShown(); shown > first && shown < target) progress.insert(shown);
+            return progress.size() >= 2;
+        }, 30000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(window) == IDD_SPD_PAGE && Lit(window) == std::set<int>{2103}; }, 10000))
             << "shown " << Shown(window);
         EXPECT_GE(watch.ticks, kTicksWhileHeld) << "the window's timer fired " << watch.ticks << " times during the ramp";

@@ -390,7 +390,7 @@ struct HelperEnd {
 };
 
 // asUser: the helper runs as that user (and group) instead of this one's.
-HelperEnd RunHelper(const std::vector<std::string>& arguments, std::optional<uid_t> asUser = std::nullopt)
+HelperEnd RunHelper(const std::vector<std::string>& arguments, const std::optional<uid_t>& asUser = std::nullopt)
 {
     HelperEnd end;
     int ends[2];

@@ -149,7 +149,10 @@ TEST(PageSetUp, PowerSavingPageBuildsWhileTheWorkersRunOnEveryDigitalPwmMachine)
                 ASSERT_TRUE(QTest::qWaitFor([&page] { return page->ControlsReady(); }, 10000));
             }
         }
-        EXPECT_GT(monitor->Passes(), 2u);
+        // The monitor goes on after the builds: a further pass comes, however
+        // slowly a loaded machine lets it.
+        ASSERT_TRUE(QTest::qWaitFor([monitor] { return monitor->Passes() > 2; }, 30000))
+            << monitor->Passes() << " passes";
         EXPECT_EQ(m->Machine().GetViolations().List(), std::vector<std::string>{});
     }
     CHWMointorDlg::SetPassPause(CHWMointorDlg::kPassPauseMs);

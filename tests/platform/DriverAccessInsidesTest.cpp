@@ -21,6 +21,7 @@
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/smbus/PortHostSMBus.h"
 #include "platform/StandInDevices.h"
+#include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "sim/Machine.h"

@@ -89,7 +89,14 @@ TEST_F(DownloadTest, EachRouteEndsAsItShouldAndAFailureLeavesTheEarlierFileAlone
         if (c.status) {
             EXPECT_EQ(result.httpStatus, c.status);
         }
-        EXPECT_EQ(routes.Requests(), c.requests);
+        if (c.error == DownloadError::Network) {
+            // The connection closed before the answer was whole: the network
+            // layer may send the same GET again on its own. The outcome above
+            // is the program's.
+            EXPECT_TRUE(routes.AskedEndingInACut(c.requests));
+        } else {
+            EXPECT_EQ(routes.Requests(), c.requests);
+        }
         EXPECT_EQ(folder.Read("file"), c.error == DownloadError::None ? payload.toStdString() : "earlier");
         EXPECT_EQ(FilesIn(folder.Path()), 1u);  // no partial file left beside it
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
@@ -88,6 +90,29 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_requests;
+    }
+
+    // How often the network layer sends a request again by itself when the
+    // server closes the connection before the answer is whole (Qt's reconnect
+    // attempts); the program asks once.
+    static constexpr std::size_t kNetworkLayerResends = 3;
+
+    // The requests seen are those asked, in order, but the last, whose answer
+    // was cut, may come again from the network layer: once to
+    // 1 + kNetworkLayerResends times.
+    ::testing::AssertionResult AskedEndingInACut(const std::vector<std::string>& asked) const
+    {
+        const std::vector<std::string> seen = Requests();
+        const auto fail = [&seen] {
+            std::string text = "seen:";
+            for (const std::string& path : seen) text += " " + path;
+            return ::testing::AssertionFailure() << text;
+        };
+        if (asked.empty() || seen.size() < asked.size() || seen.size() > asked.size() + kNetworkLayerResends)
+            return fail();
+        for (std::size_t n = 0; n < seen.size(); ++n)
+            if (seen[n] != asked[std::min(n, asked.size() - 1)]) return fail();
+        return ::testing::AssertionSuccess();
     }
 
 private:

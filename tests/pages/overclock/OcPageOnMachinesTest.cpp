@@ -279,7 +279,7 @@ TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
     for (const Case& c : cases) Run(c);
 }
 
-// QB5102_2 moves its base clock in 5 MHz steps 1.5 s apart (150 ms here).
+// QB5102_2 moves its base clock in 5 MHz steps 1.5 s apart (500 ms here).
 // The user steps the clock (a clock pending for Apply), then a preset or a
 // Load replaces it with a clock six steps away, and Apply is clicked while
 // that ramp runs: Apply does not write the stepped clock the preset or file
@@ -305,7 +305,9 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
             // writes comes from the preset or the file alone.
             t.page->Worker(CTierdeckPage::kRefreshSlot).StopAndJoin();
 
-            ShortenedClock shortened;
+            // Steps 500 ms apart: a ramp of three seconds, which Apply 300 ms
+            // in surely meets, however late a loaded machine runs the click.
+            ShortenedClock shortened(3);
             platform::ScopedClock clockScope(shortened);
             if (preset) {
                 t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
@@ -313,7 +315,7 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
                 t.ui.QueueFile(path);
                 t.Click(CTierdeckPage::IDC_LOAD);
             }
-            // Six steps 150 ms apart: Apply 300 ms into the ramp.
+            // Six steps: Apply 300 ms into the ramp.
             const int slot = preset ? CTierdeckPage::kDefaultSlot : CTierdeckPage::kLoadSlot;
             QTest::qWait(300);
             ASSERT_TRUE(t.page->Worker(slot).Running()) << "the ramp was over before Apply";

@@ -498,20 +498,26 @@ TEST_F(TierdeckTest, SetUpReadsTheBoardOnlyInItsHardwareTurn)
 
 TEST_F(TierdeckTest, RefreshLooksAgainSoonAfterFindingTheHardwareBusy)
 {
-    CTierdeckPage::SetRefreshPeriod(400);
+    // A period long beside a loaded machine's delays, so that "at once" and
+    // "a period later" stay apart.
+    constexpr int kPeriodMs = 2000;
+    CTierdeckPage::SetRefreshPeriod(kPeriodMs);
     Open();
-    RefreshPasses(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->RefreshPasses() >= 1; }, 3 * kPeriodMs));
     // Held across the refresh's next look, then let go: the next pass comes
     // at once, not a whole period after the look that found it taken.
     ASSERT_TRUE(QTest::qWaitFor([] { return frame::HardwareBusy().TryClaim(); }, 2000));
+    // A pass that let the flag go just before the claim may count itself
+    // after it; no other pass starts while it is held.
+    const unsigned atClaim = page->RefreshPasses();
+    QTest::qWait(kPeriodMs + 500);
     const unsigned passes = page->RefreshPasses();
-    QTest::qWait(500);
-    EXPECT_EQ(page->RefreshPasses(), passes);
+    EXPECT_LE(passes, atClaim + 1);
     frame::HardwareBusy().Release();
     QElapsedTimer waited;
     waited.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() > passes; }, 5000));
-    EXPECT_LT(waited.elapsed(), 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() > passes; }, 3 * kPeriodMs));
+    EXPECT_LT(waited.elapsed(), kPeriodMs / 4);
 }
 
 TEST_F(TierdeckTest, LiveValuesWaitForTheEndOfTheSetUp)

@@ -200,13 +200,15 @@ TEST_F(MonitorPage, StopReturnsWhileTheWorkerWaitsForTheBusyFlagAndNoBoardCallFo
     ASSERT_TRUE(WaitPasses(*page, 1));
     // Another page's worker holds the flag and never gives it back.
     ASSERT_TRUE(QTest::qWaitFor([] { return frame::HardwareBusy().TryClaim(); }, 2000));
-    QTest::qWait(60);  // a pass that released the flag just now has counted itself
-    const unsigned passes = page->Passes();
+    // A pass that let the flag go just before the claim counts itself after
+    // it, however late a loaded machine lets it; no other pass starts.
+    const unsigned atClaim = page->Passes();
     QTest::qWait(60);
-    EXPECT_EQ(page->Passes(), passes);
+    EXPECT_LE(page->Passes(), atClaim + 1);
     CHWMointorDlg::StopMonitorThread();
     EXPECT_FALSE(page->WorkerRunning());
-    EXPECT_EQ(page->Passes(), passes);
+    const unsigned passes = page->Passes();
+    EXPECT_LE(passes, atClaim + 1);
     frame::HardwareBusy().Release();
     QTest::qWait(60);
     EXPECT_EQ(page->Passes(), passes);

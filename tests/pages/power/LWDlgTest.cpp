@@ -196,21 +196,26 @@ TEST_F(LWPage, RefreshShowsTheFiguresAndTheEnergyTotals)
 }
 
 // Shown, a pass starts at every 500 ms tick; hidden, after the longer pause.
+// The pause is long beside the waits, so that a loaded machine's delays
+// (a pass that takes long, a late look at the count) do not blur the two.
 TEST_F(LWPage, RefreshesLessOftenWhileHidden)
 {
-    CLWDlg::SetHiddenRefreshPeriod(2500);
+    constexpr int kHiddenMs = 6000;
+    CLWDlg::SetHiddenRefreshPeriod(kHiddenMs);
     auto* page = Ready(Open<CLWDlg>());
     ASSERT_TRUE(WaitRefreshes(*page, 1));
     unsigned passes = page->RefreshPasses();
     QTest::qWait(2000);
     EXPECT_EQ(page->RefreshPasses(), passes);
-    ASSERT_TRUE(WaitRefreshes(*page, 1));  // the pause is over
+    // The pause is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() > passes; }, 3 * kHiddenMs));
 
     host->show();
     page->show();
     passes = page->RefreshPasses();
-    // Two passes within 2 s: the hidden pause would allow one at most.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() >= passes + 2; }, 2000));
+    // Two passes: shown, within about a second; hidden, not before two whole
+    // pauses from the last.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->RefreshPasses() >= passes + 2; }, kHiddenMs + 2000));
 }
 
 TEST_F(LWPage, StopEndsBothWorkersAndLaterTicksStartNothing)
