@@ -369,9 +369,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                 if (where.to) window.move(*where.to);
                 // Where the window stands once the window manager is done with it.
                 const QPoint corner = Settled<QPoint>([&] { return window.mapToGlobal(QPoint(0, 0)); });
-                const std::optional<QRect> onServerArea = ServerArea(window.winId());
-                const std::optional<QPoint> onServer =
-                    onServerArea ? std::optional<QPoint>(onServerArea->topLeft()) : std::nullopt;
+                const std::optional<QRect> onServer = ServerArea(window.winId());
                 Placement placement;
                 placement.where = std::string(c.machine) + (c.page == Page::Overclocking ? " over-clocking page, " : " one-button settings page, ") +
                                   c.caption + ", window " + where.name;
@@ -381,7 +379,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                 }
                 // Qt may not have heard where the window manager put the window.
                 placement.qtWindow = corner;
-                placement.window = QRect(*onServer, size);
+                placement.window = QRect(onServer->topLeft(), size);
                 bool asking = false;
                 platform::ui::SetMessageBoxDriver([&](QMessageBox& box) {
                     asking = true;
