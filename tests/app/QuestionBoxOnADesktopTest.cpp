@@ -142,6 +142,11 @@ TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
     const QString leaks = environment.value("LSAN_OPTIONS");
     environment.insert("LSAN_OPTIONS", (leaks.isEmpty() ? "" : leaks + ":") + "suppressions=" +
                                            QString::fromStdString(folder.File("leaks.supp")));
+    // On X, a library of the desktop (not our code) forks and starts a thread
+    // in the child before that runs anything else; ThreadSanitizer (the tsan
+    // preset) would end the process there instead of reporting a race.
+    const QString threads = environment.value("TSAN_OPTIONS");
+    if (!threads.isEmpty()) environment.insert("TSAN_OPTIONS", threads + " die_after_fork=0");
     OwnProcess cases;
     environment.insert("QT_QPA_PLATFORM", "xcb");
     cases->setProcessEnvironment(environment);
