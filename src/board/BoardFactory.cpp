@@ -124,6 +124,13 @@ std::optional<BoardPick> PickBoardClass(std::string_view product, std::string_vi
     return std::nullopt;
 }
 
+std::optional<BoardPick> PickBoardClass(SystemInfo& info)
+{
+    const std::string product = info.GetBaseboardProduct();
+    const std::string version = info.GetBaseboardVersion();
+    return PickBoardClass(product, version);
+}
+
 BoardHolder::BoardHolder() = default;
 
 BoardHolder::~BoardHolder() { Release(); }
@@ -142,11 +149,10 @@ void CreateHardwareIo(BoardHolder& holder, const FactoryServices& services)
     holder.m_pHardwareIo = services.createHardwareIo ? services.createHardwareIo() : std::make_unique<HardwareIo>();
 }
 
-bool BuildBoard(BoardHolder& holder, std::string_view product, std::string_view version,
+bool BuildBoard(BoardHolder& holder, const std::optional<BoardPick>& pick,
                 std::span<const BoardRegistration> registry, const FactoryServices& services)
 {
     BoardCreator create = nullptr;
-    const std::optional<BoardPick> pick = PickBoardClass(product, version);
     if (pick) {
         for (const BoardRegistration& registration : registry)
             if (pick->className == registration.className) create = registration.create;
@@ -177,16 +183,14 @@ bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_
                      std::span<const BoardRegistration> registry, const FactoryServices& services)
 {
     CreateHardwareIo(holder, services);
-    return BuildBoard(holder, product, version, registry, services);
+    return BuildBoard(holder, PickBoardClass(product, version), registry, services);
 }
 
 bool CreateMainboard(BoardHolder& holder, std::span<const BoardRegistration> registry,
                      const FactoryServices& services)
 {
     CreateHardwareIo(holder, services);
-    const std::string product = holder.m_SystemInfo.GetBaseboardProduct();
-    const std::string version = holder.m_SystemInfo.GetBaseboardVersion();
-    return BuildBoard(holder, product, version, registry, services);
+    return BuildBoard(holder, PickBoardClass(holder.m_SystemInfo), registry, services);
 }
 
 }  // namespace board

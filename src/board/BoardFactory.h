@@ -32,6 +32,9 @@ struct BoardPick {
 // text; version tests look for two characters anywhere. Case-sensitive,
 // nothing trimmed.
 std::optional<BoardPick> PickBoardClass(std::string_view product, std::string_view version);
+// The same for the machine the system information describes: its baseboard's
+// product and version texts (DMI on Linux), as the factory reads them.
+std::optional<BoardPick> PickBoardClass(SystemInfo& info);
 
 // A board class that the factory can build. Classes are listed explicitly
 // (boards::RegisteredBoards); a table row whose class is not listed is

@@ -9,7 +9,9 @@
 //   tunewright-driver --simulate CLASS[@VER]   test mode: a simulated machine,
 //        [--lock-folder DIR]                   kept nowhere; the lock in DIR
 //
-// The test mode is never served through pkexec.
+// The test mode is never served through pkexec. The helper identifies the
+// board it serves by itself (the test mode: the simulated class) and serves
+// only what that board's code makes there.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "board/BoardFactory.h"
+#include "board/SystemInfo.h"
 #include "platform/driver/Channel.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/process/SingleInstance.h"
@@ -150,8 +154,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The board, as the program identifies it: the baseboard's product and
+    // version from DMI, picked by the program's own board table. Its code's
+    // SMBus transfers are all the host serves; on a board the program does
+    // not support (where it ends before any transfer) none is served.
+    std::string board(platform::driver::kUnknownBoard);
+    {
+        SystemInfo info;
+        if (const auto pick = board::PickBoardClass(info)) board = pick->className;
+    }
     // Opening finds the access list on the chips: every request passes it.
-    platform::driver::linux_backend::LinuxHardware hardware;
+    platform::driver::linux_backend::LinuxHardware hardware({}, board);
     std::string reason;
     if (!hardware.Open(reason)) return Refuse(HelloStatus::HardwareFailed, reason);
     if (!platform::driver::channel::SendHello(kChannel, HelloStatus::Ready, {})) return 1;

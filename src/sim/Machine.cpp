@@ -399,7 +399,14 @@ public:
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override
     {
         PortDevice* device = m_machine.m_ports[port];
-        value = device ? device->ReadPort(port) : 0xFF;
+        value = device ? device->PeekPort(port) : 0xFF;
+        return true;
+    }
+    bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
+    {
+        auto it = m_machine.m_pci.find(pciAddress);
+        if (it != m_machine.m_pci.end()) return it->second->Read(reg, data, width);
+        std::memset(data, 0xFF, width);
         return true;
     }
     bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
@@ -418,9 +425,22 @@ platform::driver::AccessGate& Machine::Gate()
 {
     if (!m_gate) {
         ChipsAsFound chips(*this);
-        m_gate.emplace(platform::driver::AccessList::ForMachine(chips), Processor());
+        m_gate.emplace(platform::driver::AccessList::ForMachine(chips), Processor(), m_boardClass);
     }
     return *m_gate;
+}
+
+void Machine::SetBoardClass(const std::string& boardClass)
+{
+    std::lock_guard lock(m_mutex);
+    m_boardClass = boardClass;
+    m_gate.reset();  // found again, for this board, at the next request
+}
+
+std::string Machine::BoardClass() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_boardClass;
 }
 
 platform::driver::ProcessorKind Machine::Processor() const
@@ -441,7 +461,7 @@ const platform::driver::AccessList& Machine::DriverAccessList()
 void Machine::SetDriverAccessList(platform::driver::AccessList list)
 {
     std::lock_guard lock(m_mutex);
-    m_gate.emplace(std::move(list), Processor());
+    m_gate.emplace(std::move(list), Processor(), m_boardClass);
 }
 
 bool Machine::Admits(const platform::driver::Access& access)

@@ -38,6 +38,9 @@ public:
     // address port that selects a register, an SMBus host's registers (the
     // transfer is the bus's). Such writes go on while chip writes fail.
     virtual bool SelectsOnly(std::uint16_t /*port*/) const { return false; }
+    // What a read would give, without what a read does (a status register
+    // that a read claims or advances): what the driver's gate looks at.
+    virtual std::uint8_t PeekPort(std::uint16_t port) { return ReadPort(port); }
 };
 
 // One PCI function's configuration space (256 bytes). Registers are plain
@@ -178,6 +181,12 @@ public:
 
     void SetClientCount(std::uint32_t count) { m_clientCount = count; }
 
+    // The board class the machine is, as the driver serves it (the SMBus
+    // transfers of that board's code only): set by the machine's profile; a
+    // machine built by hand is any board (platform::driver::kAnyBoard).
+    void SetBoardClass(const std::string& boardClass);
+    std::string BoardClass() const;
+
     // --- the driver's requests ---
     // The driver's access list for this machine: the fixed rows and the rows
     // found on its chips, found at the first request, as a real machine's
@@ -257,6 +266,7 @@ private:
     bool m_savedOnce = false;
     bool m_rebootRecorded = false;
     std::atomic<std::uint32_t> m_clientCount{1};
+    std::string m_boardClass{platform::driver::kAnyBoard};
     std::optional<platform::driver::AccessGate> m_gate;  // the access list and what it follows inside its rows
     Trace m_trace;
     Faults m_faults{m_mutex};

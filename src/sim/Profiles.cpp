@@ -76,6 +76,7 @@ bool BuildProfile(const std::string& boardClass, const std::string& versionText,
     for (const ProfileEntry& entry : AllProfiles()) {
         if (boardClass == entry.boardClass) {
             entry.build(machine, versionText);
+            machine.SetBoardClass(boardClass);
             machine.KeepChipState(boardClass + "@" + versionText);
             return true;
         }

@@ -108,7 +108,7 @@ std::vector<Request> Requests()
         {"pci read 0:0.0 vendor", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 2},
         {"pci read 0:0.0 revision", IOCTL_READ_PCI_CONFIG, Le({0, 0x08}), 8, 4},
         {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x09, 0x20}), 8, 1},
-        {"pci write absent function", IOCTL_WRITE_PCI_CONFIG, Le({0xC3, 0xA0, 0x1234}), 12, 2},
+        {"pci write absent function", IOCTL_WRITE_PCI_CONFIG, Le({0xC3, 0xA0, 0xFF34}), 12, 2},
         {"pci read absent function back", IOCTL_READ_PCI_CONFIG, Le({0xC3, 0xA0}), 8, 4},
         {"memory read BIOS", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 64}), 16, 64},
         {"memory read words", IOCTL_READ_MEMORY, Le({0xF0010, 0, 2, 8}), 16, 16},

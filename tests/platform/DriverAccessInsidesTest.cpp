@@ -345,9 +345,9 @@ TEST(SmbusTransferWhole, RewritesInFlightAndOtherKindsAreRefusedAndReachNothing)
          0xD3,
          Then(portHost(amd, 0xD3, 0x4C), {Out(amd + 4, 0xD2, false), Out(amd + 2, 0x08, false),
                                           Out(amd + 3, 0x21, false), Out(amd + 4, 0xA0, false)})},
-        {"NVIDIA: a word transfer (0x08), which no board makes there", "QB5102", nvidia1, 0x5C,
+        {"NVIDIA (QB5123): a word transfer (0x08), which no board makes there", "QB5123", nvidia1, 0x5C,
          {Out(nvidia1 + 2, 0x5C), Out(nvidia1 + 3, 0x20), Out(nvidia1, 0x08, false), Out(nvidia1, 0x09, false)}},
-        {"NVIDIA: a byte read of 0x5C, then its direction, kind and command rewritten", "QB5102", nvidia1, 0x5C,
+        {"NVIDIA (QB5123): a byte read of 0x5C, then its direction, kind and command rewritten", "QB5123", nvidia1, 0x5C,
          Then(nvidiaHost(nvidia1, 0x5C, 0x07), {Out(nvidia1, 0x06, false), Out(nvidia1, 0x09, false),
                                                 Out(nvidia1 + 3, 0x21, false), Out(nvidia1 + 2, 0xA0, false)})},
     };
@@ -447,7 +447,7 @@ protected:
         Save(paths.memory, "");
         Function(0x1F << 3 | 3, 0x0C05, 0x20, 0x401);  // Intel SMBus host at 0x400
         Function(0x1F << 3 | 0, 0x0601, 0x48, 0x501);  // Intel GPIO at 0x500
-        host = std::make_unique<linux_backend::LinuxDriverHost>(paths);
+        host = std::make_unique<linux_backend::LinuxDriverHost>(paths, nullptr, "QB5136");
         device = host->Open(kDevicePath);
         ASSERT_NE(device, kInvalidHandle) << host->OpenFailure();
         io = std::make_unique<HardwareIo>(host->Platform());
@@ -517,6 +517,28 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
     EXPECT_EQ(Load(paths.port)[0x404], 0x5C);
     EXPECT_FALSE(io->TryWritePortByte(0x402, 0x4C)) << "a word transfer to the fan controller";
     EXPECT_EQ(Load(paths.port)[0x402], 0x48);
+    // One transfer at a time: the host still holds the last one's report.
+    ports = Load(paths.port);
+    ports[0x402] = 0x00;
+    Save(paths.port, ports);
+    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x48)) << "a start over the done bit";
+    EXPECT_EQ(Load(paths.port)[0x402], 0x00);
+    ASSERT_TRUE(io->TryWritePortByte(0x400, 0xFF));
+    ports = Load(paths.port);
+    ports[0x400] = 0x00;  // the stand-in file does not clear itself
+    Save(paths.port, ports);
+    EXPECT_TRUE(io->TryWritePortByte(0x402, 0x48)) << "the report cleared";
+
+    // On a board the program does not know, no SMBus transfer at all.
+    linux_backend::LinuxDriverHost unknown(paths);
+    ASSERT_NE(unknown.Open(kDevicePath), kInvalidHandle) << unknown.OpenFailure();
+    HardwareIo unknownIo(unknown.Platform());
+    EXPECT_FALSE(unknownIo.TryWritePortByte(0x404, 0xA1)) << "an SPD module's address";
+    ports[0x404] = static_cast<char>(0xA1);
+    ports[0x402] = 0x00;
+    Save(paths.port, ports);
+    EXPECT_FALSE(unknownIo.TryWritePortByte(0x402, 0x48)) << "an SPD read";
+    EXPECT_EQ(Load(paths.port)[0x402], 0x00);
 }
 
 }  // namespace
@@ -536,15 +558,25 @@ public:
         value = msrs[index];
         return true;
     }
+    // A PCI register's dword at function << 8 | register (dword aligned).
+    bool ReadPci(std::uint32_t function, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
+    {
+        for (std::uint32_t i = 0; i < width; ++i) {
+            const std::uint32_t at = reg + i;
+            data[i] = static_cast<std::uint8_t>(pci[function << 8 | (at & ~3u)] >> (8 * (at & 3)));
+        }
+        return true;
+    }
     std::map<std::uint16_t, std::uint8_t> ports;
     std::map<std::uint32_t, std::uint64_t> msrs;
+    std::map<std::uint32_t, std::uint32_t> pci;
 };
 
 using K = AccessKind;
 constexpr std::uint16_t kIntel = 0x400, kAmd = 0xB00, kNvidia = 0x1C00, kMonitor = 0xA00, kGpio = 0x500;
 
 // A machine's list with every kind of row whose insides are bounded.
-AccessGate Gate(ProcessorKind processor = ProcessorKind::Lga1156)
+AccessGate Gate(ProcessorKind processor = ProcessorKind::Lga1156, std::string_view board = kAnyBoard)
 {
     std::vector<RowInside> insides = AccessList::FixedInsides();
     insides.insert(insides.end(), {{InsideKind::MonitorPair, kMonitor, "monitor"},
@@ -568,7 +600,7 @@ AccessGate Gate(ProcessorKind processor = ProcessorKind::Lga1156)
                                   {K::MsrWrite, 0x199, 0x199, 0, "ratio"},
                                   {K::MsrWrite, 0x1A0, 0x1A0, 0, "EIST"}},
                                  insides),
-                      processor);
+                      processor, board);
 }
 
 bool Served(AccessGate& gate, HeldValues& held, const Access& access)
@@ -594,63 +626,143 @@ Slaves Join(Slaves a, const Slaves& b)
 
 bool Contains(const Slaves& slaves, int address) { return std::find(slaves.begin(), slaves.end(), address) != slaves.end(); }
 
-// Every SMBus slave of each host family, both directions, every kind of
-// transfer: the address register takes exactly the slaves the family's boards
-// use (on Intel and AMD in their direction), and a transfer starts exactly as
-// the boards make it there: byte data to every slave but the clock generator,
-// word data to the clock generator, nothing else.
-TEST(AccessGateTables, SmbusTransfersStartOnlyAsTheFamilysBoardsMakeThem)
+// What each board class's code makes on its SMBus host, typed from the
+// boards' code: the slaves it reads and writes with byte-data transfers
+// (besides the SPD modules, read by every board), and whether its clock
+// generator (0xD2, word data, read and written) sits on the SMBus (every
+// board but the NVIDIA ones).
+enum class HostOf { Intel, Amd, Nvidia };
+struct BoardSlaves {
+    const char* board;
+    HostOf host;
+    Slaves read;
+    Slaves written;
+};
+std::vector<BoardSlaves> BoardsSlaves()
 {
-    const Slaves intelWritten = {0x20, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x30, 0x32, 0x50,
-                                 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C, 0xB4};
-    const Slaves amdWritten = {0x20, 0x22, 0x24, 0x2A, 0x30, 0x40, 0x50, 0x5C, 0x60, 0x62, 0x64};
-    const Slaves nvidiaWritten = {0x20, 0x50, 0x5C, 0x60, 0x62, 0x64};
-    const Slaves clock = {0xD2};  // word data, read and written
-    const struct {
-        const char* host;
-        std::uint16_t base;
-        Slaves byteRead;
-        Slaves byteWritten;
-        Slaves word;
-    } families[] = {
-        {"Intel", kIntel, Join(Join(intelWritten, kSpd), {0x5A}), intelWritten, clock},
-        {"AMD", kAmd, Join(Join(amdWritten, kSpd), {0x5A, 0xB4}), amdWritten, clock},
-        {"NVIDIA", kNvidia, Join(nvidiaWritten, kSpd), nvidiaWritten, {}},
+    using H = HostOf;
+    const Slaves pwm = {0x32, 0x5C, 0x60, 0x66, 0x68, 0x6A, 0x8C};  // QB5109, QB5110, QB5111, QB5113
+    const Slaves core2 = {0x20, 0x66, 0x68};
+    const Slaves rs780l = {0x20, 0x50, 0x60, 0x62, 0x64};
+    const Slaves vidBoard = {0x20, 0x60, 0x62, 0x64};
+    const Slaves cpuGroup = {0x20, 0x2A, 0x50, 0x62};
+    const Slaves rsRdMeter = {0x20, 0x22, 0x24, 0x40};  // QB5129, QB5129_3
+    const Slaves sb710 = {0x22, 0x50, 0x60};
+    const Slaves qb5124 = {0x20, 0x22, 0x24, 0x60};
+    const Slaves mcp = {0x50, 0x60, 0x62, 0x64};
+    const Slaves qb5123 = {0x50, 0x5C, 0x60, 0x62, 0x64};
+    return {
+        // Digital PWM (the rail ADC 0x5A read only; the power monitor's
+        // configuration written where the meter is on it).
+        {"QB5109", H::Intel, Join(pwm, {0x5A, 0xB4}), Join(pwm, {0xB4})},
+        {"QB5110", H::Intel, Join(pwm, {0x5A, 0xB4}), Join(pwm, {0xB4})},
+        {"QB5111", H::Intel, Join(pwm, {0x5A, 0xB4}), Join(pwm, {0xB4})},
+        {"QB5113", H::Intel, Join(pwm, {0x5A, 0xB4}), Join(pwm, {0xB4})},
+        {"QB5112", H::Intel, {0x66, 0x68, 0x8C}, {0x66, 0x68, 0x8C}},
+        {"QB5114", H::Intel, {0x5A, 0x5C, 0x68, 0x6A, 0x8C, 0xB4}, {0x5C, 0x68, 0x6A, 0x8C, 0xB4}},
+        {"QB5116", H::Intel, {0x68, 0x6A, 0x8C}, {0x68, 0x6A, 0x8C}},
+        {"QB5136", H::Intel, {0x20, 0x2A, 0x32, 0x5A, 0x5C, 0x8C, 0xB4}, {0x20, 0x2A, 0x32, 0x5C, 0x8C, 0xB4}},
+        // PCH item tables.
+        {"QB5115", H::Intel, {0x66, 0x68}, {0x66, 0x68}},
+        {"QB5117", H::Intel, {0x60, 0x66, 0x68}, {0x60, 0x66, 0x68}},
+        {"QB5118", H::Intel, {0x20, 0x26, 0x28}, {0x20, 0x26, 0x28}},
+        {"QB5125", H::Intel, {0x68, 0x6A}, {0x68, 0x6A}},
+        {"QB5126", H::Intel, {0x20, 0x60, 0x66, 0x68}, {0x20, 0x60, 0x66, 0x68}},
+        {"QB5127", H::Intel, {0x68, 0x6A}, {0x68, 0x6A}},
+        {"QB5128", H::Intel, {0x20}, {0x20}},
+        {"QB5132", H::Intel, {0x20, 0x26, 0x28}, {0x20, 0x26, 0x28}},
+        {"QB5135", H::Intel, {0x20, 0x66, 0x68}, {0x20, 0x66, 0x68}},
+        // Core 2 (QB5139 reads none of its items back) and X58; each of these
+        // reads and writes the VID latch (register 0x17 of 0x20).
+        {"QB5103", H::Intel, core2, core2},
+        {"QB5119", H::Intel, core2, core2},
+        {"QB5119_7", H::Intel, core2, core2},
+        {"QB5139", H::Intel, {0x20}, core2},
+        {"QB5104", H::Intel, {0x20, 0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4},
+         {0x20, 0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4}},
+        {"QB5134", H::Intel, {0x20, 0x22, 0x24, 0x2A, 0x50, 0x5A, 0x5C, 0x8C, 0xB4}, {0x20, 0x22, 0x24, 0x2A, 0x50, 0x5C, 0x8C}},
+        // SB7xx.
+        {"QB5107", H::Amd, {0x50, 0x5C, 0x60, 0x62, 0x64}, {0x50, 0x5C, 0x60, 0x62, 0x64}},
+        {"QB5120_1", H::Amd, {0x50, 0x60}, {0x20, 0x22, 0x50, 0x60}},
+        {"QB5122", H::Amd, {0x20, 0x2A, 0x50, 0x60, 0x62, 0x64}, {0x20, 0x2A, 0x50, 0x60, 0x62, 0x64}},
+        {"QB5122_2", H::Amd, {0x50, 0x60, 0x62}, {0x50, 0x60, 0x62}},
+        {"QB5124_1", H::Amd, qb5124, qb5124},
+        {"QB5130", H::Amd, vidBoard, vidBoard},
+        {"QB5131", H::Amd, vidBoard, vidBoard},
+        {"QB5130_3", H::Amd, rs780l, rs780l},
+        {"QB5130_4", H::Amd, rs780l, rs780l},
+        {"QB5137", H::Amd, rs780l, rs780l},
+        {"QB5138", H::Amd, cpuGroup, cpuGroup},
+        {"QB5138_1", H::Amd, cpuGroup, cpuGroup},
+        // RS/RD.
+        {"QB5101", H::Amd, sb710, sb710},
+        {"QB5105", H::Amd, sb710, sb710},
+        {"QB5106", H::Amd, {0x20, 0x22, 0x24, 0x30, 0x50, 0x60}, {0x20, 0x22, 0x24, 0x30, 0x50, 0x60}},
+        {"QB5120", H::Amd, {0x20, 0x22, 0x24, 0x50, 0x60}, {0x20, 0x22, 0x24, 0x50, 0x60}},
+        {"QB5124", H::Amd, qb5124, qb5124},
+        {"QB5129", H::Amd, Join(rsRdMeter, {0x5A, 0xB4}), rsRdMeter},
+        {"QB5129_3", H::Amd, Join(rsRdMeter, {0x5A, 0xB4}), rsRdMeter},
+        {"QB5133", H::Amd, {0x20, 0x22, 0x24, 0x2A, 0x40}, {0x20, 0x22, 0x24, 0x2A, 0x40}},
+        // NVIDIA (QB5121_1: 0x20 or 0x60 by its straps).
+        {"QB5102", H::Nvidia, mcp, mcp},
+        {"QB5102_2", H::Nvidia, mcp, mcp},
+        {"QB5108", H::Nvidia, {0x50, 0x60}, {0x50, 0x60}},
+        {"QB5121", H::Nvidia, {0x20, 0x50}, {0x20, 0x50}},
+        {"QB5121_1", H::Nvidia, {0x20, 0x50, 0x60}, {0x20, 0x50, 0x60}},
+        {"QB5121_2", H::Nvidia, {0x20, 0x50}, {0x20, 0x50}},
+        {"QB5123", H::Nvidia, qb5123, qb5123},
+        {"QB5123_2", H::Nvidia, qb5123, qb5123},
     };
+}
+
+// Every board class (and a board the program does not know, which is
+// served nothing), every slave, both directions, every kind of transfer:
+// the address register takes exactly the slaves the board's code uses (on
+// Intel and AMD in their direction), and a transfer starts exactly as that
+// code makes it: byte data to its chips and the SPD modules (read only),
+// word data to its clock generator, nothing else.
+TEST(AccessGateTables, SmbusTransfersStartOnlyAsTheBoardsCodeMakesThem)
+{
+    std::vector<BoardSlaves> boards = BoardsSlaves();
+    ASSERT_EQ(boards.size(), 51u);
+    boards.push_back({"", HostOf::Intel, {}, {}});
+    boards.push_back({"", HostOf::Amd, {}, {}});
+    boards.push_back({"", HostOf::Nvidia, {}, {}});
     // Starts no board writes: quick, byte, process call, block, I2C read,
     // block process call; byte data with the interrupt enable or PEC bit.
     const std::vector<int> otherControls = {0x40, 0x44, 0x50, 0x54, 0x58, 0x5C, 0x49, 0xC8, 0x68};
     // Quick, byte, word data, process call, block; byte data with PEC.
     const std::vector<int> otherProtocols = {0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x86, 0x87};
-    AccessGate gate = Gate();
-    HeldValues held;
-    for (const auto& f : families) {
-        const bool nvidia = f.base == kNvidia;
-        const std::uint16_t addressPort = f.base + (nvidia ? 2 : 4);
-        const std::uint16_t startPort = nvidia ? f.base : f.base + 2;
-        const std::uint16_t statusPort = f.base + (nvidia ? 1 : 0);
+    for (const BoardSlaves& b : boards) {
+        const bool known = b.board[0] != '\0';
+        const bool nvidia = b.host == HostOf::Nvidia;
+        const Slaves byteRead = known ? Join(b.read, kSpd) : Slaves{};
+        const Slaves word = known && !nvidia ? Slaves{0xD2} : Slaves{};
+        const std::uint16_t base = nvidia ? kNvidia : b.host == HostOf::Amd ? kAmd : kIntel;
+        AccessGate gate = Gate(ProcessorKind::Lga1156, b.board);
+        HeldValues held;
+        const std::uint16_t addressPort = base + (nvidia ? 2 : 4);
+        const std::uint16_t startPort = nvidia ? base : base + 2;
+        const std::uint16_t statusPort = base + (nvidia ? 1 : 0);
         // The host's report that a transfer is over, read as a client reads it.
         const Access over = {K::PortRead, statusPort, 1, 0, nvidia ? 0x80u : 0x02u};
         for (int address = 0; address < 0x100; address += 2) {
             for (const bool read : {true, false}) {
-                SCOPED_TRACE(std::string(f.host) + (read ? " read of 0x" : " write to 0x") + [&] {
-                    char text[8];
-                    std::snprintf(text, sizeof text, "%02X", address);
-                    return std::string(text);
-                }());
-                const bool byteUsed = Contains(read ? f.byteRead : f.byteWritten, address);
-                const bool wordUsed = Contains(f.word, address);
-                const bool either = Contains(f.byteRead, address) || Contains(f.byteWritten, address) ||
-                                    Contains(f.word, address);
+                char where[48];
+                std::snprintf(where, sizeof where, "%s %s 0x%02X", known ? b.board : "unknown board",
+                              read ? "reading" : "writing", address);
+                SCOPED_TRACE(where);
+                const bool byteUsed = Contains(read ? byteRead : b.written, address);
+                const bool wordUsed = Contains(word, address);
+                const bool either = Contains(byteRead, address) || Contains(b.written, address) || wordUsed;
                 const auto addressByte = static_cast<std::uint8_t>(address | (read && !nvidia ? 1 : 0));
-                EXPECT_EQ(Served(gate, held, Write(addressPort, addressByte)),
-                          nvidia ? either : byteUsed || wordUsed)
+                EXPECT_EQ(Served(gate, held, Write(addressPort, addressByte)), nvidia ? either : byteUsed || wordUsed)
                     << "the address written";
                 // The start goes by what the host holds (whoever wrote it).
                 held.ports[addressPort] = addressByte;
                 const int byteStart = nvidia ? (read ? 0x07 : 0x06) : 0x48;
                 const int wordStart = nvidia ? (read ? 0x09 : 0x08) : 0x4C;
-                for (const auto& [start, used] : {std::pair{byteStart, byteUsed}, std::pair{wordStart, wordUsed && !nvidia}}) {
+                for (const auto& [start, used] : {std::pair{byteStart, byteUsed}, std::pair{wordStart, wordUsed}}) {
                     EXPECT_EQ(Served(gate, held, Write(startPort, start)), used) << "start 0x" << std::hex << start;
                     Served(gate, held, over);
                 }
@@ -661,10 +773,45 @@ TEST(AccessGateTables, SmbusTransfersStartOnlyAsTheFamilysBoardsMakeThem)
             }
         }
         // What only sets up a transfer is served whatever it holds.
-        EXPECT_TRUE(Served(gate, held, Write(f.base + 3, 0xFF))) << f.host;
+        EXPECT_TRUE(Served(gate, held, Write(base + 3, 0xFF))) << b.board;
     }
-    held.ports[kIntel + 4] = 0xA0;
-    EXPECT_TRUE(Served(gate, held, Write(kIntel + 2, 0x08))) << "the control register without the start bit";
+}
+
+// One transfer at a time on the Intel and AMD hosts: a start is served only
+// while the host reports idle with no report of the last transfer (busy,
+// done, device error, bus error, failed: each refuses it); the in-use and
+// alert bits do not. A status read that still says busy ends no transfer,
+// whatever report bits it carries (a rewrite after it is refused); one that
+// says idle with a report ends it.
+TEST(AccessGateTables, ATransferStartsOnlyOnAnIdleClearedHostAndEndsOnlyWhenNotBusy)
+{
+    for (const std::uint16_t base : {kIntel, kAmd}) {
+        SCOPED_TRACE(base == kIntel ? "Intel" : "AMD");
+        AccessGate gate = Gate(ProcessorKind::Lga1156, base == kIntel ? "QB5136" : "QB5138");
+        HeldValues held;
+        held.ports[base + 4] = 0x20;
+        ASSERT_TRUE(Served(gate, held, Write(base + 4, 0x20)));
+        for (const int status : {0x01, 0x02, 0x04, 0x08, 0x10, 0x03, 0x42}) {
+            held.ports[base] = static_cast<std::uint8_t>(status);
+            EXPECT_FALSE(Served(gate, held, Write(base + 2, 0x48))) << "status 0x" << std::hex << status;
+        }
+        for (const int status : {0x00, 0x40, 0x20, 0x60}) {
+            held.ports[base] = static_cast<std::uint8_t>(status);
+            ASSERT_TRUE(Served(gate, held, Write(base + 2, 0x48))) << "status 0x" << std::hex << status;
+            held.ports[base] = 0x01;
+            EXPECT_FALSE(Served(gate, held, Write(base + 2, 0x48))) << "a second start";
+            // Busy with a report: still in flight.
+            for (const int busy : {0x03, 0x05, 0x09, 0x11, 0x43, 0x1F}) {
+                Served(gate, held, {K::PortRead, base, 1, 0, static_cast<std::uint64_t>(busy)});
+                EXPECT_FALSE(Served(gate, held, Write(base + 4, 0x2A))) << "after status 0x" << std::hex << busy;
+                EXPECT_FALSE(Served(gate, held, Write(base + 3, 0x07))) << "after status 0x" << std::hex << busy;
+            }
+            // Idle with its report: over.
+            Served(gate, held, {K::PortRead, base, 1, 0, 0x42});
+            EXPECT_TRUE(Served(gate, held, Write(base + 4, 0x2A)));
+            ASSERT_TRUE(Served(gate, held, Write(base + 4, 0x20)));
+        }
+    }
 }
 
 // A transfer in flight, from its start until the host reports it over,

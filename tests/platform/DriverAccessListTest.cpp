@@ -234,7 +234,12 @@ TEST_F(StandInMachine, RefusalsAreToldOncePerKindOfRequest)
 // pins where the chipset's own base registers put them.
 TEST_F(StandInMachine, TheRowsTheBoardsUseAreServed)
 {
-    LinuxDriverHost host(paths);
+    // A P55 board (its SPD modules are read), its SMBus host idle with its
+    // status cleared, as the boards' driver leaves it.
+    std::string ports = Read(paths.port);
+    ports[0x400] = 0x00;
+    Write(paths.port, ports);
+    LinuxDriverHost host(paths, nullptr, "QB5135");
     const Handle device = host.Open(kDevicePath);
     ASSERT_NE(device, kInvalidHandle) << host.OpenFailure();
     const Request served[] = {
@@ -286,7 +291,7 @@ TEST(SimulatedMachine, TheRowsFoundOnTheChipsAreServed)
         {"QB5119", PortWrite("ICH GPIO levels", 0x48C, 0x00)},
         {"QB5122", PortRead("SB7xx SMBus host status", 0xB00)},
         {"QB5122", PortWrite("SB7xx SMBus host address", 0xB04, 0xA1)},
-        {"QB5122", PciWrite("AMD power control", Pci(0, 0x18, 3), 0xA0, 0, 4)},
+        {"QB5122", PciWrite("AMD power control, the PSI byte (the rest as it holds)", Pci(0, 0x18, 3), 0xA0, 0x2F0100A4, 4)},
         {"QB5121", PortRead("NVIDIA SMBus 1 status", 0x1C01)},
         {"QB5121", PortWrite("NVIDIA SMBus 2 address", 0x1C42, 0xA0)},
         {"QB5121", MemoryRead("NVIDIA PLL word", 0xFEC80008, 4)},

@@ -86,6 +86,7 @@ private:
     public:
         bool ReadPort(std::uint16_t, std::uint8_t&) override { return false; }
         bool ReadMsr(std::uint32_t, std::uint64_t&) override { return false; }
+        bool ReadPci(std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t) override { return false; }
     };
     bool Served(const Access& access)
     {

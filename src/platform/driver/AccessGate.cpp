@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/time/Clock.h"
+
 namespace platform::driver {
 
 namespace {
@@ -107,6 +109,22 @@ const MsrUse kMsrUses[] = {
     {0x1A0, std::nullopt, 1ull << 16},
 };
 
+// The bits of a PCI register the boards change (a dword register, its bits).
+struct PciUse {
+    std::uint32_t function;
+    std::uint32_t reg;
+    std::uint32_t bits;
+};
+constexpr std::uint32_t kAmdLinkFunction = 0x18 << 3 | 0;
+constexpr std::uint32_t kAmdPowerFunction = 0x18 << 3 | 3;
+constexpr PciUse kPciUses[] = {
+    // QB5133::SetItem6: the HT link speed in bits 15:8 of D18F0 0x88.
+    {kAmdLinkFunction, 0x88, 0x0000FF00},
+    // AmdBoard::SetCpuPhaseMode (forms A and B) and NvidiaBoard::SetCpuPhaseMode:
+    // the PSI byte, bits 7:0 of D18F3 0xA0.
+    {kAmdPowerFunction, 0xA0, 0x000000FF},
+};
+
 // Family 6 models: Core 2 (Conroe/Merom 0x0F, Conroe-L 0x16, Wolfdale and
 // Yorkfield 0x17), the Core 2 boards' LGA775; Lynnfield (0x1E) and Clarkdale
 // (0x25), the PCH and digital-PWM boards' LGA1156.
@@ -186,13 +204,26 @@ bool StartsTransfer(InsideKind kind, std::uint8_t value)
 // protocol byte on NVIDIA; elsewhere all but the start and kill bits.
 std::uint8_t KeptWhileRunning(InsideKind kind) { return kind == InsideKind::NvidiaSmbusHost ? 0xFF : 0xBD; }
 
+// The Intel and AMD hosts' status: busy, and the report of the last
+// transfer (done, device error, bus error, failed), which a driver clears
+// before it starts the next.
+constexpr std::uint8_t kHostBusy = 0x01;
+constexpr std::uint8_t kHostReport = 0x1E;
+
+// The time a transfer takes at the slowest SMBus clock (10 kHz), with room:
+// a host that reports a transfer not running that long after its start has
+// ended it, whether or not its client read the report. Before then, a host
+// whose busy bit lags its start would show an idle status.
+constexpr std::uint64_t kTransferMicros = 50000;
+
 // Whether a status the host reported says its transfer is over: NVIDIA's
 // done bit (with or without an error code); elsewhere not busy, with done,
-// device error, bus error or failed.
+// device error, bus error or failed. A status that still says busy never
+// ends a transfer, whatever else it carries.
 bool ReportsOver(InsideKind kind, std::uint8_t status)
 {
     if (kind == InsideKind::NvidiaSmbusHost) return (status & 0x80) != 0;
-    return (status & 0x01) == 0 && (status & 0x1E) != 0;
+    return (status & kHostBusy) == 0 && (status & kHostReport) != 0;
 }
 
 std::string Hex(const char* format, unsigned a, unsigned b = 0, unsigned c = 0)
@@ -250,7 +281,9 @@ AccessGate::Verdict AccessGate::Check(const Access& access, PresentValues& prese
 {
     why.clear();
     if (!m_list.Admits(access)) return Verdict::OutsideRows;
-    if (access.kind == AccessKind::MsrWrite) {
+    if (access.kind == AccessKind::PciWrite) {
+        why = CheckPciBits(access, present);
+    } else if (access.kind == AccessKind::MsrWrite) {
         for (const RowInside& inside : m_list.Insides())
             if (inside.kind == InsideKind::MsrBits && inside.base == access.address)
                 why = CheckBits(inside, access, present);
@@ -332,17 +365,16 @@ std::string AccessGate::CheckSmbus(const RowInside& inside, const Access& access
     const HostRegisters regs = RegistersOf(inside.kind);
     const auto offset = access.address - inside.base;
     const auto value = static_cast<std::uint8_t>(access.value);
-    const auto it = m_smbus.find(inside.base);
-    const SmbusTransfer* running = it != m_smbus.end() && it->second.running ? &it->second : nullptr;
+    const SmbusTransfer* running = InFlight(inside, present);
 
     if (offset == regs.address) {
         if (running && running->address != value)
             return Hex("it would move the transfer in flight off slave 0x%02X", running->address.value_or(0) & 0xFE);
         if (nvidia) {
-            if (SmbusSlaveUsed(family, value, true) || SmbusSlaveUsed(family, value, false)) return {};
-            return Hex("slave address 0x%02X is used by no board there", value);
+            if (SmbusSlaveUsed(m_board, value, true) || SmbusSlaveUsed(m_board, value, false)) return {};
+            return Hex("slave address 0x%02X is used by no code of this board", value);
         }
-        return SlaveRefusal(family, value & 0xFE, (value & 1) != 0, std::nullopt);
+        return SlaveRefusal(value & 0xFE, (value & 1) != 0, std::nullopt);
     }
     if (offset == regs.command) {
         if (running && running->command != value) return "it would change the command of the transfer in flight";
@@ -353,6 +385,19 @@ std::string AccessGate::CheckSmbus(const RowInside& inside, const Access& access
         return Hex("it would change the kind or direction of the transfer in flight (0x%02X to 0x%02X)",
                    running->start, value);
     if (!StartsTransfer(inside.kind, value)) return {};
+    // One transfer at a time: none while one is in flight, none while the
+    // host reports busy or still holds the last transfer's report (a host
+    // whose busy bit lags its start would otherwise show the old report as
+    // the new transfer's end).
+    if (running) return "a transfer is in flight there";
+    if (!nvidia) {
+        std::uint8_t status = 0;
+        if (!present.ReadPort(static_cast<std::uint16_t>(inside.base + regs.status), status))
+            return "the host's status could not be read";
+        if (status & kHostBusy) return Hex("the host reports busy (status 0x%02X)", status);
+        if (status & kHostReport)
+            return Hex("the host still holds the last transfer's report (status 0x%02X)", status);
+    }
     const std::optional<SmbusKind> kind = SmbusStartKind(family, value);
     if (!kind)
         return Hex(nvidia ? "protocol 0x%02X starts a kind of transfer no board makes"
@@ -362,19 +407,34 @@ std::string AccessGate::CheckSmbus(const RowInside& inside, const Access& access
     if (!present.ReadPort(static_cast<std::uint16_t>(inside.base + regs.address), address))
         return "the host's slave address could not be read";
     const bool read = nvidia ? (value & 1) != 0 : (address & 1) != 0;
-    return SlaveRefusal(family, static_cast<std::uint8_t>(address & 0xFE), read, kind);
+    return SlaveRefusal(static_cast<std::uint8_t>(address & 0xFE), read, kind);
 }
 
-std::string AccessGate::SlaveRefusal(SmbusFamily family, std::uint8_t slave, bool read, std::optional<SmbusKind> kind)
+const AccessGate::SmbusTransfer* AccessGate::InFlight(const RowInside& inside, PresentValues& present) const
 {
-    if (!SmbusSlaveUsed(family, slave, read))
-        return Hex(read ? "a transfer reading slave 0x%02X, which no board reads there"
-                        : "a transfer writing slave 0x%02X, which no board writes there",
-                   slave);
-    if (!kind || SmbusTransferUsed(family, slave, read, *kind)) return {};
-    char text[128];
-    std::snprintf(text, sizeof text, "a %s transfer %s slave 0x%02X, which no board makes there", ToString(*kind),
-                  read ? "reading" : "writing", slave);
+    const auto it = m_smbus.find(inside.base);
+    if (it == m_smbus.end() || !it->second.running) return nullptr;
+    const SmbusTransfer& transfer = it->second;
+    if (platform::NowMicros() - transfer.startedMicros < kTransferMicros) return &transfer;
+    std::uint8_t status = 0;
+    if (!present.ReadPort(static_cast<std::uint16_t>(inside.base + RegistersOf(inside.kind).status), status))
+        return &transfer;
+    const bool over = inside.kind == InsideKind::NvidiaSmbusHost ? (status & 0x80) != 0 : (status & kHostBusy) == 0;
+    return over ? nullptr : &transfer;
+}
+
+std::string AccessGate::SlaveRefusal(std::uint8_t slave, bool read, std::optional<SmbusKind> kind) const
+{
+    const std::string board = m_board.empty() ? std::string("an unknown board") : m_board;
+    char text[160];
+    if (!SmbusSlaveUsed(m_board, slave, read)) {
+        std::snprintf(text, sizeof text, "a transfer %s slave 0x%02X, which the code of %s never %s",
+                      read ? "reading" : "writing", slave, board.c_str(), read ? "reads" : "writes");
+        return text;
+    }
+    if (!kind || SmbusTransferUsed(m_board, slave, read, *kind)) return {};
+    std::snprintf(text, sizeof text, "a %s transfer %s slave 0x%02X, which the code of %s never makes",
+                  ToString(*kind), read ? "reading" : "writing", slave, board.c_str());
     return text;
 }
 
@@ -383,6 +443,7 @@ void AccessGate::FollowSmbus(const RowInside& inside, const Access& access, Pres
     const HostRegisters regs = RegistersOf(inside.kind);
     const auto offset = access.address - inside.base;
     const auto value = static_cast<std::uint8_t>(access.value);
+    if (!InFlight(inside, present)) m_smbus[inside.base] = {};
     SmbusTransfer& transfer = m_smbus[inside.base];
     if (access.kind == AccessKind::PortRead) {
         if (offset == regs.status && transfer.running && ReportsOver(inside.kind, value)) transfer = {};
@@ -398,6 +459,7 @@ void AccessGate::FollowSmbus(const RowInside& inside, const Access& access, Pres
         return byte;
     };
     transfer.running = true;
+    transfer.startedMicros = platform::NowMicros();
     transfer.start = value;
     transfer.address = held(regs.address);
     transfer.command = held(regs.command);
@@ -422,6 +484,36 @@ std::string AccessGate::CheckBits(const RowInside& inside, const Access& access,
     char text[96];
     std::snprintf(text, sizeof text, "it would change bits 0x%llX, which no board changes",
                   static_cast<unsigned long long>(changed));
+    return text;
+}
+
+// A write to a register the boards write (kPciUses) changes only their bits
+// there; a row of a list made for another use (a test of the driver's
+// client) that no use names is the row's alone.
+std::string AccessGate::CheckPciBits(const Access& access, PresentValues& present)
+{
+    const auto width = static_cast<std::uint32_t>(access.length);
+    const auto reg = static_cast<std::uint32_t>(access.address);
+    const auto usedAt = [&](const PciUse& use, std::uint32_t at) {
+        return use.function == access.pciAddress && at >= use.reg && at < use.reg + 4;
+    };
+    bool bounded = false;
+    for (const PciUse& use : kPciUses)
+        for (std::uint32_t i = 0; i < width; ++i) bounded = bounded || usedAt(use, reg + i);
+    if (!bounded) return {};
+    std::uint8_t now[4] = {};
+    if (width > 4 || !present.ReadPci(access.pciAddress, reg, now, width)) return "the register could not be read";
+    std::uint32_t changed = 0;
+    for (std::uint32_t i = 0; i < width; ++i) {
+        std::uint8_t bits = 0;
+        for (const PciUse& use : kPciUses)
+            if (usedAt(use, reg + i)) bits |= static_cast<std::uint8_t>(use.bits >> (8 * (reg + i - use.reg)));
+        const auto written = static_cast<std::uint8_t>(access.value >> (8 * i));
+        changed |= static_cast<std::uint32_t>((now[i] ^ written) & ~bits) << (8 * i);
+    }
+    if (changed == 0) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "it would change bits 0x%X, which no board changes", changed);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/driver/AccessList.h"
 #include "platform/driver/SmbusUses.h"
@@ -14,12 +15,14 @@
 // key, index and logical device; the F71889 monitor's index) and serves a
 // data access only for a register the boards read, or write, there. On an
 // SMBus host every write that sets a transfer's slave, direction or kind is
-// checked against the transfers the boards make there (SmbusUses), and a
-// transfer in flight (from its start until a status read reports it over)
-// keeps its slave, direction, command and kind. An MSR
-// or the GPIO level byte is written only when the write changes no bit but
-// those the boards change in it. A refused access reaches nothing, and what
-// the gate follows moves only with an access that reached the chips.
+// checked against the transfers the machine's board makes (SmbusUses), a
+// transfer starts only on a host that is idle with its last transfer's
+// report cleared, and a transfer in flight (from its start until a status
+// read reports it over) keeps its slave, direction, command and kind and
+// lets no other start. An MSR, a PCI register or the GPIO level byte is
+// written only when the write changes no bit but those the boards change in
+// it. A refused access reaches nothing, and what the gate follows moves only
+// with an access that reached the chips.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,
@@ -29,6 +32,8 @@ public:
     virtual ~PresentValues() = default;
     virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
     virtual bool ReadMsr(std::uint32_t index, std::uint64_t& value) = 0;
+    // width bytes of a PCI function's configuration from reg, lowest first.
+    virtual bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) = 0;
 };
 
 // The processor the server runs on, as far as the boards' ratio in the
@@ -43,11 +48,15 @@ ProcessorKind ProcessorKindOf(const std::array<std::uint32_t, 4>& leaf0, const s
 
 class AccessGate {
 public:
-    explicit AccessGate(AccessList list, ProcessorKind processor = ProcessorKind::Unknown)
-        : m_list(std::move(list)), m_processor(processor)
+    // board: the board class the machine is (see SmbusUses: kUnknownBoard,
+    // kAnyBoard), which bounds the SMBus transfers served.
+    explicit AccessGate(AccessList list, ProcessorKind processor = ProcessorKind::Unknown,
+                        std::string_view board = kUnknownBoard)
+        : m_list(std::move(list)), m_processor(processor), m_board(board)
     {
     }
     const AccessList& List() const { return m_list; }
+    const std::string& Board() const { return m_board; }
 
     enum class Verdict { Served, OutsideRows, OutsideInsides };
     // Whether the access may reach the chips; for an access refused by a
@@ -75,17 +84,24 @@ private:
     // address or command nullopt when it could not be read.
     struct SmbusTransfer {
         bool running = false;
+        std::uint64_t startedMicros = 0;
         std::uint8_t start = 0;  // the control or protocol byte that started it
         std::optional<std::uint8_t> address;
         std::optional<std::uint8_t> command;
     };
     std::string CheckSmbus(const RowInside& inside, const Access& access, PresentValues& present) const;
-    static std::string SlaveRefusal(SmbusFamily family, std::uint8_t slave, bool read, std::optional<SmbusKind> kind);
+    // The transfer in flight on the host, or nullptr: one the client never
+    // saw end is over once it has had the time a transfer takes and the
+    // host no longer reports it running.
+    const SmbusTransfer* InFlight(const RowInside& inside, PresentValues& present) const;
+    std::string SlaveRefusal(std::uint8_t slave, bool read, std::optional<SmbusKind> kind) const;
     void FollowSmbus(const RowInside& inside, const Access& access, PresentValues& present);
     std::string CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const;
+    static std::string CheckPciBits(const Access& access, PresentValues& present);
 
     AccessList m_list;
     ProcessorKind m_processor;
+    std::string m_board;
     ConfigState m_config;
     std::map<std::uint64_t, std::optional<std::uint8_t>> m_monitorIndex;  // by monitor base
     std::map<std::uint64_t, SmbusTransfer> m_smbus;                        // by host base

@@ -39,7 +39,7 @@ struct Access {
     std::uint64_t address = 0;     // port, PCI register, physical address or MSR index
     std::uint64_t length = 1;      // bytes (a port or an MSR: 1)
     std::uint32_t pciAddress = 0;  // PCI: bus << 8 | device << 3 | function
-    std::uint64_t value = 0;       // what a port or MSR write writes
+    std::uint64_t value = 0;       // what a port, PCI or MSR write writes (PCI: lowest byte first)
 
     // "port write 0x0CF8", "PCI read 00:1f.3 register 0x40 (2 bytes)", ...
     std::string ToString() const;

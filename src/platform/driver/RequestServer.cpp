@@ -70,7 +70,10 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
 
     case IOCTL_WRITE_PCI_CONFIG: {
         if (inLen != kWritePciInput || !in || !out || !ValidWidth(outLen)) return refuse(kErrorInvalidParameter);
-        if (!admitted(AccessKind::PciWrite, LoadLe32(in + 4), outLen, LoadLe32(in))) return refuse(kErrorAccessDenied);
+        std::uint64_t written = 0;
+        for (std::uint32_t i = 0; i < outLen; ++i) written |= static_cast<std::uint64_t>(in[8 + i]) << (8 * i);
+        if (!admitted(AccessKind::PciWrite, LoadLe32(in + 4), outLen, LoadLe32(in), written))
+            return refuse(kErrorAccessDenied);
         if (!hw.WritePci(LoadLe32(in), LoadLe32(in + 4), in + 8, outLen)) return refuse(kErrorGenFailure);
         returned = outLen;
         return true;

@@ -4,11 +4,6 @@ namespace platform::driver {
 
 namespace {
 
-constexpr std::uint8_t kOnIntel = 1;
-constexpr std::uint8_t kOnAmd = 2;
-constexpr std::uint8_t kOnNvidia = 4;
-constexpr std::uint8_t kOnEvery = kOnIntel | kOnAmd | kOnNvidia;
-
 // The starts the boards' drivers write: PortHostSMBus's control bytes (start
 // bit 0x40 with the byte data 0x08 or word data 0x0C protocol), NVidiaSMBus's
 // protocol bytes (byte data 0x06, read with bit 0). The NVIDIA driver makes
@@ -18,72 +13,127 @@ constexpr std::uint8_t kIntelStartWordData = 0x4C;
 constexpr std::uint8_t kNvidiaByteData = 0x06;
 
 struct SmbusUse {
-    std::uint8_t families;
+    const char* boards;  // board classes, separated by spaces
     std::uint8_t slave;
     bool read;
     bool write;
     SmbusKind kind;
+    const char* code;  // the board code that makes the transfers
 };
 
 constexpr SmbusKind kByte = SmbusKind::ByteData;
+constexpr bool R = true;   // read
+constexpr bool W = true;   // written
+constexpr bool n = false;  // not
+
+// Every board class, and those whose clock chip sits on the SMBus (all but
+// the NVIDIA boards, whose clocks are the chipset's PLL).
+#define TW_NVIDIA_BOARDS "QB5102 QB5102_2 QB5108 QB5121 QB5121_1 QB5121_2 QB5123 QB5123_2"
+#define TW_SMBUS_CLOCK_BOARDS                                                                                        \
+    "QB5101 QB5103 QB5104 QB5105 QB5106 QB5107 QB5109 QB5110 QB5111 QB5112 QB5113 QB5114 QB5115 QB5116 QB5117 "   \
+    "QB5118 QB5119 QB5119_7 QB5120 QB5120_1 QB5122 QB5122_2 QB5124 QB5124_1 QB5125 QB5126 QB5127 QB5128 QB5129 " \
+    "QB5129_3 QB5130 QB5130_3 QB5130_4 QB5131 QB5132 QB5133 QB5134 QB5135 QB5136 QB5137 QB5138 QB5138_1 QB5139"
+constexpr const char* kEveryBoard = TW_SMBUS_CLOCK_BOARDS " " TW_NVIDIA_BOARDS;
+constexpr const char* kSmbusClockBoards = TW_SMBUS_CLOCK_BOARDS;
+#undef TW_SMBUS_CLOCK_BOARDS
+#undef TW_NVIDIA_BOARDS
+
+// One row per slave and direction: the board classes whose code makes the
+// transfers there, and that code. A board that picks a chip by its version
+// or its straps is served the chips of every version (QB5121_1: 0x20 or
+// 0x60 by straps; QB5124: 0x20 or 0x60 by version; QB5122 and QB5126 by the
+// version text). The boards' operations count whether or not a page calls
+// them (PchBoard::LatchVID on the latch chip, InitPowerMonitor).
 constexpr SmbusUse kSmbusUses[] = {
-    // SPD EEPROMs, read only (Mainboard::CreateSpdReader, the SPD readers:
-    // 0xA0-0xAA in steps of 2).
-    {kOnEvery, 0xA0, true, false, kByte},
-    {kOnEvery, 0xA2, true, false, kByte},
-    {kOnEvery, 0xA4, true, false, kByte},
-    {kOnEvery, 0xA6, true, false, kByte},
-    {kOnEvery, 0xA8, true, false, kByte},
-    {kOnEvery, 0xAA, true, false, kByte},
-    // Voltage chips and DACs of the item tables, the VID latch (register
-    // 0x17), the PLL/VTT/VREF chips: read-modify-write.
-    {kOnEvery, 0x20, true, true, kByte},
-    {kOnIntel | kOnAmd, 0x22, true, true, kByte},
-    {kOnIntel | kOnAmd, 0x24, true, true, kByte},
-    {kOnIntel, 0x26, true, true, kByte},
-    {kOnIntel, 0x28, true, true, kByte},
-    {kOnIntel | kOnAmd, 0x2A, true, true, kByte},
-    {kOnEvery, 0x50, true, true, kByte},
-    {kOnEvery, 0x60, true, true, kByte},
-    {kOnAmd | kOnNvidia, 0x62, true, true, kByte},
-    {kOnAmd | kOnNvidia, 0x64, true, true, kByte},
-    {kOnIntel, 0x66, true, true, kByte},
-    {kOnIntel, 0x68, true, true, kByte},
-    {kOnIntel, 0x6A, true, true, kByte},
-    // LED controllers (0x30: X58Board's CPU phase LED, and on the AMD
-    // boards; 0x32: the digital-PWM boards); the AMD boards' phase
-    // controller at 0x40 (register 0x19).
-    {kOnIntel | kOnAmd, 0x30, true, true, kByte},
-    {kOnIntel, 0x32, true, true, kByte},
-    {kOnAmd, 0x40, true, true, kByte},
-    // The rail ADC (0x5A), read only; the fan controller (0x5C).
-    {kOnIntel | kOnAmd, 0x5A, true, false, kByte},
-    {kOnEvery, 0x5C, true, true, kByte},
-    // The PWM controller (0x8C) and the power monitor (0xB4, its
-    // configuration register written back on the Intel boards).
-    {kOnIntel, 0x8C, true, true, kByte},
-    {kOnIntel, 0xB4, true, true, kByte},
-    {kOnAmd, 0xB4, true, false, kByte},
+    // SPD EEPROMs, read only: Mainboard::CreateSpdReader, DDR2SPD, DDR3SPD, DDR3XMP.
+    {kEveryBoard, 0xA0, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
+    {kEveryBoard, 0xA2, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
+    {kEveryBoard, 0xA4, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
+    {kEveryBoard, 0xA6, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
+    {kEveryBoard, 0xA8, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
+    {kEveryBoard, 0xAA, R, n, kByte, "Mainboard::CreateSpdReader, the SPD readers"},
     // The clock generator, word transfers only (SmbusClockGen's clock bytes:
     // the count byte in data 0, the register byte in data 1).
-    {kOnIntel | kOnAmd, 0xD2, true, true, SmbusKind::WordData},
+    {kSmbusClockBoards, 0xD2, R, W, SmbusKind::WordData, "SmbusClockGen (BoardBase::Construct's clock chip)"},
+
+    // Voltage chips and DACs of the item tables (read back, and written by Set).
+    {"QB5103 QB5104 QB5118 QB5119 QB5119_7 QB5126 QB5128 QB5132 QB5134 QB5135 QB5136 QB5139 QB5106 QB5120 QB5122 QB5124 QB5124_1 QB5129 "
+     "QB5129_3 QB5130 QB5130_3 QB5130_4 QB5131 QB5133 QB5137 QB5138 QB5138_1 QB5121 QB5121_1 QB5121_2",
+     0x20, R, W, kByte,
+     "Core2Items, PchBoard::LatchVID (the Core 2 and X58 boards' latch chip), PCH item tables (QB5126 at version "
+     "11), DigitalPwm ReferenceSpec items, AmdSpec items "
+     "(Rs780lSpec, CpuGroupSpec, RsRdTables, QB5122, QB5124/QB5124_1 ItemRegisterOf, QB5133), Spec5121 items 0-1"},
+    {"QB5120_1", 0x20, n, W, kByte, "QB5120_1 item 8 (write-only)"},
+    {"QB5104 QB5134 QB5101 QB5105 QB5106 QB5120 QB5124 QB5124_1 QB5129 QB5129_3 QB5133", 0x22, R, W, kByte,
+     "X58Items reference items 7-10, RsRdTables reference item, QB5124_1 item 7, QB5133 item 2"},
+    {"QB5120_1", 0x22, n, W, kByte, "QB5120_1 item 7 (write-only)"},
+    {"QB5104 QB5134 QB5106 QB5120 QB5124 QB5124_1 QB5129 QB5129_3 QB5133", 0x24, R, W, kByte,
+     "X58Items item 2, Rs8xxSpec/RsRdTables items 3 and 8, QB5124_1 items 3 and 8, QB5133 item 3"},
+    {"QB5118 QB5132", 0x26, R, W, kByte, "QB5118, QB5132 item tables"},
+    {"QB5118 QB5132", 0x28, R, W, kByte, "QB5118, QB5132 item tables"},
+    {"QB5134 QB5136 QB5122 QB5133 QB5138 QB5138_1", 0x2A, R, W, kByte,
+     "X58Items QPI item (QB5134), ReferenceSpec reference items (QB5136), QB5122 version 5, QB5133 item 8, "
+     "CpuGroupSpec item 2"},
+    // LED and phase controllers.
+    {"QB5104 QB5106", 0x30, R, W, kByte,
+     "X58Board::SetCpuPhaseLed/GetCpuPhaseLed (cpuLedOnController), QB5106 phase controller"},
+    {"QB5109 QB5110 QB5111 QB5113 QB5136", 0x32, R, W, kByte, "DigitalPwmBoard switches on the LED controller"},
+    {"QB5129 QB5129_3 QB5133", 0x40, R, W, kByte, "AmdBoard::PhaseControllerMode/SetPhaseControllerMode"},
+    {"QB5104 QB5134 QB5101 QB5105 QB5106 QB5107 QB5120 QB5120_1 QB5122 QB5122_2 QB5130_3 QB5130_4 QB5137 QB5138 "
+     "QB5138_1 QB5102 QB5102_2 QB5108 QB5121 QB5121_1 QB5121_2 QB5123 QB5123_2",
+     0x50, R, W, kByte, "X58Items item 4, AmdSpec DRAM/chipset items (nibbles too), NvidiaSpec items"},
+    // The rail ADC, read only.
+    {"QB5109 QB5110 QB5111 QB5113 QB5114 QB5136 QB5134 QB5129 QB5129_3", 0x5A, R, n, kByte,
+     "DigitalPwmBoard::GetRailAdc (railAdc), X58Board rail ADC, RsRdBoard power meter"},
+    // The fan controller (BoardBase's SmbusFanController): speeds, duties, levels.
+    {"QB5104 QB5109 QB5110 QB5111 QB5113 QB5114 QB5134 QB5136 QB5107 QB5123 QB5123_2", 0x5C, R, W, kByte,
+     "SmbusFanController of the classes with a fan controller"},
+    {"QB5109 QB5110 QB5111 QB5113 QB5117 QB5126 QB5101 QB5105 QB5106 QB5107 QB5120 QB5120_1 QB5122 QB5122_2 "
+     "QB5124 QB5124_1 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5108 QB5121_1 QB5123 QB5123_2",
+     0x60, R, W, kByte,
+     "DigitalPwm items (QB5109, QB5113 and their kin), QB5117/QB5126 items, AmdSpec items 0-2, NvidiaSpec items "
+     "(QB5121_1 by straps)"},
+    {"QB5107 QB5122 QB5122_2 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5138 QB5138_1 QB5102 QB5102_2 QB5123 "
+     "QB5123_2",
+     0x62, R, W, kByte, "AmdSpec reference items, NvidiaSpec items"},
+    {"QB5107 QB5122 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5123 QB5123_2", 0x64, R, W, kByte,
+     "Rs780lSpec DDR-PHY and chipset items, QB5107, QB5122, NvidiaSpec items"},
+    {"QB5103 QB5109 QB5110 QB5111 QB5112 QB5113 QB5115 QB5117 QB5119 QB5119_7 QB5126 QB5135", 0x66, R, W, kByte,
+     "Core2Items reference DACs, DigitalPwm reference items, PCH item tables"},
+    {"QB5139", 0x66, n, W, kByte, "Core2Items reference DACs without read-back"},
+    {"QB5103 QB5104 QB5109 QB5110 QB5111 QB5112 QB5113 QB5114 QB5115 QB5116 QB5117 QB5119 QB5119_7 QB5125 QB5126 "
+     "QB5127 QB5135",
+     0x68, R, W, kByte, "Core2Items reference DACs, X58Items (QB5104), DigitalPwm items, PCH item tables"},
+    {"QB5139", 0x68, n, W, kByte, "Core2Items reference DACs without read-back"},
+    {"QB5109 QB5110 QB5111 QB5113 QB5114 QB5116 QB5125 QB5127", 0x6A, R, W, kByte,
+     "DigitalPwm items, QB5125/QB5127 item tables"},
+    // The digital PWM controller and the power monitor (read only).
+    {"QB5104 QB5134 QB5109 QB5110 QB5111 QB5112 QB5113 QB5114 QB5116 QB5136", 0x8C, R, W, kByte,
+     "DigitalPwmBoard::PwmRead/PwmWrite, X58Board::PwmRead and its phase writes"},
+    {"QB5104 QB5109 QB5110 QB5111 QB5113 QB5114 QB5136", 0xB4, R, W, kByte,
+     "DigitalPwmBoard::PowerMonitorRead and InitPowerMonitor (meter on the power monitor), X58Board::PowerMonitorRead "
+     "and InitPowerMonitor (initPowerMonitor)"},
+    {"QB5134 QB5129 QB5129_3", 0xB4, R, n, kByte, "X58Board::PowerMonitorRead, RsRdBoard::PowerMonitorByte"},
 };
 
-std::uint8_t FamilyBit(SmbusFamily family)
+bool NamesBoard(std::string_view boards, std::string_view board)
 {
-    switch (family) {
-    case SmbusFamily::Intel: return kOnIntel;
-    case SmbusFamily::Amd: return kOnAmd;
-    case SmbusFamily::Nvidia: return kOnNvidia;
+    while (!boards.empty()) {
+        const auto space = boards.find(' ');
+        const std::string_view name = boards.substr(0, space);
+        if (name == board) return true;
+        if (space == std::string_view::npos) break;
+        boards.remove_prefix(space + 1);
     }
-    return 0;
+    return false;
 }
 
-bool AnySmbusUse(SmbusFamily family, std::uint8_t slave, bool read, std::optional<SmbusKind> kind)
+bool AnySmbusUse(std::string_view board, std::uint8_t slave, bool read, std::optional<SmbusKind> kind)
 {
+    if (board == kUnknownBoard) return false;
     for (const SmbusUse& use : kSmbusUses)
-        if ((use.families & FamilyBit(family)) && use.slave == slave && (read ? use.read : use.write) &&
-            (!kind || use.kind == *kind))
+        if ((board == kAnyBoard || NamesBoard(use.boards, board)) && use.slave == slave &&
+            (read ? use.read : use.write) && (!kind || use.kind == *kind))
             return true;
     return false;
 }
@@ -103,14 +153,14 @@ std::optional<SmbusKind> SmbusStartKind(SmbusFamily family, std::uint8_t start)
     return std::nullopt;
 }
 
-bool SmbusTransferUsed(SmbusFamily family, std::uint8_t slave, bool read, SmbusKind kind)
+bool SmbusTransferUsed(std::string_view board, std::uint8_t slave, bool read, SmbusKind kind)
 {
-    return AnySmbusUse(family, slave, read, kind);
+    return AnySmbusUse(board, slave, read, kind);
 }
 
-bool SmbusSlaveUsed(SmbusFamily family, std::uint8_t slave, bool read)
+bool SmbusSlaveUsed(std::string_view board, std::uint8_t slave, bool read)
 {
-    return AnySmbusUse(family, slave, read, std::nullopt);
+    return AnySmbusUse(board, slave, read, std::nullopt);
 }
 
 }  // namespace platform::driver

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
-// The SMBus transfers the boards make, per family of host controller: each
-// slave (8-bit address, read bit clear) in each direction, with the kinds of
-// transfer the boards' drivers use on it. The access gate serves nothing
-// else, and the simulated hosts flag anything else they are made to start.
+// The SMBus transfers each board class makes: each slave (8-bit address, read
+// bit clear) in each direction, with the kinds of transfer its code uses on
+// it. The access gate serves a machine only what its board makes, and the
+// simulated hosts flag anything else they are made to start.
 namespace platform::driver {
 
 enum class SmbusFamily : std::uint8_t { Intel, Amd, Nvidia };
@@ -24,10 +26,17 @@ const char* ToString(SmbusKind kind);
 // for a start the boards never write.
 std::optional<SmbusKind> SmbusStartKind(SmbusFamily family, std::uint8_t start);
 
-// Whether the boards make transfers of the kind to the slave in the
-// direction on the family's hosts.
-bool SmbusTransferUsed(SmbusFamily family, std::uint8_t slave, bool read, SmbusKind kind);
-// Whether they reach the slave in the direction there with any kind.
-bool SmbusSlaveUsed(SmbusFamily family, std::uint8_t slave, bool read);
+// The board a served machine is: a board class's name ("QB5136"), as the
+// program picks it from the baseboard's texts. kUnknownBoard for a board the
+// program does not support: it ends there before any SMBus transfer, so
+// nothing is served. kAnyBoard for a machine built by hand for a test of the
+// drivers, which talk as any board does: what some board makes.
+inline constexpr std::string_view kUnknownBoard = "";
+inline constexpr std::string_view kAnyBoard = "*";
+
+// Whether the board makes transfers of the kind to the slave in the direction.
+bool SmbusTransferUsed(std::string_view board, std::uint8_t slave, bool read, SmbusKind kind);
+// Whether it reaches the slave in the direction with any kind.
+bool SmbusSlaveUsed(std::string_view board, std::uint8_t slave, bool read);
 
 }  // namespace platform::driver

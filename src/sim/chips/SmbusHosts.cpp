@@ -47,12 +47,13 @@ void HostOwnership::Release() { m_owner = 0; }
 // ---------------------------------------------------------------- host model
 
 SmbusHostModel::SmbusHostModel(platform::driver::SmbusFamily family, std::uint16_t base, SmbusBus& bus,
-                               Violations& violations, std::string name)
-    : m_ownership(violations, name),
+                               Machine& machine, std::string name)
+    : m_ownership(machine.GetViolations(), name),
       m_family(family),
+      m_machine(machine),
       m_base(base),
       m_bus(bus),
-      m_violations(violations),
+      m_violations(machine.GetViolations()),
       m_name(std::move(name))
 {
 }
@@ -65,7 +66,7 @@ void SmbusHostModel::Start(const Transfer& transfer)
     }
     const auto kind = platform::driver::SmbusStartKind(m_family, transfer.start);
     const auto slave = static_cast<std::uint8_t>(transfer.address & 0xFE);
-    if (!kind || !platform::driver::SmbusTransferUsed(m_family, slave, transfer.read, *kind)) {
+    if (!kind || !platform::driver::SmbusTransferUsed(m_machine.BoardClass(), slave, transfer.read, *kind)) {
         char text[160];
         std::snprintf(text, sizeof text, ": a transfer no board makes here: start 0x%02X %s slave 0x%02X",
                       transfer.start, transfer.read ? "reading" : "writing", slave);
@@ -115,9 +116,9 @@ bool SmbusHostModel::Transact(std::uint8_t& data0, std::uint8_t& data1)
 
 // ---------------------------------------------------------------- PIIX-style host
 
-PiixSmbusHost::PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations)
+PiixSmbusHost::PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Machine& machine)
     : SmbusHostModel(kind == Kind::IntelIch ? platform::driver::SmbusFamily::Intel : platform::driver::SmbusFamily::Amd,
-                     base, bus, violations, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)),
+                     base, bus, machine, HostName(kind == Kind::IntelIch ? "Intel" : "SB7xx", base)),
       m_kind(kind)
 {
 }
@@ -133,6 +134,13 @@ std::uint8_t PiixSmbusHost::ReadPort(std::uint16_t port)
     if (m_kind == Kind::IntelIch) m_regs[0] |= kInUse;  // the reader now owns the host
     Poll();
     return status;
+}
+
+std::uint8_t PiixSmbusHost::PeekPort(std::uint16_t port)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x0F);
+    if (offset == 2) return m_regs[2] & 0x1C;
+    return offset == 0 ? Timing().stuckStatus.value_or(Status()) : m_regs[offset];
 }
 
 void PiixSmbusHost::WritePort(std::uint16_t port, std::uint8_t value)
@@ -181,9 +189,9 @@ void PiixSmbusHost::Complete()
 
 // ---------------------------------------------------------------- NVIDIA host
 
-NvidiaSmbusHost::Controller::Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
+NvidiaSmbusHost::Controller::Controller(std::uint16_t base, SmbusBus& bus, Machine& machine, std::string name,
                                         std::shared_ptr<SmbusBus> ownedBus)
-    : SmbusHostModel(platform::driver::SmbusFamily::Nvidia, base, bus, violations, std::move(name)),
+    : SmbusHostModel(platform::driver::SmbusFamily::Nvidia, base, bus, machine, std::move(name)),
       m_ownedBus(std::move(ownedBus)),
       m_ownBus(bus)
 {
@@ -204,6 +212,12 @@ std::uint8_t NvidiaSmbusHost::Controller::ReadPort(std::uint16_t port)
         m_ownership.Release();
     }
     return m_regs[offset];
+}
+
+std::uint8_t NvidiaSmbusHost::Controller::PeekPort(std::uint16_t port)
+{
+    const std::uint8_t offset = static_cast<std::uint8_t>((port - Base()) & 0x07);
+    return offset == 1 ? Timing().stuckStatus.value_or(m_regs[1]) : m_regs[offset];
 }
 
 void NvidiaSmbusHost::Controller::SeenStatus(std::uint8_t status)
@@ -254,8 +268,8 @@ NvidiaSmbusHost::NvidiaSmbusHost(Machine& machine, std::uint16_t base1, std::uin
 {
     auto secondBus = std::make_shared<SmbusBus>(machine.GetViolations(), &machine.GetFaults());
     SmbusBus& second = *secondBus;
-    m_first = std::make_shared<Controller>(base1, machine.Smbus(), machine.GetViolations(), HostName("NVIDIA", base1));
-    m_second = std::make_shared<Controller>(base2, second, machine.GetViolations(), HostName("NVIDIA", base2),
+    m_first = std::make_shared<Controller>(base1, machine.Smbus(), machine, HostName("NVIDIA", base1));
+    m_second = std::make_shared<Controller>(base2, second, machine, HostName("NVIDIA", base2),
                                             std::move(secondBus));
 }
 
@@ -280,8 +294,7 @@ PciFunction& SmbusFunction(Machine& machine, std::uint32_t device, std::uint32_t
 
 std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine)
 {
-    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::IntelIch, 0x400, machine.Smbus(),
-                                                machine.GetViolations());
+    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::IntelIch, 0x400, machine.Smbus(), machine);
     machine.MapPorts(0x400, 0x40F, host);
     // The BIOS's base in the host's I/O base register (BAR4).
     SmbusFunction(machine, 0x1F, 3, 0x8086, 0x3A30, 0x00).SetDword(0x20, 0x400 | 1);
@@ -290,8 +303,7 @@ std::shared_ptr<PiixSmbusHost> AttachIntelSmbusHost(Machine& machine)
 
 std::shared_ptr<PiixSmbusHost> AttachAtiSmbusHost(Machine& machine)
 {
-    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::AmdSb7xx, 0xB00, machine.Smbus(),
-                                                machine.GetViolations());
+    auto host = std::make_shared<PiixSmbusHost>(PiixSmbusHost::Kind::AmdSb7xx, 0xB00, machine.Smbus(), machine);
     machine.MapPorts(0xB00, 0xB0F, host);
     // The BIOS's base in the SMBus base register, enabled.
     SmbusFunction(machine, 0x14, 0, 0x1002, 0x4385, 0x3C).SetDword(0x90, 0xB00 | 1);

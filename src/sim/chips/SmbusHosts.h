@@ -68,11 +68,11 @@ protected:
         std::uint8_t start = 0;
     };
 
-    SmbusHostModel(platform::driver::SmbusFamily family, std::uint16_t base, SmbusBus& bus, Violations& violations,
+    SmbusHostModel(platform::driver::SmbusFamily family, std::uint16_t base, SmbusBus& bus, Machine& machine,
                    std::string name);
 
     // Starts the transfer; a start while one is in flight is flagged and
-    // ignored. A transfer no board makes on this family of host (its slave,
+    // ignored. A transfer the machine's board never makes (its slave,
     // direction and kind) is flagged, and runs as the silicon runs it.
     void Start(const Transfer& transfer);
     // One status poll while busy: counts the busy time down and completes the
@@ -91,6 +91,7 @@ private:
     void Finish();
 
     platform::driver::SmbusFamily m_family;
+    Machine& m_machine;
     std::uint16_t m_base;
     SmbusBus& m_bus;
     Transfer m_transfer;
@@ -118,9 +119,10 @@ public:
     static constexpr std::uint8_t kFailed = 0x10;
     static constexpr std::uint8_t kInUse = 0x40;
 
-    PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Violations& violations);
+    PiixSmbusHost(Kind kind, std::uint16_t base, SmbusBus& bus, Machine& machine);
 
     std::uint8_t ReadPort(std::uint16_t port) override;
+    std::uint8_t PeekPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
 
     // Sets the status register as a previous user left it.
@@ -152,9 +154,10 @@ public:
     // A controller with a bus of its own keeps that bus's devices' registers.
     class Controller final : public SmbusHostModel, public KeptRegisters {
     public:
-        Controller(std::uint16_t base, SmbusBus& bus, Violations& violations, std::string name,
+        Controller(std::uint16_t base, SmbusBus& bus, Machine& machine, std::string name,
                    std::shared_ptr<SmbusBus> ownedBus = nullptr);
         std::uint8_t ReadPort(std::uint16_t port) override;
+        std::uint8_t PeekPort(std::uint16_t port) override;
         void WritePort(std::uint16_t port, std::uint8_t value) override;
         void SetStatus(std::uint8_t status) { m_regs[1] = status; }
         std::uint8_t Register(std::uint8_t offset) const { return m_regs[offset & 0x07]; }

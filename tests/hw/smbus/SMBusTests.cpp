@@ -92,12 +92,15 @@ TEST(IntelSMBusTest, StatusNeverExactlyDoneWaitsSixteenPollsAndReadsZero)
         EXPECT_EQ(value, 0);
         EXPECT_EQ(bus.smbus.ReadByte(0x5C, 0x10), 0);
         EXPECT_FALSE(bus.smbus.WriteByte(0x5C, 0x10, 1));
-        // Each transfer: 16 polls, 0+1+...+15 ms of sleeping, plus the clearing rounds.
+        // Each transfer: 16 polls, 0+1+...+15 ms of sleeping, plus the clearing
+        // rounds. A host that stays busy takes no start after the first: the
+        // driver refuses a start while the host reports busy.
+        const std::size_t waited = c.stuckBusy ? 1 : 3;
         std::size_t polls = 0;
         for (const auto& line : bus.machine.GetTrace().PortLines())
             if (line.rfind("R 0x400", 0) == 0) ++polls;
-        EXPECT_GE(polls, 3u * 16u);
-        EXPECT_GE(bus.system.Clock().NowMs() - start, 3u * 120u);
+        EXPECT_GE(polls, waited * 16u);
+        EXPECT_GE(bus.system.Clock().NowMs() - start, waited * 120u);
     }
 }
 

@@ -69,7 +69,7 @@ constexpr std::uint8_t kNvramLast = 0x7F;
 
 }  // namespace
 
-LinuxHardware::LinuxHardware(DevicePaths paths) : m_paths(std::move(paths)) {}
+LinuxHardware::LinuxHardware(DevicePaths paths, std::string_view board) : m_paths(std::move(paths)), m_board(board) {}
 
 LinuxHardware::~LinuxHardware() { CloseAll(); }
 
@@ -86,7 +86,7 @@ bool LinuxHardware::Open(std::string& reason)
     };
     const ProcessorKind processor = ProcessorKindOf(leaf(0), leaf(1));
     std::lock_guard lock(m_mutex);
-    if (!m_gate) m_gate.emplace(std::move(list), processor);
+    if (!m_gate) m_gate.emplace(std::move(list), processor, m_board);
     return true;
 }
 
@@ -138,6 +138,10 @@ public:
     bool ReadMsr(std::uint32_t index, std::uint64_t& value) override
     {
         return m_hardware.m_msrFd >= 0 && PreadAll(m_hardware.m_msrFd, &value, sizeof value, index);
+    }
+    bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
+    {
+        return m_hardware.ReadPci(pciAddress, reg, data, width);
     }
 
 private:
@@ -412,8 +416,8 @@ bool LinuxHostBase::DeleteService(Handle)
 
 // ---------------------------------------------------------------- in-process driver
 
-LinuxDriverHost::LinuxDriverHost(DevicePaths paths, FatalHandler fatal)
-    : LinuxHostBase(fatal), m_hardware(std::move(paths))
+LinuxDriverHost::LinuxDriverHost(DevicePaths paths, FatalHandler fatal, std::string_view board)
+    : LinuxHostBase(fatal), m_hardware(std::move(paths), board)
 {
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/driver/AccessGate.h"
@@ -43,7 +44,10 @@ struct DevicePaths {
 // access are refused. The upper bank (0x72/0x73) is an ordinary port pair.
 class LinuxHardware final : public HardwarePrimitives {
 public:
-    explicit LinuxHardware(DevicePaths paths = {});
+    // board: the board class the machine is, as the helper identified it
+    // (kUnknownBoard: one the program does not support); it bounds what the
+    // SMBus host serves.
+    explicit LinuxHardware(DevicePaths paths = {}, std::string_view board = kUnknownBoard);
     ~LinuxHardware() override;
     LinuxHardware(const LinuxHardware&) = delete;
     LinuxHardware& operator=(const LinuxHardware&) = delete;
@@ -87,6 +91,7 @@ private:
     void Refuse(std::string why);
 
     DevicePaths m_paths;
+    std::string m_board;
     int m_portFd = -1;
     int m_memFd = -1;
     int m_msrFd = -1;
@@ -147,7 +152,8 @@ private:
 // opens the hardware files (which needs root).
 class LinuxDriverHost final : public LinuxHostBase, public DeviceChannel {
 public:
-    explicit LinuxDriverHost(DevicePaths paths = {}, FatalHandler fatal = nullptr);
+    explicit LinuxDriverHost(DevicePaths paths = {}, FatalHandler fatal = nullptr,
+                             std::string_view board = kUnknownBoard);
     DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
     // Why the device could not be opened (empty when it opened).
     const std::string& OpenFailure() const { return m_openFailure; }

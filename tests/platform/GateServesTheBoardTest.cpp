@@ -1,0 +1,221 @@
+// The helper serves what the board it runs on makes: on the SMBus the slaves
+// of that board class's own code, in their direction and kind (a client that
+// writes elsewhere reaches nothing on the bus); PCI registers only in the bits
+// the boards change; one SMBus transfer at a time. On the simulated machine of
+// each board, through the driver as the boards reach it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
+#include "hw/smbus/ATISMBus.h"
+#include "hw/smbus/IntelSMBus.h"
+#include "hw/smbus/NVidiaSMBus.h"
+#include "platform/driver/DriverPlatform.h"
+#include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
+#include "sim/SmbusBus.h"
+
+using namespace platform::driver;
+
+namespace gate_serves_board {
+namespace {
+
+// A chip that only says whether a transfer reached it.
+class Listener final : public sim::SmbusDevice {
+public:
+    bool WriteByteData(std::uint8_t, std::uint8_t) override
+    {
+        ++heard;
+        return true;
+    }
+    bool ReadByteData(std::uint8_t, std::uint8_t& value) override
+    {
+        ++heard;
+        value = 0;
+        return true;
+    }
+    int heard = 0;
+};
+
+struct BoardMachine {
+    explicit BoardMachine(const std::string& board)
+        : system(sim::SimulatedSystem::Time::Virtual,
+                 sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true})
+    {
+        EXPECT_TRUE(sim::BuildProfile(board, "", machine()));
+        io = std::make_unique<HardwareIo>();
+    }
+    sim::Machine& machine() { return system.GetMachine(); }
+    std::size_t Refusals()
+    {
+        std::size_t n = 0;
+        for (const std::string& v : machine().GetViolations().List())
+            n += v.find("outside the driver's access list") != std::string::npos;
+        return n;
+    }
+    sim::SimulatedSystem system;
+    std::unique_ptr<HardwareIo> io;
+};
+
+enum class Host { Intel, Sb7xx, Nvidia };
+
+// A byte-data write through the board's own SMBus driver.
+bool WriteByte(HardwareIo& io, Host host, std::uint8_t slave)
+{
+    switch (host) {
+    case Host::Intel: return IntelSMBus(&io).WriteByte(slave, 0x00, 0x00);
+    case Host::Sb7xx: return ATISMBus(&io).WriteByte(slave, 0x00, 0x00);
+    case Host::Nvidia: return NVidiaSMBus(&io).WriteByte(slave, 0x00, 0x00);
+    }
+    return false;
+}
+
+// The writes of the clients: to the SPD write-protect commands of
+// DDR2/DDR3 modules (0x60 + 2 x slot) and DDR3 thermal sensors (0x30-0x3E)
+// that the board's code never writes. Each is refused, fails as any refused
+// request, and nothing reaches the bus; the board's own chips are written.
+TEST(GateServesTheBoard, WritesTheBoardsCodeNeverMakesReachNothing)
+{
+    const struct {
+        const char* board;
+        Host host;
+        std::vector<int> foreign;  // byte-data writes no code of the board makes
+        std::vector<int> own;      // slaves its code writes
+    } cases[] = {
+        {"QB5136", Host::Intel, {0x60, 0x66, 0x68, 0x6A, 0x30, 0x34, 0x3E}, {0x20, 0x2A, 0x32, 0x8C}},
+        {"QB5119", Host::Intel, {0x60, 0x6A, 0x30, 0x32}, {0x20, 0x66, 0x68}},
+        {"QB5138", Host::Sb7xx, {0x60, 0x64, 0x30}, {0x20, 0x2A, 0x62}},
+        {"QB5133", Host::Sb7xx, {0x60, 0x62, 0x64, 0x30}, {0x20, 0x22, 0x24, 0x2A}},
+        {"QB5121", Host::Nvidia, {0x60, 0x62, 0x64, 0x30}, {0x20, 0x50}},
+        {"QB5121_1", Host::Nvidia, {0x62, 0x64, 0x30}, {0x20, 0x50, 0x60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        BoardMachine m(c.board);
+        std::vector<std::shared_ptr<Listener>> listeners;
+        for (const int slave : c.foreign) {
+            ASSERT_EQ(m.machine().Smbus().Find(static_cast<std::uint8_t>(slave)), nullptr)
+                << "a chip of the board at 0x" << std::hex << slave;
+            listeners.push_back(std::make_shared<Listener>());
+            m.machine().Smbus().Attach(static_cast<std::uint8_t>(slave), listeners.back());
+        }
+        for (std::size_t i = 0; i < c.foreign.size(); ++i) {
+            const std::size_t refusals = m.Refusals();
+            const std::uint64_t failed = hw::FailedChipRequests();
+            EXPECT_FALSE(WriteByte(*m.io, c.host, static_cast<std::uint8_t>(c.foreign[i])))
+                << "0x" << std::hex << c.foreign[i];
+            EXPECT_GT(hw::FailedChipRequests(), failed);
+            EXPECT_GT(m.Refusals(), refusals);
+            EXPECT_EQ(listeners[i]->heard, 0) << "a transfer reached 0x" << std::hex << c.foreign[i];
+        }
+        const std::size_t refusals = m.Refusals();
+        for (const int slave : c.own) EXPECT_TRUE(WriteByte(*m.io, c.host, static_cast<std::uint8_t>(slave))) << std::hex << slave;
+        EXPECT_EQ(m.Refusals(), refusals) << ::testing::PrintToString(m.machine().GetViolations().List());
+    }
+}
+
+// On an unknown board (a machine of no board class the program supports)
+// nothing is served on the SMBus, an SPD read included; a machine's board
+// class is what its profile builds.
+TEST(GateServesTheBoard, AnUnknownBoardIsServedNoSmbusTransfer)
+{
+    BoardMachine m("QB5136");
+    EXPECT_EQ(m.machine().BoardClass(), "QB5136");
+    std::uint8_t type = 0;
+    ASSERT_TRUE(IntelSMBus(m.io.get()).TryReadByte(0xA0, 2, type));
+    m.machine().SetBoardClass(std::string(kUnknownBoard));
+    EXPECT_FALSE(IntelSMBus(m.io.get()).TryReadByte(0xA0, 2, type));
+    EXPECT_FALSE(IntelSMBus(m.io.get()).TryReadClockByte(0xD2, 0, type));
+    EXPECT_EQ(m.Refusals(), 2u);
+}
+
+// The northbridge registers the AMD boards write, each bit flipped from
+// what it holds, at every width: served exactly for the bits the boards
+// change (D18F0 0x88 bits 15:8, the HT link speed; D18F3 0xA0 bits 7:0, the
+// PSI byte), and only a served write lands. Each AMD family: SB7xx (QB5130,
+// QB5122), RS/RD (QB5133), NVIDIA (QB5121).
+TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
+{
+    const struct {
+        std::uint32_t function;
+        std::uint32_t reg;
+        std::uint32_t bits;
+    } registers[] = {{0x18 << 3 | 0, 0x88, 0x0000FF00}, {0x18 << 3 | 3, 0xA0, 0x000000FF}};
+    for (const char* board : {"QB5130", "QB5122", "QB5133", "QB5121"}) {
+        BoardMachine m(board);
+        for (const auto& r : registers) {
+            for (const std::uint32_t width : {1u, 2u, 4u}) {
+                for (std::uint32_t offset = 0; offset < 4; offset += width) {
+                    for (std::uint32_t bit = 0; bit < 8 * width; ++bit) {
+                        SCOPED_TRACE(std::string(board) + " register " + std::to_string(r.reg + offset) + " width " +
+                                     std::to_string(width) + " bit " + std::to_string(bit));
+                        std::uint32_t before = 0;
+                        ASSERT_TRUE(m.io->ReadPciConfig(r.function, r.reg, &before, 4));
+                        std::uint32_t value = 0;
+                        ASSERT_TRUE(m.io->ReadPciConfig(r.function, r.reg + offset, &value, width));
+                        value ^= 1u << bit;
+                        const std::uint64_t failed = hw::FailedChipRequests();
+                        m.io->WritePciConfig(r.function, r.reg + offset, &value, width);
+                        const bool own = ((r.bits >> (8 * offset)) >> bit & 1) != 0;
+                        EXPECT_EQ(hw::FailedChipRequests() == failed, own);
+                        std::uint32_t after = 0;
+                        ASSERT_TRUE(m.io->ReadPciConfig(r.function, r.reg, &after, 4));
+                        EXPECT_EQ(after, own ? before ^ (1u << (bit + 8 * offset)) : before);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// One transfer at a time, on each family's host: a second start while a
+// transfer runs, and a start while the last transfer's report (done) is
+// still in the status, are refused and reach no host (it flags no start in
+// flight); once the client clears the report the next transfer starts.
+TEST(GateServesTheBoard, OneTransferAtATime)
+{
+    const struct {
+        const char* board;
+        std::uint16_t base;
+        bool nvidia;
+    } hosts[] = {{"QB5136", 0x400, false}, {"QB5138", 0xB00, false}, {"QB5121", 0x1C00, true}};
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.board);
+        BoardMachine m(h.board);
+        HardwareIo& io = *m.io;
+        const std::uint16_t address = h.base + (h.nvidia ? 2 : 4);
+        const std::uint16_t start = h.nvidia ? h.base : h.base + 2;
+        const std::uint16_t status = h.base + (h.nvidia ? 1 : 0);
+        const std::uint8_t startByte = h.nvidia ? 0x07 : 0x48;
+        // An SPD read, set up and started as the boards' drivers do.
+        ASSERT_TRUE(io.TryWritePortByte(address, h.nvidia ? 0xA0 : 0xA1));
+        ASSERT_TRUE(io.TryWritePortByte(h.base + 3, 0x02));
+        ASSERT_TRUE(io.TryWritePortByte(start, startByte));
+        EXPECT_FALSE(io.TryWritePortByte(start, startByte)) << "a second start while the first runs";
+        EXPECT_EQ(m.Refusals(), 1u);
+        // The host reports the transfer over; its report is not cleared.
+        std::uint8_t report = 0;
+        for (int poll = 0; poll < 8; ++poll) {
+            ASSERT_TRUE(io.TryReadPortByte(status, report));
+            if (h.nvidia ? (report & 0x80) != 0 : (report & 0x1F) > 1) break;
+        }
+        if (!h.nvidia) {
+            EXPECT_EQ(report & 0x1E, 0x02) << "done";
+            EXPECT_FALSE(io.TryWritePortByte(start, startByte)) << "a start while the done bit is set";
+            EXPECT_EQ(m.Refusals(), 2u);
+            ASSERT_TRUE(io.TryWritePortByte(status, 0xFF)) << "the report cleared";
+        }
+        EXPECT_TRUE(io.TryWritePortByte(start, startByte)) << "the next transfer";
+        for (const std::string& v : m.machine().GetViolations().List())
+            EXPECT_NE(v.find("outside the driver's access list"), std::string::npos) << v;
+    }
+}
+
+}  // namespace
+}  // namespace gate_serves_board
