@@ -484,6 +484,9 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
     EXPECT_TRUE(io->TryWritePortByte(0x4E, 0x07) && io->TryWritePortByte(0x4F, 0x04));
     EXPECT_TRUE(io->TryWritePortByte(0x4E, 0x60) && io->TryReadPortByte(0x4F, byte)) << "the monitor's base read";
     EXPECT_TRUE(io->TryWritePortByte(0x404, 0xA1) && io->TryWritePortByte(0x402, 0x48)) << "SPD read";
+    std::string running = Load(paths.port);
+    running[0x400] = 0x01;  // the host busy with it
+    Save(paths.port, running);
     EXPECT_TRUE(io->TryWritePortByte(0x50C, 0x38)) << "the phase bits";
     EXPECT_TRUE(io->WriteMsr(0x1A0, 0x10000, 0)) << "EIST";
     EXPECT_TRUE(io->WriteMsr(0x199, 0x16, 0)) << "the ratio";
@@ -855,6 +858,7 @@ TEST(AccessGateTables, ATransferInFlightKeepsWhatItWasCheckedOn)
         ASSERT_TRUE(Served(gate, held, Write(startPort, c.start)));
         // Busy, then a status that reports nothing: still in flight.
         const std::uint16_t statusPort = c.base + (nvidia ? 1 : 0);
+        held.ports[statusPort] = nvidia ? 0x00 : 0x01;
         Served(gate, held, {K::PortRead, statusPort, 1, 0, nvidia ? 0x00u : 0x41u});
         for (const auto& [offset, value] : c.writes)
             EXPECT_FALSE(Served(gate, held, Write(c.base + offset, value)))
