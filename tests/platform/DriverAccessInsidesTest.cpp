@@ -20,6 +20,7 @@
 #include "hw/HardwareLock.h"
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/smbus/PortHostSMBus.h"
+#include "platform/MachineRefusals.h"
 #include "platform/StandInDevices.h"
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
@@ -118,13 +119,7 @@ protected:
         held["gpio levels"] = parts.pchGpio->Value();
         return held;
     }
-    std::size_t Refusals()
-    {
-        std::size_t n = 0;
-        for (const std::string& v : machine().GetViolations().List())
-            n += v.find("outside the driver's access list") != std::string::npos;
-        return n;
-    }
+    std::size_t Refusals() { return CountAccessRefusals(machine()); }
 
     sim::SimulatedSystem system;
     sim::PchMachine parts;

@@ -15,6 +15,7 @@
 #include "hw/smbus/ATISMBus.h"
 #include "hw/smbus/IntelSMBus.h"
 #include "hw/smbus/NVidiaSMBus.h"
+#include "platform/MachineRefusals.h"
 #include "platform/driver/DriverPlatform.h"
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
@@ -52,13 +53,7 @@ struct BoardMachine {
         io = std::make_unique<HardwareIo>();
     }
     sim::Machine& machine() { return system.GetMachine(); }
-    std::size_t Refusals()
-    {
-        std::size_t n = 0;
-        for (const std::string& v : machine().GetViolations().List())
-            n += v.find("outside the driver's access list") != std::string::npos;
-        return n;
-    }
+    std::size_t Refusals() { return CountAccessRefusals(machine()); }
     sim::SimulatedSystem system;
     std::unique_ptr<HardwareIo> io;
 };
