@@ -386,6 +386,14 @@ std::string RectText(const QRect& r)
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
 
+// What was found, a line each.
+std::string Lines(const std::vector<std::string>& found)
+{
+    std::string all;
+    for (const std::string& slip : found) all += slip + "\n";
+    return all;
+}
+
 TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -542,11 +550,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                   << "; row " << RectText(p.row) << "; box frame "
                   << RectText(p.box) << (p.framed ? "" : " (not framed)") << "\n";
     EXPECT_EQ(placements.size(), std::size(kCases) * 7);
-    EXPECT_TRUE(found.empty()) << [&] {
-        std::string all;
-        for (const std::string& slip : found) all += slip + "\n";
-        return all;
-    }();
+    EXPECT_EQ(Lines(found), "");
 }
 
 // --- every box where the window is ---
@@ -789,11 +793,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_EveryBoxStandsWhereTheWindowIs)
     }
     for (const std::string& line : seen) std::cout << "box: " << line << "\n";
     EXPECT_EQ(seen.size(), std::size(kCases));
-    EXPECT_TRUE(found.empty()) << [&] {
-        std::string all;
-        for (const std::string& slip : found) all += slip + "\n";
-        return all;
-    }();
+    EXPECT_EQ(Lines(found), "");
 }
 
 #endif
