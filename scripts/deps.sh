@@ -7,9 +7,9 @@ TUNEWRIGHT_PACKAGES=(
   cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev fonts-dejavu-core libxcb1-dev
-  # The desktop the question-box tests run under: an X server, a window
-  # manager that frames windows, and the X tools the test reads it with.
-  xvfb openbox x11-utils
+  # The desktop the message-box tests run under: an X server and a window
+  # manager that frames windows (the tests read it through libxcb).
+  xvfb openbox
 )
 
 tw_install_deps() {

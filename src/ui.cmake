@@ -26,10 +26,11 @@ tw_unity(tw_ui)
 target_include_directories(tw_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tw_ui PUBLIC Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Multimedia Qt6::DBus)
 # On an X desktop a window's place is asked of the X server itself, which
-# knows where the window manager put the window before Qt hears of it.
+# knows where the window manager put the window before Qt hears of it (the
+# desktop test reads the X server through it too).
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
-  pkg_check_modules(TW_XCB QUIET IMPORTED_TARGET xcb)
+  pkg_check_modules(TW_XCB QUIET IMPORTED_TARGET GLOBAL xcb)
 endif()
 if(TW_XCB_FOUND)
   target_link_libraries(tw_ui PRIVATE PkgConfig::TW_XCB)

@@ -167,6 +167,8 @@ bool CTunewrightApp::InitInstance()
         auto dialog = std::make_unique<CTunewrightDlg>();
         m_pMainWnd = dialog.get();
         m_bMainWindowOpened = true;
+        // Message boxes that keep nothing in sight stand centred on it.
+        const platform::ui::MainWindowScope mainWindow(dialog.get());
         dialog->SetOnShown([this] {
             // From now on a save the program makes by itself that fails is
             // shown too (those told before included), once per file.

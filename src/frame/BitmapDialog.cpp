@@ -13,6 +13,7 @@
 #include "frame/BitmapSlider.h"
 #include "frame/Statics.h"
 #include "platform/process/Folders.h"
+#include "platform/ui/Ui.h"
 
 QColor ColorFromRef(COLORREF color)
 {
@@ -277,4 +278,10 @@ void CBitmapDialog::showEvent(QShowEvent* event)
 {
     KeepLabelsBeneathControls();
     QDialog::showEvent(event);
+    // A dialog of its own (the About box) stands centred on its window where
+    // the X server has it: Qt centres it where it believes the window stands,
+    // which before the window has moved may not be where the window manager put it.
+    if (isWindow() && parentWidget() && parentWidget()->window()->isVisible())
+        if (const auto place = platform::ui::CentredOn(frameGeometry().size(), *parentWidget()->window()))
+            move(place->topLeft());
 }

@@ -1,14 +1,21 @@
-// The question's box on a real desktop: an X server of its own (Xvfb, on a
-// free display, local connections only) with a window manager (openbox) that
-// frames every box with a title bar and borders and puts the main window where
-// it likes. There the program asks "Not recommended ..." about a row with its
+// Message boxes on a real desktop: an X server of its own (Xvfb, on a free
+// display, local connections only) with a window manager (openbox) that frames
+// every box with a title bar and borders and puts the main window where it
+// likes. There the program asks "Not recommended ..." about a row with its
 // window where the window manager put it, then moved to the centre, to each
 // screen edge and with the row at the screen's foot, and each box, its whole
-// frame included, stands beside the row asked about, within the screen.
+// frame included, stands beside the row asked about, within the screen. And
+// every box stands where the window is: the first box of a run that keeps
+// nothing in sight centred on the window, wherever the window stands; the
+// one-button switch's questions beside the switch; a box the window manager
+// moves while it settles placed again, one it moves later left there.
 //
 // The test itself runs on the offscreen platform like every other: it starts
 // the X server and the window manager, runs the cases in a process of this
-// program on that display (QT_QPA_PLATFORM=xcb), and ends all three.
+// program on that display (QT_QPA_PLATFORM=xcb), and ends all three. The
+// cases read where the X server has each window through xcb in their own
+// process: they start no process of their own (a child started there would
+// end ThreadSanitizer's watch of that process).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,13 +27,19 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,16 +52,123 @@
 #include "frame/Workers.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/overclock/TierdeckPage.h"
+#include "pages/timing_profile/OCWispDisable.h"
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/ui/Ui.h"
 #include "ProgramRun.h"
+#include "sim/Machine.h"
 #include "support/GuiTurns.h"
 #include "support/TempFolder.h"
+
+#if TUNEWRIGHT_WITH_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
 constexpr const char* kDesktopCases = "QuestionBoxOnADesktop.DISABLED_StandsBesideItsRowWhereverTheWindowStands";
+constexpr const char* kBoxCases = "QuestionBoxOnADesktop.DISABLED_EveryBoxStandsWhereTheWindowIs";
 constexpr const char* kAskedPrefix = "Not recommended ";
+
+// --- the X server, read through xcb in this process ---
+
+#if TUNEWRIGHT_WITH_XCB
+// A connection of the test's own to an X server.
+class XServer {
+public:
+    explicit XServer(const QByteArray& display = qgetenv("DISPLAY")) : m_connection(xcb_connect(display.constData(), &m_screen))
+    {
+        if (xcb_connection_has_error(m_connection)) return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int n = 0; n < m_screen && screens.rem > 0; ++n) xcb_screen_next(&screens);
+        if (screens.rem > 0) m_root = screens.data->root;
+    }
+    ~XServer() { xcb_disconnect(m_connection); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Connected() const { return m_root != 0; }
+
+    // Whether a window manager runs: it names its own window on the root window.
+    bool Managed()
+    {
+        const auto check = Cardinals(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        return !check.empty() && check[0] != 0;
+    }
+
+    // Where the X server has a window's own area on the screen.
+    std::optional<QRect> Area(WId window)
+    {
+        const auto id = static_cast<xcb_window_t>(window);
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr),
+                                                 &std::free);
+        if (!geometry) return std::nullopt;
+        Reply<xcb_translate_coordinates_reply_t> place(
+            xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr),
+            &std::free);
+        if (!place) return std::nullopt;
+        return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+    }
+
+    // The frame the window manager drew around a window, as it tells it
+    // (_NET_FRAME_EXTENTS: left, right, top, bottom); nothing when unframed.
+    std::optional<QMargins> Frame(WId window)
+    {
+        const auto extents = Cardinals(static_cast<xcb_window_t>(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (extents.size() != 4) return std::nullopt;
+        const QMargins frame(static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                             static_cast<int>(extents[3]));
+        if (frame.isNull()) return std::nullopt;
+        return frame;
+    }
+
+    // Has the window manager move a window's frame to corner, as a pager or
+    // the window manager's own placement does (_NET_MOVERESIZE_WINDOW).
+    void MoveFrame(WId window, const QPoint& corner)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window);
+        message.type = Atom("_NET_MOVERESIZE_WINDOW");
+        // North-west gravity (the frame's corner), x and y given, from a pager.
+        message.data.data32[0] = XCB_GRAVITY_NORTH_WEST | (1u << 8) | (1u << 9) | (2u << 12);
+        message.data.data32[1] = static_cast<std::uint32_t>(corner.x());
+        message.data.data32[2] = static_cast<std::uint32_t>(corner.y());
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+
+private:
+    template <typename T>
+    using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+    xcb_atom_t Atom(const char* name)
+    {
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    // A property of 32-bit values of a window.
+    std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name, xcb_atom_t type)
+    {
+        Reply<xcb_get_property_reply_t> property(
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, Atom(name), type, 0, 16), nullptr),
+            &std::free);
+        if (!property || property->format != 32) return {};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+        return {values, values + xcb_get_property_value_length(property.get()) / 4};
+    }
+
+    int m_screen = 0;
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+#endif
 
 // --- the desktop's processes ---
 
@@ -76,29 +196,21 @@ private:
     QProcess m_process;
 };
 
-// Runs program to its end within ms; its standard output, or nothing.
-std::optional<QString> Output(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                              int ms)
+// Runs the cases named by filter in a process of this program on a desktop of
+// its own, with a screen of the size given: they pass, the window manager
+// running to their end.
+void RunOnADesktop(const char* screen, const char* filter)
 {
-    OwnProcess process;
-    process->setProcessEnvironment(environment);
-    process->start(program, arguments);
-    if (!process->waitForFinished(ms) || process->exitStatus() != QProcess::NormalExit) return std::nullopt;
-    return QString::fromLocal8Bit(process->readAllStandardOutput());
-}
-
-TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
-{
+#if TUNEWRIGHT_WITH_XCB
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString openbox = QStandardPaths::findExecutable("openbox");
-    const QString xprop = QStandardPaths::findExecutable("xprop");
-    ASSERT_FALSE(xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty())
-        << "Xvfb, openbox and xprop (packages xvfb, openbox, x11-utils) are needed; scripts/deps.sh installs them";
+    ASSERT_FALSE(xvfb.isEmpty() || openbox.isEmpty())
+        << "Xvfb and openbox (packages xvfb, openbox) are needed; scripts/deps.sh installs them";
     TempFolder folder;
 
     // The X server picks a free display and names it on its standard output.
     OwnProcess server;
-    server->start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-noreset"});
+    server->start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", QString(screen) + "x24", "-noreset"});
     ASSERT_TRUE(server->waitForStarted(10000));
     QString display;
     QElapsedTimer waited;
@@ -121,20 +233,24 @@ TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder.File("runtime")));
     environment.remove("XAUTHORITY");
     environment.remove("WAYLAND_DISPLAY");
+    // A session bus the desktop does not have: without one named, the D-Bus
+    // library would start dbus-launch to find one, a child of the cases' process.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString(folder.File("no-session-bus")));
 
     OwnProcess manager;
     manager->setProcessEnvironment(environment);
     manager->start(openbox, {"--sm-disable"});
     ASSERT_TRUE(manager->waitForStarted(10000));
     // The window manager runs once it has named itself on the root window.
-    bool managing = false;
-    waited.restart();
-    while (!managing && waited.elapsed() < 30000 && manager->state() == QProcess::Running) {
-        const auto check = Output(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment, 10000);
-        managing = check && check->contains("window id");
-        if (!managing) QTest::qWait(100);
+    {
+        XServer x(display.toLocal8Bit());
+        ASSERT_TRUE(x.Connected()) << "no connection to " << display.toStdString();
+        bool managing = false;
+        waited.restart();
+        while (!(managing = x.Managed()) && waited.elapsed() < 30000 && manager->state() == QProcess::Running)
+            QTest::qWait(100);
+        ASSERT_TRUE(managing) << "openbox did not start: " << manager->readAllStandardError().toStdString();
     }
-    ASSERT_TRUE(managing) << "openbox did not start: " << manager->readAllStandardError().toStdString();
 
     // The cases, in this program on the desktop. What the desktop's own D-Bus
     // library keeps to the end is no leak of the program's.
@@ -142,17 +258,11 @@ TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
     const QString leaks = environment.value("LSAN_OPTIONS");
     environment.insert("LSAN_OPTIONS", (leaks.isEmpty() ? "" : leaks + ":") + "suppressions=" +
                                            QString::fromStdString(folder.File("leaks.supp")));
-    // On X, a library of the desktop (not our code) forks and starts a thread
-    // in the child before that runs anything else; ThreadSanitizer (the tsan
-    // preset) would end the process there instead of reporting a race.
-    const QString threads = environment.value("TSAN_OPTIONS");
-    if (!threads.isEmpty()) environment.insert("TSAN_OPTIONS", threads + " die_after_fork=0");
     OwnProcess cases;
     environment.insert("QT_QPA_PLATFORM", "xcb");
     cases->setProcessEnvironment(environment);
     cases->setProcessChannelMode(QProcess::MergedChannels);
-    cases->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + kDesktopCases});
+    cases->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + filter});
     ASSERT_TRUE(cases->waitForStarted(10000));
     const bool ended = cases->waitForFinished(480000);
     const std::string output = cases->readAll().toStdString();
@@ -162,9 +272,26 @@ TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
     EXPECT_EQ(cases->exitCode(), 0);
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the cases did not pass";
     EXPECT_EQ(manager->state(), QProcess::Running) << "openbox ended before the cases did";
+#else
+    (void)screen;
+    (void)filter;
+    GTEST_SKIP() << "built without libxcb, which the test reads the X server with";
+#endif
+}
+
+TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
+{
+    RunOnADesktop("1280x1024", kDesktopCases);
+}
+
+TEST(QuestionBoxOnADesktop, EveryBoxStandsWhereTheWindowIsUnderAWindowManager)
+{
+    RunOnADesktop("1024x768", kBoxCases);
 }
 
 // --- the cases, on the desktop ---
+
+#if TUNEWRIGHT_WITH_XCB
 
 // A row of a page that asks, as its controls: slider, value, caption, "-", "+".
 struct AskedRow {
@@ -200,42 +327,6 @@ struct Placement {
     bool framed = false;
 };
 
-// What the X server says of a window: xwininfo's line "<name>: <number>".
-std::optional<int> WindowFigure(const QString& info, const QString& name)
-{
-    const auto match = QRegularExpression(QRegularExpression::escape(name) + ":\\s+(-?\\d+)").match(info);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(1).toInt();
-}
-
-// Where the X server has a window's own area on the screen.
-std::optional<QRect> ServerArea(WId window)
-{
-    const auto info = Output("xwininfo", {"-id", QString::number(window)}, QProcessEnvironment::systemEnvironment(), 10000);
-    if (!info) return std::nullopt;
-    const auto x = WindowFigure(*info, "Absolute upper-left X");
-    const auto y = WindowFigure(*info, "Absolute upper-left Y");
-    const auto width = WindowFigure(*info, "Width");
-    const auto height = WindowFigure(*info, "Height");
-    if (!x || !y || !width || !height) return std::nullopt;
-    return QRect(*x, *y, *width, *height);
-}
-
-// The frame the window manager drew around a window, as it tells it
-// (_NET_FRAME_EXTENTS: left, right, top, bottom); nothing when unframed.
-std::optional<QMargins> ServerFrame(WId window)
-{
-    const auto info = Output("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"},
-                             QProcessEnvironment::systemEnvironment(), 10000);
-    if (!info) return std::nullopt;
-    const auto match = QRegularExpression("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)").match(*info);
-    if (!match.hasMatch()) return std::nullopt;
-    const QMargins frame(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
-                         match.captured(4).toInt());
-    if (frame.isNull()) return std::nullopt;
-    return frame;
-}
-
 // Waits until what gives settles: unchanged for 300 ms (within 10 s).
 template <typename Value>
 Value Settled(const std::function<Value()>& give)
@@ -255,10 +346,60 @@ Value Settled(const std::function<Value()>& give)
     return last;
 }
 
+// Where the X server has a box once it stands still, its whole frame as the
+// window manager drew it (the box's own area when it drew none).
+struct BoxSeen {
+    QRect frame;
+    bool framed = false;
+};
+BoxSeen StandingBox(XServer& x, QWidget& box)
+{
+    std::optional<QMargins> frame;
+    QElapsedTimer framing;
+    framing.start();
+    const bool frameless = box.windowFlags().testFlag(Qt::FramelessWindowHint);
+    while (!(frame = x.Frame(box.winId())) && !frameless && framing.elapsed() < 10000) QTest::qWait(50);
+    const std::optional<QRect> area = Settled<std::optional<QRect>>([&] { return x.Area(box.winId()); });
+    return {area ? area->marginsAdded(frame.value_or(QMargins())) : box.frameGeometry(), frame.has_value()};
+}
+
+// The over-clocking page (Basic), brought forward.
+CTierdeckPage* ShowOverclocking(CTunewrightDlg& window)
+{
+    window.SendCommand(IDC_MENU_OC_BASIC);
+    SettleGuiTurns();
+    return window.ActivePage() ? qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage()) : nullptr;
+}
+
+// A row's option outside its recommended window nearest to the top.
+std::optional<int> OutsideItsWindow(const CBitmapSlider& slider, int kind)
+{
+    frame::HardwareTurn turn(10000);
+    for (int index = slider.GetRangeMax(); index >= slider.GetRangeMin(); --index)
+        if (g_pBoard->IsNotRecommended(index, kind)) return index;
+    return std::nullopt;
+}
+
+// "x,y wxh".
+std::string RectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+// What was found, a line each.
+std::string Lines(const std::vector<std::string>& found)
+{
+    std::string all;
+    for (const std::string& slip : found) all += slip + "\n";
+    return all;
+}
+
 TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
 {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "runs on the desktop that StandsBesideItsRowUnderAWindowManager starts";
+    XServer x;
+    ASSERT_TRUE(x.Connected());
     const DesktopCase kCases[] = {
         {"QB5102", Page::Overclocking, "DRAM"},
         {"QB5104", Page::Overclocking, "CPU VCore"},
@@ -301,9 +442,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                        caption->text().startsWith(QString::fromLatin1(c.caption), Qt::CaseInsensitive);
             };
             if (c.page == Page::Overclocking) {
-                window.SendCommand(IDC_MENU_OC_BASIC);
-                SettleGuiTurns();
-                auto* oc = window.ActivePage() ? qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage()) : nullptr;
+                CTierdeckPage* oc = ShowOverclocking(window);
                 ASSERT_NE(oc, nullptr);
                 control = [oc](int id) { return oc->GetDlgItem(id); };
                 for (const overclock::OcRow* row : oc->Rows())
@@ -335,13 +474,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
             ASSERT_TRUE(asked) << "no row \"" << c.caption << "\"";
             auto* slider = qobject_cast<CBitmapSlider*>(control(asked->slider));
             ASSERT_NE(slider, nullptr);
-            // Its option outside the recommended window nearest to the top.
-            std::optional<int> outside;
-            {
-                frame::HardwareTurn turn(10000);
-                for (int index = slider->GetRangeMax(); index >= slider->GetRangeMin() && !outside; --index)
-                    if (g_pBoard->IsNotRecommended(index, asked->kind)) outside = index;
-            }
+            const std::optional<int> outside = OutsideItsWindow(*slider, asked->kind);
             ASSERT_TRUE(outside) << "the row has no option outside its window";
             // The row's area within the window.
             auto rowInWindow = [&] {
@@ -374,7 +507,7 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                 if (where.to) window.move(*where.to);
                 // Where the window stands once the window manager is done with it.
                 const QPoint corner = Settled<QPoint>([&] { return window.mapToGlobal(QPoint(0, 0)); });
-                const std::optional<QRect> onServer = ServerArea(window.winId());
+                const std::optional<QRect> onServer = x.Area(window.winId());
                 Placement placement;
                 placement.where = std::string(c.machine) + (c.page == Page::Overclocking ? " over-clocking page, " : " one-button settings page, ") +
                                   c.caption + ", window " + where.name;
@@ -388,16 +521,9 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
                 bool asking = false;
                 platform::ui::SetMessageBoxDriver([&](QMessageBox& box) {
                     asking = true;
-                    // Once the box stands still: where the X server has it, in
-                    // the frame the window manager drew around it.
-                    std::optional<QMargins> frame;
-                    QElapsedTimer framing;
-                    framing.start();
-                    while (!(frame = ServerFrame(box.winId())) && framing.elapsed() < 10000) QTest::qWait(50);
-                    const std::optional<QRect> area =
-                        Settled<std::optional<QRect>>([&] { return ServerArea(box.winId()); });
-                    placement.framed = frame.has_value();
-                    placement.box = area ? area->marginsAdded(frame.value_or(QMargins())) : box.frameGeometry();
+                    const BoxSeen seen = StandingBox(x, box);
+                    placement.framed = seen.framed;
+                    placement.box = seen.frame;
                     placement.row = rowInWindow().translated(placement.window.topLeft());
                     box.button(QMessageBox::Cancel)->click();
                 });
@@ -418,20 +544,258 @@ TEST(QuestionBoxOnADesktop, DISABLED_StandsBesideItsRowWhereverTheWindowStands)
             }
         });
     }
-    auto text = [](const QRect& r) {
-        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
-    };
     for (const Placement& p : placements)
-        std::cout << "placed: " << p.where << " at " << text(p.window)
+        std::cout << "placed: " << p.where << " at " << RectText(p.window)
                   << (p.qtWindow == p.window.topLeft() ? "" : " (Qt: " + std::to_string(p.qtWindow.x()) + "," + std::to_string(p.qtWindow.y()) + ")")
-                  << "; row " << text(p.row) << "; box frame "
-                  << text(p.box) << (p.framed ? "" : " (not framed)") << "\n";
+                  << "; row " << RectText(p.row) << "; box frame "
+                  << RectText(p.box) << (p.framed ? "" : " (not framed)") << "\n";
     EXPECT_EQ(placements.size(), std::size(kCases) * 7);
-    EXPECT_TRUE(found.empty()) << [&] {
-        std::string all;
-        for (const std::string& slip : found) all += slip + "\n";
-        return all;
-    }();
+    EXPECT_EQ(Lines(found), "");
 }
+
+// --- every box where the window is ---
+
+// What opens the box: the first box of a run, a notice that keeps nothing in
+// sight (an over-clocking Apply whose writes the chips refuse) or the About
+// box; a click on the one-button switch of the switch page or of the settings
+// page; a row's question (Apply with the row outside its recommended window).
+enum class Asker { Notice, About, SwitchPage, SettingsSwitch, Row };
+// Where the main window stands before the box opens.
+enum class Stand { ManagersPlace, TopLeft, BottomRight, PartlyOffRight, Centre };
+// What the window manager does with the box once it stands still: nothing; a
+// move while it settles (as it placed a box of its own accord in a few runs:
+// 132 px across, 20 px up); the same move once it has settled (as a user's
+// move with the keyboard would be).
+enum class Move { None, WhileSettling, AfterSettled };
+
+struct BoxCase {
+    const char* what;
+    const char* machine;
+    Asker asker;
+    Stand stand;
+    Move move;
+    const char* caption = nullptr;  // Row: the row asked about (its caption begins so, case aside)
+};
+
+constexpr QPoint kManagersMove(132, -20);
+// A box stands beside what it keeps in sight: not over it, and no further
+// from it than this.
+constexpr int kBeside = 16;
+
+TEST(QuestionBoxOnADesktop, DISABLED_EveryBoxStandsWhereTheWindowIs)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs on the desktop that EveryBoxStandsWhereTheWindowIsUnderAWindowManager starts";
+    XServer x;
+    ASSERT_TRUE(x.Connected());
+    const BoxCase kCases[] = {
+        {"notice, first box of the run", "QB5105", Asker::Notice, Stand::ManagersPlace, Move::None},
+        {"notice, first box of the run", "QB5105", Asker::Notice, Stand::TopLeft, Move::None},
+        {"notice, first box of the run", "QB5122_2", Asker::Notice, Stand::BottomRight, Move::None},
+        {"notice, first box of the run", "QB5116", Asker::Notice, Stand::PartlyOffRight, Move::None},
+        {"About box, first box of the run", "QB5105", Asker::About, Stand::ManagersPlace, Move::None},
+        {"switch page's switch", "QB5105", Asker::SwitchPage, Stand::ManagersPlace, Move::None},
+        {"switch page's switch", "QB5122_2+switch-on", Asker::SwitchPage, Stand::BottomRight, Move::None},
+        {"settings page's switch", "QB5112", Asker::SettingsSwitch, Stand::ManagersPlace, Move::None},
+        {"row's question", "QB5116", Asker::Row, Stand::ManagersPlace, Move::WhileSettling, "DDR_VREF_DA_B"},
+        {"notice, first box of the run", "QB5105", Asker::Notice, Stand::Centre, Move::WhileSettling},
+        {"switch page's switch", "QB5134", Asker::SwitchPage, Stand::ManagersPlace, Move::WhileSettling},
+        {"row's question", "QB5116", Asker::Row, Stand::ManagersPlace, Move::AfterSettled, "DDR_VREF_DA_B"},
+    };
+    std::vector<std::string> found, seen;
+    for (const BoxCase& c : kCases) {
+        const std::string name = std::string(c.machine) + ", " + c.what +
+                                 (c.move == Move::WhileSettling ? ", moved by the window manager while it settles"
+                                  : c.move == Move::AfterSettled ? ", moved by the window manager once settled" : "");
+        SCOPED_TRACE(name);
+        TempFolder home(true);
+        auto selection = app_test::Select(c.machine);
+        ASSERT_NE(selection, nullptr);
+        ASSERT_NE(selection->SimulatedMachine(), nullptr);
+        app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            // What the box keeps in sight (nothing: the window itself), and the click that opens it.
+            std::function<QRect()> kept = [] { return QRect(); };
+            std::function<void()> open, finish = [] { QCoreApplication::processEvents(); };
+            auto inWindow = [&window](std::initializer_list<const QWidget*> controls) {
+                QRect area;
+                for (const QWidget* w : controls)
+                    if (w && w->isVisible()) area |= QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+                return area;
+            };
+            if (c.asker == Asker::Notice || c.asker == Asker::Row) {
+                CTierdeckPage* oc = ShowOverclocking(window);
+                ASSERT_NE(oc, nullptr);
+                finish = [oc] {
+                    EXPECT_TRUE(QTest::qWaitFor([oc] { return !oc->Worker(CTierdeckPage::kApplySlot).Running(); }, 30000));
+                    QCoreApplication::processEvents();
+                };
+                // The row moved, and where to.
+                const overclock::OcRow* moved = nullptr;
+                std::optional<int> to;
+                for (const overclock::OcRow* row : oc->Rows()) {
+                    CBitmapSlider* slider = oc->Slider(row->slider);
+                    if (moved || !row->IsItem() || !slider->isVisible() || !slider->isEnabled()) continue;
+                    if (c.asker == Asker::Row) {
+                        if (!oc->Label(row->caption)->text().startsWith(QString::fromLatin1(c.caption), Qt::CaseInsensitive)) continue;
+                        to = OutsideItsWindow(*slider, row->kind);
+                    } else {
+                        // A step the board takes without a question.
+                        frame::HardwareTurn turn(10000);
+                        for (const int step : {1, -1}) {
+                            const int position = slider->GetPos() + step;
+                            if (!to && position >= slider->GetRangeMin() && position <= slider->GetRangeMax() &&
+                                (row->kind == 0 || !g_pBoard->IsNotRecommended(position, row->kind)))
+                                to = position;
+                        }
+                    }
+                    if (to) moved = row;
+                }
+                ASSERT_NE(moved, nullptr) << "no row to move";
+                if (c.asker == Asker::Row)
+                    kept = [=, &inWindow] {
+                        return inWindow({oc->Slider(moved->slider), oc->Label(moved->value), oc->Label(moved->caption),
+                                         oc->Button(moved->minus), oc->Button(moved->plus)});
+                    };
+                open = [=, &selection] {
+                    CBitmapSlider* slider = oc->Slider(moved->slider);
+                    slider->SetPos(*to);
+                    emit slider->notify(CBitmapSlider::kMovedMessage, moved->slider, *to);
+                    // The notice: the chips refuse the writes.
+                    if (c.asker == Asker::Notice) selection->SimulatedMachine()->GetFaults().FailChipWrites(true);
+                    oc->Button(CTierdeckPage::IDC_APPLY)->click();
+                };
+            } else if (c.asker == Asker::About) {
+                open = [&window] { window.SendCommand(IDC_BN_ABOUT); };
+            } else if (c.asker == Asker::About) {
+                open = [&window] { window.SendCommand(IDC_BN_ABOUT); };
+            } else {
+                QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
+                SettleGuiTurns();
+                QAbstractButton* wispSwitch = nullptr;
+                if (c.asker == Asker::SwitchPage) {
+                    window.SendCommand(ID_SHOW_OC_WISP_DISABLE);
+                    SettleGuiTurns();
+                    auto* page = window.ActivePage() ? qobject_cast<COCWispDisable*>(window.ActivePage()->GetPage()) : nullptr;
+                    ASSERT_NE(page, nullptr) << "no switch page";
+                    wispSwitch = &page->Switch();
+                } else {
+                    window.SendCommand(ID_SHOW_OC_WISP_ENABLE);
+                    SettleGuiTurns();
+                    auto* page = window.ActivePage() ? qobject_cast<COCWispEnable*>(window.ActivePage()->GetPage()) : nullptr;
+                    ASSERT_NE(page, nullptr) << "no one-button settings page";
+                    wispSwitch = page->WispSwitch();
+                }
+                ASSERT_TRUE(wispSwitch->isVisible() && wispSwitch->isEnabled()) << "the switch is not offered";
+                kept = [=, &inWindow] { return inWindow({wispSwitch}); };
+                open = [wispSwitch] { QTest::mouseClick(wispSwitch, Qt::LeftButton); };
+            }
+
+            // The window where the case has it (moved by the window manager, as
+            // a user's drag of it would be), as the X server has it once it stands still.
+            const QRect screen = window.screen()->availableGeometry();
+            const QSize size = window.size();  // the main window has no frame of its own
+            std::optional<QPoint> to;
+            switch (c.stand) {
+            case Stand::ManagersPlace: break;
+            case Stand::TopLeft: to = screen.topLeft(); break;
+            case Stand::BottomRight: to = screen.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height()); break;
+            case Stand::PartlyOffRight: to = QPoint(screen.right() - size.width() / 2 + 40, screen.top() + 40); break;
+            case Stand::Centre: to = screen.center() - QPoint(size.width() / 2, size.height() / 2); break;
+            }
+            if (to) x.MoveFrame(window.winId(), *to);
+            const std::optional<QRect> onServer = Settled<std::optional<QRect>>([&] { return x.Area(window.winId()); });
+            ASSERT_TRUE(onServer) << "the X server tells nothing of the window";
+            const QRect windowArea = *onServer;
+
+            // The first box of the click: where it stands, then what the window manager's move makes of it.
+            int boxes = 0;
+            BoxSeen placed, last;
+            bool movedAway = false;
+            QRect keep;
+            const auto firstBox = [&](QWidget& box) {
+                if (++boxes == 1) {
+                    keep = kept().translated(windowArea.topLeft());
+                    QElapsedTimer shown;
+                    shown.start();
+                    placed = last = StandingBox(x, box);
+                    if (c.move != Move::None) {
+                        // Once settled: after the box has stood for a while.
+                        if (c.move == Move::AfterSettled) QTest::qWait(static_cast<int>(std::max<qint64>(0, 4000 - shown.elapsed())));
+                        x.MoveFrame(box.winId(), placed.frame.topLeft() + kManagersMove);
+                        QElapsedTimer moving;
+                        moving.start();
+                        while (!movedAway && moving.elapsed() < 5000) {
+                            QTest::qWait(5);
+                            const auto area = x.Area(box.winId());
+                            movedAway = area && !placed.frame.contains(*area);
+                        }
+                        last = StandingBox(x, box);
+                    }
+                }
+            };
+            platform::ui::SetMessageBoxDriver([&](QMessageBox& box) {
+                firstBox(box);
+                // Every box is declined: nothing is kept and nothing restarts.
+                for (const auto button : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
+                    if (QAbstractButton* b = box.button(button)) {
+                        b->click();
+                        break;
+                    }
+            });
+            // The About box, once it is up.
+            QTimer aboutUp;
+            aboutUp.setInterval(20);
+            QObject::connect(&aboutUp, &QTimer::timeout, [&] {
+                QWidget* about = QApplication::activeModalWidget();
+                if (!about || about->windowTitle() != QLatin1String("About Tunewright")) return;
+                aboutUp.stop();
+                firstBox(*about);
+                about->close();
+            });
+            if (c.asker == Asker::About) aboutUp.start();
+            open();
+            SettleGuiTurns();
+            finish();
+            platform::ui::SetMessageBoxDriver(nullptr);
+            selection->SimulatedMachine()->GetFaults().Clear();
+
+            seen.push_back(name + ": window " + RectText(windowArea) + (keep.isEmpty() ? "" : ", kept in sight " + RectText(keep)) +
+                           ", box frame " + RectText(placed.frame) +
+                           (c.move == Move::None ? "" : (movedAway ? ", moved, then " : ", not moved, then ") + RectText(last.frame)));
+            if (boxes == 0) {
+                found.push_back(name + ": no box");
+                return;
+            }
+            if (!placed.framed && c.asker != Asker::About) found.push_back(name + ": the box was not framed by the window manager");
+            if (!screen.contains(placed.frame)) found.push_back(name + ": the box leaves the screen");
+            if (keep.isEmpty()) {
+                // Centred on the window, as near as the screen allows.
+                QRect centred(QPoint(windowArea.left() + (windowArea.width() - placed.frame.width()) / 2,
+                                     windowArea.top() + (windowArea.height() - placed.frame.height()) / 2),
+                              placed.frame.size());
+                centred.moveLeft(std::clamp(centred.left(), screen.left(), screen.right() + 1 - centred.width()));
+                centred.moveTop(std::clamp(centred.top(), screen.top(), screen.bottom() + 1 - centred.height()));
+                const QPoint off = placed.frame.topLeft() - centred.topLeft();
+                if (std::abs(off.x()) > 1 || std::abs(off.y()) > 1)
+                    found.push_back(name + ": the box is not centred on the window (" + RectText(placed.frame) + ", centred " +
+                                    RectText(centred) + ")");
+            } else if (placed.frame.intersects(keep) || !placed.frame.intersects(keep.adjusted(-kBeside, -kBeside, kBeside, kBeside))) {
+                found.push_back(name + ": the box is not beside what it keeps in sight");
+            }
+            if (c.move == Move::None) return;
+            if (!movedAway) found.push_back(name + ": the window manager did not move the box");
+            const QRect expected = c.move == Move::WhileSettling ? placed.frame : placed.frame.translated(kManagersMove);
+            if (last.frame != expected)
+                found.push_back(name + ": after the window manager's move the box stands at " + RectText(last.frame) + ", not at " +
+                                RectText(expected));
+        });
+    }
+    for (const std::string& line : seen) std::cout << "box: " << line << "\n";
+    EXPECT_EQ(seen.size(), std::size(kCases));
+    EXPECT_EQ(Lines(found), "");
+}
+
+#endif
 
 }  // namespace

@@ -176,7 +176,7 @@ void COCWispDisable::OnWispSwitch()
     auto showText = [this](bool on) {
         ShowSwitchPicture(IDC_TEXT_PICTURE, m_vecTextPicture[on ? kCpuMemoryAction : kCpuMemory]);
     };
-    const auto click = timing_profile::ClickWispSwitch(set, [&] {
+    const auto click = timing_profile::ClickWispSwitch(set, *m_pSwitch, [&] {
         ShowStatePicture(set);
         showText(set);
     });

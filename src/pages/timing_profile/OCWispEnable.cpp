@@ -432,7 +432,7 @@ void COCWispEnable::OnWispSwitch()
 {
     // The same questions and writes as the switch page's switch.
     const bool set = WispSwitch()->isChecked();
-    const auto click = timing_profile::ClickWispSwitch(set, [this] { ShowSwitchState(); });
+    const auto click = timing_profile::ClickWispSwitch(set, *WispSwitch(), [this] { ShowSwitchState(); });
     // The switch as CMOS holds it, read as the switch page reads it.
     ShowSwitchState();
     // Switched off, the settings lead on to the switch page.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/SystemInfo.h"
+#include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
 #include "platform/ui/Reboot.h"
 #include "platform/ui/Ui.h"
@@ -46,9 +47,11 @@ std::string WispBoardVersion()
 
 }  // namespace
 
-WispSwitchClick ClickWispSwitch(bool set, const std::function<void()>& written)
+WispSwitchClick ClickWispSwitch(bool set, const QWidget& control, const std::function<void()>& written)
 {
     using namespace platform::ui;
+    // What the click asks and tells stands beside the switch, as a row's question beside its row.
+    const KeepInSight keep(frame::RowArea({&control}));
     Mainboard& board = *g_pBoard;
     const int switchItem = WispSwitchItem(board);
     std::vector<WispItemWrite> writes = {{switchItem, switchItem == 39 ? (set ? 0 : 1) : (set ? 1 : 0), true}};

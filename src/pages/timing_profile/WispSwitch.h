@@ -5,6 +5,8 @@
 
 #include "board/Mainboard.h"
 
+class QWidget;
+
 // The one-button over-clocking switch as the BIOS keeps it, read the same way
 // by the switch page and the settings page, and the BIOS items a board records.
 namespace timing_profile {
@@ -49,9 +51,10 @@ enum class WispSwitchClick {
 // The one-button switch clicked to on (set) or off, from whichever page shows
 // it: the same questions, before anything is written ("keep the settings?"
 // on the AMD boards that ask it), the same BIOS items written, the same
-// notice, then the same restart question. written runs once every write has
-// landed, before the notice and the question, so that the page shows the
-// switch's new state meanwhile.
-WispSwitchClick ClickWispSwitch(bool set, const std::function<void()>& written = {});
+// notice, then the same restart question, each box beside the switch (control,
+// as the page shows it). written runs once every write has landed, before the
+// notice and the question, so that the page shows the switch's new state
+// meanwhile.
+WispSwitchClick ClickWispSwitch(bool set, const QWidget& control, const std::function<void()>& written = {});
 
 }  // namespace timing_profile

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStringList>
@@ -57,6 +58,8 @@ std::function<void(QFileDialog&)> FileDialogDriver()
 
 std::function<void(QMessageBox&)> g_messageBoxDriver;
 QRect g_keepInSight;
+// The program's main window (GUI thread only).
+QPointer<QWidget> g_mainWindow;
 
 std::function<void(QMessageBox&)> MessageBoxDriver()
 {
@@ -64,32 +67,93 @@ std::function<void(QMessageBox&)> MessageBoxDriver()
     return g_messageBoxDriver;
 }
 
+#if TUNEWRIGHT_WITH_XCB
+// Qt's own connection to the X server, on an X desktop.
+xcb_connection_t* XConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+// Whether a pointer button is held down. A window manager that moves a window
+// on a drag of its title bar has the pointer to itself meanwhile, so on X the
+// server is asked: the program's own events do not tell it.
+bool PointerButtonHeld(const QWidget& window)
+{
+#if TUNEWRIGHT_WITH_XCB
+    if (xcb_connection_t* connection = XConnection()) {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(window.winId())),
+                                    nullptr),
+            &std::free);
+        constexpr unsigned kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3 |
+                                      XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+        if (pointer) return (pointer->mask & kButtons) != 0;
+    }
+#else
+    (void)window;
+#endif
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+// place moved within screen, as far as it goes.
+QRect KeptWithin(QRect place, const QRect& screen)
+{
+    place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+    place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    return place;
+}
+
+// The part of the screen at point that windows may take (empty: no screen).
+QRect AvailableAt(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 // The margins of the frame the window manager last drew around a message box
 // (none before one was seen framed, and none without a window manager). GUI
 // thread only.
 std::optional<QMargins> g_seenFrame;
 
-// A message box that, when there is a row to keep in sight, stands beside it
-// with its whole frame: the window manager's title bar and borders as well as
-// the box. The frame is known only once the window manager has framed the box
-// after it is shown: until then the frame last seen stands in (else room for a
-// title bar below the box), and once its own frame is known the box is placed
-// again from it.
+// A message box that stands where the window is, with its whole frame (the
+// window manager's title bar and borders as well as the box): beside the
+// control it asks about (a row, the one-button switch) when there is one to
+// keep in sight, else centred on the program's main window where the X server
+// has it (Qt may not yet have heard where the window manager put the window,
+// as at the first box of a run). The frame is known only once the window
+// manager has framed the box after it is shown: until then the frame last seen
+// stands in (else room for a title bar below the box), and once its own frame
+// is known the box is placed again from it.
+//
+// A window manager may also move the box after the program placed it (its own
+// placement of a new window landing late); such a move is undone. Only while
+// the box settles, though, and never against the user: a move is undone only
+// within kFollowForMs of the box's showing, once the box has stood still where
+// the program did not ask for (so a move the program asked for and the window
+// manager has not yet made is not taken for one), with no pointer button held
+// (a drag of the title bar is the user's: from then on the box stays where the
+// user puts it), and at most kMostPlacings times (a window manager that insists
+// on its own place has it).
 class PlacedMessageBox final : public QMessageBox {
 public:
-    PlacedMessageBox(QWidget* parent, const QRect& keep) : QMessageBox(parent), m_keep(keep)
+    PlacedMessageBox(QWidget* parent, const QRect& keep, QWidget* window)
+        : QMessageBox(parent), m_keep(keep), m_window(window)
     {
         m_follow.setInterval(kFollowMs);
-        connect(&m_follow, &QTimer::timeout, this, [this] { FollowFrame(); });
+        connect(&m_follow, &QTimer::timeout, this, [this] { Follow(); });
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (m_keep.isEmpty()) return;
+        // Nothing to keep in sight and no window to stand on (a start-up box):
+        // where Qt and the window manager put it.
+        if (!Target(size())) return;
         const QMargins frame = KnownFrame();
-        const QMargins titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
         if (!frame.isNull()) {
             m_placedWith = frame;
         } else if (g_seenFrame) {
@@ -97,10 +161,9 @@ protected:
         } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             // On an X desktop a window manager frames the box above its own
             // area (where none does, the box only stands a title bar lower).
-            m_placedWith = titleBar;
+            m_placedWith = TitleBar();
         }
-        // Elsewhere nothing frames it: room for a title bar all the same.
-        Place(m_placedWith.isNull() ? titleBar : m_placedWith, m_placedWith);
+        Place();
         m_shown.start();
         m_follow.start();
     }
@@ -111,9 +174,15 @@ protected:
     }
 
 private:
-    // How often, and how long after it shows, the box looks for its frame.
+    // How often, and how long after it shows, the box looks for its frame and
+    // for moves it did not ask for; how long such a move must have stood; how
+    // often it is undone.
     static constexpr int kFollowMs = 10;
     static constexpr qint64 kFollowForMs = 3000;
+    static constexpr qint64 kStillMs = 100;
+    static constexpr int kMostPlacings = 3;
+
+    QMargins TitleBar() const { return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0}; }
 
     // The frame's margins as the window manager has drawn them (none yet).
     QMargins KnownFrame() const
@@ -124,42 +193,82 @@ private:
                 frame.bottom() - inner.bottom()};
     }
 
-    // The box with a frame of margins around it beside the row; the box's own
-    // area offset within that frame.
-    void Place(const QMargins& margins, const QMargins& offset)
+    // Where a frame of size frame stands: beside what is kept in sight, else
+    // centred on the main window; nothing when neither is there.
+    std::optional<QRect> Target(const QSize& frame) const
     {
-        QScreen* screen = QGuiApplication::screenAt(m_keep.center());
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        const QRect place = PlaceBeside(size().grownBy(margins), m_keep, screen->availableGeometry());
-        // move() takes the frame's corner where the frame is known, else the box's own.
-        const QPoint known = geometry().topLeft() - pos();
-        move(place.topLeft() + QPoint(offset.left(), offset.top()) - known);
+        if (!m_keep.isEmpty()) {
+            const QRect screen = AvailableAt(m_keep.center());
+            if (screen.isEmpty()) return std::nullopt;
+            return PlaceBeside(frame, m_keep, screen);
+        }
+        if (!m_window || !m_window->isVisible()) return std::nullopt;
+        return CentredOn(frame, *m_window);
     }
 
-    // Once the window manager has framed the box (or framed it anew), it is
-    // placed again from its whole frame.
-    void FollowFrame()
+    // The box in the frame it was placed with (else room for a title bar,
+    // with its own area at the top) where it stands.
+    void Place()
+    {
+        const QMargins margins = m_placedWith.isNull() ? TitleBar() : m_placedWith;
+        const std::optional<QRect> place = Target(size().grownBy(margins));
+        if (!place) return;
+        m_target = place->topLeft() + QPoint(m_placedWith.left(), m_placedWith.top());
+        // move() takes the frame's corner where the frame is known, else the box's own.
+        const QPoint known = geometry().topLeft() - pos();
+        move(m_target - known);
+        m_still.invalidate();
+    }
+
+    void Follow()
     {
         if (m_shown.elapsed() > kFollowForMs) {
             m_follow.stop();
             return;
         }
-        // Only a frame other than the one the box was placed in, once the
-        // box's own area and its frame agree.
+        // Once the window manager has framed the box (or framed it anew), the
+        // box is placed again from its whole frame: only for a frame other
+        // than the one it was placed in, once its own area and its frame agree.
         const QMargins frame = KnownFrame();
-        if (frame.isNull() || frame == m_placedWith || size().isEmpty() ||
-            frameGeometry().size() != size().grownBy(frame))
+        const bool agreeing = !size().isEmpty() && frameGeometry().size() == size().grownBy(frame);
+        if (!frame.isNull() && frame != m_placedWith && agreeing) {
+            g_seenFrame = frame;
+            m_placedWith = frame;
+            Place();
             return;
-        g_seenFrame = frame;
-        m_placedWith = frame;
-        Place(frame, frame);
+        }
+        if (frame != m_placedWith || !agreeing) return;
+        // Where the X server has the box, against where it was placed.
+        const QPoint seen = WindowOnScreen(*this);
+        if (seen == m_target) return;
+        if (PointerButtonHeld(*this)) {
+            m_follow.stop();
+            return;
+        }
+        if (!m_still.isValid() || seen != m_seen) {
+            m_seen = seen;
+            m_still.start();
+            return;
+        }
+        // Only once Qt too has heard of the move: until then a move back
+        // would be one to where Qt believes the box stands, which it skips.
+        if (m_still.elapsed() < kStillMs || geometry().topLeft() == m_target) return;
+        if (++m_placings > kMostPlacings) {
+            m_follow.stop();
+            return;
+        }
+        Place();
     }
 
     QRect m_keep;
+    QPointer<QWidget> m_window;
     QTimer m_follow;
     QElapsedTimer m_shown;
     QMargins m_placedWith;
+    QPoint m_target;          // where the box's own area was placed
+    QPoint m_seen;            // where the X server had it at the last look, away from there
+    QElapsedTimer m_still;    // since when
+    int m_placings = 0;       // moves undone
 };
 
 // A proposed name with a wildcard ("*.oc") is a filter where the pages come
@@ -173,7 +282,8 @@ class QtHost final : public Host {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override
     {
-        PlacedMessageBox box(QApplication::activeWindow(), KeepInSight::Area());
+        QWidget* active = QApplication::activeWindow();
+        PlacedMessageBox box(active, KeepInSight::Area(), g_mainWindow ? g_mainWindow.data() : active);
         box.setWindowTitle(QString::fromStdString(caption));
         box.setText(QString::fromStdString(text));
         switch (style & 0xF0) {
@@ -306,12 +416,15 @@ QRect KeepInSight::Area()
     return g_keepInSight;
 }
 
+MainWindowScope::MainWindowScope(QWidget* window) : m_previous(std::exchange(g_mainWindow, window)) {}
+
+MainWindowScope::~MainWindowScope() { g_mainWindow = m_previous; }
+
 QPoint WindowOnScreen(const QWidget& window)
 {
     const QPoint known = window.mapToGlobal(QPoint(0, 0));
 #if TUNEWRIGHT_WITH_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XConnection();
     if (!connection || !window.windowHandle() || !window.isVisible()) return known;
     const auto id = static_cast<xcb_window_t>(window.winId());
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
@@ -328,12 +441,7 @@ QPoint WindowOnScreen(const QWidget& window)
 QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen)
 {
     constexpr int kGap = 8;
-    // Within the screen, as far as it goes.
-    auto within = [&screen](QRect place) {
-        place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
-        place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
-        return place;
-    };
+    auto within = [&screen](const QRect& place) { return KeptWithin(place, screen); };
     const int centreX = area.center().x() - box.width() / 2;
     const int centreY = area.center().y() - box.height() / 2;
     const QRect below(QPoint(centreX, area.bottom() + 1 + kGap), box);
@@ -348,6 +456,20 @@ QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen)
         if (!place.intersects(area)) return place;
     }
     return within(below);
+}
+
+QRect PlaceCentred(const QSize& box, const QRect& window, const QRect& screen)
+{
+    const QPoint corner(window.left() + (window.width() - box.width()) / 2, window.top() + (window.height() - box.height()) / 2);
+    return KeptWithin(QRect(corner, box), screen);
+}
+
+std::optional<QRect> CentredOn(const QSize& frame, const QWidget& window)
+{
+    const QRect area(WindowOnScreen(window), window.size());
+    const QRect screen = AvailableAt(area.center());
+    if (screen.isEmpty()) return std::nullopt;
+    return PlaceCentred(frame, area, screen);
 }
 
 Host* InstallHost(Host* host)

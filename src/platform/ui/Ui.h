@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 
 #include <deque>
@@ -102,6 +103,20 @@ private:
     QRect m_previous;
 };
 
+// The program's main window, for the life of the object: a message box that
+// keeps nothing in sight stands centred on it (where the X server has it),
+// whichever window is active, if any. GUI thread only; nests.
+class MainWindowScope {
+public:
+    explicit MainWindowScope(QWidget* window);
+    ~MainWindowScope();
+    MainWindowScope(const MainWindowScope&) = delete;
+    MainWindowScope& operator=(const MainWindowScope&) = delete;
+
+private:
+    QPointer<QWidget> m_previous;
+};
+
 // Where a window's own area stands on the screen: as the X server has it on
 // an X desktop (Qt may not yet have heard where the window manager put the
 // window or moved it), else as Qt has it. GUI thread only.
@@ -111,6 +126,13 @@ QPoint WindowOnScreen(const QWidget& window);
 // else above, right or left of it, whichever fits within screen first (else
 // below, as far as the screen allows); within screen.
 QRect PlaceBeside(const QSize& box, const QRect& area, const QRect& screen);
+// Where a box of size box stands centred on window: as near its centre as
+// screen allows, within screen.
+QRect PlaceCentred(const QSize& box, const QRect& window, const QRect& screen);
+// Where a box whose whole frame has size frame stands centred on window as
+// the X server has it, within the screen there (nothing: no screen). GUI
+// thread only.
+std::optional<QRect> CentredOn(const QSize& frame, const QWidget& window);
 
 class ScopedHost {
 public:
