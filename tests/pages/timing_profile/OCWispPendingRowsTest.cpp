@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/Mainboard.h"
@@ -15,6 +17,7 @@
 #include "pages/info/InfoFixture.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/OCWispEnable.h"
+#include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Ui.h"
 #include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
@@ -110,8 +113,9 @@ bool OutsideWindow(const UserRow& row, int position)
     return g_pBoard->IsNotRecommended(position, row.kind);
 }
 
-// A simulated board with the page open on it, its clock worker stopped, and
-// the DRAM rows open (the check on "manual") unless autoCheck is false.
+// A simulated board with the page open on it and its clock worker stopped;
+// closeDramRows puts the check on Auto first (item 36 := 0), so that the
+// DRAM rows open only when the user clicks it.
 struct WispOnBoard {
     explicit WispOnBoard(const char* variant) : m(PageMachine::Profile(variant)) {}
 
@@ -120,11 +124,11 @@ struct WispOnBoard {
         frame::HardwareTurn turn(10);
         return g_pBoard->IsOCWispButtonOff();
     }
-    COCWispEnable& Open(bool autoCheck)
+    COCWispEnable& Open(bool closeDramRows)
     {
-        if (!autoCheck) {
+        if (closeDramRows) {
             frame::HardwareTurn turn(10);
-            g_pBoard->SetBiosItem(kAutoCheckItem, 0, true);
+            if (timing_profile::HasBiosItem(*g_pBoard, kAutoCheckItem)) g_pBoard->SetBiosItem(kAutoCheckItem, 0, true);
         }
         page = m->Show<COCWispEnable>();
         page->ClockWorker().StopAndJoin();
@@ -148,12 +152,6 @@ struct WispOnBoard {
         QCoreApplication::processEvents();
         SettleGuiTurns();
     }
-    std::vector<std::string> Told() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& shown : host.Messages()) texts.push_back(shown.text);
-        return texts;
-    }
 
     TempFolder home{true};
     platform::ui::ScriptedHost host;
@@ -170,7 +168,7 @@ void ComesForwardAfterAnotherPage(const char* variant)
 {
     WispOnBoard env(variant);
     if (!env.Offered()) GTEST_SKIP() << "no one-button settings page on this board";
-    COCWispEnable& page = env.Open(false);
+    COCWispEnable& page = env.Open(true);
     const bool check = !page.Button(kAutoCheckId)->isHidden();
     if (check) {
         ASSERT_FALSE(page.AutoTimingChecked());
@@ -228,13 +226,13 @@ void LoadQuestionCancelled(const char* variant, bool userOutside)
 {
     WispOnBoard env(variant);
     if (!env.Offered()) GTEST_SKIP() << "no one-button settings page on this board";
-    COCWispEnable& page = env.Open(true);
+    COCWispEnable& page = env.Open(false);
     struct Asked {
         const UserRow* row;
         Showing user;
     };
     std::vector<Asked> asked;
-    std::vector<std::pair<int, long>> lines;
+    std::vector<long> lines(kFileLines, -1);  // the settings file: no value but for the asked rows
     for (const UserRow& row : kUserRows) {
         if (row.holds != Holds::Item || !env.Shown(row)) continue;
         CBitmapSlider* slider = page.Slider(row.slider);
@@ -252,24 +250,19 @@ void LoadQuestionCancelled(const char* variant, bool userOutside)
         if (!pick) continue;
         env.Drag(row, pick->first);
         asked.push_back({&row, ShowingOf(page, row)});
-        lines.emplace_back(row.line, pick->second);
+        lines[static_cast<std::size_t>(row.line)] = pick->second;
         EXPECT_EQ(asked.back().user.colour, userOutside ? kWarning : kCyan) << row.name;
     }
     if (asked.empty()) GTEST_SKIP() << "no voltage row of this board has a window";
 
     std::string text;
-    for (int line = 0; line < kFileLines; ++line) {
-        long value = -1;
-        for (const auto& [at, v] : lines)
-            if (at == line) value = v;
-        text += std::to_string(value) + "\r\n";
-    }
+    for (long value : lines) text += std::to_string(value) + "\r\n";
     env.home.Write("near.ocwisp", text);
     for (std::size_t k = 0; k < asked.size(); ++k) env.host.QueueAnswer(platform::ui::kIdCancel);
     env.host.QueueFile(env.home.File("near.ocwisp"));
     page.SendCommand(COCWispEnable::IDC_LOAD);
     env.Finish();
-    EXPECT_EQ(env.Told().size(), asked.size()) << "one question a row";
+    EXPECT_EQ(env.host.Messages().size(), asked.size()) << "one question a row";
     for (const Asked& a : asked) EXPECT_EQ(ShowingOf(page, *a.row), a.user) << a.row->name << " after Cancel";
 
     // Apply: questions about the user's own values take OK.
