@@ -209,7 +209,7 @@ void COCWispEnable::OnSetActive()
 
 void COCWispEnable::ShowHeldValues()
 {
-    for (int row = 0; row < WispRowCount(); ++row) {
+    for (int row = 0; row < kFirstWispTimingRow; ++row) {
         const WispRow& data = WispRowData(row);
         if (WordOf(row) & data.bit) continue;  // the user's value waits for Apply
         CBitmapSlider* slider = Row(row).slider;
@@ -221,14 +221,21 @@ void COCWispEnable::ShowHeldValues()
             ShowRowValue(row);
             break;
         case Kind::Fan: slider->SetPos(g_pBoard->GetFanAlarmLimit(data.target)); break;
-        case Kind::Timing: ShowBiosTiming(row); break;
+        case Kind::Timing: break;  // with the BIOS items below
         }
     }
+    ShowBiosValues();
+    RefreshValues();
+}
+
+void COCWispEnable::ShowBiosValues()
+{
+    for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row)
+        if (!(m_nTimingDirty & BitOf(row))) ShowBiosTiming(row);
     if (!(m_nTimingDirty & kAutoCheckBit)) {
         Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
         EnableTimingRows(AutoTimingChecked());
     }
-    RefreshValues();
 }
 
 void COCWispEnable::LoadSkins()
@@ -551,11 +558,12 @@ void COCWispEnable::ReportFailedRows(const PassResult& result)
     for (int row : result.failedRows) failed.Add(name(row));
     for (int row : result.notKeptRows) failed.AddNotKept(name(row));
     failed.Report();
-    // The rows as the board and CMOS now hold them.
+    // The rows as the board and CMOS now hold them, but those the user has
+    // changed again since.
     if (!result.failedRows.empty()) ShowBiosValues();
     for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
         for (int row : *rows)
-            if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage)
+            if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage && !(WordOf(row) & BitOf(row)))
                 RestoreItemRow(WispRowData(row).notRecommendedKind);
 }
 

@@ -68,7 +68,9 @@ public:
     void InitTimingRows();
     // A DRAM row's slider and value as its BIOS item holds it.
     void ShowBiosTiming(int row);
-    void ShowBiosValues() override { InitTimingRows(); }
+    // The DRAM rows and the auto check as their BIOS items hold them, but
+    // those with a change of the user's waiting for Apply.
+    void ShowBiosValues() override;
     void InitClockDisplay();
     // On boards other than "Intel": captions from the board's own texts, and
     // the rows the board has no text for hidden.

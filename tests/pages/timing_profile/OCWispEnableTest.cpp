@@ -3,6 +3,7 @@
 // questions, and the settings files.
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -611,6 +612,67 @@ TEST_F(WispPageTest, LoadKeepsTheUsersPendingChanges)
     EXPECT_EQ(std::vector<Call>(calls.begin() + 1, calls.end()),
               (std::vector<Call>{{"SetBaseClock", 134, false, true}, {"SetItem3", 31, false, true},
                                  {"SetBiosItem14", 10, false, true}}));
+}
+
+// A load one of whose writes does not take shows what the board holds for
+// the rows it wrote, and nothing else: the user's pending rows (a DRAM row,
+// the check, or the failed row itself moved again while the load waited for
+// the hardware) keep the user's values, and Apply writes them.
+TEST_F(WispPageTest, ALoadsFailedWriteKeepsTheUsersPendingRows)
+{
+    board.stuck = {3};
+    // PCH 1.05 V two options up; no line for the base clock, the check or CAS.
+    files.Write("pch.ocwisp", WispFile({{1, "-1"}, {5, "32"}, {16, "-1"}, {18, "-1"}}));
+    struct Pending {
+        const char* what;
+        bool whileLoading;  // touched while the load's pass waits for the hardware
+        std::function<void(COCWispEnable*)> touch;
+        std::function<void(COCWispEnable*)> expectShown;
+        Call applied;
+    };
+    const std::vector<Pending> cases = {
+        {"CAS latency 9 -> 10", false, [](COCWispEnable* page) { page->SendCommand(1288); },
+         [](COCWispEnable* page) {
+             EXPECT_EQ(page->Slider(1701)->GetPos(), 10);
+             EXPECT_EQ(Value(page, 1162), "10");
+             EXPECT_EQ(page->Slider(2204)->GetPos(), 30);  // as the board holds it
+         },
+         {"SetBiosItem14", 10, false, true}},
+        {"the check to Auto", false, [](COCWispEnable* page) { page->Button(COCWispEnable::IDC_AUTO_TIMING)->click(); },
+         [](COCWispEnable* page) {
+             EXPECT_FALSE(page->AutoTimingChecked());
+             EXPECT_FALSE(page->Slider(1701)->isEnabled());
+             EXPECT_EQ(page->Slider(2204)->GetPos(), 30);
+         },
+         {"SetBiosItem36", 0, true, true}},
+        {"PCH 1.05 V 32 -> 33 while loading", true, [](COCWispEnable* page) { page->SendCommand(3205); },
+         [](COCWispEnable* page) {
+             EXPECT_EQ(page->Slider(2204)->GetPos(), 33);
+             EXPECT_EQ(Value(page, 1077), "I3:33");
+         },
+         {"SetItem3", 33, false, true}},
+    };
+    for (const Pending& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = OpenPage();
+        if (!c.whileLoading) c.touch(page);
+        const std::size_t told = Messages().size();
+        ASSERT_TRUE(frame::HardwareBusy().TryClaim());
+        page->LoadWispFile(files.File("pch.ocwisp"));
+        if (c.whileLoading) c.touch(page);
+        frame::HardwareBusy().Release();
+        Finish(page);
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<std::ptrdiff_t>(told), messages.end()),
+                  std::vector<std::string>{"These settings could not be written: PCH 1.05(V)."});
+        c.expectShown(page);
+        const std::size_t before = board.Calls().size();
+        page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
+        Finish(page);
+        const std::vector<Call> calls = board.Calls();
+        EXPECT_EQ(std::vector<Call>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+                  std::vector<Call>{c.applied});
+    }
 }
 
 TEST_F(WispPageTest, ClearingTheAutoCheckRestoresAutoTiming)
