@@ -182,7 +182,8 @@ public:
     void SetClientCount(std::uint32_t count) { m_clientCount = count; }
 
     // The board class the machine is, as the driver serves it (the SMBus
-    // transfers of that board's code only): set by the machine's profile; a
+    // transfers of that board's code only; see platform::driver::ServedBoard:
+    // the class and the version text it reports): set by the machine's profile; a
     // machine built by hand is any board (platform::driver::kAnyBoard).
     void SetBoardClass(const std::string& boardClass);
     std::string BoardClass() const;

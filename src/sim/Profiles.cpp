@@ -1,5 +1,7 @@
 #include "sim/Profiles.h"
 
+#include "platform/driver/SmbusUses.h"
+
 #include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/AmdRsRdProfiles.h"
@@ -76,7 +78,8 @@ bool BuildProfile(const std::string& boardClass, const std::string& versionText,
     for (const ProfileEntry& entry : AllProfiles()) {
         if (boardClass == entry.boardClass) {
             entry.build(machine, versionText);
-            machine.SetBoardClass(boardClass);
+            machine.SetBoardClass(
+                platform::driver::ServedBoard(boardClass, machine.Property("Win32_BaseBoard.Version")));
             machine.KeepChipState(boardClass + "@" + versionText);
             return true;
         }

@@ -45,11 +45,11 @@ public:
 };
 
 struct BoardMachine {
-    explicit BoardMachine(const std::string& board)
+    explicit BoardMachine(const std::string& board, const std::string& version = "")
         : system(sim::SimulatedSystem::Time::Virtual,
                  sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true})
     {
-        EXPECT_TRUE(sim::BuildProfile(board, "", machine()));
+        EXPECT_TRUE(sim::BuildProfile(board, version, machine()));
         io = std::make_unique<HardwareIo>();
     }
     sim::Machine& machine() { return system.GetMachine(); }
@@ -115,13 +115,44 @@ TEST(GateServesTheBoard, WritesTheBoardsCodeNeverMakesReachNothing)
     }
 }
 
+// QB5122 picks its voltage chips by its baseboard version text: a "5." board
+// has its CPU-side chip at 0x2A, the "3." board neither 0x2A nor the
+// 0x60/0x64 chips, every other version the 0x60/0x64 chips and no 0x2A. Each
+// version is served its own chips and none of the others'.
+TEST(GateServesTheBoard, AClassThatPicksItsChipsByItsVersionTextIsServedOnlyItsVersions)
+{
+    const struct {
+        const char* version;
+        std::vector<int> foreign;
+        std::vector<int> own;
+    } cases[] = {
+        {"5.0", {0x60, 0x64}, {0x20, 0x2A, 0x50, 0x62}},
+        {"3.0", {0x2A, 0x60, 0x64}, {0x20, 0x50, 0x62}},
+        {"1.0", {0x2A}, {0x20, 0x50, 0x60, 0x62, 0x64}},
+        {"4.0", {0x2A}, {0x20, 0x50, 0x60, 0x62, 0x64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        BoardMachine m("QB5122", c.version);
+        for (const int slave : c.foreign) {
+            const std::size_t refusals = m.Refusals();
+            EXPECT_FALSE(WriteByte(*m.io, Host::Sb7xx, static_cast<std::uint8_t>(slave))) << "0x" << std::hex << slave;
+            EXPECT_GT(m.Refusals(), refusals) << "0x" << std::hex << slave;
+        }
+        const std::size_t refusals = m.Refusals();
+        for (const int slave : c.own)
+            EXPECT_TRUE(WriteByte(*m.io, Host::Sb7xx, static_cast<std::uint8_t>(slave))) << std::hex << slave;
+        EXPECT_EQ(m.Refusals(), refusals) << ::testing::PrintToString(m.machine().GetViolations().List());
+    }
+}
+
 // On an unknown board (a machine of no board class the program supports)
 // nothing is served on the SMBus, an SPD read included; a machine's board
 // class is what its profile builds.
 TEST(GateServesTheBoard, AnUnknownBoardIsServedNoSmbusTransfer)
 {
     BoardMachine m("QB5136");
-    EXPECT_EQ(m.machine().BoardClass(), "QB5136");
+    EXPECT_EQ(m.machine().BoardClass().rfind("QB5136@", 0), 0u) << m.machine().BoardClass();
     std::uint8_t type = 0;
     ASSERT_TRUE(IntelSMBus(m.io.get()).TryReadByte(0xA0, 2, type));
     m.machine().SetBoardClass(std::string(kUnknownBoard));

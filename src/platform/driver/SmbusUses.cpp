@@ -1,5 +1,7 @@
 #include "platform/driver/SmbusUses.h"
 
+#include <utility>
+
 namespace platform::driver {
 
 namespace {
@@ -38,11 +40,25 @@ constexpr const char* kSmbusClockBoards = TW_SMBUS_CLOCK_BOARDS;
 #undef TW_SMBUS_CLOCK_BOARDS
 #undef TW_NVIDIA_BOARDS
 
+// The classes whose code picks its chips by the baseboard's version text, and
+// how: the first mark the text holds names the version, none of them the
+// last name (QB5122::VersionOf).
+struct VersionRule {
+    const char* boardClass;
+    std::pair<const char*, const char*> marks[2];
+    const char* otherwise;
+};
+constexpr VersionRule kVersionRules[] = {
+    {"QB5122", {{"5.", "5"}, {"3.", "3"}}, "other"},
+};
+
 // One row per slave and direction: the board classes whose code makes the
-// transfers there, and that code. A board that picks a chip by its version
-// or its straps is served the chips of every version (QB5121_1: 0x20 or
-// 0x60 by straps; QB5124: 0x20 or 0x60 by version; QB5122 and QB5126 by the
-// version text). The boards' operations count whether or not a page calls
+// transfers there, and that code; "QB5122/5" names one version of a class
+// that picks its chips by its version text (kVersionRules). A board that
+// picks a chip by its straps, or by a version the helper cannot read, is
+// served the chips of every version (QB5121_1: 0x20 or 0x60 by straps;
+// QB5124: 0x20 or 0x60 by its version; QB5126: 0x20 at its strapped
+// version 11). The boards' operations count whether or not a page calls
 // them (PchBoard::LatchVID on the latch chip, InitPowerMonitor).
 constexpr SmbusUse kSmbusUses[] = {
     // SPD EEPROMs, read only: Mainboard::CreateSpdReader, DDR2SPD, DDR3SPD, DDR3XMP.
@@ -71,7 +87,7 @@ constexpr SmbusUse kSmbusUses[] = {
      "X58Items item 2, Rs8xxSpec/RsRdTables items 3 and 8, QB5124_1 items 3 and 8, QB5133 item 3"},
     {"QB5118 QB5132", 0x26, R, W, kByte, "QB5118, QB5132 item tables"},
     {"QB5118 QB5132", 0x28, R, W, kByte, "QB5118, QB5132 item tables"},
-    {"QB5134 QB5136 QB5122 QB5133 QB5138 QB5138_1", 0x2A, R, W, kByte,
+    {"QB5134 QB5136 QB5122/5 QB5133 QB5138 QB5138_1", 0x2A, R, W, kByte,
      "X58Items QPI item (QB5134), ReferenceSpec reference items (QB5136), QB5122 version 5, QB5133 item 8, "
      "CpuGroupSpec item 2"},
     // LED and phase controllers.
@@ -88,7 +104,7 @@ constexpr SmbusUse kSmbusUses[] = {
     // The fan controller (BoardBase's SmbusFanController): speeds, duties, levels.
     {"QB5104 QB5109 QB5110 QB5111 QB5113 QB5114 QB5134 QB5136 QB5107 QB5123 QB5123_2", 0x5C, R, W, kByte,
      "SmbusFanController of the classes with a fan controller"},
-    {"QB5109 QB5110 QB5111 QB5113 QB5117 QB5126 QB5101 QB5105 QB5106 QB5107 QB5120 QB5120_1 QB5122 QB5122_2 "
+    {"QB5109 QB5110 QB5111 QB5113 QB5117 QB5126 QB5101 QB5105 QB5106 QB5107 QB5120 QB5120_1 QB5122/other QB5122_2 "
      "QB5124 QB5124_1 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5108 QB5121_1 QB5123 QB5123_2",
      0x60, R, W, kByte,
      "DigitalPwm items (QB5109, QB5113 and their kin), QB5117/QB5126 items, AmdSpec items 0-2, NvidiaSpec items "
@@ -96,8 +112,8 @@ constexpr SmbusUse kSmbusUses[] = {
     {"QB5107 QB5122 QB5122_2 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5138 QB5138_1 QB5102 QB5102_2 QB5123 "
      "QB5123_2",
      0x62, R, W, kByte, "AmdSpec reference items, NvidiaSpec items"},
-    {"QB5107 QB5122 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5123 QB5123_2", 0x64, R, W, kByte,
-     "Rs780lSpec DDR-PHY and chipset items, QB5107, QB5122, NvidiaSpec items"},
+    {"QB5107 QB5122/other QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5123 QB5123_2", 0x64, R, W,
+     kByte, "Rs780lSpec DDR-PHY and chipset items, QB5107, QB5122's other versions, NvidiaSpec items"},
     {"QB5103 QB5109 QB5110 QB5111 QB5112 QB5113 QB5115 QB5117 QB5119 QB5119_7 QB5126 QB5135", 0x66, R, W, kByte,
      "Core2Items reference DACs, DigitalPwm reference items, PCH item tables"},
     {"QB5139", 0x66, n, W, kByte, "Core2Items reference DACs without read-back"},
@@ -116,12 +132,24 @@ constexpr SmbusUse kSmbusUses[] = {
     {"QB5134 QB5129 QB5129_3", 0xB4, R, n, kByte, "X58Board::PowerMonitorRead, RsRdBoard::PowerMonitorByte"},
 };
 
+// Whether a row's name ("QB5122" or "QB5122/5") names the board ("QB5122",
+// "QB5122@5.00"): its class, at any version or at the board's.
+bool NameFits(std::string_view name, std::string_view board)
+{
+    const auto at = board.find('@');
+    const std::string_view boardClass = board.substr(0, at);
+    const auto slash = name.find('/');
+    if (name.substr(0, slash) != boardClass) return false;
+    if (slash == std::string_view::npos || at == std::string_view::npos) return true;
+    return name.substr(slash + 1) == SmbusBoardVersion(boardClass, board.substr(at + 1));
+}
+
 bool NamesBoard(std::string_view boards, std::string_view board)
 {
     while (!boards.empty()) {
         const auto space = boards.find(' ');
         const std::string_view name = boards.substr(0, space);
-        if (name == board) return true;
+        if (NameFits(name, board)) return true;
         if (space == std::string_view::npos) break;
         boards.remove_prefix(space + 1);
     }
@@ -139,6 +167,22 @@ bool AnySmbusUse(std::string_view board, std::uint8_t slave, bool read, std::opt
 }
 
 }  // namespace
+
+std::string ServedBoard(std::string_view boardClass, std::string_view versionText)
+{
+    return std::string(boardClass) + "@" + std::string(versionText);
+}
+
+std::string SmbusBoardVersion(std::string_view boardClass, std::string_view versionText)
+{
+    for (const VersionRule& rule : kVersionRules) {
+        if (boardClass != rule.boardClass) continue;
+        for (const auto& [mark, version] : rule.marks)
+            if (versionText.find(mark) != std::string_view::npos) return version;
+        return rule.otherwise;
+    }
+    return {};
+}
 
 const char* ToString(SmbusKind kind) { return kind == SmbusKind::WordData ? "word data" : "byte data"; }
 

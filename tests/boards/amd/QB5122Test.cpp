@@ -7,6 +7,7 @@
 
 #include "AmdFixture.h"
 #include "boards/amd/QB5122.h"
+#include "platform/driver/SmbusUses.h"
 #include "sim/profiles/Amd8xxProfiles.h"
 
 // QB5122: one class for the model's versions, told apart by the baseboard
@@ -433,4 +434,26 @@ TEST(QB5122, ProfileMasksAndOneButtonFlags)
     EXPECT_TRUE(three.Main().IsOCWispButtonOff());
     three.parts.superIo->SetStrap(0, 0x05);
     EXPECT_TRUE(three.Main().IsOCWispButtonOff());
+}
+
+// The driver helper serves a QB5122 the chips of the version its code picks
+// from the same baseboard text.
+TEST(QB5122, TheHelperTellsTheVersionAsTheBoardDoes)
+{
+    using Version = QB5122::Version;
+    const struct {
+        const char* text;
+        Version version;
+        const char* served;
+    } cases[] = {
+        {"5.0", Version::Five, "5"},   {"V5.1", Version::Five, "5"},   {"3.5.", Version::Five, "5"},
+        {"3.0", Version::Three, "3"},  {"1.0", Version::Other, "other"}, {"4.0", Version::Other, "other"},
+        {"", Version::Other, "other"}, {"5", Version::Other, "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QB5122::VersionOf(c.text), c.version);
+        EXPECT_EQ(platform::driver::SmbusBoardVersion("QB5122", c.text), c.served);
+    }
+    EXPECT_EQ(platform::driver::SmbusBoardVersion("QB5136", "5.0"), "");
 }
