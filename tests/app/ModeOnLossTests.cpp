@@ -35,6 +35,7 @@
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
 #include "platform/driver/DriverPlatform.h"
+#include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 #include "support/GuiTurns.h"
 #include "support/TempFolder.h"
@@ -273,7 +274,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             case Ending::HelperGoneDuringWrites: channel.At(kLanded, path.during(window), [&channel] { channel.LoseNow(); }); break;
             case Ending::ExitDuringWrites:
                 channel.At(kLanded, path.during(window), endThen([&window] {
-                    QMetaObject::invokeMethod(&window, [&window] { window.SendCommand(IDC_BN_EXIT); }, Qt::QueuedConnection);
+                    platform::ui::PostToGui(&window, [&window] { window.SendCommand(IDC_BN_EXIT); });
                 }));
                 break;
             case Ending::SignalDuringWrites:
