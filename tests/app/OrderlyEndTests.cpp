@@ -315,6 +315,6 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     // The modes in effect at the loss, not the clicks after it.
     EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
     ASSERT_NE(presetAfter, -1) << "no other preset offered";
-    EXPECT_NE(presetAfter, 0);
+    EXPECT_EQ(presetAfter, 0) << "a preset clicked after the loss changed the board's mode";
     EXPECT_EQ(home.Read("OCMode.conf"), "0\r\n");
 }

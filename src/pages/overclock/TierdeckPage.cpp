@@ -17,6 +17,7 @@
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "frame/WaitCursor.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
@@ -950,6 +951,9 @@ void CTierdeckPage::LockPresets(const Outcome& outcome)
 
 void CTierdeckPage::OnPreset(int id)
 {
+    // Once the driver is lost nothing reaches the chips: a preset clicked
+    // then starts nothing and is no mode of the board.
+    if (platform::driver::DriverLost()) return;
     const auto preset = std::find_if(Presets().begin(), Presets().end(), [id](const Preset& p) { return p.id == id; });
     // A click on the preset shown as chosen applies it again: the rows may
     // hold other values by now. The chosen preset stays chosen.
@@ -957,8 +961,6 @@ void CTierdeckPage::OnPreset(int id)
     m_bShowLiveValues = true;
     for (const Preset& other : Presets())
         if (other.id != id) Button(other.id)->setChecked(false);
-    const int previous = Board().GetOCMode();
-    Board().SetOCMode(preset->mode);
     m_chosenMode = preset->mode;
     // A preset whose worker still runs is not started twice.
     if (Worker(preset->slot).Running()) return;
@@ -970,13 +972,15 @@ void CTierdeckPage::OnPreset(int id)
             if (other.id != id) Button(other.id)->setEnabled(enable);
     };
     enableOthers(false);
-    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers, previous](const Outcome& outcome) {
-        // A preset whose writes did not all land is not the board's mode:
-        // the one before it stays chosen, and is what the next start reads.
-        if (!outcome.failed.empty() || outcome.clockFailed) {
-            Board().SetOCMode(previous);
-            m_chosenMode = previous;
-        }
+    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers, mode = preset->mode](const Outcome& outcome) {
+        // The preset is the board's mode once its writes have landed: while
+        // they run, the mode before it is in effect, and is what any end of
+        // the run saves. One whose writes did not all land (the driver lost
+        // among them) leaves the mode before it chosen.
+        if (outcome.failed.empty() && !outcome.clockFailed && !platform::driver::DriverLost())
+            Board().SetOCMode(mode);
+        else
+            m_chosenMode = Board().GetOCMode();
         ShowOutcome(outcome, job);
         ShowHeldPreset(outcome.current);
         enableOthers(true);

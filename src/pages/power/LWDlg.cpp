@@ -15,6 +15,7 @@
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
 #include "pages/power/LWSettingsFile.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
@@ -559,6 +560,9 @@ void CLWDlg::OnSliderMoving(int sliderId)
 
 void CLWDlg::OnMode(int mode)
 {
+    // Once the driver is lost nothing reaches the chips: a mode chosen then
+    // changes nothing, neither the rows nor the board's mode.
+    if (platform::driver::DriverLost()) return;
     // Until the init worker has read the board, the rows hold no position of
     // it, and until a refresh pass has judged the clock the buttons are not
     // set: a mode chosen meanwhile (relayed from the monitor page) waits.

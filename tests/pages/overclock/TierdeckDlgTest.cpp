@@ -703,18 +703,20 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
     for (int id : {1012, 1014, 1016}) EXPECT_FALSE(page->Button(id)->isChecked()) << id;
     board.ClearWrites();
 
-    // The hardware is busy: Game stores its mode at once and waits with the others disabled.
+    // The hardware is busy: Game waits with the others disabled, and is the
+    // board's mode only once its writes have landed.
     ASSERT_TRUE(HoldHardware());
     Click(CTierdeckPage::IDC_PRESET_GAME);
-    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 3"}));
+    EXPECT_EQ(board.Writes(), std::vector<std::string>{});
     EXPECT_TRUE(page->Button(1016)->isChecked());
     EXPECT_FALSE(page->Button(1013)->isChecked());
     EXPECT_TRUE(Enabled(1016));
     for (int id : {1012, 1013, 1014}) EXPECT_FALSE(Enabled(id)) << id;
     frame::HardwareBusy().Release();
     Finish(CTierdeckPage::kGameSlot);
-    EXPECT_EQ(board.Writes().at(1), "SetBaseClock 140");
-    EXPECT_EQ(board.Writes().at(2), "SetItem0 7");
+    EXPECT_EQ(board.Writes().at(0), "SetBaseClock 140");
+    EXPECT_EQ(board.Writes().at(1), "SetItem0 7");
+    EXPECT_EQ(board.Writes().back(), "SetOCMode 3");
     for (int id : {1012, 1013, 1014}) EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(page->ShowsLiveValues());
 
@@ -724,14 +726,14 @@ TEST_F(TierdeckTest, PresetsStoreTheirModeAndReadDefaultOcShifted)
     Click(CTierdeckPage::IDC_PRESET_GAME);
     EXPECT_TRUE(page->Button(1016)->isChecked());
     Finish(CTierdeckPage::kGameSlot);
-    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 3", "SetBaseClock 140"}));
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 140", "SetOCMode 3"}));
 
     // Cooling from 100 MHz: the slider's lowest clock, not 97.
     board.ClearWrites();
     home.Write("default.oc", Lines({"100", "5"}));
     Click(CTierdeckPage::IDC_PRESET_COOLING);
     Finish(CTierdeckPage::kCoolingSlot);
-    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetOCMode 0", "SetBaseClock 100", "SetItem0 5"}));
+    EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 100", "SetItem0 5", "SetOCMode 0"}));
 }
 
 // A row of every kind that the user moves, by a step or a drag, leaves no

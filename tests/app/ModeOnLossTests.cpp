@@ -1,0 +1,313 @@
+// A mode is the board's mode once its writes have landed: however the run
+// ends around the click of an over-clocking preset or a power-saving mode
+// (the driver's helper gone before it or among its writes, the exit button
+// or SIGTERM among them), the mode files hold the mode in effect before the
+// click. The helper's end is played by the device channel itself, as the
+// helper's host sees it: the request that finds it gone fails, and so does
+// every one after it, and the loss is told to the GUI thread as a posted call.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <string>
+
+#include "ProgramRun.h"
+#include "app/PageIds.h"
+#include "app/SignalExit.h"
+#include "app/TunewrightApp.h"
+#include "app/TunewrightDlg.h"
+#include "board/Mainboard.h"
+#include "frame/StackedDialog.h"
+#include "pages/info/CpuDlg.h"
+#include "pages/overclock/TierdeckAMDDlg.h"
+#include "pages/overclock/TierdeckDlg.h"
+#include "pages/overclock/TierdeckPage.h"
+#include "pages/power/HWMointorDlg.h"
+#include "pages/power/LWDlg.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/ui/GuiHandOver.h"
+#include "platform/ui/Ui.h"
+#include "support/GuiTurns.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using platform::driver::Handle;
+
+// The simulated machine's channel: its helper can end, and something can
+// happen at a chosen request.
+class LosableChannel final : public platform::driver::DeviceChannel {
+public:
+    explicit LosableChannel(platform::driver::DeviceChannel& served) : m_served(served) {}
+
+    Handle Open(const std::string& devicePath) override { return m_served.Open(devicePath); }
+    void Close(Handle device) override { m_served.Close(device); }
+    bool Lost() const override { return m_lost.load(); }
+    bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                 std::uint32_t outputLength, std::uint32_t& bytesReturned) override
+    {
+        if (!m_lost.load())
+            if (const std::function<void()> then = Due()) then();
+        if (Slowed()) QThread::msleep(20);
+        if (!m_lost.load()) return m_served.Control(device, code, input, inputLength, output, outputLength, bytesReturned);
+        bytesReturned = 0;
+        platform::driver::SetLastError(platform::driver::kErrorGenFailure);
+        return false;
+    }
+
+    // After `served` more requests made while counts holds (in the requesting
+    // thread; every request without it), the next such one runs then first,
+    // in its own thread; served < 0 disarms.
+    void At(int served, std::function<bool()> counts, std::function<void()> then)
+    {
+        std::lock_guard lock(m_mutex);
+        m_left = served;
+        m_counts = std::move(counts);
+        m_then = std::move(then);
+    }
+    // The helper is gone and a request has found it so (that request fails):
+    // the loss is on its way to the GUI thread, as the helper's host tells it.
+    void LoseNow()
+    {
+        if (m_lost.exchange(true)) return;
+        TellDriverLost("The driver has stopped (killed by signal 9):\nnothing can be read from or written to the hardware any more.");
+    }
+    // From now on each request that counts is slow, until holds: a run's end
+    // comes among the writes, between two of their requests (each request
+    // still goes on: a transaction holds the hardware lock).
+    void SlowUntil(std::function<bool()> until)
+    {
+        std::lock_guard lock(m_mutex);
+        m_until = std::move(until);
+    }
+    // Whether a request that counted came when it was due.
+    bool Happened() const { return m_happened.load(); }
+
+private:
+    bool Slowed()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_until || m_lost.load() || (m_counts && !m_counts())) return false;
+        if (!m_until()) return true;
+        // Done: nothing here looks at the page again (it goes with the run).
+        m_until = {};
+        m_counts = {};
+        return false;
+    }
+    std::function<void()> Due()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_left < 0 || (m_counts && !m_counts())) return {};
+        if (m_left-- > 0) return {};
+        m_happened = true;
+        return std::exchange(m_then, {});
+    }
+
+    platform::driver::DeviceChannel& m_served;
+    std::mutex m_mutex;
+    int m_left = -1;
+    std::function<bool()> m_counts;
+    std::function<void()> m_then;
+    std::function<bool()> m_until;
+    std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_happened{false};
+};
+
+bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// How the run ends, counted from the click.
+enum class Ending {
+    HelperGoneBefore,       // the helper gone before the click: the first request after it finds out
+    LossToldAfterClick,     // the helper found gone before the click, the loss told to the window after it
+    HelperGoneDuringWrites, // the helper gone among the writes the click makes
+    ExitDuringWrites,       // the exit button among them
+    SignalDuringWrites,     // SIGTERM among them
+};
+
+const char* EndingName(Ending ending)
+{
+    switch (ending) {
+    case Ending::HelperGoneBefore: return "helper gone before the click";
+    case Ending::LossToldAfterClick: return "loss told after the click";
+    case Ending::HelperGoneDuringWrites: return "helper gone during the writes";
+    case Ending::ExitDuringWrites: return "exit during the writes";
+    case Ending::SignalDuringWrites: return "SIGTERM during the writes";
+    }
+    return "";
+}
+
+// A path that records a mode: it opens its page and brings the board to a
+// known mode (`before`, landed), then clicks another one.
+struct ModePath {
+    const char* what;
+    const char* file;
+    int before;              // the mode in effect at the click
+    std::function<bool(CTunewrightDlg&)> open;
+    // What holds, in a requesting thread, while the click's writes run.
+    std::function<std::function<bool()>(CTunewrightDlg&)> during;
+    // Whether the run's end has stopped the writes' worker; nothing, for
+    // writes made in the GUI thread's turn (no end comes among them).
+    std::function<std::function<bool()>(CTunewrightDlg&)> stopped;
+    // Clicks the other mode.
+    std::function<void(CTunewrightDlg&)> click;
+};
+
+QWidget* OpenPage(CTunewrightDlg& window, int menu, int item)
+{
+    if (!window.MenuButton(item)->isVisibleTo(&window)) MouseClickSettled(window.MenuButton(menu));
+    MouseClickSettled(window.MenuButton(item));
+    return window.ActivePage() ? window.ActivePage()->GetPage() : nullptr;
+}
+
+CTierdeckPage* OcPage(CTunewrightDlg& window)
+{
+    return window.ActivePage() ? qobject_cast<CTierdeckPage*>(window.ActivePage()->GetPage()) : nullptr;
+}
+
+bool OcJobsDone(CTierdeckPage& page)
+{
+    for (int slot = CTierdeckPage::kApplySlot; slot < CTierdeckPage::kSlotCount; ++slot)
+        if (page.Worker(slot).Running()) return false;
+    return true;
+}
+
+// Over-clocking › Basic: "Cooling" (mode 0) stored, "Default" (mode 1,
+// offered on every board) clicked; its writes run in the preset's worker.
+const ModePath kOcPreset{
+    "over-clocking preset", "OCMode.conf", 0,
+    [](CTunewrightDlg& window) {
+        CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+        return page && QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000) && SettleGuiTurns() &&
+               g_pBoard->GetOCMode() == 0 && page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isEnabled();
+    },
+    [](CTunewrightDlg& window) -> std::function<bool()> {
+        CTierdeckPage* page = OcPage(window);
+        return [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
+    },
+    [](CTunewrightDlg& window) -> std::function<bool()> {
+        CTierdeckPage* page = OcPage(window);
+        return [page] { return page->Worker(CTierdeckPage::kDefaultSlot).StopRequested(); };
+    },
+    [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click(); },
+};
+
+// Power Saving › Basic: "Optimize" (mode 1) landed, "Max Power Saving"
+// (mode 2) clicked; its writes run in the GUI thread's hardware turn.
+const ModePath kPowerSavingMode{
+    "power-saving mode", "LWMode.conf", 1,
+    [](CTunewrightDlg& window) {
+        auto* page = qobject_cast<CHWMointorDlg*>(OpenPage(window, IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC));
+        if (!page || !page->OffersModes()) return false;
+        QTest::mouseClick(page->Modes().Button(1), Qt::LeftButton);
+        return QTest::qWaitFor([] { return g_pBoard->GetPowerSavingMode() == 1; }, 30000) && SettleGuiTurns();
+    },
+    [](CTunewrightDlg&) -> std::function<bool()> { return [] { return OnGuiThread(); }; },
+    {},
+    [](CTunewrightDlg& window) {
+        qobject_cast<CHWMointorDlg*>(window.ActivePage()->GetPage())->Modes().Button(2)->click();
+    },
+};
+
+// Runs the program on board once for each ending around path's click: the
+// mode files must hold the mode in effect before it.
+void EndAroundTheClick(const ModePath& path, const char* board)
+{
+    for (const Ending ending : {Ending::HelperGoneBefore, Ending::LossToldAfterClick, Ending::HelperGoneDuringWrites,
+                                Ending::ExitDuringWrites, Ending::SignalDuringWrites}) {
+        const bool lost = ending != Ending::ExitDuringWrites && ending != Ending::SignalDuringWrites;
+        if (!lost && !path.stopped) continue;
+        SCOPED_TRACE(std::string(path.what) + " on " + board + ", " + EndingName(ending));
+        // Each run here starts as a new program.
+        g_bPauseCpuRefresh = false;
+        g_bStopMonitor = false;
+        g_bStopLWThreads = false;
+        g_bWriteDefaultOc = true;
+        g_bWriteDefaultOcAMD = true;
+        TempFolder home(true);
+        home.Write("OCMode.conf", "0\r\n");
+        home.Write("LWMode.conf", "0\r\n");
+        platform::ui::ScriptedHost host;
+        platform::ui::ScopedHost hostScope(host);
+        auto selection = app_test::Select(board);
+        ASSERT_NE(selection, nullptr);
+        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+        LosableChannel channel(*served.device);
+        const platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+
+        bool opened = false;
+        bool endedByTheTest = false;
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            opened = path.open(window);
+            // A run that does not end by itself is ended here, failing the test.
+            QTimer::singleShot(opened ? 60000 : 0, &window, [&window, &endedByTheTest, &channel] {
+                endedByTheTest = true;
+                channel.At(-1, {}, {});
+                channel.SlowUntil({});
+                window.SendCommand(IDC_BN_EXIT);
+            });
+            if (!opened) return;
+            // The end among the writes: their requests slow down once it has
+            // been asked for, until it has stopped their worker.
+            auto endThen = [&channel, stopped = path.stopped ? path.stopped(window) : std::function<bool()>()](std::function<void()> end) {
+                return [&channel, stopped, end] {
+                    channel.SlowUntil(stopped);
+                    end();
+                };
+            };
+            // A few of the click's own requests land first.
+            constexpr int kLanded = 3;
+            switch (ending) {
+            case Ending::HelperGoneBefore: channel.At(0, {}, [&channel] { channel.LoseNow(); }); break;
+            case Ending::LossToldAfterClick: channel.LoseNow(); break;
+            case Ending::HelperGoneDuringWrites: channel.At(kLanded, path.during(window), [&channel] { channel.LoseNow(); }); break;
+            case Ending::ExitDuringWrites:
+                channel.At(kLanded, path.during(window), endThen([&window] {
+                    platform::ui::PostToGui(&window, [&window] { window.SendCommand(IDC_BN_EXIT); });
+                }));
+                break;
+            case Ending::SignalDuringWrites:
+                channel.At(kLanded, path.during(window), endThen([] { ::kill(::getpid(), SIGTERM); }));
+                break;
+            }
+            path.click(window);
+        };
+        int status = -1;
+        {
+            const SignalExit onSignal(&EndTheRun);
+            CTunewrightApp app(services);
+            EXPECT_FALSE(app.InitInstance());
+            status = app.ExitStatus();
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end as planned";
+        if (ending != Ending::HelperGoneBefore && ending != Ending::LossToldAfterClick) {
+            EXPECT_TRUE(channel.Happened()) << "the end came outside the click's writes";
+        }
+        EXPECT_EQ(status, lost ? 1 : 0);
+        EXPECT_EQ(home.Read(path.file), std::to_string(path.before) + "\r\n");
+    }
+}
+
+// An Intel, an AMD and an NVIDIA board.
+class OcPresetAtTheEnd : public ::testing::TestWithParam<const char*> {};
+TEST_P(OcPresetAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kOcPreset, GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Boards, OcPresetAtTheEnd, ::testing::Values("QB5136", "QB5138", "QB5102"));
+
+// Each family that offers the modes (the NVIDIA boards do not).
+class PowerSavingModeAtTheEnd : public ::testing::TestWithParam<const char*> {};
+TEST_P(PowerSavingModeAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Boards, PowerSavingModeAtTheEnd, ::testing::Values("QB5136", "QB5105", "QB5134", "QB5115"));
+
+}  // namespace
