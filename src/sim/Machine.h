@@ -34,9 +34,10 @@ public:
         WritePort(port, value);
         return true;
     }
-    // A port whose writes change no chip state by themselves: an index or
-    // address port that selects a register, an SMBus host's registers (the
-    // transfer is the bus's). Such writes go on while chip writes fail.
+    // Whether a write to port, landing now, changes no chip state by itself:
+    // an index or address port that selects a register, a Super I/O's device
+    // select, an SMBus host's registers (the transfer is the bus's). Such
+    // writes go on while chip writes fail.
     virtual bool SelectsOnly(std::uint16_t /*port*/) const { return false; }
     // What a read would give, without what a read does (a status register
     // that a read claims or advances): what the driver's gate looks at.

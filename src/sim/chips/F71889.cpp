@@ -166,7 +166,10 @@ std::uint8_t F71889::ReadPort(std::uint16_t port)
     return m_configMode ? ReadConfig(m_index) : 0xFF;
 }
 
-bool F71889::SelectsOnly(std::uint16_t port) const { return port == kIndexPort; }
+bool F71889::SelectsOnly(std::uint16_t port) const
+{
+    return port == kIndexPort || (port == kDataPort && m_configMode && m_index == 0x07);
+}
 
 void F71889::WritePort(std::uint16_t port, std::uint8_t value)
 {

@@ -47,7 +47,8 @@ public:
 
     std::uint8_t ReadPort(std::uint16_t port) override;
     void WritePort(std::uint16_t port, std::uint8_t value) override;
-    // The index port: the configuration keys and the register select.
+    // The index port (the configuration keys and the register select), and
+    // the data port while it addresses the logical-device select.
     bool SelectsOnly(std::uint16_t port) const override;
 
     bool InConfigMode() const { return m_configMode; }

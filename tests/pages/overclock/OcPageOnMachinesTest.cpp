@@ -260,6 +260,13 @@ TEST_F(OcPageOnMachines, APresetWhoseWritesFailLeavesTheModeBefore)
         ASSERT_TRUE(SettleGuiTurns());
         ASSERT_TRUE(t.page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked());
         const std::size_t before = t.Messages().size();
+        // The last Super I/O access was to another logical device (the Vcore
+        // display pin, which the item 0 texts read): what is read while the
+        // writes fail still comes from the device each reading selects.
+        {
+            frame::HardwareTurn turn(10);
+            g_pBoard->GetVcoreDisplayOffset();
+        }
         t.m->Machine().GetFaults().FailChipWrites();
         t.Click(CTierdeckPage::IDC_PRESET_COOLING);
         t.Finish(CTierdeckPage::kCoolingSlot);

@@ -51,6 +51,33 @@ TEST(F71889ModelTest, ConfigurationRegistersOnlyInConfigurationMode)
     EXPECT_TRUE(machine.GetViolations().Empty());
 }
 
+// While chip writes fail, what only selects goes on: the keys, the register
+// index and the logical-device select (reads then come from the device asked
+// for, whichever was selected before); a write to a device's register does
+// not land, nor does a select written outside the configuration mode.
+TEST(F71889ModelTest, WhileChipWritesFailTheDeviceSelectGoesOnAndRegisterWritesDoNot)
+{
+    sim::Machine machine;
+    auto chip = sim::AttachF71889(machine);
+    Config config{machine};
+    config.Enter();
+    config.Write(0x07, 0x06);
+    machine.GetFaults().FailChipWrites();
+    machine.WritePort(0x4E, 0x07);
+    EXPECT_TRUE(machine.WritePort(0x4F, 0x04));
+    EXPECT_EQ(chip->SelectedDevice(), 0x04);
+    EXPECT_EQ(config.Read(0x60), 0x0A);  // the monitor's base, not the GPIO device's register
+    machine.WritePort(0x4E, 0x60);
+    EXPECT_FALSE(machine.WritePort(0x4F, 0x0C));
+    EXPECT_EQ(chip->ConfigRegister(0x04, 0x60), 0x0A);
+    machine.WritePort(0x4E, 0x07);
+    machine.WritePort(0x4E, 0xAA);
+    EXPECT_FALSE(machine.WritePort(0x4F, 0x06)) << "outside the configuration mode nothing is selected";
+    EXPECT_EQ(chip->SelectedDevice(), 0x04);
+    machine.GetFaults().Clear();
+    EXPECT_TRUE(machine.GetViolations().Empty());
+}
+
 TEST(F71889ModelTest, PinStatusFollowsOutputOrStrap)
 {
     sim::Machine machine;
