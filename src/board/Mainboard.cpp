@@ -151,3 +151,26 @@ int ItemDefaultIndex(Mainboard& board, int item)
     default: return item >= 7 && item <= 10 ? board.GetDefaultIndexByLabel(item + 10) : 0;
     }
 }
+
+namespace {
+
+// The boards whose BIOS counts the DRAM switch from 1.
+bool CountsDramSwitchFromOne(Mainboard& board) { return board.GetInfoString(2) == "X58"; }
+
+}  // namespace
+
+bool DramConfigManual(Mainboard& board, int value)
+{
+    const int low = value & 0xFF;
+    return CountsDramSwitchFromOne(board) ? low >= 2 : low != 0;
+}
+
+bool DramConfigManual(Mainboard& board)
+{
+    return DramConfigManual(board, board.GetBiosItem(kDramConfigSwitchItem));
+}
+
+int DramConfigBiosValue(Mainboard& board, bool manual)
+{
+    return (manual ? 1 : 0) + (CountsDramSwitchFromOne(board) ? 1 : 0);
+}

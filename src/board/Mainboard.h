@@ -334,6 +334,16 @@ void SetItem(Mainboard& board, int item, int index);
 // own operations, items 7-10 by their labels 17-20; 0 for any other item.
 int ItemDefaultIndex(Mainboard& board, int item);
 
+// BIOS setup item 36, the "Advanced DRAM Configuration" switch, in the
+// board's own coding, for every page that reads or writes it: the X58 BIOSes
+// keep Auto as 1 and Manual as 2 (any value from 2 up reads as Manual), every
+// other BIOS Auto as 0 and Manual as any non-zero value (written as 1).
+inline constexpr int kDramConfigSwitchItem = 36;
+bool DramConfigManual(Mainboard& board, int value);
+// As the item reads now.
+bool DramConfigManual(Mainboard& board);
+int DramConfigBiosValue(Mainboard& board, bool manual);
+
 // Tells whether the board's writes made by the calling thread while it lives
 // all landed: every board operation that writes goes to the chips through
 // requests that say whether they were carried out, and an SMBus transfer

@@ -37,6 +37,13 @@ bool TStackedPage::event(QEvent* event)
     return CBitmapDialog::event(event);
 }
 
+void TStackedPage::ComeForward()
+{
+    frame::HardwareTurn turn(kSetUpWaitMs);
+    OnSetActive();
+    ShowHeldValues();
+}
+
 bool TStackedPage::SendCommandToParent(int id)
 {
     auto* host = qobject_cast<CBitmapDialog*>(parentWidget());
@@ -142,10 +149,7 @@ void TStackedDialog::Activate(TStackedPageHelper& helper)
     helper.m_pPage->show();
     helper.m_pPage->raise();
     helper.m_pPage->update();
-    {
-        frame::HardwareTurn turn(TStackedPage::kSetUpWaitMs);
-        helper.m_pPage->OnSetActive();
-    }
+    helper.m_pPage->ComeForward();
     helper.m_bActive = true;
     OnPageChanged(helper.m_nId, true);
 }

@@ -49,6 +49,15 @@ public:
     ~TStackedPage() override;
 
     virtual void OnSetActive() {}
+    // What the page shows of the board's settings, read again: the BIOS items,
+    // modes and values that another page, a profile or a file may have written
+    // since the page last showed them. Rows the user moved and has not applied
+    // keep the user's value and colour. The default shows nothing of the kind.
+    virtual void ShowHeldValues() {}
+    // The page comes forward (its host shows it): OnSetActive, then
+    // ShowHeldValues, both in the GUI thread's hardware turn, so that what
+    // Apply and Load compare with is what the board holds now.
+    void ComeForward();
     virtual void OnKillActive() {}
     virtual void OnCreatePage() {}
     virtual void OnDestroyPage() {}

@@ -87,14 +87,16 @@ void CDDRTimmingAMDDlg::InitTimingControls()
 
 void CDDRTimmingAMDDlg::ShowBiosValues()
 {
-    m_pSwitch->setChecked(g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0);
+    // A switch or row the user set and has not applied keeps the user's value.
+    if (!(m_dwDirty & kSwitchBit)) m_pSwitch->setChecked(g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0);
     EnableTimingControls(ManualChecked());
     for (int row = 0; row < kAmdTimingRows; ++row) {
         const AmdTimingOption& option = Option(row);
         CBitmapSlider* slider = Row(row).slider;
         slider->SetRange(0, option.Count() - 1, false);
-        ShowBiosRow(row);
+        if (!(m_dwDirty & (1u << row))) ShowBiosRow(row);
     }
+    UnmarkClosedRows();
 }
 
 void CDDRTimmingAMDDlg::ShowBiosRow(int row)

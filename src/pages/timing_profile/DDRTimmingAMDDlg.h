@@ -9,7 +9,7 @@
 // The memory-timing page of AMD boards (template 205): the 18 DRAM timing
 // BIOS setup items 242-259 as sliders over their option lists
 // (g_AmdTimingOptions) and one Auto/Manual check, item 241. The items are read
-// once, at set-up; Apply writes the touched ones for the BIOS to use at the
+// at set-up and each time the page comes forward; Apply writes the touched ones for the BIOS to use at the
 // next boot.
 class CDDRTimmingAMDDlg : public CTimingPage {
     Q_OBJECT

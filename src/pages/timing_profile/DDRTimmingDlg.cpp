@@ -127,11 +127,6 @@ void CDDRTimmingDlg::InitSkins()
     Button(IDC_HIDDEN_BUTTON)->setGeometry(260, 400, 76, 34);
 }
 
-bool CDDRTimmingDlg::SwitchFromBios(int value) const
-{
-    return m_bX58 ? value >= 2 : value != 0;
-}
-
 void CDDRTimmingDlg::InitTimingControls()
 {
     for (int row = 0; row < kRows; ++row) SkinRow(Row(row));
@@ -141,9 +136,10 @@ void CDDRTimmingDlg::InitTimingControls()
 void CDDRTimmingDlg::ShowBiosValues()
 {
     m_bX58 = g_pBoard->GetInfoString(2) == "X58";
-    m_pConfigSwitch->setChecked(SwitchFromBios(g_pBoard->GetBiosItem(kConfigSwitchItem)));
+    // A switch the user set and has not applied keeps the user's state.
+    if (!(m_dwConfigDirty & kConfigSwitchBit)) m_pConfigSwitch->setChecked(DramConfigManual(*g_pBoard));
     EnableConfigControls(ConfigSwitch());
-    m_pTimingSwitch->setChecked(g_pBoard->GetBiosItem(kTimingSwitchItem) != 0);
+    if (!(m_dwTimingDirty & kTimingSwitchBit)) m_pTimingSwitch->setChecked(g_pBoard->GetBiosItem(kTimingSwitchItem) != 0);
     EnableTimingControls(ConfigSwitch() && TimingSwitch());
 
     const std::string northBridge = g_pBoard->GetInfoString(2);
@@ -157,8 +153,9 @@ void CDDRTimmingDlg::ShowBiosValues()
             continue;
         }
         controls.slider->SetRange(range.min, range.max, false);
-        ShowBiosRow(row);
+        if (!(MaskOf(row) & BitOf(row))) ShowBiosRow(row);
     }
+    UnmarkClosedRows();
 }
 
 void CDDRTimmingDlg::ShowBiosRow(int row)
@@ -253,7 +250,7 @@ void CDDRTimmingDlg::OnApply()
     std::vector<BiosWrite> writes;
     for (int row = 0; row < kRows; ++row) {
         if (row == kConfigRows && (configDirty & kConfigSwitchBit))
-            writes.push_back({kConfigSwitchItem, (ConfigSwitch() ? 1 : 0) + (m_bX58 ? 1 : 0), true,
+            writes.push_back({kConfigSwitchItem, DramConfigBiosValue(*g_pBoard, ConfigSwitch()), true,
                               CaptionText(IDC_CAPTION_CONFIG)});
         if (row == kConfigRows + 12 && (timingDirty & kTimingSwitchBit))
             writes.push_back({kTimingSwitchItem, TimingSwitch() ? 1 : 0, true, CaptionText(IDC_CAPTION_TIMING)});
@@ -390,9 +387,8 @@ bool CDDRTimmingDlg::LoadTimingFile(int mode, const std::string& path)
 
 void CDDRTimmingDlg::WriteAutoTimingFile()
 {
-    const int configItem = g_pBoard->GetBiosItem(kConfigSwitchItem);
     const int timingItem = g_pBoard->GetBiosItem(kTimingSwitchItem);
-    if (SwitchFromBios(configItem) || timingItem != 0) return;
+    if (DramConfigManual(*g_pBoard) || timingItem != 0) return;
 
     // The values the BIOS chose by itself, as positions; -1 for a row this
     // board does not show.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/Mainboard.h"
 #include "pages/timing_profile/TimingPage.h"
 
 class QLineEdit;
@@ -11,10 +12,11 @@ class QLineEdit;
 // (template 138): 26 DRAM timing BIOS setup items as sliders in two groups,
 // "Advanced DRAM Configuration" (items 13-23, switch item 36) and "Advanced
 // DRAM Timing" (items 24-35, 46, 48, 50, switch item 37). The items are read
-// once, at set-up; Apply writes the touched ones for the BIOS to use at the
-// next boot. Which timing rows exist and how a position maps to a BIOS value
-// depend on the north bridge: "P55" and "X58" offset the positions, every
-// other one shows the BIOS values directly with another set of rows.
+// at set-up and each time the page comes forward; Apply writes the touched
+// ones for the BIOS to use at the next boot. Which timing rows exist and how
+// a position maps to a BIOS value depend on the north bridge: "P55" and "X58"
+// offset the positions, every other one shows the BIOS values directly with
+// another set of rows.
 class CDDRTimmingDlg : public CTimingPage {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     static constexpr int IDC_HIDDEN_BUTTON = 1028;
     static constexpr int kConfigRows = 11;
     static constexpr int kTimingRows = 15;
-    static constexpr int kConfigSwitchItem = 36;
+    static constexpr int kConfigSwitchItem = kDramConfigSwitchItem;
     static constexpr int kTimingSwitchItem = 37;
     static constexpr std::uint32_t kConfigSwitchBit = 0x800;
     static constexpr std::uint32_t kTimingSwitchBit = 0x1000;
@@ -85,8 +87,6 @@ private:
     // the BIOS holds.
     void UnmarkClosedRows();
     void ShowBiosRow(int row);
-    // The BIOS item's value as a switch state (X58 keeps Auto as 1, Manual as 2).
-    bool SwitchFromBios(int value) const;
 
     CxSkinButton* m_pConfigSwitch = nullptr;
     CxSkinButton* m_pTimingSwitch = nullptr;

@@ -330,7 +330,19 @@ void COCProfileDlg::ShowProfile(int k)
     SetText(IDC_TIME, ocprofile::FieldText(shown, ocprofile::kTimeField));
     SetText(IDC_BIOS_VERSION, ocprofile::FieldText(shown, ocprofile::kBiosVersionField));
     SetText(IDC_REMARK, ocprofile::FieldText(shown, ocprofile::kRemarkField));
+    platform::process::SaveOwnFile(platform::process::BesideProgram("profile.rep"), ocprofile::BuildReport(shown, ShowRows()));
+}
 
+void COCProfileDlg::ShowHeldValues()
+{
+    // The Auto timings come from "auto.timing" and the BIOS items, which the
+    // memory-timing pages and other profiles change.
+    if (g_pBoard && m_nShown >= 0) ShowRows();
+}
+
+std::array<ItemInfo, ocprofile::kRowCount> COCProfileDlg::ShowRows()
+{
+    const std::uint8_t* shown = m_profileView.data() + ocprofile::kRecordSize;
     const BoardKind kind = Kind();
     std::array<ItemInfo, ocprofile::kRowCount> infos{};
     for (int row = 0; row < ocprofile::kRowCount; ++row) {
@@ -340,7 +352,9 @@ void COCProfileDlg::ShowProfile(int k)
         if (row == kCpuRatioRow) continue;
         std::string text;
         if (row == kTimingModeRow)
-            text = info[2] == 0 ? "-" : ocprofile::FieldValue(shown + ocprofile::kImageOffset, info) ? "Manual" : "Auto";
+            text = info[2] == 0                                                                      ? "-"
+                 : DramConfigManual(*g_pBoard, ocprofile::FieldValue(shown + ocprofile::kImageOffset, info)) ? "Manual"
+                                                                                                     : "Auto";
         else if (row >= kFirstProfileTimingRow)
             text = ReadAutoTiming(info, item);
         else
@@ -349,7 +363,7 @@ void COCProfileDlg::ShowProfile(int k)
         if (row == kVrefCaBRow && g_pBoard->GetBoardId() == 5122 && g_pBoard->DetectBoardVersion() == 5)
             SetText(kPllValue, text);
     }
-    platform::process::SaveOwnFile(platform::process::BesideProgram("profile.rep"), ocprofile::BuildReport(shown, infos));
+    return infos;
 }
 
 std::string COCProfileDlg::FormatItemValue(const ItemInfo& info, int item)
@@ -428,7 +442,7 @@ std::string COCProfileDlg::ReadAutoTiming(const ItemInfo& info, int item)
         const auto value = lines->At(static_cast<std::size_t>(item - 12));
         return value ? board::Format("%d", static_cast<int>(*value)) : "-";
     }
-    if ((g_pBoard->GetBiosItem(36) & 0xFF) != 0) return "-";
+    if (DramConfigManual(*g_pBoard)) return "-";
     return board::Format("%d", static_cast<int>(g_pBoard->GetBiosItem(item) & 0xFF));
 }
 

@@ -47,6 +47,9 @@ public:
     void InitProfileButtons();
     void OnProfileButton(int k);
     void ShowProfile(int k);
+    // Coming forward: the shown profile's rows again, their Auto timings as
+    // "auto.timing" and the BIOS hold them now.
+    void ShowHeldValues() override;
     void OnApply();
     void SaveProfileFile();
     void LoadProfileFile();
@@ -67,6 +70,8 @@ protected:
 private:
     ocprofile::BoardKind Kind();
     std::uint8_t CmosByte(const ocprofile::ItemInfo& info) const;
+    // The shown profile's rows; the BIOS item places they were decoded by.
+    std::array<ocprofile::ItemInfo, ocprofile::kRowCount> ShowRows();
     void SetText(int id, const std::string& text);
 
     std::array<std::uint8_t, ocprofile::kViewSize> m_profileView{};

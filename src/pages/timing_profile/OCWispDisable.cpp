@@ -153,7 +153,7 @@ void COCWispDisable::ShowSwitchState()
 
 int COCWispDisable::SwitchItem() { return timing_profile::WispSwitchItem(*g_pBoard); }
 
-void COCWispDisable::OnSetActive()
+void COCWispDisable::ShowHeldValues()
 {
     // The settings page's switch may have moved the item meanwhile: the
     // switch shows what CMOS holds whenever the page comes forward.

@@ -44,7 +44,7 @@ public:
     // control unchanged, when it cannot be loaded.
     bool ShowSwitchPicture(int id, const QString& path);
     // Coming forward, the switch shows the state CMOS holds.
-    void OnSetActive() override;
+    void ShowHeldValues() override;
 
     // Which file a picture control shows ("" before any).
     QString PicturePath(int id) const;

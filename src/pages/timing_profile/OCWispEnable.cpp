@@ -12,7 +12,6 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"
-#include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
@@ -191,24 +190,11 @@ void COCWispEnable::ShowSwitchState()
     ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
 }
 
-void COCWispEnable::OnSetActive()
-{
-    if (!g_pBoard || m_vecSwitchPicture.empty()) return;
-    // The switch page may have moved the switch meanwhile, and other pages
-    // may have set what the rows show: read in the GUI thread's turn, now or
-    // once the hardware is free (the latest showing wins).
-    static const char comingForward = 0;
-    frame::RunInGuiTurn(
-        this,
-        [this] {
-            ShowSwitchState();
-            ShowHeldValues();
-        },
-        &comingForward);
-}
-
 void COCWispEnable::ShowHeldValues()
 {
+    if (!g_pBoard || m_vecSwitchPicture.empty()) return;
+    // The switch page may have moved the switch meanwhile.
+    ShowSwitchState();
     for (int row = 0; row < kFirstWispTimingRow; ++row) {
         const WispRow& data = WispRowData(row);
         if (WordOf(row) & data.bit) continue;  // the user's value waits for Apply
@@ -233,9 +219,10 @@ void COCWispEnable::ShowBiosValues()
     for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row)
         if (!(m_nTimingDirty & BitOf(row))) ShowBiosTiming(row);
     if (!(m_nTimingDirty & kAutoCheckBit)) {
-        Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
+        Button(IDC_AUTO_TIMING)->setChecked(DramConfigManual(*g_pBoard));
         EnableTimingRows(AutoTimingChecked());
     }
+    UnmarkClosedRows();
 }
 
 void COCWispEnable::LoadSkins()
@@ -254,7 +241,7 @@ void COCWispEnable::LoadSkins()
 
 void COCWispEnable::InitTimingRows()
 {
-    Button(IDC_AUTO_TIMING)->setChecked((g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF) != 0);
+    Button(IDC_AUTO_TIMING)->setChecked(DramConfigManual(*g_pBoard));
     EnableTimingRows(AutoTimingChecked());
     for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
         const WispRow& data = WispRowData(row);
@@ -573,7 +560,8 @@ COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
     // The clock and the voltages land on the chips; the board records them in
     // the BIOS as well, and without that record they last until the next start.
     auto kept = [] { return g_pBoard->TakeUnrecordedBiosItems().empty() ? Written::Yes : Written::NotKept; };
-    if (write.row == kAutoCheckRow) return bios(g_pBoard->SetBiosItem(kAutoCheckItem, write.value, true));
+    if (write.row == kAutoCheckRow)
+        return bios(g_pBoard->SetBiosItem(kAutoCheckItem, DramConfigBiosValue(*g_pBoard, write.value != 0), true));
     const WispRow& data = WispRowData(write.row);
     switch (data.kind) {
     case Kind::Clock: g_pBoard->SetBaseClock(write.value); return kept();

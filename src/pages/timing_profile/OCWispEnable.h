@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/Mainboard.h"
 #include "frame/Workers.h"
 #include "pages/timing_profile/TimingPage.h"
 
@@ -50,7 +51,7 @@ public:
     static constexpr std::uint32_t kBaseClockBit = 0x1;
     static constexpr std::uint32_t kAutoCheckBit = 0x800;
     static constexpr int kTimingRows = 11;
-    static constexpr int kAutoCheckItem = 36;
+    static constexpr int kAutoCheckItem = kDramConfigSwitchItem;
     static constexpr int kFirstTimingItem = 13;
 
     static constexpr std::uint32_t kClockMs = 1000;
@@ -90,12 +91,10 @@ public:
     void OnWispSwitch();
     // The switch and its picture as the switch page reads the BIOS item.
     void ShowSwitchState();
-    // Shown again: the switch, and every row the user has not changed since
-    // the last Apply, as the board holds them now.
-    void OnSetActive() override;
-    // Every row without a change of the user's waiting for Apply (and the
-    // auto check) shows what the board and its BIOS items hold.
-    void ShowHeldValues();
+    // Coming forward: the switch, and every row without a change of the
+    // user's waiting for Apply (and the auto check), as the board and its
+    // BIOS items hold them now.
+    void ShowHeldValues() override;
     void OnAutoTimingCheck();
     void OnApply() override;
 

@@ -98,8 +98,16 @@ protected:
     // is let go, the reboot notice when every write landed; otherwise the
     // names of those that did not, and the page shows what CMOS holds.
     void WriteBiosItems(const std::vector<BiosWrite>& writes);
-    // The switches and rows as the BIOS items in CMOS hold them.
+    // The switches and rows as the BIOS items in CMOS hold them, but those
+    // with a change of the user's waiting for Apply; a row the switch now
+    // draws disabled drops its change, as when the user sets Auto.
     virtual void ShowBiosValues() = 0;
+
+public:
+    // Coming forward: the BIOS items as CMOS holds them now.
+    void ShowHeldValues() override { ShowBiosValues(); }
+
+protected:
     // The caption of a row, as the page shows it.
     std::string RowName(int row) const;
     std::string CaptionText(int id) const;
