@@ -195,7 +195,7 @@ void ComesForwardAfterAnotherPage(const char* variant)
             overclock::SetItemChecked(*g_pBoard, row.item, index < ItemMaxIndex(*g_pBoard, row.item) ? index + 1 : index - 1);
         }
     }
-    page.OnSetActive();
+    page.ComeForward();
     SettleGuiTurns();
 
     for (const auto& [row, showing] : moved) EXPECT_EQ(ShowingOf(page, *row), showing) << row->name << " comes forward";
@@ -214,7 +214,9 @@ void ComesForwardAfterAnotherPage(const char* variant)
     for (const auto& [row, showing] : moved) EXPECT_EQ(BoardHolds(*row), showing.position) << row->name << " applied";
     if (check) {
         frame::HardwareTurn turn(10);
-        EXPECT_EQ(g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF, 1) << "the check applied";
+        // Manual as the board's BIOS keeps it: 2 on the X58 boards, 1 elsewhere.
+        const int manual = g_pBoard->GetInfoString(2) == "X58" ? 2 : 1;
+        EXPECT_EQ(g_pBoard->GetBiosItem(kAutoCheckItem) & 0xFF, manual) << "the check applied";
     }
 }
 
