@@ -432,6 +432,46 @@ TEST(OCProfileDlg, RefusesFilesThatAreNoProfile)
     EXPECT_EQ(board.profileWrites[0].first, 0);
 }
 
+// The DRAM Configuration row and an Auto timing row (no "auto.timing": the
+// BIOS's own value while the BIOS switch reads Auto) on boards whose BIOS
+// counts the switch from 0 and from 1 (X58: Auto 1, Manual 2): both switches
+// in the board's coding, and the BIOS read again as the page comes forward
+// after another page set its switch.
+TEST(OCProfileDlg, DramSwitchInTheBoardsCodingAndReadAgainWhenThePageComesForward)
+{
+    struct Case {
+        const char* northBridge;
+        int profileSwitch;
+        int biosBefore, biosAfter;
+        const char* mode;
+        const char* casBefore;
+        const char* casAfter;
+    };
+    const Case cases[] = {
+        {"P55", 1, 0, 1, "Manual", "9", "-"},
+        {"X58", 1, 1, 2, "Auto", "9", "-"},
+        {"X58", 2, 2, 1, "Manual", "-", "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.northBridge << " profile " << c.profileSwitch << " BIOS " << c.biosBefore);
+        PageHarness harness;
+        ProfileBoard board;
+        board.texts[2] = c.northBridge;
+        Record r = MakeRecord("Daily");
+        Image(r, 0x43) = static_cast<std::uint8_t>(c.profileSwitch);  // item 36
+        board.stored[0] = r;
+        board.infos[36] = {0, 0, 0x43, 2};
+        board.infos[14] = {0, 0, 0x44, 4};  // CL: 0 in the profile, Auto
+        board.biosItems = {{36, c.biosBefore}, {14, 9}};
+        auto* page = harness.Open<COCProfileDlg>();
+        EXPECT_EQ(Text(*page, 1352), c.mode);
+        EXPECT_EQ(Text(*page, 1358), c.casBefore);
+        board.biosItems[36] = c.biosAfter;  // another page's Apply
+        page->ComeForward();
+        EXPECT_EQ(Text(*page, 1358), c.casAfter);
+    }
+}
+
 // A loaded profile applies only on the board its BIOS version names: the
 // board's whole id must occur in it.
 TEST(OCProfileDlg, LoadedProfileOfAnotherBoardIsNotApplied)
