@@ -40,6 +40,7 @@ using namespace platform::driver;
 using platform::driver::channel::HelloStatus;
 using platform::driver::linux_backend::HelperDriverHost;
 using platform::driver::linux_backend::HelperLaunch;
+using platform::driver::linux_backend::kHelperAnswerBound;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -265,6 +266,42 @@ TEST(DriverHelper, AKilledHelperFailsEveryRequestAndIsToldOnce)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("The driver has stopped (the driver helper died (signal 9"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("nothing can be read from or written to the hardware any more."), std::string::npos);
+}
+
+// A helper that stops answering (stopped while it serves): the request it
+// leaves unanswered fails once the launch's own bound has passed, the helper
+// is lost from then on and told once, nothing more waits for it (a later
+// request, the host's stop), and it ends by itself when it runs again.
+TEST(DriverHelper, AHelperThatStopsAnsweringIsLostAfterTheBound)
+{
+    HelperDriverHost host(SimulatedLaunch(kBoard));
+    std::vector<std::string> told;
+    host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
+    HardwareIo io(host.Platform());
+    ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
+    ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
+    const pid_t helperPid = host.HelperPid();
+    ASSERT_EQ(::kill(helperPid, SIGSTOP), 0);
+
+    auto start = Clock::now();
+    EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
+    const auto unanswered = Clock::now() - start;
+    EXPECT_GE(unanswered, kHelperAnswerBound);
+    EXPECT_LT(unanswered, kHelperAnswerBound + 2s);
+    EXPECT_TRUE(host.Lost());
+    start = Clock::now();
+    std::uint8_t value = 0xEE;
+    EXPECT_FALSE(io.TryReadPortByte(0x71, value));
+    host.Stop();
+    EXPECT_LT(Clock::now() - start, 1s) << "a later request or the stop waited for the stopped helper";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The driver has stopped (the driver helper stopped answering):\nnothing can be read from or "
+                       "written to the hardware any more.");
+
+    ASSERT_EQ(::kill(helperPid, SIGCONT), 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(helperPid, 10s, status)) << "the helper outlived its closed channel";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The inode of a file, and the processes /proc/locks says hold a lock on it.
