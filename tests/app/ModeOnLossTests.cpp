@@ -227,6 +227,27 @@ const ModePath kPowerSavingMode{
     },
 };
 
+// Each run here starts as a new program, both mode files at mode 0.
+void StartAsANewProgram(const TempFolder& home)
+{
+    g_bPauseCpuRefresh = false;
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bWriteDefaultOc = true;
+    g_bWriteDefaultOcAMD = true;
+    home.Write("OCMode.conf", "0\r\n");
+    home.Write("LWMode.conf", "0\r\n");
+}
+
+// Runs the program, the ending signals taking its orderly path; its exit status.
+int RunTheProgram(const CTunewrightApp::Services& services)
+{
+    const SignalExit onSignal(&EndTheRun);
+    CTunewrightApp app(services);
+    EXPECT_FALSE(app.InitInstance());
+    return app.ExitStatus();
+}
+
 // Runs the program on board once for each ending around path's click: the
 // mode files must hold the mode in effect before it.
 void EndAroundTheClick(const ModePath& path, const char* board)
@@ -236,15 +257,8 @@ void EndAroundTheClick(const ModePath& path, const char* board)
         const bool lost = ending != Ending::ExitDuringWrites && ending != Ending::SignalDuringWrites;
         if (!lost && !path.stopped) continue;
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", " + EndingName(ending));
-        // Each run here starts as a new program.
-        g_bPauseCpuRefresh = false;
-        g_bStopMonitor = false;
-        g_bStopLWThreads = false;
-        g_bWriteDefaultOc = true;
-        g_bWriteDefaultOcAMD = true;
         TempFolder home(true);
-        home.Write("OCMode.conf", "0\r\n");
-        home.Write("LWMode.conf", "0\r\n");
+        StartAsANewProgram(home);
         platform::ui::ScriptedHost host;
         platform::ui::ScopedHost hostScope(host);
         auto selection = app_test::Select(board);
@@ -292,13 +306,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             }
             path.click(window);
         };
-        int status = -1;
-        {
-            const SignalExit onSignal(&EndTheRun);
-            CTunewrightApp app(services);
-            EXPECT_FALSE(app.InitInstance());
-            status = app.ExitStatus();
-        }
+        const int status = RunTheProgram(services);
         ASSERT_TRUE(opened);
         EXPECT_FALSE(endedByTheTest) << "the run did not end as planned";
         if (ending != Ending::HelperGoneBefore && ending != Ending::LossToldAfterClick) {
@@ -359,14 +367,8 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
     };
     for (const EndAfterStop& ending : endings) {
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", the helper stopped, then " + ending.name);
-        g_bPauseCpuRefresh = false;
-        g_bStopMonitor = false;
-        g_bStopLWThreads = false;
-        g_bWriteDefaultOc = true;
-        g_bWriteDefaultOcAMD = true;
         TempFolder home(true);
-        home.Write("OCMode.conf", "0\r\n");
-        home.Write("LWMode.conf", "0\r\n");
+        StartAsANewProgram(home);
         platform::ui::ScriptedHost host;
         platform::ui::ScopedHost hostScope(host);
         // The machine's identity in this process, its chips in the helper's.
@@ -423,13 +425,7 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
             });
             path.click(window);
         };
-        int status = -1;
-        {
-            const SignalExit onSignal(&EndTheRun);
-            CTunewrightApp app(services);
-            EXPECT_FALSE(app.InitInstance());
-            status = app.ExitStatus();
-        }
+        const int status = RunTheProgram(services);
         const auto took = Clock::now() - stoppedAt;
         // A loss told after the run's exit goes with the run, not to the next one here.
         QCoreApplication::sendPostedEvents();
