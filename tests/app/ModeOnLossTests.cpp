@@ -12,12 +12,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <string>
 
@@ -35,8 +41,11 @@
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
 #include "platform/driver/DriverPlatform.h"
+#include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
+#include "sim/Profiles.h"
+#include "sim/SimDriver.h"
 #include "support/GuiTurns.h"
 #include "support/TempFolder.h"
 
@@ -52,7 +61,7 @@ public:
 
     Handle Open(const std::string& devicePath) override { return m_served.Open(devicePath); }
     void Close(Handle device) override { m_served.Close(device); }
-    bool Lost() const override { return m_lost.load(); }
+    bool Lost() const override { return m_lost.load() || m_served.Lost(); }
     bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
                  std::uint32_t outputLength, std::uint32_t& bytesReturned) override
     {
@@ -218,6 +227,27 @@ const ModePath kPowerSavingMode{
     },
 };
 
+// Each run here starts as a new program, both mode files at mode 0.
+void StartAsANewProgram(const TempFolder& home)
+{
+    g_bPauseCpuRefresh = false;
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bWriteDefaultOc = true;
+    g_bWriteDefaultOcAMD = true;
+    home.Write("OCMode.conf", "0\r\n");
+    home.Write("LWMode.conf", "0\r\n");
+}
+
+// Runs the program, the ending signals taking its orderly path; its exit status.
+int RunTheProgram(const CTunewrightApp::Services& services)
+{
+    const SignalExit onSignal(&EndTheRun);
+    CTunewrightApp app(services);
+    EXPECT_FALSE(app.InitInstance());
+    return app.ExitStatus();
+}
+
 // Runs the program on board once for each ending around path's click: the
 // mode files must hold the mode in effect before it.
 void EndAroundTheClick(const ModePath& path, const char* board)
@@ -227,15 +257,8 @@ void EndAroundTheClick(const ModePath& path, const char* board)
         const bool lost = ending != Ending::ExitDuringWrites && ending != Ending::SignalDuringWrites;
         if (!lost && !path.stopped) continue;
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", " + EndingName(ending));
-        // Each run here starts as a new program.
-        g_bPauseCpuRefresh = false;
-        g_bStopMonitor = false;
-        g_bStopLWThreads = false;
-        g_bWriteDefaultOc = true;
-        g_bWriteDefaultOcAMD = true;
         TempFolder home(true);
-        home.Write("OCMode.conf", "0\r\n");
-        home.Write("LWMode.conf", "0\r\n");
+        StartAsANewProgram(home);
         platform::ui::ScriptedHost host;
         platform::ui::ScopedHost hostScope(host);
         auto selection = app_test::Select(board);
@@ -283,13 +306,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             }
             path.click(window);
         };
-        int status = -1;
-        {
-            const SignalExit onSignal(&EndTheRun);
-            CTunewrightApp app(services);
-            EXPECT_FALSE(app.InitInstance());
-            status = app.ExitStatus();
-        }
+        const int status = RunTheProgram(services);
         ASSERT_TRUE(opened);
         EXPECT_FALSE(endedByTheTest) << "the run did not end as planned";
         if (ending != Ending::HelperGoneBefore && ending != Ending::LossToldAfterClick) {
@@ -309,5 +326,139 @@ INSTANTIATE_TEST_SUITE_P(Boards, OcPresetAtTheEnd, ::testing::Values("QB5136", "
 class PowerSavingModeAtTheEnd : public ::testing::TestWithParam<const char*> {};
 TEST_P(PowerSavingModeAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Boards, PowerSavingModeAtTheEnd, ::testing::Values("QB5136", "QB5105", "QB5134", "QB5115"));
+
+// Whether a process is stopped, as /proc says.
+bool IsStopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
+}
+
+// How the run is ended once the helper has stopped answering among the click's writes.
+struct EndAfterStop {
+    const char* name;
+    std::function<void(CTunewrightDlg&)> end;  // in the thread of the click's writes
+};
+
+// The driver's helper (its test mode, in its own process) stopped among the
+// writes of path's click on board, then each ending: the run ends within the
+// helper's answer bound (and what the end itself takes), as for a lost helper:
+// status 1, the mode files holding the mode before the click.
+void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
+{
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    constexpr auto kBound = 1000ms;
+    // The end's own work after the bound, however loaded the machine.
+    constexpr auto kEndTakes = 10s;
+    const auto post = [](CTunewrightDlg& window, void (*act)(CTunewrightDlg&)) {
+        platform::ui::PostToGui(&window, [&window, act] { act(window); });
+    };
+    const EndAfterStop endings[] = {
+        {"nothing but the lost helper", [](CTunewrightDlg&) {}},
+        {"the exit button", [post](CTunewrightDlg& w) { post(w, [](CTunewrightDlg& d) { d.SendCommand(IDC_BN_EXIT); }); }},
+        {"the window closed", [post](CTunewrightDlg& w) { post(w, [](CTunewrightDlg& d) { d.close(); }); }},
+        {"SIGHUP", [](CTunewrightDlg&) { ::kill(::getpid(), SIGHUP); }},
+        {"SIGINT", [](CTunewrightDlg&) { ::kill(::getpid(), SIGINT); }},
+        {"SIGTERM", [](CTunewrightDlg&) { ::kill(::getpid(), SIGTERM); }},
+    };
+    for (const EndAfterStop& ending : endings) {
+        SCOPED_TRACE(std::string(path.what) + " on " + board + ", the helper stopped, then " + ending.name);
+        TempFolder home(true);
+        StartAsANewProgram(home);
+        platform::ui::ScriptedHost host;
+        platform::ui::ScopedHost hostScope(host);
+        // The machine's identity in this process, its chips in the helper's.
+        sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                    sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+        ASSERT_TRUE(sim::BuildProfile(board, "", system.GetMachine()));
+        using platform::driver::linux_backend::HelperDriverHost;
+        using platform::driver::linux_backend::HelperLaunch;
+        HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", board}, true, kBound});
+        ASSERT_TRUE(helper.Start()) << helper.LoadFailure();
+        helper.SetLostHandler(&TellDriverLost);
+        const pid_t helperPid = helper.HelperPid();
+        const platform::driver::DriverPlatform served = helper.Platform();
+        LosableChannel channel(*served.device);
+        std::optional<platform::driver::ScopedDriverPlatform> scope(std::in_place,
+                                                                    platform::driver::DriverPlatform{served.host, served.services, &channel});
+
+        // A run that has not ended long after the bound gets its helper going
+        // again and is ended, failing the test.
+        std::mutex watchMutex;
+        std::condition_variable watchWake;
+        bool runEnded = false;
+        std::atomic<bool> endedByTheTest{false};
+        std::atomic<CTunewrightDlg*> shown{nullptr};
+        std::thread watchdog([&] {
+            std::unique_lock lock(watchMutex);
+            if (watchWake.wait_for(lock, kBound + 4 * kEndTakes, [&] { return runEnded; })) return;
+            endedByTheTest = true;
+            ::kill(helperPid, SIGCONT);
+            if (CTunewrightDlg* window = shown.load())
+                platform::ui::PostToGui(window, [window] { window->SendCommand(IDC_BN_EXIT); });
+        });
+
+        bool opened = false;
+        bool stopped = false;
+        Clock::time_point stoppedAt = Clock::now();
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            shown = &window;
+            opened = path.open(window);
+            if (!opened) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            // A few of the click's own requests land first.
+            channel.At(3, path.during(window), [&] {
+                ::kill(helperPid, SIGSTOP);
+                const auto by = Clock::now() + 5s;
+                while (!IsStopped(helperPid) && Clock::now() < by) std::this_thread::sleep_for(1ms);
+                stopped = IsStopped(helperPid);
+                stoppedAt = Clock::now();
+                ending.end(window);
+            });
+            path.click(window);
+        };
+        const int status = RunTheProgram(services);
+        const auto took = Clock::now() - stoppedAt;
+        // A loss told after the run's exit goes with the run, not to the next one here.
+        QCoreApplication::sendPostedEvents();
+        {
+            std::lock_guard lock(watchMutex);
+            runEnded = true;
+        }
+        watchWake.notify_all();
+        watchdog.join();
+        scope.reset();
+        helper.Stop();
+        // The helper ends at its closed channel once it runs again.
+        ::kill(helperPid, SIGCONT);
+        const auto by = Clock::now() + 10s;
+        while (::waitpid(helperPid, nullptr, WNOHANG) == 0 && Clock::now() < by) std::this_thread::sleep_for(5ms);
+
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(stopped) << "the helper was not stopped among the click's writes";
+        EXPECT_FALSE(endedByTheTest) << "the run waited on the stopped helper";
+        EXPECT_LT(took, kBound + kEndTakes);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(home.Read(path.file), std::to_string(path.before) + "\r\n");
+    }
+}
+
+TEST(StoppedHelper, EveryEndingAfterAPresetClickEndsWithinTheBoundWithTheModeBefore)
+{
+    StoppedHelperAroundTheClick(kOcPreset, "QB5136");
+}
+
+TEST(StoppedHelper, EveryEndingAfterAPowerSavingModeClickEndsWithinTheBoundWithTheModeBefore)
+{
+    StoppedHelperAroundTheClick(kPowerSavingMode, "QB5136");
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,6 +41,7 @@ using namespace platform::driver;
 using platform::driver::channel::HelloStatus;
 using platform::driver::linux_backend::HelperDriverHost;
 using platform::driver::linux_backend::HelperLaunch;
+using platform::driver::linux_backend::kHelperAnswerBound;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -237,34 +239,64 @@ TEST(DriverHelper, EndsWhenItsClientGoesAway)
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// A helper that ends while the program runs: the request that finds it gone
-// fails and so does every one after it (no write is reported as landed), the
-// channel counts as lost from then on, and the program is told once.
-TEST(DriverHelper, AKilledHelperFailsEveryRequestAndIsToldOnce)
+// A helper that ends while the program runs, or stops answering (stopped
+// while it serves): the request that finds it so fails (one left unanswered
+// once the launch's own bound has passed, not before) and so does every one
+// after it at once (no write is reported as landed), the channel counts as
+// lost from then on, the program is told once, and the host's stop waits for
+// no helper that stopped answering. A stopped helper ends by itself when it
+// runs again, its channel closed.
+TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce)
 {
-    HelperDriverHost host(SimulatedLaunch(kBoard));
-    std::vector<std::string> told;
-    host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
-    HardwareIo io(host.Platform());
-    ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
-    ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
-    ASSERT_EQ(::kill(host.HelperPid(), SIGKILL), 0);
-    EXPECT_FALSE(host.Lost()) << "not until a request finds it gone";
-    EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
-    // Lost by the time the request that found it returns.
-    EXPECT_TRUE(host.Lost());
-    std::uint8_t value = 0xEE;
-    EXPECT_FALSE(io.TryReadPortByte(0x71, value));
-    EXPECT_EQ(value, 0);
-    std::uint32_t low = 0, high = 0;
-    EXPECT_FALSE(io.WriteMsr(0x199, 0x0A1E, 0));
-    EXPECT_FALSE(io.ReadMsr(0x198, &low, &high));
-    std::uint8_t bytes[4] = {1, 2, 3, 4};
-    EXPECT_FALSE(io.WritePhysicalMemory(0x1000, bytes, 4, 1));
-    EXPECT_EQ(io.GetRefCount(), 0u);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("The driver has stopped (the driver helper died (signal 9"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("nothing can be read from or written to the hardware any more."), std::string::npos);
+    struct Case {
+        int signal;
+        Clock::duration waited;  // at least, by the request that finds it so
+        const char* how;
+    };
+    const Case cases[] = {
+        {SIGKILL, 0s, "the driver helper died (signal 9, Killed)"},
+        {SIGSTOP, kHelperAnswerBound, "the driver helper stopped answering"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::strsignal(c.signal));
+        HelperDriverHost host(SimulatedLaunch(kBoard));
+        std::vector<std::string> told;
+        host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
+        HardwareIo io(host.Platform());
+        ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
+        ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
+        const pid_t helperPid = host.HelperPid();
+        ASSERT_EQ(::kill(helperPid, c.signal), 0);
+        EXPECT_FALSE(host.Lost()) << "not until a request finds it so";
+        auto start = Clock::now();
+        EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, c.waited);
+        EXPECT_LT(waited, c.waited + 2s);
+        // Lost by the time the request that found it returns.
+        EXPECT_TRUE(host.Lost());
+        start = Clock::now();
+        std::uint8_t value = 0xEE;
+        EXPECT_FALSE(io.TryReadPortByte(0x71, value));
+        EXPECT_EQ(value, 0);
+        std::uint32_t low = 0, high = 0;
+        EXPECT_FALSE(io.WriteMsr(0x199, 0x0A1E, 0));
+        EXPECT_FALSE(io.ReadMsr(0x198, &low, &high));
+        std::uint8_t bytes[4] = {1, 2, 3, 4};
+        EXPECT_FALSE(io.WritePhysicalMemory(0x1000, bytes, 4, 1));
+        EXPECT_EQ(io.GetRefCount(), 0u);
+        host.Stop();
+        EXPECT_LT(Clock::now() - start, 1s) << "a later request or the stop waited for the helper";
+        ASSERT_EQ(told.size(), 1u);
+        // The helper's first words, if any, follow how it ended.
+        EXPECT_EQ(told[0].rfind("The driver has stopped (" + std::string(c.how), 0), 0u) << told[0];
+        EXPECT_NE(told[0].find("nothing can be read from or written to the hardware any more."), std::string::npos);
+        if (c.signal != SIGSTOP) continue;
+        ASSERT_EQ(::kill(helperPid, SIGCONT), 0);
+        int status = 0;
+        ASSERT_TRUE(EndsWithin(helperPid, 10s, status)) << "the helper outlived its closed channel";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // The inode of a file, and the processes /proc/locks says hold a lock on it.

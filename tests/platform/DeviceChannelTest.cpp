@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -100,8 +102,10 @@ TEST(DeviceChannel, CarriesRequestsUpToSixteenMiB)
         machine.GetTrace().Clear();
         std::vector<std::uint8_t> output(c.outputLength, 0xA5);
         channel::Answer answer;
-        ASSERT_TRUE(channel::Exchange(pair.Client(), IOCTL_READ_MEMORY, c.input.data(),
-                                      static_cast<std::uint32_t>(c.input.size()), output.data(), c.outputLength, answer))
+        ASSERT_EQ(channel::Exchange(pair.Client(), IOCTL_READ_MEMORY, c.input.data(),
+                                    static_cast<std::uint32_t>(c.input.size()), output.data(), c.outputLength, answer,
+                                    std::chrono::seconds(60)),
+                  channel::Exchanged::Answered)
             << "the channel failed";
         if (c.expected) {
             EXPECT_TRUE(answer.ok);
@@ -135,3 +139,59 @@ TEST(DeviceChannel, TheHelperEndsAChannelThatAnnouncesMoreThanSixteenMiB)
 }
 
 }  // namespace
+
+// A helper that stops answering, at any point of an exchange: the request
+// comes back as Silent once its bound has passed, not before and not much
+// after, including a request larger than the socket takes that the helper
+// never reads. A helper that has gone is told as Ended at once.
+TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kBound{300};
+    constexpr std::uint32_t kPortOutput = 2;  // a port read: two bytes in (port, width), two out
+    struct Case {
+        const char* name;
+        std::uint32_t outputLength;
+        // What the helper's end does with the request (in a thread of its own).
+        std::function<void(int helper)> helper;
+        channel::Exchanged expected;
+    };
+    const auto readRequest = [](int helper, std::size_t length) {
+        std::vector<std::uint8_t> request(length);
+        return channel::ReceiveAll(helper, request.data(), request.size());
+    };
+    const Case cases[] = {
+        {"never reads", kPortOutput, [](int) {}, channel::Exchanged::Silent},
+        {"never reads a request larger than the socket takes", kSixteenMiB, [](int) {}, channel::Exchanged::Silent},
+        {"reads the request and never answers", kPortOutput,
+         [&](int helper) { EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput)); }, channel::Exchanged::Silent},
+        {"answers the header and not the output", kPortOutput,
+         [&](int helper) {
+             const std::uint8_t header[12] = {1};
+             EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput) && channel::SendAll(helper, header, sizeof header));
+         },
+         channel::Exchanged::Silent},
+        {"has gone", kPortOutput, [](int helper) { ::shutdown(helper, SHUT_RDWR); }, channel::Exchanged::Ended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        std::thread helper(c.helper, fds[1]);
+        const std::uint8_t input[2] = {0x71, 0};
+        std::vector<std::uint8_t> output(c.outputLength);
+        channel::Answer answer;
+        const auto start = Clock::now();
+        const channel::Exchanged exchanged = channel::Exchange(fds[0], IOCTL_READ_IO_PORT_BYTE, input, sizeof input,
+                                                               output.data(), c.outputLength, answer, kBound);
+        const auto waited = Clock::now() - start;
+        helper.join();
+        ::close(fds[0]);
+        ::close(fds[1]);
+        EXPECT_EQ(exchanged, c.expected);
+        if (c.expected == channel::Exchanged::Silent) {
+            EXPECT_GE(waited, kBound);
+        }
+        EXPECT_LT(waited, kBound + std::chrono::seconds(2));
+    }
+}

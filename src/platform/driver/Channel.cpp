@@ -1,11 +1,13 @@
 #include "platform/driver/Channel.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/driver/ControlCodes.h"
@@ -20,43 +22,55 @@ constexpr std::uint32_t kHasOutput = 2;
 constexpr std::uint32_t kHelloMagic = 0x48445754;  // "TWDH"
 constexpr std::uint32_t kMaxDetail = 4096;
 
+using Clock = std::chrono::steady_clock;
+
+// Sends or receives length bytes, before deadline when there is one.
+Exchanged Move(int fd, std::uint8_t* bytes, std::size_t length, bool sending,
+               const std::optional<Clock::time_point>& deadline)
+{
+    while (length > 0) {
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) return Exchanged::Silent;
+            pollfd ready{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
+            const int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+            if (polled < 0 && errno != EINTR) return Exchanged::Ended;
+            if (polled <= 0) continue;
+        }
+        // Never SIGPIPE: a peer that has gone is a failed send. With a
+        // deadline nothing blocks past the poll.
+        const int flags = deadline ? MSG_DONTWAIT : 0;
+        const ssize_t n = sending ? ::send(fd, bytes, length, MSG_NOSIGNAL | flags) : ::recv(fd, bytes, length, flags);
+        if (n < 0 && (errno == EINTR || (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
+        if (n <= 0) return Exchanged::Ended;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return Exchanged::Answered;
+}
+
 }  // namespace
 
 bool SendAll(int fd, const void* data, std::size_t length)
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        // Never SIGPIPE: a peer that has gone is a failed send.
-        const ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    auto* bytes = const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(data));
+    return Move(fd, bytes, length, true, std::nullopt) == Exchanged::Answered;
 }
 
 bool ReceiveAll(int fd, void* data, std::size_t length)
 {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t n = ::recv(fd, bytes, length, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return Move(fd, static_cast<std::uint8_t*>(data), length, false, std::nullopt) == Exchanged::Answered;
 }
 
-bool Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
-              std::uint32_t outputLength, Answer& answer)
+Exchanged Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                   std::uint32_t outputLength, Answer& answer, std::chrono::milliseconds bound)
 {
     answer = {};
     if ((input && inputLength > kMaxTransfer) || (output && outputLength > kMaxTransfer)) {
         answer.error = kErrorInvalidParameter;
-        return true;
+        return Exchanged::Answered;
     }
+    const std::optional<Clock::time_point> deadline = Clock::now() + bound;
     const std::uint32_t flags = (input ? kHasInput : 0) | (output ? kHasOutput : 0);
     std::vector<std::uint8_t> request(16);
     StoreLe32(request.data(), code);
@@ -67,14 +81,16 @@ bool Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t input
                               static_cast<const std::uint8_t*>(input) + inputLength);
     if (output) request.insert(request.end(), static_cast<const std::uint8_t*>(output),
                                static_cast<const std::uint8_t*>(output) + outputLength);
-    if (!SendAll(fd, request.data(), request.size())) return false;
     std::uint8_t header[12];
-    if (!ReceiveAll(fd, header, sizeof header)) return false;
-    if (output && !ReceiveAll(fd, output, outputLength)) return false;
+    Exchanged moved = Move(fd, request.data(), request.size(), true, deadline);
+    if (moved == Exchanged::Answered) moved = Move(fd, header, sizeof header, false, deadline);
+    if (moved == Exchanged::Answered && output)
+        moved = Move(fd, static_cast<std::uint8_t*>(output), outputLength, false, deadline);
+    if (moved != Exchanged::Answered) return moved;
     answer.ok = LoadLe32(header) != 0;
     answer.error = LoadLe32(header + 4);
     answer.returned = LoadLe32(header + 8);
-    return true;
+    return Exchanged::Answered;
 }
 
 void Serve(int fd, HardwarePrimitives& hardware)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -40,11 +41,19 @@ bool SendAll(int fd, const void* data, std::size_t length);
 // False at the end of the stream or on an error.
 bool ReceiveAll(int fd, void* data, std::size_t length);
 
+// How a request went on the channel.
+enum class Exchanged {
+    Answered,  // answer and output hold the helper's answer
+    Ended,     // the channel ended or failed: the helper has gone
+    Silent,    // the whole exchange did not fit in its bound: the helper stopped answering
+};
+
 // The client's half: sends one request and reads its answer into answer and
-// output. False when the channel failed (the helper has gone); a request too
-// large for the channel is refused here as malformed, without being sent.
-bool Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
-              std::uint32_t outputLength, Answer& answer);
+// output, all of it within bound. After Ended or Silent the channel is out of
+// step and carries nothing more. A request too large for the channel is
+// refused here as malformed (Answered), without being sent.
+Exchanged Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                   std::uint32_t outputLength, Answer& answer, std::chrono::milliseconds bound);
 
 // The helper's half: serves requests on hardware until the client's end closes
 // (or sends something that is no request), one request at a time.

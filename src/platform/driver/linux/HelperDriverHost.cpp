@@ -317,7 +317,8 @@ bool HelperDriverHost::Start()
 
 void HelperDriverHost::Lose()
 {
-    const std::string how = WithLastWords(Reap(1000));
+    // A helper that stopped answering will not end while it is stopped.
+    const std::string how = WithLastWords(Reap(m_silent ? 0 : 1000));
     std::function<void(const std::string&)> handler;
     {
         std::lock_guard lock(m_stateMutex);
@@ -366,14 +367,25 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
     {
         std::lock_guard lock(m_mutex);
         channel::Answer answer;
-        if (m_channel >= 0 && channel::Exchange(m_channel, code, input, inputLength, output, outputLength, answer)) {
+        const channel::Exchanged exchanged =
+            m_channel >= 0 ? channel::Exchange(m_channel, code, input, inputLength, output, outputLength, answer,
+                                               m_launch.answerBound)
+                           : channel::Exchanged::Ended;
+        if (exchanged == channel::Exchanged::Answered) {
             bytesReturned = answer.returned;
             SetLastError(answer.error);
             return answer.ok;
         }
         failed = m_channel >= 0;
+        if (exchanged == channel::Exchanged::Silent) {
+            // Out of step for good: closed, so that the helper ends when it runs again.
+            m_silent = true;
+            ::close(m_channel);
+            m_channel = -1;
+        }
     }
-    // The helper has gone: nothing this request asked for has happened.
+    // The helper has gone, or stopped answering (whatever it did of this
+    // request is unknown): the request failed.
     if (failed) Lose();
     SetLastError(kErrorGenFailure);
     return false;
@@ -401,8 +413,8 @@ void HelperDriverHost::Stop()
         m_channel = -1;
     }
     // The helper ends at the end of its channel; one that is busy in a request
-    // is left to end by itself.
-    Reap(5000);
+    // is left to end by itself, as is one that stopped answering.
+    Reap(m_silent ? 0 : static_cast<int>(m_launch.answerBound.count()));
     m_stopDrain = true;
     JoinDrain();
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,14 @@
 
 namespace platform::driver::linux_backend {
 
+// How long a request waits for the helper's whole answer. A request is one
+// port, PCI, MSR or memory access (the chips' own sequences and their waits
+// are the client's, request by request): microseconds, the largest memory
+// read (16 MiB) tens of milliseconds. Five seconds is far above that, even on
+// a loaded machine, and short enough that an ending the user asked for still
+// comes soon after a helper that stopped answering.
+inline constexpr std::chrono::milliseconds kHelperAnswerBound{5000};
+
 // How the driver helper is started.
 struct HelperLaunch {
     // The helper executable.
@@ -24,6 +33,8 @@ struct HelperLaunch {
     // Root starts the helper itself; anyone else through pkexec (found on PATH),
     // which asks the desktop's authentication agent as our polkit action says.
     bool asRoot = false;
+    // A helper that has not answered a request within this is lost.
+    std::chrono::milliseconds answerBound = kHelperAnswerBound;
 };
 
 // The helper beside the program in a build tree, else the installed one.
@@ -42,8 +53,11 @@ bool EndAwaitedHelper();
 // the device channel then carries each control request over the socket to it.
 // The helper holds the instance lock of its chips for as long as it runs, and
 // it ends when this object closes its end (or this process ends).
-// A helper that ends later fails every request from then on, and that is told
-// once: a line on standard error and the lost handler.
+// A helper that ends later, or leaves a request unanswered for the launch's
+// answer bound, is lost: it fails every request from then on, and that is
+// told once: a line on standard error and the lost handler. Nothing waits for
+// a lost helper that stopped answering; its channel is closed, so that it
+// ends when it runs again.
 class HelperDriverHost final : public LinuxHostBase, public DeviceChannel {
 public:
     explicit HelperDriverHost(HelperLaunch launch, FatalHandler fatal = nullptr);
@@ -65,7 +79,8 @@ public:
     bool ServesRealHardware() const { return m_launch.arguments.empty(); }
     // Told once, on any thread, when a helper that served has ended.
     void SetLostHandler(std::function<void(const std::string& text)> handler);
-    // Closes the channel, waits for the helper to end and for its last words.
+    // Closes the channel, waits (up to the answer bound; not at all for a
+    // helper that stopped answering) for the helper to end and for its last words.
     void Stop();
     // What the helper (and pkexec) wrote on standard error, line by line; it
     // also goes to this process's standard error as it comes.
@@ -98,6 +113,7 @@ private:
     channel::HelloStatus m_status = channel::HelloStatus::HardwareFailed;
     std::string m_failure;
     std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_silent{false};   // a request went unanswered for the bound
     std::function<void(const std::string&)> m_lostHandler;
     int m_channel = -1;
     pid_t m_pid = -1;
