@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "platform/ui/GuiHandOver.h"
+#include "support/OtherUser.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -49,9 +49,10 @@ constexpr auto kPrompt = 3000ms;
 // optional unsets the variable); its standard error is collected.
 class Program {
 public:
-    // asUser: the program runs as that user (and group) instead of this one's.
+    // asUser: the program (executable: a copy that user may run) runs as that
+    // user (and group) instead of this one's.
     explicit Program(const std::map<std::string, std::optional<std::string>>& changes,
-                     std::optional<uid_t> asUser = std::nullopt)
+                     std::optional<uid_t> asUser = std::nullopt, const std::string& executable = TUNEWRIGHT_EXECUTABLE)
     {
         std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
         for (char** entry = environ; *entry; ++entry) {
@@ -67,12 +68,12 @@ public:
 
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        std::string program = TUNEWRIGHT_EXECUTABLE;
+        std::string program = executable;
         char* argv[] = {program.data(), nullptr};
         if (asUser) {
             m_pid = ::fork();
             if (m_pid == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0) ::_exit(126);
+                if (!BecomeUser(*asUser, *asUser)) ::_exit(126);
                 ::dup2(pipeFds[1], STDERR_FILENO);
                 ::execve(program.c_str(), argv, envp.data());
                 ::_exit(127);
@@ -188,11 +189,13 @@ constexpr uid_t kNobody = 65534;
 
 // The program on this computer's own hardware, started as nobody (root alone
 // may do that) with a stand-in pkexec on PATH (nullptr: none) and nobody's own
-// folder as its home.
+// folder as its home. Nobody runs a copy of the program with what it loads
+// beside itself (its skins, its sound, its driver helper).
 class RealHardwareAsNobody {
 public:
     explicit RealHardwareAsNobody(const char* pkexecScript)
     {
+        EXPECT_EQ(m_copy.Error(), "");
         EXPECT_EQ(::chmod(m_home.Path().c_str(), 0755), 0);
         EXPECT_EQ(::chmod(m_bin.Path().c_str(), 0755), 0);
         if (pkexecScript) {
@@ -210,13 +213,15 @@ public:
                                                   {"XDG_CACHE_HOME", std::nullopt},
                                                   {"XDG_RUNTIME_DIR", std::nullopt},
                                                   {"PATH", m_bin.Path()}},
-                                              kNobody);
+                                              kNobody, m_copy.Program());
     }
     // Nobody's home folder.
     std::string User() const { return m_home.File("user"); }
     Program& Run() { return *m_program; }
 
 private:
+    ProgramCopy m_copy{TUNEWRIGHT_EXECUTABLE, kNobody, kNobody,
+                       {"Image", "SOUND.wav", std::filesystem::path(TUNEWRIGHT_DRIVER_HELPER).filename().string()}};
     TempFolder m_home;
     TempFolder m_bin;
     std::unique_ptr<Program> m_program;

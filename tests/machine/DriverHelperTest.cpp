@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -35,6 +34,7 @@
 #include "sim/SimDriver.h"
 #include "support/ScopedEnv.h"
 #include "support/LeBytes.h"
+#include "support/OtherUser.h"
 #include "support/TempFolder.h"
 
 using namespace platform::driver;
@@ -421,18 +421,20 @@ struct HelperEnd {
     int exitStatus = -1;
 };
 
-// asUser: the helper runs as that user (and group) instead of this one's.
-HelperEnd RunHelper(const std::vector<std::string>& arguments, const std::optional<uid_t>& asUser = std::nullopt)
+// asUser: the helper (a copy that user may run) runs as that user (and group)
+// instead of this one's.
+HelperEnd RunHelper(const std::vector<std::string>& arguments, const std::string& helper = TUNEWRIGHT_DRIVER_HELPER,
+                    const std::optional<uid_t>& asUser = std::nullopt)
 {
     HelperEnd end;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return end;
-    std::vector<char*> argv{const_cast<char*>(TUNEWRIGHT_DRIVER_HELPER)};
+    std::vector<char*> argv{const_cast<char*>(helper.c_str())};
     for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) ::_exit(126);
+        if (asUser && !BecomeUser(*asUser, *asUser)) ::_exit(126);
         ::dup2(ends[1], STDIN_FILENO);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDERR_FILENO);
@@ -488,6 +490,12 @@ TEST(DriverHelper, TheTestModesLockIsTakenByAUserInAFolderOfHisOwn)
 {
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();  // root's tests run it as nobody
     const std::optional<uid_t> as = ::geteuid() == 0 ? std::optional<uid_t>(user) : std::nullopt;
+    std::optional<ProgramCopy> copy;
+    if (as) {
+        copy.emplace(TUNEWRIGHT_DRIVER_HELPER, user, user);
+        ASSERT_EQ(copy->Error(), "");
+    }
+    const std::string helper = copy ? copy->Program() : TUNEWRIGHT_DRIVER_HELPER;
     TempFolder folder;
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
     const std::string own = folder.File("own");
@@ -516,7 +524,7 @@ TEST(DriverHelper, TheTestModesLockIsTakenByAUserInAFolderOfHisOwn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HelperEnd end = RunHelper(c.arguments, as);
+        const HelperEnd end = RunHelper(c.arguments, helper, as);
         EXPECT_EQ(end.status, c.status);
         EXPECT_EQ(end.detail, c.detail);
         EXPECT_EQ(end.exitStatus, c.exitStatus);

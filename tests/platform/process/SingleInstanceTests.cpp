@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/process/SingleInstance.h"
+#include "support/OtherUser.h"
 #include "support/TempFolder.h"
 
 using platform::process::SingleInstance;
@@ -170,7 +171,7 @@ TEST(SingleInstance, SystemWideLockIsRootsAlone)
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        if (!BecomeUser(65534, 65534)) ::_exit(3);
         SingleInstance other(path, SingleInstance::Scope::SystemWide);
         const bool refused = other.GetResult() == SingleInstance::Result::CannotCreate &&
                              other.Reason() == path + ": only root takes the system-wide lock";
