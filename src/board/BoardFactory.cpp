@@ -5,6 +5,7 @@
 
 #include "board/BoardClasses.h"
 #include "hw/HardwareIo.h"
+#include "platform/driver/BoardWrites.h"
 
 Mainboard* g_pBoard = nullptr;
 
@@ -129,6 +130,13 @@ std::optional<BoardPick> PickBoardClass(SystemInfo& info)
     const std::string product = info.GetBaseboardProduct();
     const std::string version = info.GetBaseboardVersion();
     return PickBoardClass(product, version);
+}
+
+std::string ServedBoardOf(SystemInfo& info)
+{
+    const std::optional<BoardPick> pick = PickBoardClass(info);
+    if (!pick) return std::string(platform::driver::kUnknownBoard);
+    return platform::driver::ServedBoard(pick->className, info.GetBaseboardVersion());
 }
 
 BoardHolder::BoardHolder() = default;

@@ -35,6 +35,11 @@ std::optional<BoardPick> PickBoardClass(std::string_view product, std::string_vi
 // The same for the machine the system information describes: its baseboard's
 // product and version texts (DMI on Linux), as the factory reads them.
 std::optional<BoardPick> PickBoardClass(SystemInfo& info);
+// The board the driver helper serves on that machine: the picked class and
+// the baseboard's version text ("QB5122@5.00", as platform::driver::ServedBoard
+// writes it, so that a class that picks its chips by that text is served its
+// version's), or platform::driver::kUnknownBoard where the table names none.
+std::string ServedBoardOf(SystemInfo& info);
 
 // A board class that the factory can build. Classes are listed explicitly
 // (boards::RegisteredBoards); a table row whose class is not listed is

@@ -156,15 +156,11 @@ int main(int argc, char** argv)
 
     // The board, as the program identifies it: the baseboard's product and
     // version from DMI, picked by the program's own board table (a class that
-    // picks its chips by the version text is served its version's). Its code's
-    // SMBus transfers are all the host serves; on a board the program does
-    // not support (where it ends before any transfer) none is served.
-    std::string board(platform::driver::kUnknownBoard);
-    {
-        SystemInfo info;
-        if (const auto pick = board::PickBoardClass(info))
-            board = platform::driver::ServedBoard(pick->className, info.GetBaseboardVersion());
-    }
+    // picks its chips by the version text is served its version's). The
+    // writes its code makes are all the helper serves; on a board the program
+    // does not support (where it ends before it touches anything) none is.
+    SystemInfo info;
+    const std::string board = board::ServedBoardOf(info);
     // Opening finds the access list on the chips: every request passes it.
     platform::driver::linux_backend::LinuxHardware hardware({}, board);
     std::string reason;

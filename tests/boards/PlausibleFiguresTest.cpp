@@ -671,14 +671,6 @@ TEST_P(PlausibleFigures, FreshMachineRunsAtTheBoardsDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMachines, PlausibleFigures, ::testing::ValuesIn(kMachineVariants),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c; ++c) {
-                                 if (*c == '@') name += "_at_";
-                                 else if (*c == '-') name += "minus";
-                                 else name += *c == '.' ? '_' : *c;
-                             }
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return VariantTestName(info.param); });
 
 }  // namespace

@@ -110,6 +110,7 @@ std::vector<Request> Requests()
         {"pci read 0:0.0 vendor", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 2},
         {"pci read 0:0.0 revision", IOCTL_READ_PCI_CONFIG, Le({0, 0x08}), 8, 4},
         {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x09, 0x20}), 8, 1},
+        // The AMD northbridge's PSI byte, which this Intel board's code never writes.
         {"pci write absent function", IOCTL_WRITE_PCI_CONFIG, Le({0xC3, 0xA0, 0xFF34}), 12, 2},
         {"pci read absent function back", IOCTL_READ_PCI_CONFIG, Le({0xC3, 0xA0}), 8, 4},
         {"memory read BIOS", IOCTL_READ_MEMORY, Le({0xF0000, 0, 1, 64}), 16, 64},
@@ -178,7 +179,7 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
         denied += got.error == kErrorAccessDenied;
     }
     EXPECT_GE(served, 12) << "the well-formed requests reach the machine";
-    EXPECT_EQ(denied, 6) << "the requests outside the access list are denied";
+    EXPECT_EQ(denied, 7) << "the requests outside the access list, or the board's writes, are denied";
     // Typed: one client, and what was written to CMOS 0x0E reads back.
     const Outcome count = Send(helper, far, {"", IOCTL_GET_REFCOUNT, {}, 0, 4});
     EXPECT_EQ(std::vector<std::uint8_t>(count.output.begin(), count.output.begin() + 4),
@@ -190,6 +191,8 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     const std::string outside = " is outside the driver's access list";
     const std::string violation = "tunewright-driver: protocol violation: ";
     EXPECT_EQ(helper.HelperMessages(), (std::vector<std::string>{
+                                           violation + "PCI write 00:18.3 register 0xA0 (2 bytes)" + outside +
+                                               ": PCI 00:18.3 register, which the code of QB5136@1.0 never writes",
                                            violation + "port read 0x1234" + outside,
                                            violation + "PCI write 00:1f.3 register 0x40 (2 bytes)" + outside,
                                            violation + "PCI read 00:1f.3 register 0x40 (4 bytes)" + outside,

@@ -25,6 +25,7 @@
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/LinuxHardware.h"
+#include "platform/time/Clock.h"
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
@@ -442,7 +443,7 @@ protected:
         Save(paths.memory, "");
         Function(0x1F << 3 | 3, 0x0C05, 0x20, 0x401);  // Intel SMBus host at 0x400
         Function(0x1F << 3 | 0, 0x0601, 0x48, 0x501);  // Intel GPIO at 0x500
-        host = std::make_unique<linux_backend::LinuxDriverHost>(paths, nullptr, "QB5136");
+        host = std::make_unique<linux_backend::LinuxDriverHost>(paths, nullptr, "QB5135");
         device = host->Open(kDevicePath);
         ASSERT_NE(device, kInvalidHandle) << host->OpenFailure();
         io = std::make_unique<HardwareIo>(host->Platform());
@@ -511,9 +512,9 @@ TEST_F(StandInInsides, RefusedBeforeAnythingIsWrittenAndToldOncePerKind)
     Save(paths.port, ports);
     ASSERT_TRUE(io->TryReadPortByte(0x400, byte));
     EXPECT_FALSE(io->TryWritePortByte(0x404, 0xA0)) << "an SPD write";
-    EXPECT_TRUE(io->TryWritePortByte(0x404, 0x5C)) << "the fan controller's address";
-    EXPECT_EQ(Load(paths.port)[0x404], 0x5C);
-    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x4C)) << "a word transfer to the fan controller";
+    EXPECT_TRUE(io->TryWritePortByte(0x404, 0x66)) << "a reference DAC's address";
+    EXPECT_EQ(Load(paths.port)[0x404], 0x66);
+    EXPECT_FALSE(io->TryWritePortByte(0x402, 0x4C)) << "a word transfer to the DAC";
     EXPECT_EQ(Load(paths.port)[0x402], 0x48);
     // One transfer at a time: the host still holds the last one's report.
     ports = Load(paths.port);
@@ -667,7 +668,7 @@ std::vector<BoardSlaves> BoardsSlaves()
         {"QB5125", H::Intel, {0x68, 0x6A}, {0x68, 0x6A}},
         {"QB5126", H::Intel, {0x20, 0x60, 0x66, 0x68}, {0x20, 0x60, 0x66, 0x68}},
         {"QB5127", H::Intel, {0x68, 0x6A}, {0x68, 0x6A}},
-        {"QB5128", H::Intel, {0x20}, {0x20}},
+        {"QB5128", H::Intel, {0x20}, {0x20, 0x66, 0x68}},
         {"QB5132", H::Intel, {0x20, 0x26, 0x28}, {0x20, 0x26, 0x28}},
         {"QB5135", H::Intel, {0x20, 0x66, 0x68}, {0x20, 0x66, 0x68}},
         // Core 2 (QB5139 reads none of its items back) and X58; each of these
@@ -770,8 +771,9 @@ TEST(AccessGateTables, SmbusTransfersStartOnlyAsTheBoardsCodeMakesThem)
                 }
             }
         }
-        // What only sets up a transfer is served whatever it holds.
-        EXPECT_TRUE(Served(gate, held, Write(base + 3, 0xFF))) << b.board;
+        // What only sets up a transfer is served whatever it holds, on a
+        // board the program knows; on one it does not know no write is.
+        EXPECT_EQ(Served(gate, held, Write(base + 3, 0xFF)), known) << b.board;
     }
 }
 
@@ -809,6 +811,60 @@ TEST(AccessGateTables, ATransferStartsOnlyOnAnIdleClearedHostAndEndsOnlyWhenNotB
             EXPECT_TRUE(Served(gate, held, Write(base + 4, 0x2A)));
             ASSERT_TRUE(Served(gate, held, Write(base + 4, 0x20)));
         }
+    }
+}
+
+// A clock the test moves by hand.
+class MovedClock final : public platform::Clock {
+public:
+    std::uint64_t NowMicros() override { return now; }
+    void SleepMs(std::uint32_t ms) override { now += 1000ull * ms; }
+    std::uint64_t now = 1'000'000;
+};
+
+// A transfer the client never saw end is over once it has had 50 ms (the
+// time a transfer takes at the slowest SMBus clock) and the host no longer
+// reports it running. Before then a host whose busy bit lags its start shows
+// an idle status: a second start or an address rewrite 10 ms in is refused,
+// one after the bound served. On NVIDIA a done report the client never read
+// ends the transfer after the bound; a status without the done bit does not.
+TEST(AccessGateTables, AStartedTransferIsOverOnlyAfterTheTimeATransferTakes)
+{
+    const struct {
+        const char* board;
+        std::uint16_t base;
+        std::uint16_t start;
+        std::uint8_t startByte;
+        std::uint16_t address;
+        std::uint8_t slave;
+        std::uint8_t statusAfter;  // what the host's status holds from the start on
+        bool overAfterBound;
+    } cases[] = {
+        {"QB5136", kIntel, kIntel + 2, 0x48, kIntel + 4, 0x20, 0x00, true},  // busy bit lagging
+        {"QB5138", kAmd, kAmd + 2, 0x48, kAmd + 4, 0x20, 0x00, true},
+        {"QB5121", kNvidia, kNvidia, 0x06, kNvidia + 2, 0x20, 0x80, true},   // done, never read
+        {"QB5121", kNvidia, kNvidia, 0x06, kNvidia + 2, 0x20, 0x00, false},  // no done bit
+        {"QB5121", kNvidia, kNvidia, 0x06, kNvidia + 2, 0x20, 0x1F, false},  // an error code without it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " status 0x" + std::to_string(c.statusAfter));
+        MovedClock clock;
+        platform::ScopedClock scope(clock);
+        AccessGate gate = Gate(ProcessorKind::Lga1156, c.board);
+        HeldValues held;
+        held.ports[c.address] = c.slave;
+        ASSERT_TRUE(Served(gate, held, Write(c.address, c.slave)));
+        ASSERT_TRUE(Served(gate, held, Write(c.start, c.startByte)));
+        held.ports[c.base + (c.base == kNvidia ? 1 : 0)] = c.statusAfter;
+        const std::uint8_t other = c.base == kNvidia ? 0x50 : 0x2A;  // another slave the board writes
+        clock.now += 10'000;
+        EXPECT_FALSE(Served(gate, held, Write(c.start, c.startByte))) << "a second start 10 ms in";
+        EXPECT_FALSE(Served(gate, held, Write(c.address, other))) << "an address rewrite 10 ms in";
+        clock.now += 39'000;
+        EXPECT_FALSE(Served(gate, held, Write(c.address, other))) << "an address rewrite 49 ms in";
+        clock.now += 2'000;
+        EXPECT_EQ(Served(gate, held, Write(c.address, other)), c.overAfterBound) << "an address rewrite 51 ms in";
+        EXPECT_EQ(Served(gate, held, Write(c.start, c.startByte)), c.overAfterBound) << "a start 51 ms in";
     }
 }
 

@@ -59,7 +59,8 @@ public:
     GateBeforeChip()
         : m_gate(AccessList({{AccessKind::PortWrite, 0x4E, 0x4F, 0, "Super I/O"},
                              {AccessKind::PortRead, 0x4F, 0x4F, 0, "Super I/O"}},
-                            AccessList::FixedInsides()))
+                            AccessList::FixedInsides()),
+                 ProcessorKind::Unknown, kAnyBoard)
     {
     }
     bool Write(std::uint16_t port, std::uint8_t value)
@@ -224,7 +225,7 @@ TEST(GateFollowsChip, APortWriteThatDidNotReachTheChipMovesNothingTheGateFollows
                                             ? "0000-0cf7 : PCI Bus 0000:00\n  004f-004f : superio\n"
                                             : "0000-0cf7 : PCI Bus 0000:00\n");
         StandInProcessor processor;
-        LinuxHardware hardware(paths);
+        LinuxHardware hardware(paths, kAnyBoard);
         std::string reason;
         ASSERT_TRUE(hardware.Open(reason)) << reason;
         for (const Op& op : c.before)

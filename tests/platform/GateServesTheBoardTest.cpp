@@ -147,8 +147,8 @@ TEST(GateServesTheBoard, AClassThatPicksItsChipsByItsVersionTextIsServedOnlyItsV
 }
 
 // On an unknown board (a machine of no board class the program supports)
-// nothing is served on the SMBus, an SPD read included; a machine's board
-// class is what its profile builds.
+// nothing is served on the SMBus, an SPD read included (no write of its set-up
+// either); a machine's board class is what its profile builds.
 TEST(GateServesTheBoard, AnUnknownBoardIsServedNoSmbusTransfer)
 {
     BoardMachine m("QB5136");
@@ -156,16 +156,142 @@ TEST(GateServesTheBoard, AnUnknownBoardIsServedNoSmbusTransfer)
     std::uint8_t type = 0;
     ASSERT_TRUE(IntelSMBus(m.io.get()).TryReadByte(0xA0, 2, type));
     m.machine().SetBoardClass(std::string(kUnknownBoard));
+    EXPECT_EQ(m.Refusals(), 0u);
     EXPECT_FALSE(IntelSMBus(m.io.get()).TryReadByte(0xA0, 2, type));
+    const std::size_t refusals = m.Refusals();
+    EXPECT_GT(refusals, 0u);
     EXPECT_FALSE(IntelSMBus(m.io.get()).TryReadClockByte(0xD2, 0, type));
-    EXPECT_EQ(m.Refusals(), 2u);
+    EXPECT_GT(m.Refusals(), refusals);
+}
+
+// One write of each row kind, as the boards' code makes it; whether the
+// machine's driver refused any request of it.
+enum class Row { GpioBit2, GpioBit3, GpioBit5, Eist, LevelF0, LevelF2, Cmos1, Cmos2, Psi, LinkSpeed, GfxClock, Dac66 };
+
+bool Refused(BoardMachine& m, Row row)
+{
+    HardwareIo& io = *m.io;
+    const std::size_t before = m.Refusals();
+    const auto flipGpio = [&](int bit) {
+        for (const RowInside& inside : m.machine().DriverAccessList().Insides()) {
+            if (inside.kind != InsideKind::GpioLevels) continue;
+            std::uint8_t byte = 0;
+            EXPECT_TRUE(io.TryReadPortByte(static_cast<std::uint16_t>(inside.base + 0x0C), byte));
+            io.TryWritePortByte(static_cast<std::uint16_t>(inside.base + 0x0C), static_cast<std::uint8_t>(byte ^ 1 << bit));
+            return;
+        }
+        ADD_FAILURE() << "no GPIO levels on the machine";
+    };
+    const auto level = [&](std::uint8_t reg) {
+        io.TryWritePortByte(0x4E, 0x87);
+        io.TryWritePortByte(0x4E, 0x87);
+        io.TryWritePortByte(0x4E, 0x07);
+        io.TryWritePortByte(0x4F, 0x0B);
+        io.TryWritePortByte(0x4E, reg);
+        std::uint8_t value = 0;
+        io.TryReadPortByte(0x4F, value);
+        io.TryWritePortByte(0x4F, static_cast<std::uint8_t>(value ^ 1));
+        io.TryWritePortByte(0x4E, 0xAA);
+    };
+    const auto cmos = [&](std::uint16_t indexPort, std::uint8_t index) {
+        io.TryWritePortByte(indexPort, index);
+        std::uint8_t value = 0;
+        io.TryReadPortByte(static_cast<std::uint16_t>(indexPort + 1), value);
+        io.TryWritePortByte(static_cast<std::uint16_t>(indexPort + 1), value);
+    };
+    const auto pci = [&](std::uint32_t function, std::uint32_t reg, std::uint32_t bits) {
+        std::uint32_t value = 0;
+        io.ReadPciConfig(function, reg, &value, 4);
+        value ^= bits;
+        io.WritePciConfig(function, reg, &value, 4);
+    };
+    switch (row) {
+    case Row::GpioBit2: flipGpio(2); break;
+    case Row::GpioBit3: flipGpio(3); break;
+    case Row::GpioBit5: flipGpio(5); break;
+    case Row::Eist: {
+        std::uint32_t low = 0, high = 0;
+        io.ReadMsr(0x1A0, &low, &high);
+        io.WriteMsr(0x1A0, low ^ 1u << 16, high);
+        break;
+    }
+    case Row::LevelF0: level(0xF0); break;
+    case Row::LevelF2: level(0xF2); break;
+    case Row::Cmos1: cmos(0x70, 0x40); break;
+    case Row::Cmos2: cmos(0x72, 0x90); break;
+    case Row::Psi: pci(0x18 << 3 | 3, 0xA0, 0x01); break;
+    case Row::LinkSpeed: pci(0x18 << 3 | 0, 0x88, 0x0100); break;
+    case Row::GfxClock: {
+        std::uint8_t pair[2] = {};
+        io.ReadPhysicalMemory(0xFED15111, pair, 2, 1);
+        io.WritePhysicalMemory(0xFED15111, pair, 2, 1);
+        break;
+    }
+    case Row::Dac66: IntelSMBus(&io).WriteByte(0x66, 0x01, 0x00); break;
+    }
+    return m.Refusals() > before;
+}
+
+// Each write row is served to the board classes whose code writes it, and
+// refused to the others; on a board the program does not know (DMI "Some
+// Other Board 9999") no write of any row is served.
+TEST(GateServesTheBoard, EachWriteRowIsServedOnlyToTheClassesWhoseCodeWritesIt)
+{
+    const struct {
+        const char* board;
+        Row row;
+        bool served;
+    } cases[] = {
+        // The GPIO level byte: PCH item boards bits 3-5, Core 2 boards bits 2-3.
+        {"QB5135", Row::GpioBit3, true},   {"QB5135", Row::GpioBit5, true},  {"QB5135", Row::GpioBit2, false},
+        {"QB5119", Row::GpioBit2, true},   {"QB5119", Row::GpioBit3, true},  {"QB5119", Row::GpioBit5, false},
+        {"QB5136", Row::GpioBit2, false},  {"QB5136", Row::GpioBit3, false}, {"QB5136", Row::GpioBit5, false},
+        {"QB5104", Row::GpioBit3, false},
+        // EIST: the PCH-code and digital PWM boards.
+        {"QB5136", Row::Eist, true},       {"QB5127", Row::Eist, true},      {"QB5130", Row::Eist, false},
+        {"QB5121", Row::Eist, false},
+        // The Super I/O's levels: NVIDIA boards write level 2 only.
+        {"QB5136", Row::LevelF0, true},    {"QB5130", Row::LevelF0, true},   {"QB5121", Row::LevelF0, false},
+        {"QB5121", Row::LevelF2, true},
+        // CMOS, both banks: every board.
+        {"QB5136", Row::Cmos1, true},      {"QB5136", Row::Cmos2, true},     {"QB5121", Row::Cmos2, true},
+        // The northbridge: the PSI byte on the AMD and NVIDIA boards, the link speed on QB5133.
+        {"QB5130", Row::Psi, true},        {"QB5121", Row::Psi, true},       {"QB5136", Row::Psi, false},
+        {"QB5133", Row::LinkSpeed, true},  {"QB5130", Row::LinkSpeed, false},
+        // The graphics clock: the Clarkdale item tables.
+        {"QB5135", Row::GfxClock, true},   {"QB5128", Row::GfxClock, true},  {"QB5136", Row::GfxClock, false},
+        // QB5128's memory references, written without read-back.
+        {"QB5128", Row::Dac66, true},      {"QB5136", Row::Dac66, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " row " + std::to_string(static_cast<int>(c.row)));
+        BoardMachine m(c.board);
+        EXPECT_EQ(Refused(m, c.row), !c.served) << ::testing::PrintToString(m.machine().GetViolations().List());
+    }
+    const struct {
+        const char* board;
+        std::vector<Row> rows;
+    } unknown[] = {
+        {"QB5135", {Row::GpioBit2, Row::GpioBit3, Row::GpioBit5, Row::Eist, Row::LevelF0, Row::Cmos1, Row::Cmos2,
+                    Row::GfxClock}},
+        {"QB5130", {Row::Psi, Row::LevelF0, Row::Cmos2}},
+    };
+    for (const auto& [board, rows] : unknown) {
+        for (const Row row : rows) {
+            SCOPED_TRACE(std::string("unknown board on a ") + board + " row " + std::to_string(static_cast<int>(row)));
+            BoardMachine m(board);
+            m.machine().SetBoardClass(std::string(kUnknownBoard));
+            EXPECT_TRUE(Refused(m, row));
+        }
+    }
 }
 
 // The northbridge registers the AMD boards write, each bit flipped from
-// what it holds, at every width: served exactly for the bits the boards
-// change (D18F0 0x88 bits 15:8, the HT link speed; D18F3 0xA0 bits 7:0, the
-// PSI byte), and only a served write lands. Each AMD family: SB7xx (QB5130,
-// QB5122), RS/RD (QB5133), NVIDIA (QB5121).
+// what it holds, at every width: served exactly for the bits the board's
+// code changes (D18F0 0x88 bits 15:8, the HT link speed, on QB5133 alone;
+// D18F3 0xA0 bits 7:0, the PSI byte, on each), and only a served write
+// lands. Each AMD family: SB7xx (QB5130, QB5122), RS/RD (QB5133), NVIDIA
+// (QB5121).
 TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
 {
     const struct {
@@ -176,6 +302,7 @@ TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
     for (const char* board : {"QB5130", "QB5122", "QB5133", "QB5121"}) {
         BoardMachine m(board);
         for (const auto& r : registers) {
+            const bool writes = r.reg == 0xA0 || std::string(board) == "QB5133";
             for (const std::uint32_t width : {1u, 2u, 4u}) {
                 for (std::uint32_t offset = 0; offset < 4; offset += width) {
                     for (std::uint32_t bit = 0; bit < 8 * width; ++bit) {
@@ -188,7 +315,7 @@ TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
                         value ^= 1u << bit;
                         const std::uint64_t failed = hw::FailedChipRequests();
                         m.io->WritePciConfig(r.function, r.reg + offset, &value, width);
-                        const bool own = ((r.bits >> (8 * offset)) >> bit & 1) != 0;
+                        const bool own = writes && ((r.bits >> (8 * offset)) >> bit & 1) != 0;
                         EXPECT_EQ(hw::FailedChipRequests() == failed, own);
                         std::uint32_t after = 0;
                         ASSERT_TRUE(m.io->ReadPciConfig(r.function, r.reg, &after, 4));

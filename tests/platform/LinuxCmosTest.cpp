@@ -116,7 +116,8 @@ protected:
 
 // The machine's driver as the program opens it, with the two BIOS objects.
 struct Opened {
-    explicit Opened(const DevicePaths& paths) : host(paths), scope(host.Platform())
+    explicit Opened(const DevicePaths& paths)
+        : host(paths, nullptr, platform::driver::kAnyBoard), scope(host.Platform())
     {
         io = std::make_unique<HardwareIo>();
         items = std::make_unique<BiosSetupItems>(io.get());

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(FakeDevices, ServesTheRequestsThroughTheDeviceFiles)
 {
-    LinuxDriverHost host(paths);
+    LinuxDriverHost host(paths, nullptr, platform::driver::kAnyBoard);
     platform::driver::ScopedDriverPlatform scope(host.Platform());
     HardwareIo io;
     ASSERT_TRUE(io.IsLoaded()) << host.OpenFailure();

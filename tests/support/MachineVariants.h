@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The simulated machines: every board class, and every board version a
 // machine can be started with ("<class>@<version>") that a board reads (its
 // version text, or the straps the text sets).
@@ -15,3 +17,15 @@ inline constexpr const char* kMachineVariants[] = {
     "QB5133@2.0", "QB5134", "QB5135", "QB5136", "QB5137", "QB5138", "QB5138@1.0", "QB5138@2.0", "QB5138_1",
     "QB5139",
 };
+
+// A test name for a variant: "QB5122@5.0" as "QB5122_at_5_0", "-1" as "minus1".
+inline std::string VariantTestName(const char* variant)
+{
+    std::string name;
+    for (const char* c = variant; *c; ++c) {
+        if (*c == '@') name += "_at_";
+        else if (*c == '-') name += "minus";
+        else name += *c == '.' ? '_' : *c;
+    }
+    return name;
+}

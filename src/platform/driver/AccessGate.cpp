@@ -92,38 +92,32 @@ constexpr MonitorUse kMonitorUses[] = {
     {0xC3, true, true},
 };
 
-// The bits of an MSR the boards change, on every processor or on one kind.
-struct MsrUse {
-    std::uint32_t index;
-    std::optional<ProcessorKind> processor;  // nullopt: on any
-    std::uint64_t bits;
-};
-const MsrUse kMsrUses[] = {
-    // PchBoard::SetMsrE2Bit25: bit 25 of the package C-state configuration.
-    {0xE2, std::nullopt, 1ull << 25},
-    // SetCpuRatio: Core2Board puts the ratio in bits 15:8 (the VID in bits
-    // 7:0 kept); PchBoard and DigitalPwmBoard write the ratio itself (bits 7:0).
-    {0x199, ProcessorKind::Core2, 0xFF00},
-    {0x199, ProcessorKind::Lga1156, 0x00FF},
-    // SetEist (PchBoard, DigitalPwmBoard): bit 16, enhanced SpeedStep.
-    {0x1A0, std::nullopt, 1ull << 16},
-};
+// The bits of the performance control MSR (0x199) that hold the ratio on the
+// processor: a Core 2's ratio in bits 15:8 (its VID in bits 7:0), the LGA1156
+// processors' in bits 7:0; none on any other. Every other MSR's bits are the
+// boards' alone.
+constexpr std::uint32_t kPerfControlMsr = 0x199;
+std::uint64_t ProcessorBits(std::uint32_t msr, ProcessorKind processor)
+{
+    if (msr != kPerfControlMsr) return ~0ull;
+    if (processor == ProcessorKind::Core2) return 0xFF00;
+    if (processor == ProcessorKind::Lga1156) return 0x00FF;
+    return 0;
+}
 
-// The bits of a PCI register the boards change (a dword register, its bits).
-struct PciUse {
-    std::uint32_t function;
-    std::uint32_t reg;
-    std::uint32_t bits;
-};
-constexpr std::uint32_t kAmdLinkFunction = 0x18 << 3 | 0;
-constexpr std::uint32_t kAmdPowerFunction = 0x18 << 3 | 3;
-constexpr PciUse kPciUses[] = {
-    // QB5133::SetItem6: the HT link speed in bits 15:8 of D18F0 0x88.
-    {kAmdLinkFunction, 0x88, 0x0000FF00},
-    // AmdBoard::SetCpuPhaseMode (forms A and B) and NvidiaBoard::SetCpuPhaseMode:
-    // the PSI byte, bits 7:0 of D18F3 0xA0.
-    {kAmdPowerFunction, 0xA0, 0x000000FF},
-};
+constexpr std::uint64_t PciAt(std::uint32_t function, std::uint32_t reg)
+{
+    return static_cast<std::uint64_t>(function) << 16 | reg;
+}
+
+// The graphics core clock registers' bytes the boards write; other memory
+// written is the NVIDIA clock generator's PLL word.
+constexpr std::uint64_t kGraphicsClockFirst = 0xFED15111;
+constexpr std::uint64_t kGraphicsClockLast = 0xFED15112;
+
+// The CMOS data ports of the two banks.
+constexpr std::uint16_t kCmosData = 0x71;
+constexpr std::uint16_t kUpperCmosData = 0x73;
 
 // Family 6 models: Core 2 (Conroe/Merom 0x0F, Conroe-L 0x16, Wolfdale and
 // Yorkfield 0x17), the Core 2 boards' LGA775; Lynnfield (0x1E) and Clarkdale
@@ -131,10 +125,8 @@ constexpr PciUse kPciUses[] = {
 constexpr std::uint32_t kCore2Models[] = {0x0F, 0x16, 0x17};
 constexpr std::uint32_t kLga1156Models[] = {0x1E, 0x25};
 
-// The Intel GPIO level byte (base + 0x0C): the pins the boards drive.
-// PchBoard::SetPchPhaseBits: bits 3-5; Core2Board::UpdateChipsetBit: the
-// LED (bit 2) and the phase switch (bit 3).
-constexpr std::uint8_t kGpioDrivenPins = 0x3C;
+// The Intel GPIO level byte (base + 0x0C), whose pins the boards drive
+// (BoardWrites).
 constexpr std::uint64_t kGpioLevelOffset = 0x0C;
 
 // The GPIO port register reg (0x80-0xFF) is, or nullptr.
@@ -281,7 +273,23 @@ AccessGate::Verdict AccessGate::Check(const Access& access, PresentValues& prese
 {
     why.clear();
     if (!m_list.Admits(access)) return Verdict::OutsideRows;
-    if (access.kind == AccessKind::PciWrite) {
+    const bool write = access.kind == AccessKind::PortWrite || access.kind == AccessKind::PciWrite ||
+                       access.kind == AccessKind::MemoryWrite || access.kind == AccessKind::MsrWrite;
+    if (write && m_board == kUnknownBoard) {
+        why = "no write is served on a board the program does not know";
+        return Verdict::OutsideInsides;
+    }
+    if (access.kind == AccessKind::MemoryWrite) {
+        const std::uint64_t last = access.address + access.length - 1;
+        if (access.address >= kGraphicsClockFirst && last <= kGraphicsClockLast)
+            why = BoardRefusal(WriteRow::GraphicsClock, access.address, "the graphics clock registers");
+        else
+            why = BoardRefusal(WriteRow::ClockPll, 0, "the clock generator's PLL word");
+    } else if (access.kind == AccessKind::PortWrite &&
+               (access.address == kCmosData || access.address == kUpperCmosData)) {
+        why = BoardRefusal(WriteRow::CmosData, access.address,
+                           access.address == kCmosData ? "CMOS bank 1" : "CMOS bank 2");
+    } else if (access.kind == AccessKind::PciWrite) {
         why = CheckPciBits(access, present);
     } else if (access.kind == AccessKind::MsrWrite) {
         for (const RowInside& inside : m_list.Insides())
@@ -331,6 +339,9 @@ std::string AccessGate::CheckConfig(const Access& access) const
             if (selected == value) return {};
         return Hex("Super I/O device 0x%02X is selected by no board", value);
     }
+    if (write)
+        return BoardRefusal(WriteRow::SuperIoRegister, static_cast<std::uint64_t>(device) << 8 | reg,
+                            Hex("Super I/O device 0x%02X register 0x%02X", device, reg).c_str());
     return {};
 }
 
@@ -345,7 +356,10 @@ std::string AccessGate::CheckMonitor(const RowInside& inside, const Access& acce
     const auto it = m_monitorIndex.find(inside.base);
     if (it == m_monitorIndex.end() || !it->second) return "no monitor register is selected";
     const MonitorUse* use = FindMonitorUse(*it->second);
-    if (use && (write ? use->write : use->read)) return {};
+    if (use && write && use->write)
+        return BoardRefusal(WriteRow::MonitorRegister, *it->second,
+                            Hex("monitor register 0x%02X", *it->second).c_str());
+    if (use && !write && use->read) return {};
     return Hex(write ? "monitor register 0x%02X is not written by the boards"
                      : "monitor register 0x%02X is not read by the boards",
                *it->second);
@@ -473,11 +487,14 @@ std::string AccessGate::CheckBits(const RowInside& inside, const Access& access,
         std::uint8_t byte = 0;
         if (!present.ReadPort(static_cast<std::uint16_t>(access.address), byte)) return "the levels could not be read";
         now = byte;
-        bits = kGpioDrivenPins;
+        bits = BoardWriteBits(m_board, WriteRow::GpioLevels, 0);
+        if (bits == 0) return BoardRefusal(WriteRow::GpioLevels, 0, "the GPIO levels");
     } else {
-        for (const MsrUse& use : kMsrUses)
-            if (use.index == inside.base && (!use.processor || use.processor == m_processor)) bits |= use.bits;
-        if (!present.ReadMsr(static_cast<std::uint32_t>(access.address), now)) return "the MSR could not be read";
+        const auto msr = static_cast<std::uint32_t>(inside.base);
+        bits = BoardWriteBits(m_board, WriteRow::Msr, msr);
+        if (bits == 0) return BoardRefusal(WriteRow::Msr, msr, Hex("MSR 0x%X", msr).c_str());
+        bits &= ProcessorBits(msr, m_processor);
+        if (!present.ReadMsr(msr, now)) return "the MSR could not be read";
     }
     const std::uint64_t changed = (now ^ access.value) & ~bits;
     if (changed == 0) return {};
@@ -487,34 +504,45 @@ std::string AccessGate::CheckBits(const RowInside& inside, const Access& access,
     return text;
 }
 
-// A write to a register the boards write (kPciUses) changes only their bits
-// there; a row of a list made for another use (a test of the driver's
-// client) that no use names is the row's alone.
-std::string AccessGate::CheckPciBits(const Access& access, PresentValues& present)
+// A write to a register some board writes changes only the bits the board's
+// code changes there; a row of a list made for another use (a test of the
+// driver's client) that no board writes is the row's alone.
+std::string AccessGate::CheckPciBits(const Access& access, PresentValues& present) const
 {
     const auto width = static_cast<std::uint32_t>(access.length);
     const auto reg = static_cast<std::uint32_t>(access.address);
-    const auto usedAt = [&](const PciUse& use, std::uint32_t at) {
-        return use.function == access.pciAddress && at >= use.reg && at < use.reg + 4;
-    };
+    const auto dword = [&](std::uint32_t i) { return PciAt(access.pciAddress, (reg + i) & ~3u); };
     bool bounded = false;
-    for (const PciUse& use : kPciUses)
-        for (std::uint32_t i = 0; i < width; ++i) bounded = bounded || usedAt(use, reg + i);
+    bool written = false;
+    for (std::uint32_t i = 0; i < width; ++i) {
+        bounded = bounded || AnyBoardWrites(WriteRow::PciRegister, dword(i));
+        written = written || BoardWriteBits(m_board, WriteRow::PciRegister, dword(i)) != 0;
+    }
     if (!bounded) return {};
+    if (!written)
+        return BoardRefusal(WriteRow::PciRegister, dword(0),
+                            Hex("PCI %02x:%02x.%x register", (access.pciAddress >> 8) & 0xFF,
+                                (access.pciAddress >> 3) & 0x1F, access.pciAddress & 7)
+                                .c_str());
     std::uint8_t now[4] = {};
     if (width > 4 || !present.ReadPci(access.pciAddress, reg, now, width)) return "the register could not be read";
     std::uint32_t changed = 0;
     for (std::uint32_t i = 0; i < width; ++i) {
-        std::uint8_t bits = 0;
-        for (const PciUse& use : kPciUses)
-            if (usedAt(use, reg + i)) bits |= static_cast<std::uint8_t>(use.bits >> (8 * (reg + i - use.reg)));
-        const auto written = static_cast<std::uint8_t>(access.value >> (8 * i));
-        changed |= static_cast<std::uint32_t>((now[i] ^ written) & ~bits) << (8 * i);
+        const auto bits =
+            static_cast<std::uint8_t>(BoardWriteBits(m_board, WriteRow::PciRegister, dword(i)) >> (8 * ((reg + i) & 3)));
+        const auto byte = static_cast<std::uint8_t>(access.value >> (8 * i));
+        changed |= static_cast<std::uint32_t>((now[i] ^ byte) & ~bits) << (8 * i);
     }
     if (changed == 0) return {};
     char text[96];
     std::snprintf(text, sizeof text, "it would change bits 0x%X, which no board changes", changed);
     return text;
+}
+
+std::string AccessGate::BoardRefusal(WriteRow row, std::uint64_t at, const char* what) const
+{
+    if (BoardWriteBits(m_board, row, at) != 0) return {};
+    return std::string(what) + ", which the code of " + m_board + " never writes";
 }
 
 void AccessGate::Served(const Access& access, PresentValues& present)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/driver/AccessList.h"
+#include "platform/driver/BoardWrites.h"
 #include "platform/driver/SmbusUses.h"
 
 // The access list with its rows' insides bounded. Behind an index/data pair
@@ -19,10 +20,12 @@
 // transfer starts only on a host that is idle with its last transfer's
 // report cleared, and a transfer in flight (from its start until a status
 // read reports it over) keeps its slave, direction, command and kind and
-// lets no other start. An MSR, a PCI register or the GPIO level byte is
-// written only when the write changes no bit but those the boards change in
-// it. A refused access reaches nothing, and what the gate follows moves only
-// with an access that reached the chips.
+// lets no other start. Every write row is served only to the boards whose
+// code writes it (BoardWrites), and none on a board the program does not
+// know; an MSR, a PCI register or the GPIO level byte only when the write
+// changes no bit but those the board's code changes in it. A refused access
+// reaches nothing, and what the gate follows moves only with an access that
+// reached the chips.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,
@@ -48,8 +51,9 @@ ProcessorKind ProcessorKindOf(const std::array<std::uint32_t, 4>& leaf0, const s
 
 class AccessGate {
 public:
-    // board: the board class the machine is (see SmbusUses: kUnknownBoard,
-    // kAnyBoard), which bounds the SMBus transfers served.
+    // board: the board class the machine is (see BoardWrites: kUnknownBoard,
+    // kAnyBoard), which bounds every write served: its SMBus transfers and
+    // each other write row; on kUnknownBoard no write is served.
     explicit AccessGate(AccessList list, ProcessorKind processor = ProcessorKind::Unknown,
                         std::string_view board = kUnknownBoard)
         : m_list(std::move(list)), m_processor(processor), m_board(board)
@@ -97,7 +101,10 @@ private:
     std::string SlaveRefusal(std::uint8_t slave, bool read, std::optional<SmbusKind> kind) const;
     void FollowSmbus(const RowInside& inside, const Access& access, PresentValues& present);
     std::string CheckBits(const RowInside& inside, const Access& access, PresentValues& present) const;
-    static std::string CheckPciBits(const Access& access, PresentValues& present);
+    std::string CheckPciBits(const Access& access, PresentValues& present) const;
+    // Empty where the board's code writes the row at at; else why not,
+    // what naming the place.
+    std::string BoardRefusal(WriteRow row, std::uint64_t at, const char* what) const;
 
     AccessList m_list;
     ProcessorKind m_processor;

@@ -1,6 +1,6 @@
 #include "platform/driver/SmbusUses.h"
 
-#include <utility>
+#include "platform/driver/BoardFamilies.h"
 
 namespace platform::driver {
 
@@ -30,27 +30,8 @@ constexpr bool n = false;  // not
 
 // Every board class, and those whose clock chip sits on the SMBus (all but
 // the NVIDIA boards, whose clocks are the chipset's PLL).
-#define TW_NVIDIA_BOARDS "QB5102 QB5102_2 QB5108 QB5121 QB5121_1 QB5121_2 QB5123 QB5123_2"
-#define TW_SMBUS_CLOCK_BOARDS                                                                                        \
-    "QB5101 QB5103 QB5104 QB5105 QB5106 QB5107 QB5109 QB5110 QB5111 QB5112 QB5113 QB5114 QB5115 QB5116 QB5117 "   \
-    "QB5118 QB5119 QB5119_7 QB5120 QB5120_1 QB5122 QB5122_2 QB5124 QB5124_1 QB5125 QB5126 QB5127 QB5128 QB5129 " \
-    "QB5129_3 QB5130 QB5130_3 QB5130_4 QB5131 QB5132 QB5133 QB5134 QB5135 QB5136 QB5137 QB5138 QB5138_1 QB5139"
-constexpr const char* kEveryBoard = TW_SMBUS_CLOCK_BOARDS " " TW_NVIDIA_BOARDS;
-constexpr const char* kSmbusClockBoards = TW_SMBUS_CLOCK_BOARDS;
-#undef TW_SMBUS_CLOCK_BOARDS
-#undef TW_NVIDIA_BOARDS
-
-// The classes whose code picks its chips by the baseboard's version text, and
-// how: the first mark the text holds names the version, none of them the
-// last name (QB5122::VersionOf).
-struct VersionRule {
-    const char* boardClass;
-    std::pair<const char*, const char*> marks[2];
-    const char* otherwise;
-};
-constexpr VersionRule kVersionRules[] = {
-    {"QB5122", {{"5.", "5"}, {"3.", "3"}}, "other"},
-};
+constexpr const char* kEveryBoard = TW_EVERY_BOARD;
+constexpr const char* kSmbusClockBoards = TW_PCH_CODE_BOARDS " " TW_PWM_BOARDS " " TW_AMD_CODE_BOARDS;
 
 // One row per slave and direction: the board classes whose code makes the
 // transfers there, and that code; "QB5122/5" names one version of a class
@@ -116,11 +97,15 @@ constexpr SmbusUse kSmbusUses[] = {
      kByte, "Rs780lSpec DDR-PHY and chipset items, QB5107, QB5122's other versions, NvidiaSpec items"},
     {"QB5103 QB5109 QB5110 QB5111 QB5112 QB5113 QB5115 QB5117 QB5119 QB5119_7 QB5126 QB5135", 0x66, R, W, kByte,
      "Core2Items reference DACs, DigitalPwm reference items, PCH item tables"},
-    {"QB5139", 0x66, n, W, kByte, "Core2Items reference DACs without read-back"},
+    {"QB5139 QB5128", 0x66, n, W, kByte,
+     "Core2Items reference DACs without read-back, ClarkdaleItems memory references without read-back (QB5128 "
+     "items 7-10)"},
     {"QB5103 QB5104 QB5109 QB5110 QB5111 QB5112 QB5113 QB5114 QB5115 QB5116 QB5117 QB5119 QB5119_7 QB5125 QB5126 "
      "QB5127 QB5135",
      0x68, R, W, kByte, "Core2Items reference DACs, X58Items (QB5104), DigitalPwm items, PCH item tables"},
-    {"QB5139", 0x68, n, W, kByte, "Core2Items reference DACs without read-back"},
+    {"QB5139 QB5128", 0x68, n, W, kByte,
+     "Core2Items reference DACs without read-back, ClarkdaleItems memory references without read-back (QB5128 "
+     "items 7-10)"},
     {"QB5109 QB5110 QB5111 QB5113 QB5114 QB5116 QB5125 QB5127", 0x6A, R, W, kByte,
      "DigitalPwm items, QB5125/QB5127 item tables"},
     // The digital PWM controller and the power monitor (read only).
@@ -132,57 +117,16 @@ constexpr SmbusUse kSmbusUses[] = {
     {"QB5134 QB5129 QB5129_3", 0xB4, R, n, kByte, "X58Board::PowerMonitorRead, RsRdBoard::PowerMonitorByte"},
 };
 
-// Whether a row's name ("QB5122" or "QB5122/5") names the board ("QB5122",
-// "QB5122@5.00"): its class, at any version or at the board's.
-bool NameFits(std::string_view name, std::string_view board)
-{
-    const auto at = board.find('@');
-    const std::string_view boardClass = board.substr(0, at);
-    const auto slash = name.find('/');
-    if (name.substr(0, slash) != boardClass) return false;
-    if (slash == std::string_view::npos || at == std::string_view::npos) return true;
-    return name.substr(slash + 1) == SmbusBoardVersion(boardClass, board.substr(at + 1));
-}
-
-bool NamesBoard(std::string_view boards, std::string_view board)
-{
-    while (!boards.empty()) {
-        const auto space = boards.find(' ');
-        const std::string_view name = boards.substr(0, space);
-        if (NameFits(name, board)) return true;
-        if (space == std::string_view::npos) break;
-        boards.remove_prefix(space + 1);
-    }
-    return false;
-}
-
 bool AnySmbusUse(std::string_view board, std::uint8_t slave, bool read, std::optional<SmbusKind> kind)
 {
-    if (board == kUnknownBoard) return false;
     for (const SmbusUse& use : kSmbusUses)
-        if ((board == kAnyBoard || NamesBoard(use.boards, board)) && use.slave == slave &&
+        if (BoardsName(use.boards, board) && use.slave == slave &&
             (read ? use.read : use.write) && (!kind || use.kind == *kind))
             return true;
     return false;
 }
 
 }  // namespace
-
-std::string ServedBoard(std::string_view boardClass, std::string_view versionText)
-{
-    return std::string(boardClass) + "@" + std::string(versionText);
-}
-
-std::string SmbusBoardVersion(std::string_view boardClass, std::string_view versionText)
-{
-    for (const VersionRule& rule : kVersionRules) {
-        if (boardClass != rule.boardClass) continue;
-        for (const auto& [mark, version] : rule.marks)
-            if (versionText.find(mark) != std::string_view::npos) return version;
-        return rule.otherwise;
-    }
-    return {};
-}
 
 const char* ToString(SmbusKind kind) { return kind == SmbusKind::WordData ? "word data" : "byte data"; }
 
