@@ -7,9 +7,10 @@ TUNEWRIGHT_PACKAGES=(
   cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev fonts-dejavu-core libxcb1-dev
-  # The desktop the message-box tests run under: an X server and a window
-  # manager that frames windows (the tests read it through libxcb).
-  xvfb openbox
+  # The desktop the message-box and window tests run under: an X server and a
+  # window manager that frames windows (the tests read it through libxcb and
+  # move the pointer through its test extension).
+  xvfb openbox libxcb-xtest0-dev
 )
 
 tw_install_deps() {

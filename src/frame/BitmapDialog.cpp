@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QChildEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,23 +210,36 @@ void CBitmapDialog::mousePressEvent(QMouseEvent* event)
     // main window, which would take it for a press on its own background and
     // move. Only a draggable window moves, by its own background.
     event->accept();
+    m_dragging = false;
+    m_pressed = false;
     if (!m_bDraggable || event->button() != Qt::LeftButton || !isWindow()) return;
-    // Prefer the window system's own move; where it has none, move by hand.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
+    // The move waits for the drag: a tap or a click moves nothing.
+    m_pressed = true;
+    m_pressAt = event->globalPosition().toPoint();
+    m_dragOffset = m_pressAt - pos();
 }
 
 void CBitmapDialog::mouseMoveEvent(QMouseEvent* event)
 {
     QDialog::mouseMoveEvent(event);
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - m_dragOffset);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_pressed = m_dragging = false;
+        return;
+    }
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_pressed && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        // Prefer the window system's own move, asked for while the button is
+        // held (it ends at the release); where it has none, move by hand.
+        if (!windowHandle() || !windowHandle()->startSystemMove()) m_dragging = true;
+    }
+    if (m_dragging) move(at - m_dragOffset);
 }
 
 void CBitmapDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     QDialog::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) m_dragging = false;
+    if (event->button() == Qt::LeftButton) m_pressed = m_dragging = false;
 }
 
 bool CBitmapDialog::event(QEvent* event)

@@ -36,7 +36,9 @@ std::vector<QRect> OpaqueRuns(const QImage& image, int clientWidth, int clientHe
 
 // The dialog base of every window: a background picture in place of the dialog
 // colour, a window shape cut from it by a transparent colour, dragging by the
-// background, and transparent static texts. Child controls are known by their
+// background (the move starts once the pointer has gone the desktop's drag
+// distance with the button held: a tap or a click moves nothing), and
+// transparent static texts. Child controls are known by their
 // template ids (SetDlgItem/GetDlgItem); commands of child controls arrive in
 // OnCommand.
 class CBitmapDialog : public QDialog {
@@ -120,6 +122,10 @@ private:
     bool m_bCreated = false;
     QRegion m_region;
     std::map<int, QWidget*> m_items;
-    bool m_dragging = false;
+    // A left press on the background, until the pointer has moved the
+    // desktop's drag distance with the button held (then the move starts).
+    bool m_pressed = false;
+    QPoint m_pressAt;
+    bool m_dragging = false;  // moving by hand
     QPoint m_dragOffset;
 };

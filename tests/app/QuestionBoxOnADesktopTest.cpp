@@ -8,7 +8,12 @@
 // every box stands where the window is: the first box of a run that keeps
 // nothing in sight centred on the window, wherever the window stands; the
 // one-button switch's questions beside the switch; a box the window manager
-// moves while it settles placed again, one it moves later left there.
+// moves while it settles placed again, one it moves later left there. And a
+// window moved by its background (the main window, the About box) moves only
+// while dragged: a tap or a click on its background, the pointer then moved
+// on with no button held, leaves it where it stands; a drag with the button
+// held moves it, and the release ends the move. The pointer and its button
+// move through the X server's test extension, as a hand's would.
 //
 // The test itself runs on the offscreen platform like every other: it starts
 // the X server and the window manager, runs the cases in a process of this
@@ -63,11 +68,15 @@
 #if TUNEWRIGHT_WITH_XCB
 #include <xcb/xcb.h>
 #endif
+#if TUNEWRIGHT_WITH_XTEST
+#include <xcb/xtest.h>
+#endif
 
 namespace {
 
 constexpr const char* kDesktopCases = "QuestionBoxOnADesktop.DISABLED_StandsBesideItsRowWhereverTheWindowStands";
 constexpr const char* kBoxCases = "QuestionBoxOnADesktop.DISABLED_EveryBoxStandsWhereTheWindowIs";
+constexpr const char* kMoveCases = "WindowOnADesktop.DISABLED_MovesByItsBackgroundOnlyWhileDragged";
 constexpr const char* kAskedPrefix = "Not recommended ";
 
 // --- the X server, read through xcb in this process ---
@@ -140,7 +149,30 @@ public:
         xcb_flush(m_connection);
     }
 
+#if TUNEWRIGHT_WITH_XTEST
+    // The pointer and its left button as a hand moves them, through the X
+    // server's test extension: Point moves the pointer, Press and Release the
+    // button; Tap presses and releases at once, as a touchpad's tap does.
+    void Point(const QPoint& at) { Fake(XCB_MOTION_NOTIFY, 0, at); }
+    void Press() { Fake(XCB_BUTTON_PRESS, 1); }
+    void Release() { Fake(XCB_BUTTON_RELEASE, 1); }
+    void Tap()
+    {
+        Fake(XCB_BUTTON_PRESS, 1, std::nullopt, false);
+        Fake(XCB_BUTTON_RELEASE, 1);
+    }
+#endif
+
 private:
+#if TUNEWRIGHT_WITH_XTEST
+    void Fake(std::uint8_t type, std::uint8_t detail, std::optional<QPoint> at = std::nullopt, bool flush = true)
+    {
+        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, at ? m_root : xcb_window_t{XCB_NONE},
+                            static_cast<std::int16_t>(at ? at->x() : 0), static_cast<std::int16_t>(at ? at->y() : 0), 0);
+        if (flush) xcb_flush(m_connection);
+    }
+#endif
+
     template <typename T>
     using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -287,6 +319,15 @@ TEST(QuestionBoxOnADesktop, StandsBesideItsRowUnderAWindowManager)
 TEST(QuestionBoxOnADesktop, EveryBoxStandsWhereTheWindowIsUnderAWindowManager)
 {
     RunOnADesktop("1024x768", kBoxCases);
+}
+
+TEST(WindowOnADesktop, MovesByItsBackgroundOnlyWhileDraggedUnderAWindowManager)
+{
+#if TUNEWRIGHT_WITH_XTEST
+    RunOnADesktop("1280x1024", kMoveCases);
+#else
+    GTEST_SKIP() << "built without the X server's test extension (package libxcb-xtest0-dev), which the test moves the pointer with";
+#endif
 }
 
 // --- the cases, on the desktop ---
@@ -795,6 +836,178 @@ TEST(QuestionBoxOnADesktop, DISABLED_EveryBoxStandsWhereTheWindowIs)
     EXPECT_EQ(seen.size(), std::size(kCases));
     EXPECT_EQ(Lines(found), "");
 }
+
+// --- the window moved by its background ---
+
+#if TUNEWRIGHT_WITH_XTEST
+
+// The point of area (window coordinates) nearest its centre where the
+// window's own background takes the press: no control there, and inside the
+// window's shape.
+std::optional<QPoint> BackgroundPoint(const QWidget& window, const QRect& area)
+{
+    std::optional<QPoint> best;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QPoint at(x, y);
+            if (window.childAt(at) || (!window.mask().isEmpty() && !window.mask().contains(at))) continue;
+            if (!best || (at - area.center()).manhattanLength() < (*best - area.center()).manhattanLength()) best = at;
+        }
+    return best;
+}
+
+enum class Hand { Tap, Click, Drag };
+// Where the press lands: the main window's menu column below its entries, the
+// main window's top band beside its title, the About box's background.
+enum class Spot { BelowTheMenu, TopBand, AboutBox };
+
+struct MoveCase {
+    const char* what;
+    Spot spot;
+    Hand hand;
+};
+
+TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs on the desktop that MovesByItsBackgroundOnlyWhileDraggedUnderAWindowManager starts";
+    XServer x;
+    ASSERT_TRUE(x.Connected());
+    const MoveCase kCases[] = {
+        {"a tap on the menu's empty area", Spot::BelowTheMenu, Hand::Tap},
+        {"a tap on the top band", Spot::TopBand, Hand::Tap},
+        {"a click (press, 0.2 s, release) on the menu's empty area", Spot::BelowTheMenu, Hand::Click},
+        {"a drag on the menu's empty area", Spot::BelowTheMenu, Hand::Drag},
+        {"a drag on the top band", Spot::TopBand, Hand::Drag},
+        {"a tap on the About box's background", Spot::AboutBox, Hand::Tap},
+        {"a drag on the About box's background", Spot::AboutBox, Hand::Drag},
+    };
+    // The drag: the pointer's way with the button held, in small steps.
+    constexpr QPoint kDrag(150, 90);
+    constexpr int kSteps = 30;
+    // The pointer's way afterwards, with no button held.
+    const QPoint kAway[] = {QPoint(200, 40), QPoint(260, 300)};
+
+    std::vector<std::string> found, seen;
+    TempFolder home(true);
+    auto selection = app_test::Select("QB5136");
+    ASSERT_NE(selection, nullptr);
+    app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        QRect menu;
+        for (int id = IDC_MENU_SYSTEM_INFO; id <= IDC_MENU_LW_WISP; ++id)
+            if (QWidget* entry = window.MenuButton(id); entry && entry->isVisible()) menu |= entry->geometry();
+        ASSERT_FALSE(menu.isEmpty()) << "no menu entries";
+        const std::optional<QPoint> belowMenu =
+            BackgroundPoint(window, QRect(menu.left(), menu.bottom() + 8, menu.width(), std::min(60, window.height() - menu.bottom() - 8)));
+        const std::optional<QPoint> topBand = BackgroundPoint(window, QRect(menu.right(), 4, window.width() / 2 - menu.right(), 40));
+        ASSERT_TRUE(belowMenu) << "no background below the menu's entries";
+        ASSERT_TRUE(topBand) << "no background on the top band";
+
+        const QRect screen = window.screen()->availableGeometry();
+        const auto onServer = [&](QWidget& w) { return Settled<std::optional<QRect>>([&] { return x.Area(w.winId()); }); };
+        // A place on the screen outside the windows, for the click that ends a move.
+        const auto outside = [&](const QRect& a, const QRect& b) {
+            for (const QPoint corner : {screen.bottomRight() - QPoint(2, 2), screen.topLeft() + QPoint(2, 2),
+                                        QPoint(screen.left() + 2, screen.bottom() - 2), QPoint(screen.right() - 2, screen.top() + 2)})
+                if (!a.contains(corner) && !b.contains(corner)) return corner;
+            return screen.bottomRight();
+        };
+
+        // The hand on a window moved by its background (at spot, in its
+        // coordinates), then the pointer moved on with no button held.
+        const auto play = [&](const MoveCase& c, QWidget& target, QPoint spot, QPoint startAt, const QRect& other) {
+            x.MoveFrame(target.winId(), startAt);
+            const std::optional<QRect> before = onServer(target);
+            ASSERT_TRUE(before) << "the X server tells nothing of the window";
+            x.Point(outside(*before, other));
+            QTest::qWait(100);
+            const QPoint at = before->topLeft() + spot;
+            x.Point(at);
+            QTest::qWait(100);
+            QPoint pointer = at;
+            if (c.hand == Hand::Tap) {
+                x.Tap();
+            } else {
+                x.Press();
+                QTest::qWait(c.hand == Hand::Click ? 200 : 100);
+                if (c.hand == Hand::Drag)
+                    for (int step = 1; step <= kSteps; ++step) {
+                        pointer = at + kDrag * step / kSteps;
+                        x.Point(pointer);
+                        QTest::qWait(15);
+                    }
+                QTest::qWait(100);
+                x.Release();
+            }
+            const std::optional<QRect> released = onServer(target);
+            ASSERT_TRUE(released);
+            for (const QPoint& away : kAway) {
+                pointer = QPoint(std::clamp(pointer.x() + away.x(), screen.left(), screen.right()),
+                                 std::clamp(pointer.y() + away.y(), screen.top(), screen.bottom()));
+                x.Point(pointer);
+                QTest::qWait(100);
+            }
+            const std::optional<QRect> after = onServer(target);
+            ASSERT_TRUE(after);
+            seen.push_back(std::string(c.what) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + ": window " +
+                           RectText(*before) + ", at the release " + RectText(*released) + ", after the pointer moved on " +
+                           RectText(*after));
+            if (c.hand == Hand::Drag) {
+                // The window moves with the pointer (the move starts once the
+                // pointer has gone the drag distance, and may lag by that much).
+                const QPoint moved = released->topLeft() - before->topLeft();
+                if ((moved - kDrag).manhattanLength() > QApplication::startDragDistance() + (kDrag / kSteps).manhattanLength())
+                    found.push_back(std::string(c.what) + ": the window moved by " + std::to_string(moved.x()) + "," +
+                                    std::to_string(moved.y()) + " with the pointer's 150,90");
+            } else if (released->topLeft() != before->topLeft()) {
+                found.push_back(std::string(c.what) + ": the window moved before the pointer did");
+            }
+            if (after->topLeft() != released->topLeft())
+                found.push_back(std::string(c.what) + ": the window followed the pointer with no button held");
+            // A move the window manager still holds ends at the next click, away from the windows.
+            x.Point(outside(*after, other));
+            QTest::qWait(100);
+            x.Tap();
+            QTest::qWait(200);
+        };
+
+        const QPoint windowStart = screen.topLeft() + QPoint(120, 100);
+        for (const MoveCase& c : kCases) {
+            SCOPED_TRACE(c.what);
+            if (c.spot != Spot::AboutBox) {
+                play(c, window, c.spot == Spot::BelowTheMenu ? *belowMenu : *topBand, windowStart, QRect());
+                continue;
+            }
+            // The About box, once it is up, in front of the window.
+            x.MoveFrame(window.winId(), windowStart);
+            const std::optional<QRect> windowArea = onServer(window);
+            ASSERT_TRUE(windowArea);
+            bool played = false;
+            QTimer aboutUp;
+            aboutUp.setInterval(20);
+            QObject::connect(&aboutUp, &QTimer::timeout, [&] {
+                QWidget* about = QApplication::activeModalWidget();
+                if (!about || about->windowTitle() != QLatin1String("About Tunewright") || !about->isVisible()) return;
+                aboutUp.stop();
+                played = true;
+                if (const std::optional<QPoint> spot = BackgroundPoint(*about, about->rect()))
+                    play(c, *about, *spot, windowStart + QPoint(200, 150), *windowArea);
+                else
+                    ADD_FAILURE() << "no background on the About box";
+                about->close();
+            });
+            aboutUp.start();
+            window.SendCommand(IDC_BN_ABOUT);
+            EXPECT_TRUE(played) << "the About box did not come up";
+        }
+    });
+    for (const std::string& line : seen) std::cout << "moved: " << line << "\n";
+    EXPECT_EQ(seen.size(), std::size(kCases));
+    EXPECT_EQ(Lines(found), "");
+}
+
+#endif
 
 #endif
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -136,4 +137,59 @@ TEST(BitmapDialog, DraggingTheBackgroundMovesTheWindowButNotAClickOnAControl)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(dialog.pos(), before);
+}
+
+TEST(BitmapDialog, TheBackgroundMovesTheWindowOnlyOnceDraggedTheDragDistance)
+{
+    const int distance = QApplication::startDragDistance();
+    // What the hand does, the pointer's place counted from the press.
+    struct Hand {
+        QEvent::Type type;
+        QPoint at;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+    };
+    constexpr auto kPress = QEvent::MouseButtonPress, kMove = QEvent::MouseMove, kRelease = QEvent::MouseButtonRelease;
+    constexpr auto kLeft = Qt::LeftButton, kNone = Qt::NoButton;
+    struct Case {
+        const char* what;
+        std::vector<Hand> hands;
+        QPoint moved;
+    };
+    const Case kCases[] = {
+        {"a tap, then the pointer moved with no button",
+         {{kPress, {0, 0}, kLeft, kLeft}, {kRelease, {0, 0}, kLeft, kNone}, {kMove, {60, 40}, kNone, kNone}},
+         {0, 0}},
+        {"a press moved just short of the drag distance, then released",
+         {{kPress, {0, 0}, kLeft, kLeft},
+          {kMove, {distance - 1, 0}, kNone, kLeft},
+          {kRelease, {distance - 1, 0}, kLeft, kNone},
+          {kMove, {60, 40}, kNone, kNone}},
+         {0, 0}},
+        {"a drag past the drag distance: the window follows from the press and stops at the release",
+         {{kPress, {0, 0}, kLeft, kLeft},
+          {kMove, {distance, 0}, kNone, kLeft},
+          {kMove, {40, 30}, kNone, kLeft},
+          {kRelease, {40, 30}, kLeft, kNone},
+          {kMove, {90, 90}, kNone, kNone}},
+         {40, 30}},
+    };
+
+    CBitmapDialog dialog(1);
+    dialog.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    dialog.setGeometry(100, 100, 200, 100);
+    dialog.SetDraggable(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        dialog.move(100, 100);
+        const QPoint press = dialog.mapToGlobal(QPoint(10, 10));
+        for (const Hand& hand : c.hands) {
+            const QPoint global = press + hand.at;
+            QMouseEvent event(hand.type, dialog.mapFromGlobal(global), global, hand.button, hand.held, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &event);
+        }
+        EXPECT_EQ(dialog.pos(), QPoint(100, 100) + c.moved);
+    }
 }
