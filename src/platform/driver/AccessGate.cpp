@@ -44,7 +44,6 @@ constexpr ConfigUse kConfigUses[] = {
 // boards' pin tables name (0-7). GetGpioOutputEnable and the read-modify-write
 // of SetGpioOutputEnable (+0), GetGpioOutput and SetGpioOutput (+1),
 // GetGpioPinState (+2, read only), SetGpioDriveEnable (+3).
-constexpr std::uint8_t kGpioDevice = 6;
 constexpr ConfigUse kGpioPortUses[] = {
     {kGpioDevice, 0, true, true},
     {kGpioDevice, 1, true, true},

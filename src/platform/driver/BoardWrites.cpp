@@ -43,14 +43,13 @@ struct WriteUse {
     const char* code;
 };
 
-constexpr std::uint64_t Pci(std::uint32_t device, std::uint32_t function, std::uint32_t reg)
+constexpr std::uint64_t PciKey(std::uint32_t device, std::uint32_t function, std::uint32_t reg)
 {
     return static_cast<std::uint64_t>(device << 3 | function) << 16 | reg;
 }
 constexpr std::uint64_t Sio(std::uint8_t device, std::uint8_t reg) { return static_cast<std::uint64_t>(device) << 8 | reg; }
 
 using R = WriteRow;
-constexpr std::uint8_t kGpioDevice = 6;
 constexpr std::uint8_t kLevelDevice = 0x0B;
 
 // Every write the boards' code makes outside the SMBus, whether or not a page
@@ -77,8 +76,8 @@ constexpr WriteUse kWriteUses[] = {
 
     // The AMD northbridge: the HT link speed (bits 15:8 of D18F0 0x88) and
     // the PSI byte (bits 7:0 of D18F3 0xA0).
-    {R::PciRegister, Pci(0x18, 0, 0x88), Pci(0x18, 0, 0x88), 0x0000FF00, "QB5133", "QB5133::SetItem6"},
-    {R::PciRegister, Pci(0x18, 3, 0xA0), Pci(0x18, 3, 0xA0), 0x000000FF, TW_AMD_CODE_BOARDS " " TW_NVIDIA_BOARDS,
+    {R::PciRegister, PciKey(0x18, 0, 0x88), PciKey(0x18, 0, 0x88), 0x0000FF00, "QB5133", "QB5133::SetItem6"},
+    {R::PciRegister, PciKey(0x18, 3, 0xA0), PciKey(0x18, 3, 0xA0), 0x000000FF, TW_AMD_CODE_BOARDS " " TW_NVIDIA_BOARDS,
      "AmdBoard::SetCpuPhaseMode, NvidiaBoard::SetCpuPhaseMode"},
 
     // The F71889's configuration: the voltage levels (device 0x0B: level n

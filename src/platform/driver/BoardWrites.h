@@ -22,6 +22,9 @@ namespace platform::driver {
 inline constexpr std::string_view kUnknownBoard = "";
 inline constexpr std::string_view kAnyBoard = "*";
 
+// The Super I/O's GPIO logical device.
+inline constexpr std::uint8_t kGpioDevice = 6;
+
 // "QB5122@5.00" for the class and the baseboard's version text.
 std::string ServedBoard(std::string_view boardClass, std::string_view versionText);
 // The version of a class that picks its chips by the baseboard's version text,
