@@ -708,8 +708,6 @@ TEST(QuestionBoxOnADesktop, DISABLED_EveryBoxStandsWhereTheWindowIs)
                 };
             } else if (c.asker == Asker::About) {
                 open = [&window] { window.SendCommand(IDC_BN_ABOUT); };
-            } else if (c.asker == Asker::About) {
-                open = [&window] { window.SendCommand(IDC_BN_ABOUT); };
             } else {
                 QTest::mouseClick(window.MenuButton(IDC_MENU_OVERCLOCKING), Qt::LeftButton);
                 SettleGuiTurns();
