@@ -2,7 +2,8 @@
 // channel's control requests, arriving on its standard input (a socket), on
 // this computer's hardware, and nothing else: it takes the system-wide instance
 // lock, opens the hardware files, says hello and serves until the program's end
-// of the channel closes. It reads no file of any user and writes nothing but
+// of the channel closes. It carries out a request only while the program still
+// waits for it, and ends at the first one the program has given up on. It reads no file of any user and writes nothing but
 // the hardware. The program starts it directly as root, else through pkexec.
 //
 //   tunewright-driver                          the real hardware (root only)
@@ -44,6 +45,17 @@ int Refuse(HelloStatus status, const std::string& detail, int exitStatus = 1)
     std::cerr << "tunewright-driver: " << detail << '\n';
     platform::driver::channel::SendHello(kChannel, status, detail);
     return exitStatus;
+}
+
+// Serves the program until it closes its end of the channel, or gives up a
+// request (which is then left undone, and so is anything behind it).
+int ServeProgram(platform::driver::HardwarePrimitives& hardware)
+{
+    const platform::driver::channel::Served served = platform::driver::channel::Serve(kChannel, hardware);
+    if (served.gaveUp)
+        std::cerr << "tunewright-driver: the program no longer waits for its request (" << served.request
+                  << "): not carried out" << std::endl;
+    return 0;
 }
 
 struct Options {
@@ -150,8 +162,7 @@ int main(int argc, char** argv)
             std::cerr << "tunewright-driver: protocol violation: " << what << std::endl;
         });
         if (!platform::driver::channel::SendHello(kChannel, HelloStatus::Ready, {})) return 1;
-        platform::driver::channel::Serve(kChannel, machine);
-        return 0;
+        return ServeProgram(machine);
     }
 
     // The board, as the program identifies it: the baseboard's product and
@@ -166,6 +177,5 @@ int main(int argc, char** argv)
     std::string reason;
     if (!hardware.Open(reason)) return Refuse(HelloStatus::HardwareFailed, reason);
     if (!platform::driver::channel::SendHello(kChannel, HelloStatus::Ready, {})) return 1;
-    platform::driver::channel::Serve(kChannel, hardware);
-    return 0;
+    return ServeProgram(hardware);
 }

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,7 +43,6 @@ using namespace platform::driver;
 using platform::driver::channel::HelloStatus;
 using platform::driver::linux_backend::HelperDriverHost;
 using platform::driver::linux_backend::HelperLaunch;
-using platform::driver::linux_backend::kHelperAnswerBound;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -258,7 +259,8 @@ TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce
     };
     const Case cases[] = {
         {SIGKILL, 0s, "the driver helper died (signal 9, Killed)"},
-        {SIGSTOP, kHelperAnswerBound, "the driver helper stopped answering"},
+        // The program's own bound, five seconds.
+        {SIGSTOP, 5s, "the driver helper stopped answering"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::strsignal(c.signal));
@@ -361,6 +363,108 @@ TEST(DriverHelper, OnlyTheHelperTakesTheInstanceLock)
     EXPECT_EQ(detail, shared.Path() + " is writable by others (mode 1777)");
 }
 
+// The issue of a stopped helper, as the program meets it: the helper is
+// stopped with a write waiting in its channel; the program gives the write up
+// after its bound (a failed write, the helper lost and told once) and closes
+// its end. Stopped and left so, the helper keeps its chips' lock: another start
+// is told another instance runs. Once it runs again it ends at once, without
+// carrying the write out, and the chips are free for the next start.
+TEST(DriverHelper, AStoppedHelperNeverCarriesOutAWriteItsProgramGaveUpOn)
+{
+    const struct {
+        const char* name;
+        std::uint16_t port;
+        std::uint8_t value;
+        const char* request;
+    } cases[] = {
+        {"CMOS index 0x72 <- 0x55", 0x72, 0x55, "port write 0x0072"},
+        {"Super I/O key 0x4E <- 0x87", 0x4E, 0x87, "port write 0x004E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        HelperLaunch launch = SimulatedLaunch(kBoard, folder.Path());
+        launch.answerBound = 500ms;
+        HelperDriverHost host(launch);
+        std::vector<std::string> told;
+        host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
+        HardwareIo io(host.Platform());
+        ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
+        const pid_t helperPid = host.HelperPid();
+        ASSERT_EQ(::kill(helperPid, SIGSTOP), 0);
+        EXPECT_FALSE(io.TryWritePortByte(c.port, c.value)) << "the write counts as failed";
+        EXPECT_TRUE(host.Lost());
+        EXPECT_EQ(told.size(), 1u);
+
+        {
+            HelperDriverHost second(SimulatedLaunch(kBoard, folder.Path()));
+            std::string detail;
+            EXPECT_EQ(machine::DriverLockResult(second, detail),
+                      platform::process::SingleInstance::Result::AlreadyRunning);
+        }
+
+        ASSERT_EQ(::kill(helperPid, SIGCONT), 0);
+        const auto deadline = Clock::now() + 30s;
+        while ((host.HelperMessages().empty() || !LockHolders(folder.File("Tunewright.lock")).empty()) &&
+               Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(host.HelperMessages(),
+                  (std::vector<std::string>{"tunewright-driver: the program no longer waits for its request (" +
+                                            std::string(c.request) + "): not carried out"}));
+        EXPECT_EQ(LockHolders(folder.File("Tunewright.lock")), std::vector<pid_t>{}) << "the helper runs on";
+        HelperDriverHost next(SimulatedLaunch(kBoard, folder.Path()));
+        EXPECT_TRUE(next.Start()) << next.LoadFailure();
+    }
+}
+
+// Two threads' requests that find the helper gone at the same moment both
+// fail, each returning with the helper counted lost, and the loss is told once.
+TEST(DriverHelper, ALostHelperIsToldOnceWhenTwoRequestsFindItSoAtOnce)
+{
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        HelperLaunch launch = SimulatedLaunch(kBoard);
+        launch.answerBound = 500ms;
+        HelperDriverHost host(launch);
+        std::mutex toldMutex;
+        int told = 0;
+        host.SetLostHandler([&](const std::string&) {
+            std::lock_guard lock(toldMutex);
+            ++told;
+        });
+        const Handle device = host.Open(kDevicePath);
+        ASSERT_NE(device, kInvalidHandle) << host.LoadFailure();
+        ASSERT_EQ(::kill(host.HelperPid(), signal), 0);
+        std::latch together(2);
+        bool served[2] = {true, true};
+        std::uint32_t errors[2] = {};
+        bool lostOnReturn[2] = {};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                const std::uint8_t input[5] = {0x70, 0, 0, 0, static_cast<std::uint8_t>(0x0E + i)};
+                std::uint32_t returned = 0;
+                together.arrive_and_wait();
+                served[i] = host.Control(device, IOCTL_WRITE_IO_PORT_BYTE, input, sizeof input, nullptr, 0, returned);
+                errors[i] = GetLastError();
+                lostOnReturn[i] = host.Lost();
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(served[i]);
+            EXPECT_EQ(errors[i], kErrorGenFailure);
+            EXPECT_TRUE(lostOnReturn[i]) << "a failed request returned before the helper counted as lost";
+        }
+        host.Stop();
+        EXPECT_EQ(told, 1);
+        if (signal != SIGSTOP) continue;
+        ASSERT_EQ(::kill(host.HelperPid(), SIGCONT), 0);
+        int status = 0;
+        EXPECT_TRUE(EndsWithin(host.HelperPid(), 30s, status)) << "the helper outlived its closed channel";
+    }
+}
+
 // A script on a private PATH.
 void Script(const TempFolder& folder, const std::string& name, const std::string& body)
 {
@@ -415,6 +519,64 @@ TEST(DriverHelper, AStartThatFailsSaysWhy)
     }
     // The real hardware needs root: the helper refuses to serve without it.
     // (Root's helper opens the real files: this computer has no /dev/port.)
+}
+
+// Start-up waits for the helper's hello within the answer bound where no
+// password is asked (root starts the helper itself), and for the rest of a
+// hello within the bound once its first bytes came; through pkexec the first
+// bytes wait for the user's password as long as it takes. A helper that does
+// not say its hello in time is a start that fails, not waited for: stopped, it
+// ends by itself when it runs again.
+TEST(DriverHelper, AHelloComesWithinTheBoundUnlessAPasswordIsAsked)
+{
+    const std::string real = TUNEWRIGHT_DRIVER_HELPER;
+    const std::string halfHello = "printf TWDH >&0\nexec /bin/sleep 60\n";
+    struct Case {
+        const char* name;
+        bool asRoot;
+        const char* pkexec;  // the body of a pkexec script on PATH; nullptr: none
+        std::string helper;  // the body of a helper script; empty: the real helper
+        std::optional<std::chrono::milliseconds> bound;  // the launch's; none: the program's own
+        Clock::duration waited;                           // at least
+        const char* reason;                               // nullptr: it serves
+    };
+    const Case cases[] = {
+        {"root's helper stopped before its hello", true, nullptr, "kill -STOP $$\nexec " + real + " \"$@\"\n",
+         std::nullopt, 5s, "the driver helper stopped answering: no hello within 5 s"},
+        {"root's helper sends half a hello", true, nullptr, halfHello, 1000ms, 1s,
+         "the driver helper stopped answering: no hello within 1 s"},
+        {"through pkexec, the helper sends half a hello", false, "exec \"$@\"\n", halfHello, 1000ms, 1s,
+         "the driver helper stopped answering: no hello within 1 s"},
+        {"through pkexec, the password takes longer than the bound", false, "/bin/sleep 2\nexec \"$@\"\n", "",
+         1000ms, 2s, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder bin;
+        if (c.pkexec) Script(bin, "pkexec", c.pkexec);
+        if (!c.helper.empty()) Script(bin, "helper", c.helper);
+        ScopedEnv path("PATH", bin.Path().c_str());
+        HelperLaunch launch{c.helper.empty() ? real : bin.File("helper"), {"--simulate", kBoard}, c.asRoot};
+        if (c.bound) launch.answerBound = *c.bound;
+        HelperDriverHost host(launch);
+        const auto start = Clock::now();
+        const bool serves = host.Start();
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, c.waited);
+        EXPECT_LT(waited, c.waited + 2s);
+        EXPECT_EQ(serves, c.reason == nullptr) << host.LoadFailure();
+        EXPECT_EQ(host.LoadFailure(), c.reason ? c.reason : "");
+        if (!c.reason) continue;
+        const pid_t pid = host.HelperPid();
+        int status = 0;
+        if (c.helper.rfind("kill -STOP", 0) == 0) {
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            EXPECT_TRUE(EndsWithin(pid, 30s, status)) << "the helper outlived its closed channel";
+        } else {
+            ::kill(pid, SIGKILL);
+            EXPECT_TRUE(EndsWithin(pid, 30s, status));
+        }
+    }
 }
 
 // How a helper started with arguments ended: its hello and its exit status.

@@ -1,14 +1,21 @@
 // The device channel between the program and the driver helper, both halves
-// over a socket pair in this process: how large a request it carries.
+// over a socket pair in this process: how large a request it carries, how long
+// the program waits for an answer, and that the helper carries out nothing the
+// program has given up on.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
 #include "sim/Machine.h"
+#include "sim/Profiles.h"
 
 using namespace platform::driver;
 
@@ -193,5 +201,108 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
             EXPECT_GE(waited, kBound);
         }
         EXPECT_LT(waited, kBound + std::chrono::seconds(2));
+    }
+}
+
+namespace {
+
+// Bytes waiting to be read on fd.
+int QueuedBytes(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+// Sends a port write on the program's end, from a thread of its own that then
+// waits for the answer up to bound, and returns once the request waits whole
+// on the helper's end (one small send lands at once).
+std::thread SendPortWrite(int program, int helper, std::uint16_t port, std::uint8_t value,
+                          std::chrono::milliseconds bound, channel::Exchanged& exchanged)
+{
+    const int before = QueuedBytes(helper);
+    std::thread sender([=, &exchanged] {
+        const std::uint8_t input[5] = {static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8), 0, 0,
+                                       value};
+        channel::Answer answer;
+        exchanged = channel::Exchange(program, IOCTL_WRITE_IO_PORT_BYTE, input, sizeof input, nullptr, 0, answer,
+                                      bound);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (QueuedBytes(helper) <= before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sender;
+}
+
+}  // namespace
+
+// A request is carried out only while the program still waits for it: not
+// once the program has closed its end of the channel (the request, and any
+// behind it, waiting there unread), nor once the time it was wanted by has
+// passed though the program's end is open. The helper's half then ends by
+// itself, naming the request it left undone. One still waited for is carried
+// out and answered.
+TEST(DeviceChannel, ARequestTheProgramGaveUpOnIsNeverCarriedOut)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;  // port, value, in order
+        std::chrono::milliseconds bound;
+        bool closed;  // the program closes its end before the helper reads
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"CMOS index waiting when the program closed its end", {{0x72, 0x55}}, 30s, true, false},
+        {"Super I/O key waiting when the program closed its end", {{0x4E, 0x87}}, 30s, true, false},
+        {"two requests waiting when the program closed its end", {{0x72, 0x55}, {0x4E, 0x87}}, 30s, true, false},
+        {"its time passed, the program's end still open", {{0x72, 0x55}}, 200ms, false, false},
+        {"still waited for", {{0x72, 0x55}}, 30s, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile("QB5136", "", machine));
+        machine.GetTrace().Clear();
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        const int program = fds[0];
+        const int helper = fds[1];
+        std::vector<channel::Exchanged> exchanged(c.writes.size(), channel::Exchanged::Answered);
+        std::vector<std::thread> senders;
+        for (std::size_t i = 0; i < c.writes.size(); ++i)
+            senders.push_back(
+                SendPortWrite(program, helper, c.writes[i].first, c.writes[i].second, c.bound, exchanged[i]));
+        if (c.closed) ::shutdown(program, SHUT_RDWR);
+        if (!c.closed && !c.carriedOut) {
+            for (std::thread& sender : senders) sender.join();
+            senders.clear();
+            EXPECT_EQ(exchanged[0], channel::Exchanged::Silent) << "the program gave the request up";
+        }
+
+        std::promise<channel::Served> served;
+        std::future<channel::Served> result = served.get_future();
+        std::thread server([&] { served.set_value(channel::Serve(helper, machine)); });
+        if (c.carriedOut) {
+            for (std::thread& sender : senders) sender.join();
+            senders.clear();
+            EXPECT_EQ(exchanged[0], channel::Exchanged::Answered);
+            ::shutdown(program, SHUT_RDWR);
+        }
+        const bool ended = result.wait_for(10s) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the helper's half served on after a request given up";
+        if (!ended) ::shutdown(program, SHUT_RDWR);
+        server.join();
+        for (std::thread& sender : senders) sender.join();
+        const channel::Served how = result.get();
+        ::close(program);
+        ::close(helper);
+
+        std::vector<std::string> expected;
+        if (c.carriedOut) expected.push_back("W 0x072<-0x55");
+        EXPECT_EQ(machine.GetTrace().PortLines(), expected);
+        EXPECT_EQ(how.gaveUp, !c.carriedOut);
+        char first[32];
+        std::snprintf(first, sizeof first, "port write 0x%04X", c.writes.front().first);
+        EXPECT_EQ(how.request, c.carriedOut ? "" : first);
     }
 }

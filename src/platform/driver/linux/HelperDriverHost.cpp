@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <optional>
 
 #include "platform/driver/ControlCodes.h"
 
@@ -56,6 +59,14 @@ std::string ProgramFolder()
     std::string folder = path;
     folder.resize(folder.find_last_of('/') + 1);
     return folder;
+}
+
+// "5 s", "0.3 s".
+std::string BoundText(std::chrono::milliseconds bound)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(bound.count()) / 1000.0);
+    return text;
 }
 
 std::string EndingText(int status, bool throughPkexec)
@@ -288,28 +299,55 @@ bool HelperDriverHost::Start()
 
     channel::HelloStatus status = channel::HelloStatus::HardwareFailed;
     std::string detail;
-    // pkexec may wait for the user's password here for as long as the user
-    // likes. The wait comes back every 100 ms: a runtime that holds a signal
-    // back while a call blocks (a thread sanitizer's) then lets its handler run.
+    // Root's helper says its hello within the answer bound. pkexec may first
+    // wait for the user's password, for as long as the user likes; once the
+    // hello's first bytes came, the rest of it comes within the bound. The
+    // wait comes back every 100 ms: a runtime that holds a signal back while a
+    // call blocks (a thread sanitizer's) then lets its handler run.
+    using Clock = std::chrono::steady_clock;
+    const std::optional<Clock::time_point> helloBy =
+        m_launch.asRoot ? std::optional<Clock::time_point>(Clock::now() + m_launch.answerBound) : std::nullopt;
     m_awaitingHello = true;
     g_awaited = m_pid;
+    channel::Exchanged hello = channel::Exchanged::Silent;
     for (;;) {
+        int wait = 100;
+        if (helloBy) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*helloBy - Clock::now()).count();
+            if (left <= 0) break;
+            wait = static_cast<int>(std::min<long long>(left, wait));
+        }
         pollfd ready{m_channel, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, 100);
-        if (polled > 0 || (polled < 0 && errno != EINTR)) break;
+        const int polled = ::poll(&ready, 1, wait);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) {
+            hello = channel::ReceiveHello(m_channel, status, detail,
+                                          helloBy ? *helloBy : Clock::now() + m_launch.answerBound);
+            break;
+        }
     }
-    const bool hello = channel::ReceiveHello(m_channel, status, detail);
     g_awaited = -1;
     m_awaitingHello = false;
-    if (hello && status == channel::HelloStatus::Ready) {
+    if (hello == channel::Exchanged::Answered && status == channel::HelloStatus::Ready) {
         Fail(status, {});
         return true;
     }
-    // The helper said why (it ends then), or it ended without a word.
-    const bool said = !detail.empty();
     ::close(m_channel);
     m_channel = -1;
-    const std::string ending = WithLastWords(Reap(-1));
+    if (hello == channel::Exchanged::Silent) {
+        // Not waited for: closed, it ends when it runs again.
+        m_silent = true;
+        Fail(channel::HelloStatus::HardwareFailed,
+             "the driver helper stopped answering: no hello within " + BoundText(m_launch.answerBound));
+        return false;
+    }
+    // The helper said why (it ends then), or it ended without a word; one
+    // that does not end with its channel is not waited for beyond the bound.
+    const bool said = hello == channel::Exchanged::Answered && !detail.empty();
+    const std::string ending = WithLastWords(Reap(static_cast<int>(m_launch.answerBound.count())));
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!m_reaped) m_silent = true;
+    }
     if (said) Fail(status, detail);
     else Fail(channel::HelloStatus::HardwareFailed, ending);
     return false;
@@ -376,7 +414,9 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
             SetLastError(answer.error);
             return answer.ok;
         }
-        failed = m_channel >= 0;
+        // A request that waited while another found the helper silent finds
+        // its channel closed: lost as well, told once between them.
+        failed = m_channel >= 0 || m_silent;
         if (exchanged == channel::Exchanged::Silent) {
             // Out of step for good: closed, so that the helper ends when it runs again.
             m_silent = true;

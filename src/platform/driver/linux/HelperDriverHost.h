@@ -68,7 +68,10 @@ public:
     DriverPlatform Platform() { return DriverPlatform{this, this, this}; }
 
     // Starts the helper and waits for its hello; later calls return the first
-    // outcome. True when it serves.
+    // outcome. True when it serves. Root's helper says its hello within the
+    // answer bound; through pkexec its first bytes may wait for the user's
+    // password, the rest comes within the bound. A helper that does not is
+    // not waited for: its channel closed, it ends when it runs again.
     bool Start();
     channel::HelloStatus Status() const;
     // Why the helper does not serve (empty while it does).
