@@ -216,7 +216,9 @@ void CBitmapDialog::mousePressEvent(QMouseEvent* event)
     // The move waits for the drag: a tap or a click moves nothing.
     m_pressed = true;
     m_pressAt = event->globalPosition().toPoint();
-    m_dragOffset = m_pressAt - pos();
+    // The grabbed point from the frame's corner, which move() places: from
+    // the press itself, not from where Qt believes the window stands.
+    m_dragOffset = event->position().toPoint() + (geometry().topLeft() - pos());
 }
 
 void CBitmapDialog::mouseMoveEvent(QMouseEvent* event)
@@ -229,6 +231,7 @@ void CBitmapDialog::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->globalPosition().toPoint();
     if (m_pressed && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
+        KnowPlaceFrom(*event);
         // Prefer the window system's own move, asked for while the button is
         // held (it ends at the release); where it has none, move by hand.
         if (!windowHandle() || !windowHandle()->startSystemMove()) m_dragging = true;
@@ -240,6 +243,21 @@ void CBitmapDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     QDialog::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton) m_pressed = m_dragging = false;
+}
+
+void CBitmapDialog::KnowPlaceFrom(const QMouseEvent& event)
+{
+    // Where the window manager placed the window, Qt's record of the window's
+    // place can lag behind the X server until the window is first moved (a
+    // run's first window, placed by the window manager, reads as standing at
+    // the screen's corner). The pointer's event itself tells where the
+    // window's own area stands: the record is set from it, so that the window
+    // system's move, which starts from the point Qt maps the pointer to, moves
+    // by the pointer's travel. Where the record holds, nothing changes.
+    QWindow* handle = windowHandle();
+    if (!handle) return;
+    const QPoint origin = (event.globalPosition() - event.position()).toPoint();
+    if (handle->mapToGlobal(QPoint(0, 0)) != origin) handle->setPosition(origin);
 }
 
 bool CBitmapDialog::event(QEvent* event)

@@ -107,6 +107,9 @@ protected:
 
 private:
     void KeepLabelsBeneathControls();  // also raises the controls
+    // Sets Qt's record of the window's place from where a pointer event says
+    // the window stands on the screen.
+    void KnowPlaceFrom(const QMouseEvent& event);
     void ApplyStaticTransparency();
     void ApplyStaticTransparency(QWidget* child);
 

@@ -12,8 +12,9 @@
 // window moved by its background (the main window, the About box) moves only
 // while dragged: a tap or a click on its background, the pointer then moved
 // on with no button held, leaves it where it stands; a drag with the button
-// held moves it, and the release ends the move. The pointer and its button
-// move through the X server's test extension, as a hand's would.
+// held moves it, and the release ends the move; the first drag of a run, the
+// window where the window manager placed it, moves it by the drag. The pointer
+// and its button move through the X server's test extension, as a hand's would.
 //
 // The test itself runs on the offscreen platform like every other: it starts
 // the X server and the window manager, runs the cases in a process of this
@@ -77,6 +78,7 @@ namespace {
 constexpr const char* kDesktopCases = "QuestionBoxOnADesktop.DISABLED_StandsBesideItsRowWhereverTheWindowStands";
 constexpr const char* kBoxCases = "QuestionBoxOnADesktop.DISABLED_EveryBoxStandsWhereTheWindowIs";
 constexpr const char* kMoveCases = "WindowOnADesktop.DISABLED_MovesByItsBackgroundOnlyWhileDragged";
+constexpr const char* kFirstDragCases = "WindowOnADesktop.DISABLED_MovesByTheFirstDragWherePlaced";
 constexpr const char* kAskedPrefix = "Not recommended ";
 
 // --- the X server, read through xcb in this process ---
@@ -149,6 +151,23 @@ public:
         xcb_flush(m_connection);
     }
 
+    // What the window manager says it supports (_NET_SUPPORTED), and a
+    // changed list in its place: a window manager without the window
+    // system's move is one that never had _NET_WM_MOVERESIZE.
+    std::vector<std::uint32_t> Supported() { return Cardinals(m_root, "_NET_SUPPORTED", XCB_ATOM_ATOM, 1024); }
+    void SetSupported(const std::vector<std::uint32_t>& atoms)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+        xcb_flush(m_connection);
+    }
+    std::vector<std::uint32_t> SupportedWithoutTheMove()
+    {
+        std::vector<std::uint32_t> atoms = Supported();
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), Atom("_NET_WM_MOVERESIZE")), atoms.end());
+        return atoms;
+    }
+
 #if TUNEWRIGHT_WITH_XTEST
     // The pointer and its left button as a hand moves them, through the X
     // server's test extension: Point moves the pointer, Press and Release the
@@ -185,11 +204,11 @@ private:
         return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
-    // A property of 32-bit values of a window.
-    std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name, xcb_atom_t type)
+    // A property of 32-bit values of a window (its first most values).
+    std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t most = 16)
     {
         Reply<xcb_get_property_reply_t> property(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, Atom(name), type, 0, 16), nullptr),
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, Atom(name), type, 0, most), nullptr),
             &std::free);
         if (!property || property->format != 32) return {};
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
@@ -325,6 +344,17 @@ TEST(WindowOnADesktop, MovesByItsBackgroundOnlyWhileDraggedUnderAWindowManager)
 {
 #if TUNEWRIGHT_WITH_XTEST
     RunOnADesktop("1280x1024", kMoveCases);
+#else
+    GTEST_SKIP() << "built without the X server's test extension (package libxcb-xtest0-dev), which the test moves the pointer with";
+#endif
+}
+
+// Where the window manager places the window (a screen too small for the
+// program to centre it), the first drag of a run moves it by the drag.
+TEST(WindowOnADesktop, MovesByTheFirstDragWhereTheWindowManagerPlacedIt)
+{
+#if TUNEWRIGHT_WITH_XTEST
+    RunOnADesktop("1024x768", kFirstDragCases);
 #else
     GTEST_SKIP() << "built without the X server's test extension (package libxcb-xtest0-dev), which the test moves the pointer with";
 #endif
@@ -854,6 +884,48 @@ std::optional<QPoint> BackgroundPoint(const QWidget& window, const QRect& area)
     return best;
 }
 
+// The main window's background beside its controls: in the menu column below
+// its entries, and on its top band beside its title.
+struct MenuSpots {
+    QPoint belowMenu, topBand;
+};
+std::optional<MenuSpots> BackgroundSpots(CTunewrightDlg& window)
+{
+    QRect menu;
+    for (int id = IDC_MENU_SYSTEM_INFO; id <= IDC_MENU_LW_WISP; ++id)
+        if (QWidget* entry = window.MenuButton(id); entry && entry->isVisible()) menu |= entry->geometry();
+    if (menu.isEmpty()) return std::nullopt;
+    const std::optional<QPoint> belowMenu =
+        BackgroundPoint(window, QRect(menu.left(), menu.bottom() + 8, menu.width(), std::min(60, window.height() - menu.bottom() - 8)));
+    const std::optional<QPoint> topBand = BackgroundPoint(window, QRect(menu.right(), 4, window.width() / 2 - menu.right(), 40));
+    if (!belowMenu || !topBand) return std::nullopt;
+    return MenuSpots{*belowMenu, *topBand};
+}
+
+// A drag with the button held from at by the pointer's way, in small steps;
+// the pointer's place at the release.
+QPoint DragBy(XServer& x, const QPoint& at, const QPoint& way, int steps)
+{
+    x.Press();
+    QTest::qWait(100);
+    QPoint pointer = at;
+    for (int step = 1; step <= steps; ++step) {
+        pointer = at + way * step / steps;
+        x.Point(pointer);
+        QTest::qWait(15);
+    }
+    QTest::qWait(100);
+    x.Release();
+    return pointer;
+}
+
+// Whether a window moved with a drag: by the pointer's way, lagging at most
+// by the drag distance the move waits for (and one step of the pointer's).
+bool MovedWith(const QPoint& moved, const QPoint& way, int steps)
+{
+    return (moved - way).manhattanLength() <= QApplication::startDragDistance() + (way / steps).manhattanLength();
+}
+
 enum class Hand { Tap, Click, Drag };
 // Where the press lands: the main window's menu column below its entries, the
 // main window's top band beside its title, the About box's background.
@@ -892,15 +964,8 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
     ASSERT_NE(selection, nullptr);
     app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-        QRect menu;
-        for (int id = IDC_MENU_SYSTEM_INFO; id <= IDC_MENU_LW_WISP; ++id)
-            if (QWidget* entry = window.MenuButton(id); entry && entry->isVisible()) menu |= entry->geometry();
-        ASSERT_FALSE(menu.isEmpty()) << "no menu entries";
-        const std::optional<QPoint> belowMenu =
-            BackgroundPoint(window, QRect(menu.left(), menu.bottom() + 8, menu.width(), std::min(60, window.height() - menu.bottom() - 8)));
-        const std::optional<QPoint> topBand = BackgroundPoint(window, QRect(menu.right(), 4, window.width() / 2 - menu.right(), 40));
-        ASSERT_TRUE(belowMenu) << "no background below the menu's entries";
-        ASSERT_TRUE(topBand) << "no background on the top band";
+        const std::optional<MenuSpots> spots = BackgroundSpots(window);
+        ASSERT_TRUE(spots) << "no background below the menu's entries or on the top band";
 
         const QRect screen = window.screen()->availableGeometry();
         const auto onServer = [&](QWidget& w) { return Settled<std::optional<QRect>>([&] { return x.Area(w.winId()); }); };
@@ -926,16 +991,11 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
             QPoint pointer = at;
             if (c.hand == Hand::Tap) {
                 x.Tap();
+            } else if (c.hand == Hand::Drag) {
+                pointer = DragBy(x, at, kDrag, kSteps);
             } else {
                 x.Press();
-                QTest::qWait(c.hand == Hand::Click ? 200 : 100);
-                if (c.hand == Hand::Drag)
-                    for (int step = 1; step <= kSteps; ++step) {
-                        pointer = at + kDrag * step / kSteps;
-                        x.Point(pointer);
-                        QTest::qWait(15);
-                    }
-                QTest::qWait(100);
+                QTest::qWait(300);
                 x.Release();
             }
             const std::optional<QRect> released = onServer(target);
@@ -955,7 +1015,7 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
                 // The window moves with the pointer (the move starts once the
                 // pointer has gone the drag distance, and may lag by that much).
                 const QPoint moved = released->topLeft() - before->topLeft();
-                if ((moved - kDrag).manhattanLength() > QApplication::startDragDistance() + (kDrag / kSteps).manhattanLength())
+                if (!MovedWith(moved, kDrag, kSteps))
                     found.push_back(std::string(c.what) + ": the window moved by " + std::to_string(moved.x()) + "," +
                                     std::to_string(moved.y()) + " with the pointer's 150,90");
             } else if (released->topLeft() != before->topLeft()) {
@@ -974,7 +1034,7 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
         for (const MoveCase& c : kCases) {
             SCOPED_TRACE(c.what);
             if (c.spot != Spot::AboutBox) {
-                play(c, window, c.spot == Spot::BelowTheMenu ? *belowMenu : *topBand, windowStart, QRect());
+                play(c, window, c.spot == Spot::BelowTheMenu ? spots->belowMenu : spots->topBand, windowStart, QRect());
                 continue;
             }
             // The About box, once it is up, in front of the window.
@@ -1002,6 +1062,65 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
     });
     for (const std::string& line : seen) std::cout << "moved: " << line << "\n";
     EXPECT_EQ(seen.size(), std::size(kCases));
+    EXPECT_EQ(Lines(found), "");
+}
+
+// The first drag of a run, with the main window where the window manager
+// placed it (nothing moved it before): the window moves by the drag, by the
+// window system's move and by hand (under a window manager that has no move
+// to offer). Qt's record of where the window stands lags behind the X server
+// in some runs only (by timing), so each case runs three times.
+TEST(WindowOnADesktop, DISABLED_MovesByTheFirstDragWherePlaced)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "runs on the desktop that MovesByTheFirstDragWhereTheWindowManagerPlacedIt starts";
+    XServer x;
+    ASSERT_TRUE(x.Connected());
+    constexpr QPoint kDrag(60, 40);
+    constexpr int kSteps = 20;
+    constexpr int kRounds = 3;
+    const std::vector<std::uint32_t> supported = x.Supported();
+    ASSERT_FALSE(supported.empty());
+    std::vector<std::string> found, seen;
+    for (const bool byHand : {false, true}) {
+        // Qt hears of the window manager's new list through the root window.
+        x.SetSupported(byHand ? x.SupportedWithoutTheMove() : supported);
+        QTest::qWait(200);
+        for (int round = 0; round < kRounds; ++round)
+            for (const char* machine : {"QB5139", "QB5113", "QB5131"})
+                for (const Spot spot : {Spot::TopBand, Spot::BelowTheMenu}) {
+                    const std::string name = std::string(machine) + (spot == Spot::TopBand ? ", the top band" : ", the menu's empty area") +
+                                             (byHand ? ", moved by hand" : ", the window system's move");
+                    SCOPED_TRACE(name);
+                    TempFolder home(true);
+                    auto selection = app_test::Select(machine);
+                    ASSERT_NE(selection, nullptr);
+                    app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+                        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+                        const std::optional<MenuSpots> spots = BackgroundSpots(window);
+                        ASSERT_TRUE(spots) << "no background below the menu's entries or on the top band";
+                        const std::optional<QRect> before = Settled<std::optional<QRect>>([&] { return x.Area(window.winId()); });
+                        ASSERT_TRUE(before) << "the X server tells nothing of the window";
+                        const QPoint qtBefore = window.windowHandle()->geometry().topLeft();
+                        const QPoint at = before->topLeft() + (spot == Spot::TopBand ? spots->topBand : spots->belowMenu);
+                        x.Point(at);
+                        QTest::qWait(100);
+                        DragBy(x, at, kDrag, kSteps);
+                        const std::optional<QRect> released = Settled<std::optional<QRect>>([&] { return x.Area(window.winId()); });
+                        ASSERT_TRUE(released);
+                        const QPoint moved = released->topLeft() - before->topLeft();
+                        seen.push_back(name + ": window " + RectText(*before) + " (Qt's record: " + std::to_string(qtBefore.x()) + "," +
+                                       std::to_string(qtBefore.y()) + "), pressed at " + std::to_string(at.x()) + "," +
+                                       std::to_string(at.y()) + ", at the release " + RectText(*released));
+                        if (!MovedWith(moved, kDrag, kSteps))
+                            found.push_back(name + ": the window moved by " + std::to_string(moved.x()) + "," + std::to_string(moved.y()) +
+                                            " with the pointer's 60,40");
+                    });
+                }
+    }
+    x.SetSupported(supported);
+    for (const std::string& line : seen) std::cout << "first drag: " << line << "\n";
+    EXPECT_EQ(seen.size(), 2u * kRounds * 6);
     EXPECT_EQ(Lines(found), "");
 }
 

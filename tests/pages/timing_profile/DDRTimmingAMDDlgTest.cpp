@@ -129,6 +129,34 @@ TEST_F(AmdTimingPage, EveryRowReadsStepsAndWritesItsCode)
     EXPECT_EQ(Messages().size(), 1u);
 }
 
+// Every other row stepped up and not applied; meanwhile another page writes
+// the BIOS items of the rows left alone. The page comes forward: each moved
+// row still shows the user's value, each other row what the BIOS now holds,
+// and Apply writes the moved rows, and only those, with the user's codes.
+TEST_F(AmdTimingPage, AMovedRowKeepsTheUsersValueWhenThePageComesForwardAndApplyWritesIt)
+{
+    board.items[241] = 1;
+    for (const AmdRowCase& row : kRows) board.items[row.item] = row.codeAt1;
+    auto* page = Open<CDDRTimmingAMDDlg>(board);
+    const auto moved = [](const AmdRowCase& row) { return (&row - kRows) % 2 == 0; };
+    for (const AmdRowCase& row : kRows)
+        if (moved(row)) page->SendCommand(row.up);
+    // Another page's Apply: the rows left alone one position up in the BIOS.
+    for (const AmdRowCase& row : kRows)
+        if (!moved(row)) board.items[row.item] = row.codeAt2;
+
+    page->ComeForward();
+    std::vector<TimingBoard::Write> expected;
+    for (const AmdRowCase& row : kRows) {
+        EXPECT_EQ(page->Slider(row.slider)->GetPos(), 2) << row.item;
+        EXPECT_EQ(page->Label(row.valueLabel)->text().toStdString(), row.labelAt2) << row.item;
+        if (moved(row)) expected.push_back({row.item, row.codeAt2, true, true});
+    }
+    page->SendCommand(CTimingPage::IDC_APPLY);
+    EXPECT_EQ(board.writes, expected);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The settings will take effect after system reboot!"});
+}
+
 TEST_F(AmdTimingPage, ValuesNotInARowsCodesShowItsLastPosition)
 {
     // Nothing defined: every item reads 0; Auto mode disables the rows.

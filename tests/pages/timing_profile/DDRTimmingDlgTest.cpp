@@ -103,6 +103,44 @@ protected:
     }
 };
 
+// Every other row stepped up and not applied; meanwhile another page writes
+// the BIOS items of the rows left alone. The page comes forward: each moved
+// row still shows the user's value, each other row what the BIOS now holds,
+// and Apply writes the moved rows, and only those, with the user's values.
+TEST_F(IntelTimingPage, AMovedRowKeepsTheUsersValueWhenThePageComesForwardAndApplyWritesIt)
+{
+    for (const auto& [northBridge, rows] : {std::pair{"P55", Joined(kConfigRows, kOffsetTimingRows)},
+                                            std::pair{"H55", Joined(kConfigRows, kDirectTimingRows)}}) {
+        SCOPED_TRACE(northBridge);
+        TimingBoard board;
+        board.texts[2] = northBridge;
+        board.items = {{36, 1}, {37, 1}};
+        for (const RowCase& row : rows) board.items[row.item] = row.min - row.offset;
+        auto* page = Open<CDDRTimmingDlg>(board);
+        const auto moved = [&rows](const RowCase& row) { return (&row - rows.data()) % 2 == 0; };
+        for (const RowCase& row : rows)
+            if (moved(row)) page->SendCommand(row.up);
+        // Another page's Apply: the rows left alone one position up in the BIOS.
+        for (const RowCase& row : rows)
+            if (!moved(row)) board.items[row.item] = row.min + 1 - row.offset;
+
+        page->ComeForward();
+        std::vector<TimingBoard::Write> expected;
+        for (const RowCase& row : rows) {
+            EXPECT_EQ(page->Slider(row.slider)->GetPos(), row.min + 1) << row.slider;
+            EXPECT_EQ(page->Label(row.valueLabel)->text().toInt(), ShownValue(row, row.min + 1)) << row.slider;
+            if (moved(row)) expected.push_back({row.item, row.min + 1 - row.offset, false, true});
+        }
+        const std::size_t told = Messages().size();
+        page->SendCommand(CTimingPage::IDC_APPLY);
+        EXPECT_EQ(board.writes, expected);
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<std::ptrdiff_t>(told), messages.end()),
+                  std::vector<std::string>{"The settings will take effect after system reboot!"});
+        delete page;
+    }
+}
+
 TEST_F(IntelTimingPage, OffsetLayoutReadsStepsAndWritesEveryRow)
 {
     RunEveryRow("P55", Joined(kConfigRows, kOffsetTimingRows));
