@@ -43,6 +43,21 @@ constexpr void (Mainboard::*kLevels[])(int) = {
     &Mainboard::SetPowerSavingMode, &Mainboard::SetOCMode,
 };
 
+// Reads whose code writes too (an output enabled before it is read, a
+// controller's page selected): the LED, switch and phase getters and texts.
+constexpr int (Mainboard::*kWritingReads[])() = {
+    &Mainboard::GetCpuPhaseLed,  &Mainboard::GetVttPhaseLed,  &Mainboard::GetDdrPhaseLed,   &Mainboard::GetPchPhaseLed,
+    &Mainboard::GetSlotLed,      &Mainboard::GetHdLed,        &Mainboard::GetQuickpadSwitch, &Mainboard::GetCpuPhaseMode,
+    &Mainboard::GetDdrPhaseMode, &Mainboard::GetPchPhaseMode, &Mainboard::GetVttPhaseMode,  &Mainboard::GetCpuPhaseCount,
+    &Mainboard::GetVttPhaseState, &Mainboard::GetDdrPhaseState, &Mainboard::GetPchPhaseState, &Mainboard::IsCpuPhaseAuto,
+    &Mainboard::GetCpuFanDuty,   &Mainboard::GetSystemFan1Duty, &Mainboard::GetSystemFan2Duty, &Mainboard::GetSystemFan3Duty,
+    &Mainboard::GetSystemFan4Duty,
+};
+constexpr std::string (Mainboard::*kWritingTexts[])(int) = {
+    &Mainboard::GetCpuPhaseModeText, &Mainboard::GetDdrPhaseModeText, &Mainboard::GetPchPhaseModeText,
+    &Mainboard::GetVttPhaseModeText,
+};
+
 class EveryWriteServed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryWriteServed, NoWriteOfTheBoardsCodeIsRefused)
@@ -59,6 +74,10 @@ TEST_P(EveryWriteServed, NoWriteOfTheBoardsCodeIsRefused)
         for (int index = 0; index <= max; index += step) (board.*item.set)(index);
         if (max >= 0) (board.*item.set)(max);
     }
+    for (const auto get : kWritingReads) (board.*get)();
+    for (const auto text : kWritingTexts)
+        for (int mode = 0; mode <= 3; ++mode) (board.*text)(mode);
+    (void)board.GetCpuPhaseCountText();
     for (const auto set : kSwitches) {
         (board.*set)(true);
         (board.*set)(false);
