@@ -51,6 +51,10 @@ constexpr const char* kLevel2 =
     "QB5101 QB5102 QB5102_2 QB5103 QB5112 QB5115 QB5116 QB5117 QB5118 QB5119 QB5119_7 QB5122 QB5123 QB5123_2 QB5124 "
     "QB5124_1 QB5125 QB5126 QB5127 QB5128 QB5129 QB5129_3 QB5130 QB5131 QB5132 QB5133 QB5135 QB5136 QB5138 QB5138_1 "
     "QB5139";
+// Port 7's pins (LEDs enabled before they are read), both registers.
+constexpr const char* kPort7 =
+    "QB5101 QB5105 QB5106 QB5118 QB5120 QB5120_1 QB5124 QB5124_1 QB5125 QB5127 QB5129 QB5132 QB5133 QB5102 QB5102_2 "
+    "QB5108 QB5121 QB5121_1 QB5121_2";
 constexpr const char* kNoB3 = "QB5130 QB5130_3 QB5130_4 QB5131 QB5137";
 
 struct RowCase {
@@ -102,12 +106,8 @@ TEST(BoardWriteRows, EveryRowIsServedToTheClassesWhoseCodeWritesItAndRefusedToEv
         {"port 5 drive enable", WriteRow::SuperIoRegister, Sio(6, 0xD3), 0xFF, ""},
         {"port 6 output enable", WriteRow::SuperIoRegister, Sio(6, 0xE0), 0xFF, "QB5116"},
         {"port 6 output", WriteRow::SuperIoRegister, Sio(6, 0xE1), 0xFF, "QB5116"},
-        {"port 7 output enable", WriteRow::SuperIoRegister, Sio(6, 0xF0), 0xFF,
-         "QB5101 QB5105 QB5106 QB5118 QB5120 QB5120_1 QB5124 QB5124_1 QB5125 QB5127 QB5129 QB5132 QB5133 QB5102 "
-         "QB5102_2 QB5108 QB5121 QB5121_1 QB5121_2"},
-        {"port 7 output", WriteRow::SuperIoRegister, Sio(6, 0xF1), 0xFF,
-         "QB5101 QB5105 QB5106 QB5118 QB5120 QB5120_1 QB5124 QB5124_1 QB5125 QB5127 QB5129 QB5132 QB5133 QB5102 "
-         "QB5102_2 QB5108 QB5121 QB5121_1 QB5121_2"},
+        {"port 7 output enable", WriteRow::SuperIoRegister, Sio(6, 0xF0), 0xFF, kPort7},
+        {"port 7 output", WriteRow::SuperIoRegister, Sio(6, 0xF1), 0xFF, kPort7},
         // The monitor's fan duties.
         {"CPU fan duty", WriteRow::MonitorRegister, 0xA3, 0xFF, "all"},
         {"fan duty 0xB3", WriteRow::MonitorRegister, 0xB3, 0xFF, std::string("all but ") + kNoB3},

@@ -185,26 +185,16 @@ bool Refused(BoardMachine& m, Row row)
         }
         ADD_FAILURE() << "no GPIO levels on the machine";
     };
-    const auto level = [&](std::uint8_t reg) {
+    // A Super I/O configuration register of a device, flipped in its low bit.
+    const auto sio = [&](std::uint8_t device, std::uint8_t reg) {
         io.TryWritePortByte(0x4E, 0x87);
         io.TryWritePortByte(0x4E, 0x87);
         io.TryWritePortByte(0x4E, 0x07);
-        io.TryWritePortByte(0x4F, 0x0B);
+        io.TryWritePortByte(0x4F, device);
         io.TryWritePortByte(0x4E, reg);
         std::uint8_t value = 0;
         io.TryReadPortByte(0x4F, value);
         io.TryWritePortByte(0x4F, static_cast<std::uint8_t>(value ^ 1));
-        io.TryWritePortByte(0x4E, 0xAA);
-    };
-    const auto gpioPort = [&](std::uint8_t reg) {
-        io.TryWritePortByte(0x4E, 0x87);
-        io.TryWritePortByte(0x4E, 0x87);
-        io.TryWritePortByte(0x4E, 0x07);
-        io.TryWritePortByte(0x4F, 0x06);
-        io.TryWritePortByte(0x4E, reg);
-        std::uint8_t value = 0;
-        io.TryReadPortByte(0x4F, value);
-        io.TryWritePortByte(0x4F, value);
         io.TryWritePortByte(0x4E, 0xAA);
     };
     const auto cmos = [&](std::uint16_t indexPort, std::uint8_t index) {
@@ -229,8 +219,8 @@ bool Refused(BoardMachine& m, Row row)
         io.WriteMsr(0x1A0, low ^ 1u << 16, high);
         break;
     }
-    case Row::LevelF0: level(0xF0); break;
-    case Row::LevelF2: level(0xF2); break;
+    case Row::LevelF0: sio(0x0B, 0xF0); break;
+    case Row::LevelF2: sio(0x0B, 0xF2); break;
     case Row::Cmos1: cmos(0x70, 0x40); break;
     case Row::Cmos2: cmos(0x72, 0x90); break;
     case Row::Psi: pci(0x18 << 3 | 3, 0xA0, 0x80); break;
@@ -243,8 +233,8 @@ bool Refused(BoardMachine& m, Row row)
         break;
     }
     case Row::Dac66: IntelSMBus(&io).WriteByte(0x66, 0x01, 0x00); break;
-    case Row::Port5Output: gpioPort(0xD1); break;
-    case Row::Port3Drive: gpioPort(0xB3); break;
+    case Row::Port5Output: sio(6, 0xD1); break;
+    case Row::Port3Drive: sio(6, 0xB3); break;
     case Row::FanB3: {
         for (const RowInside& inside : m.machine().DriverAccessList().Insides()) {
             if (inside.kind != InsideKind::MonitorPair) continue;
