@@ -2,8 +2,10 @@
 // page reaches it today, is served by the helper's gate for that class: the
 // items' Set over their options, the clocks and ratio, switches and LEDs, fan
 // levels, phase modes, power-saving and over-clocking modes, the VID latch and
-// power monitor, BIOS items and profiles, EIST and the C-state bit. On every
-// machine variant, through the driver as the board reaches it: no refusal.
+// power monitor, BIOS items and profiles, EIST and the C-state bit, and the
+// readings whose code writes too (a pin's output enabled before it is read).
+// On every machine variant, through the driver as the board reaches it: no
+// refusal.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,6 +45,37 @@ constexpr void (Mainboard::*kLevels[])(int) = {
     &Mainboard::SetPowerSavingMode, &Mainboard::SetOCMode,
 };
 
+// Reads whose code writes too (an output enabled before it is read, a
+// controller's page selected): the LED, switch and phase getters and texts.
+constexpr int (Mainboard::*kWritingReads[])() = {
+    &Mainboard::GetCpuPhaseLed,  &Mainboard::GetVttPhaseLed,  &Mainboard::GetDdrPhaseLed,   &Mainboard::GetPchPhaseLed,
+    &Mainboard::GetSlotLed,      &Mainboard::GetHdLed,        &Mainboard::GetQuickpadSwitch, &Mainboard::GetCpuPhaseMode,
+    &Mainboard::GetDdrPhaseMode, &Mainboard::GetPchPhaseMode, &Mainboard::GetVttPhaseMode,  &Mainboard::GetCpuPhaseCount,
+    &Mainboard::GetVttPhaseState, &Mainboard::GetDdrPhaseState, &Mainboard::GetPchPhaseState, &Mainboard::IsCpuPhaseAuto,
+    &Mainboard::GetCpuFanDuty,   &Mainboard::GetSystemFan1Duty, &Mainboard::GetSystemFan2Duty, &Mainboard::GetSystemFan3Duty,
+    &Mainboard::GetSystemFan4Duty,
+    // Every other reading the pages make, in case a board's code selects or
+    // enables something to take it.
+    &Mainboard::GetItem0CurrentIndex, &Mainboard::GetItem1CurrentIndex, &Mainboard::GetItem2CurrentIndex,
+    &Mainboard::GetItem3CurrentIndex, &Mainboard::GetItem4CurrentIndex, &Mainboard::GetItem5CurrentIndex,
+    &Mainboard::GetItem6CurrentIndex, &Mainboard::GetItem7CurrentIndex, &Mainboard::GetItem8CurrentIndex,
+    &Mainboard::GetItem9CurrentIndex, &Mainboard::GetItem10CurrentIndex, &Mainboard::GetCpuTemperature,
+    &Mainboard::GetSystemTemperature, &Mainboard::GetTemperature3, &Mainboard::GetCpuFanSpeed,
+    &Mainboard::GetSystemFan1Speed, &Mainboard::GetSystemFan2Speed, &Mainboard::GetSystemFan3Speed,
+    &Mainboard::GetSystemFan4Speed, &Mainboard::GetVcoreCorrection, &Mainboard::GetCpuVid, &Mainboard::GetVcoreOffset,
+    &Mainboard::GetBaseClock, &Mainboard::GetCpuClock, &Mainboard::GetBoardVersion,
+};
+constexpr std::string (Mainboard::*kReadingTexts[])() = {
+    &Mainboard::GetRailCurrentText,  &Mainboard::GetTotalRailPowerText, &Mainboard::GetCpuPowerText,
+    &Mainboard::GetEfficiencyText,   &Mainboard::GetPowerSavingText,    &Mainboard::GetCpuFanSpeedText,
+    &Mainboard::GetSystemFan1SpeedText, &Mainboard::GetSystemFan2SpeedText, &Mainboard::GetItem0CurrentText,
+    &Mainboard::GetItem1CurrentText, &Mainboard::GetItem2CurrentText,   &Mainboard::GetItem3CurrentText,
+};
+constexpr std::string (Mainboard::*kWritingTexts[])(int) = {
+    &Mainboard::GetCpuPhaseModeText, &Mainboard::GetDdrPhaseModeText, &Mainboard::GetPchPhaseModeText,
+    &Mainboard::GetVttPhaseModeText,
+};
+
 class EveryWriteServed : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryWriteServed, NoWriteOfTheBoardsCodeIsRefused)
@@ -59,6 +92,20 @@ TEST_P(EveryWriteServed, NoWriteOfTheBoardsCodeIsRefused)
         for (int index = 0; index <= max; index += step) (board.*item.set)(index);
         if (max >= 0) (board.*item.set)(max);
     }
+    for (const auto get : kWritingReads) (board.*get)();
+    for (const auto text : kWritingTexts)
+        for (int mode = 0; mode <= 3; ++mode) (board.*text)(mode);
+    (void)board.GetCpuPhaseCountText();
+    for (const auto text : kReadingTexts) (void)(board.*text)();
+    for (int channel = 0; channel < 4; ++channel) {
+        (void)board.GetRailAdcText(channel);
+        (void)board.GetRailPowerText(channel);
+    }
+    (void)board.GetMonitorVcore();
+    (void)board.GetMonitor3V3();
+    (void)board.GetMonitor5V();
+    (void)board.GetMonitor12V();
+    (void)board.GetCpuRatio();
     for (const auto set : kSwitches) {
         (board.*set)(true);
         (board.*set)(false);

@@ -199,9 +199,10 @@ TEST_F(PchMachineInsides, WhatTheBoardsDoThereIsServed)
     } cases[] = {
         // FintekF71889: the monitor's base, GPIO port registers, voltage levels.
         {"the monitor's base read", Then(Select(4), {Out(0x4E, 0x60), In(0x4F), Out(0x4E, 0x61), In(0x4F)})},
-        {"GPIO port 5: output enable, output, pin status, drive enable",
+        {"GPIO port 5: output enable, output, pin status, drive enable read; port 3's drive enable written",
          Then(Select(6), {Out(0x4E, 0xD0), In(0x4F), Out(0x4F, 0x07), Out(0x4E, 0xD1), In(0x4F), Out(0x4F, 0x02),
-                          Out(0x4E, 0xD2), In(0x4F), Out(0x4E, 0xD3), In(0x4F), Out(0x4F, 0x07)})},
+                          Out(0x4E, 0xD2), In(0x4F), Out(0x4E, 0xD3), In(0x4F), Out(0x4E, 0xB3), In(0x4F),
+                          Out(0x4F, 0x07)})},
         {"voltage levels 0-2 and their low bits",
          Then(Select(0x0B), {Out(0x4E, 0xF0), In(0x4F), Out(0x4F, 0x40), Out(0x4E, 0xF1), Out(0x4F, 0x41),
                              Out(0x4E, 0xF2), Out(0x4F, 0x42), Out(0x4E, 0xF3), In(0x4F), Out(0x4F, 0x05)})},
@@ -443,7 +444,7 @@ protected:
         Save(paths.memory, "");
         Function(0x1F << 3 | 3, 0x0C05, 0x20, 0x401);  // Intel SMBus host at 0x400
         Function(0x1F << 3 | 0, 0x0601, 0x48, 0x501);  // Intel GPIO at 0x500
-        host = std::make_unique<linux_backend::LinuxDriverHost>(paths, nullptr, "QB5135");
+        host = std::make_unique<linux_backend::LinuxDriverHost>(paths, nullptr, "QB5115");
         device = host->Open(kDevicePath);
         ASSERT_NE(device, kInvalidHandle) << host->OpenFailure();
         io = std::make_unique<HardwareIo>(host->Platform());
@@ -671,15 +672,15 @@ std::vector<BoardSlaves> BoardsSlaves()
         {"QB5128", H::Intel, {0x20}, {0x20, 0x66, 0x68}},
         {"QB5132", H::Intel, {0x20, 0x26, 0x28}, {0x20, 0x26, 0x28}},
         {"QB5135", H::Intel, {0x20, 0x66, 0x68}, {0x20, 0x66, 0x68}},
-        // Core 2 (QB5139 reads none of its items back) and X58; each of these
-        // reads and writes the VID latch (register 0x17 of 0x20).
+        // Core 2 (QB5139 reads none of its items back), each reading and
+        // writing the VID latch (register 0x17 of 0x20), and X58, whose VID
+        // latch operations are empty: no chip at 0x20.
         {"QB5103", H::Intel, core2, core2},
         {"QB5119", H::Intel, core2, core2},
         {"QB5119_7", H::Intel, core2, core2},
         {"QB5139", H::Intel, {0x20}, core2},
-        {"QB5104", H::Intel, {0x20, 0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4},
-         {0x20, 0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4}},
-        {"QB5134", H::Intel, {0x20, 0x22, 0x24, 0x2A, 0x50, 0x5A, 0x5C, 0x8C, 0xB4}, {0x20, 0x22, 0x24, 0x2A, 0x50, 0x5C, 0x8C}},
+        {"QB5104", H::Intel, {0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4}, {0x22, 0x24, 0x30, 0x50, 0x5C, 0x68, 0x8C, 0xB4}},
+        {"QB5134", H::Intel, {0x22, 0x24, 0x2A, 0x50, 0x5A, 0x5C, 0x8C, 0xB4}, {0x22, 0x24, 0x2A, 0x50, 0x5C, 0x8C}},
         // SB7xx.
         {"QB5107", H::Amd, {0x50, 0x5C, 0x60, 0x62, 0x64}, {0x50, 0x5C, 0x60, 0x62, 0x64}},
         {"QB5120_1", H::Amd, {0x50, 0x60}, {0x20, 0x22, 0x50, 0x60}},
@@ -930,12 +931,15 @@ TEST(AccessGateTables, TheSuperIoServesExactlyTheBoardsRegisters)
     std::map<std::pair<int, int>, std::string> expected;  // "r", "w" or "rw"
     expected[{4, 0x60}] = "r";
     expected[{4, 0x61}] = "r";
-    for (int port = 0; port < 8; ++port) {
-        expected[{6, 0x80 + 16 * port}] = "rw";  // output enable
-        expected[{6, 0x81 + 16 * port}] = "rw";  // output data
-        expected[{6, 0x82 + 16 * port}] = "r";   // pin status
-        expected[{6, 0x83 + 16 * port}] = "rw";  // drive enable
-    }
+    // Every port's output enable, output data, pin status and drive enable
+    // are read; written only where some board's pins are driven: port 0
+    // (the ICH-voltage item, the X58 rail phases with their enables), port 3
+    // (the X58 LEDs, QB5126's phase line with its drive enable), port 4's
+    // outputs, ports 5-7's outputs and output enables.
+    for (int port = 0; port < 8; ++port)
+        for (int offset = 0; offset < 4; ++offset) expected[{6, 0x80 + 16 * port + offset}] = "r";
+    for (const int reg : {0x80, 0x81, 0x83, 0xB0, 0xB1, 0xB3, 0xC1, 0xD0, 0xD1, 0xE0, 0xE1, 0xF0, 0xF1})
+        expected[{6, reg}] = "rw";
     for (int reg = 0xF0; reg <= 0xF3; ++reg) expected[{0x0B, reg}] = "rw";
     const std::vector<int> selected = {4, 6, 0x0B};
 

@@ -239,7 +239,7 @@ TEST_F(StandInMachine, TheRowsTheBoardsUseAreServed)
     std::string ports = Read(paths.port);
     ports[0x400] = 0x00;
     Write(paths.port, ports);
-    LinuxDriverHost host(paths, nullptr, "QB5135");
+    LinuxDriverHost host(paths, nullptr, "QB5115");
     const Handle device = host.Open(kDevicePath);
     ASSERT_NE(device, kInvalidHandle) << host.OpenFailure();
     const Request served[] = {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,11 @@ struct UsedRegister {
 std::vector<UsedRegister> UsedRegisters()
 {
     std::vector<UsedRegister> used = {{4, 0x60, false}, {4, 0x61, false}};
-    for (int port = 0; port < 8; ++port) {
-        const auto base = static_cast<std::uint8_t>(0x80 + 16 * port);
-        used.push_back({6, base, true});
-        used.push_back({6, static_cast<std::uint8_t>(base + 1), true});
-        used.push_back({6, static_cast<std::uint8_t>(base + 2), false});
-        used.push_back({6, static_cast<std::uint8_t>(base + 3), true});
-    }
+    // Every GPIO port's registers are read; written only those some board's
+    // pins drive.
+    const std::set<int> written = {0x80, 0x81, 0x83, 0xB0, 0xB1, 0xB3, 0xC1, 0xD0, 0xD1, 0xE0, 0xE1, 0xF0, 0xF1};
+    for (int reg = 0x80; reg <= 0xFF; ++reg)
+        if ((reg & 0x0F) < 4) used.push_back({6, static_cast<std::uint8_t>(reg), written.count(reg) != 0});
     for (int reg = 0xF0; reg <= 0xF3; ++reg) used.push_back({0x0B, static_cast<std::uint8_t>(reg), true});
     return used;
 }

@@ -166,7 +166,10 @@ TEST(GateServesTheBoard, AnUnknownBoardIsServedNoSmbusTransfer)
 
 // One write of each row kind, as the boards' code makes it; whether the
 // machine's driver refused any request of it.
-enum class Row { GpioBit2, GpioBit3, GpioBit5, Eist, LevelF0, LevelF2, Cmos1, Cmos2, Psi, LinkSpeed, GfxClock, Dac66 };
+enum class Row {
+    GpioBit2, GpioBit3, GpioBit5, Eist, LevelF0, LevelF2, Cmos1, Cmos2, Psi, PsiLow, LinkSpeed, GfxClock, Dac66,
+    Port5Output, Port3Drive, FanB3,
+};
 
 bool Refused(BoardMachine& m, Row row)
 {
@@ -182,11 +185,12 @@ bool Refused(BoardMachine& m, Row row)
         }
         ADD_FAILURE() << "no GPIO levels on the machine";
     };
-    const auto level = [&](std::uint8_t reg) {
+    // A Super I/O configuration register of a device, flipped in its low bit.
+    const auto sio = [&](std::uint8_t device, std::uint8_t reg) {
         io.TryWritePortByte(0x4E, 0x87);
         io.TryWritePortByte(0x4E, 0x87);
         io.TryWritePortByte(0x4E, 0x07);
-        io.TryWritePortByte(0x4F, 0x0B);
+        io.TryWritePortByte(0x4F, device);
         io.TryWritePortByte(0x4E, reg);
         std::uint8_t value = 0;
         io.TryReadPortByte(0x4F, value);
@@ -215,11 +219,12 @@ bool Refused(BoardMachine& m, Row row)
         io.WriteMsr(0x1A0, low ^ 1u << 16, high);
         break;
     }
-    case Row::LevelF0: level(0xF0); break;
-    case Row::LevelF2: level(0xF2); break;
+    case Row::LevelF0: sio(0x0B, 0xF0); break;
+    case Row::LevelF2: sio(0x0B, 0xF2); break;
     case Row::Cmos1: cmos(0x70, 0x40); break;
     case Row::Cmos2: cmos(0x72, 0x90); break;
-    case Row::Psi: pci(0x18 << 3 | 3, 0xA0, 0x01); break;
+    case Row::Psi: pci(0x18 << 3 | 3, 0xA0, 0x80); break;
+    case Row::PsiLow: pci(0x18 << 3 | 3, 0xA0, 0x01); break;
     case Row::LinkSpeed: pci(0x18 << 3 | 0, 0x88, 0x0100); break;
     case Row::GfxClock: {
         std::uint8_t pair[2] = {};
@@ -228,6 +233,21 @@ bool Refused(BoardMachine& m, Row row)
         break;
     }
     case Row::Dac66: IntelSMBus(&io).WriteByte(0x66, 0x01, 0x00); break;
+    case Row::Port5Output: sio(6, 0xD1); break;
+    case Row::Port3Drive: sio(6, 0xB3); break;
+    case Row::FanB3: {
+        for (const RowInside& inside : m.machine().DriverAccessList().Insides()) {
+            if (inside.kind != InsideKind::MonitorPair) continue;
+            const auto index = static_cast<std::uint16_t>(inside.base + 5);
+            io.TryWritePortByte(index, 0xB3);
+            std::uint8_t duty = 0;
+            io.TryReadPortByte(static_cast<std::uint16_t>(index + 1), duty);
+            io.TryWritePortByte(static_cast<std::uint16_t>(index + 1), duty);
+            return m.Refusals() > before;
+        }
+        ADD_FAILURE() << "no hardware monitor on the machine";
+        break;
+    }
     }
     return m.Refusals() > before;
 }
@@ -242,8 +262,9 @@ TEST(GateServesTheBoard, EachWriteRowIsServedOnlyToTheClassesWhoseCodeWritesIt)
         Row row;
         bool served;
     } cases[] = {
-        // The GPIO level byte: PCH item boards bits 3-5, Core 2 boards bits 2-3.
-        {"QB5135", Row::GpioBit3, true},   {"QB5135", Row::GpioBit5, true},  {"QB5135", Row::GpioBit2, false},
+        // The GPIO level byte: bits 3-5 where the phase rule switches them
+        // there (QB5117), bits 2-3 where the chipset LED is wired (QB5119).
+        {"QB5117", Row::GpioBit3, true},   {"QB5117", Row::GpioBit5, true},  {"QB5117", Row::GpioBit2, false},
         {"QB5119", Row::GpioBit2, true},   {"QB5119", Row::GpioBit3, true},  {"QB5119", Row::GpioBit5, false},
         {"QB5136", Row::GpioBit2, false},  {"QB5136", Row::GpioBit3, false}, {"QB5136", Row::GpioBit5, false},
         {"QB5104", Row::GpioBit3, false},
@@ -251,12 +272,15 @@ TEST(GateServesTheBoard, EachWriteRowIsServedOnlyToTheClassesWhoseCodeWritesIt)
         {"QB5136", Row::Eist, true},       {"QB5127", Row::Eist, true},      {"QB5130", Row::Eist, false},
         {"QB5121", Row::Eist, false},
         // The Super I/O's levels: NVIDIA boards write level 2 only.
-        {"QB5136", Row::LevelF0, true},    {"QB5130", Row::LevelF0, true},   {"QB5121", Row::LevelF0, false},
-        {"QB5121", Row::LevelF2, true},
+        {"QB5136", Row::LevelF0, true},    {"QB5130", Row::LevelF2, true},   {"QB5121", Row::LevelF0, false},
+        {"QB5102", Row::LevelF2, true},
         // CMOS, both banks: every board.
         {"QB5136", Row::Cmos1, true},      {"QB5136", Row::Cmos2, true},     {"QB5121", Row::Cmos2, true},
-        // The northbridge: the PSI byte on the AMD and NVIDIA boards, the link speed on QB5133.
-        {"QB5130", Row::Psi, true},        {"QB5121", Row::Psi, true},       {"QB5136", Row::Psi, false},
+        // The northbridge: the PSI byte by phase form (bit 7 alone on QB5130,
+        // the byte on QB5122 and the NVIDIA boards with settable phases), the
+        // link speed on QB5133.
+        {"QB5130", Row::Psi, true},        {"QB5130", Row::PsiLow, false},   {"QB5122", Row::PsiLow, true},
+        {"QB5123", Row::PsiLow, true},     {"QB5136", Row::Psi, false},
         {"QB5133", Row::LinkSpeed, true},  {"QB5130", Row::LinkSpeed, false},
         // The graphics clock: the Clarkdale item tables.
         {"QB5135", Row::GfxClock, true},   {"QB5128", Row::GfxClock, true},  {"QB5136", Row::GfxClock, false},
@@ -286,23 +310,100 @@ TEST(GateServesTheBoard, EachWriteRowIsServedOnlyToTheClassesWhoseCodeWritesIt)
     }
 }
 
+// The rows each class's own code makes, not its family's: on each class's
+// machine, the writes of the rows its code never makes are refused and reach
+// nothing, those it makes served.
+TEST(GateServesTheBoard, EachClassIsServedItsOwnCodesWritesNotItsFamilys)
+{
+    const struct {
+        const char* board;
+        const char* version;
+        std::vector<Row> foreign;
+        std::vector<Row> own;
+    } cases[] = {
+        // Phases on a Super I/O line: no PCH phase bits.
+        {"QB5126", "", {Row::GpioBit3, Row::GpioBit5}, {Row::LevelF0, Row::Eist, Row::Port3Drive}},
+        {"QB5128", "", {Row::GpioBit3, Row::GpioBit5}, {Row::LevelF0, Row::GfxClock}},
+        {"QB5132", "", {Row::GpioBit3, Row::GpioBit5, Row::GfxClock}, {Row::LevelF0, Row::Port5Output}},
+        {"QB5135", "", {Row::GpioBit3, Row::GpioBit5, Row::Port5Output}, {Row::LevelF0, Row::GfxClock}},
+        {"QB5115", "", {Row::GpioBit2}, {Row::GpioBit3, Row::GpioBit5}},
+        // Core 2 boards without the chipset LED.
+        {"QB5103", "", {Row::GpioBit2, Row::GpioBit3}, {Row::Eist, Row::LevelF0}},
+        {"QB5139", "", {Row::GpioBit2, Row::GpioBit3}, {Row::Eist, Row::LevelF2}},
+        {"QB5119_7", "", {Row::GpioBit5}, {Row::GpioBit2, Row::GpioBit3}},
+        // X58: EIST empty, no levels, no port 5.
+        {"QB5104", "", {Row::Eist, Row::LevelF0, Row::Port5Output}, {Row::FanB3}},
+        {"QB5134", "", {Row::Eist, Row::LevelF2}, {Row::FanB3}},
+        // The PSI byte: nowhere without settable phases, bit 7 alone in form B.
+        {"QB5121", "", {Row::Psi, Row::PsiLow, Row::LevelF2}, {Row::Port5Output}},
+        {"QB5108", "", {Row::Psi, Row::PsiLow}, {Row::FanB3}},
+        {"QB5106", "", {Row::Psi, Row::PsiLow}, {Row::FanB3}},
+        {"QB5129", "", {Row::Psi, Row::PsiLow}, {Row::LevelF0}},
+        {"QB5129_3", "", {Row::Psi, Row::PsiLow}, {Row::LevelF2}},
+        {"QB5124", "", {Row::PsiLow}, {Row::Psi}},
+        {"QB5137", "", {Row::PsiLow, Row::LevelF0, Row::LevelF2, Row::Port5Output, Row::FanB3}, {Row::Psi}},
+        // Super I/O levels and ports per class, the fan duty 0xB3 per fan table.
+        {"QB5130_3", "", {Row::LevelF0, Row::LevelF2, Row::Port5Output, Row::FanB3}, {Row::Psi}},
+        {"QB5130", "", {Row::LevelF0, Row::Port5Output, Row::FanB3}, {Row::LevelF2}},
+        {"QB5131", "", {Row::LevelF0, Row::FanB3}, {Row::LevelF2}},
+        {"QB5109", "", {Row::LevelF0, Row::Port5Output}, {Row::FanB3, Row::Eist}},
+        {"QB5138", "", {Row::LevelF0}, {Row::LevelF2, Row::Port5Output, Row::FanB3, Row::PsiLow}},
+        {"QB5122", "3.0", {Row::LevelF2}, {Row::Port5Output, Row::PsiLow}},
+        {"QB5122", "5.0", {}, {Row::LevelF2}},
+    };
+    for (const auto& c : cases) {
+        for (const bool own : {false, true}) {
+            for (const Row row : own ? c.own : c.foreign) {
+                SCOPED_TRACE(std::string(c.board) + "@" + c.version + " row " + std::to_string(static_cast<int>(row)));
+                BoardMachine m(c.board, c.version);
+                EXPECT_EQ(Refused(m, row), !own) << ::testing::PrintToString(m.machine().GetViolations().List());
+            }
+        }
+    }
+}
+
+// QB5124 picks its core and north-bridge chip by its version text: at "4."
+// and "5." the chip at 0x20, so nothing is served at 0x60 there; at other
+// versions 0x60.
+TEST(GateServesTheBoard, QB5124IsServedTheChipItsVersionPicks)
+{
+    const struct {
+        const char* version;
+        bool slave60;
+    } cases[] = {{"4.0", false}, {"5.0", false}, {"3.0", true}, {"1.0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        BoardMachine m("QB5124", c.version);
+        const std::size_t before = m.Refusals();
+        EXPECT_EQ(WriteByte(*m.io, Host::Sb7xx, 0x60), c.slave60);
+        EXPECT_EQ(m.Refusals() > before, !c.slave60);
+        const std::size_t after = m.Refusals();
+        EXPECT_TRUE(WriteByte(*m.io, Host::Sb7xx, 0x20));
+        EXPECT_EQ(m.Refusals(), after);
+    }
+}
+
 // The northbridge registers the AMD boards write, each bit flipped from
 // what it holds, at every width: served exactly for the bits the board's
 // code changes (D18F0 0x88 bits 15:8, the HT link speed, on QB5133 alone;
-// D18F3 0xA0 bits 7:0, the PSI byte, on each), and only a served write
-// lands. Each AMD family: SB7xx (QB5130, QB5122), RS/RD (QB5133), NVIDIA
-// (QB5121).
+// D18F3 0xA0, the PSI byte, by the board's phase form: bit 7 alone in form B
+// (QB5130, QB5133), the whole byte in form A (QB5122), nothing where the
+// phases cannot be set (QB5121)), and only a served write lands. Each AMD
+// family: SB7xx (QB5130, QB5122), RS/RD (QB5133), NVIDIA (QB5121).
 TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
 {
     const struct {
         std::uint32_t function;
         std::uint32_t reg;
-        std::uint32_t bits;
-    } registers[] = {{0x18 << 3 | 0, 0x88, 0x0000FF00}, {0x18 << 3 | 3, 0xA0, 0x000000FF}};
-    for (const char* board : {"QB5130", "QB5122", "QB5133", "QB5121"}) {
+    } registers[] = {{0x18 << 3 | 0, 0x88}, {0x18 << 3 | 3, 0xA0}};
+    const struct {
+        const char* board;
+        std::uint32_t bits[2];  // of each register
+    } boards[] = {{"QB5130", {0, 0x80}}, {"QB5122", {0, 0xFF}}, {"QB5133", {0xFF00, 0x80}}, {"QB5121", {0, 0}}};
+    for (const auto& [board, bits] : boards) {
         BoardMachine m(board);
-        for (const auto& r : registers) {
-            const bool writes = r.reg == 0xA0 || std::string(board) == "QB5133";
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& r = registers[i];
             for (const std::uint32_t width : {1u, 2u, 4u}) {
                 for (std::uint32_t offset = 0; offset < 4; offset += width) {
                     for (std::uint32_t bit = 0; bit < 8 * width; ++bit) {
@@ -315,7 +416,7 @@ TEST(GateServesTheBoard, PciRegistersAreWrittenOnlyInTheBoardsBits)
                         value ^= 1u << bit;
                         const std::uint64_t failed = hw::FailedChipRequests();
                         m.io->WritePciConfig(r.function, r.reg + offset, &value, width);
-                        const bool own = writes && ((r.bits >> (8 * offset)) >> bit & 1) != 0;
+                        const bool own = ((bits[i] >> (8 * offset)) >> bit & 1) != 0;
                         EXPECT_EQ(hw::FailedChipRequests() == failed, own);
                         std::uint32_t after = 0;
                         ASSERT_TRUE(m.io->ReadPciConfig(r.function, r.reg, &after, 4));

@@ -8,6 +8,7 @@
 #include "boards/amd/AmdTables.h"
 #include "hw/HardwareIo.h"
 #include "hw/superio/SuperIO.h"
+#include "platform/driver/BoardWrites.h"
 
 namespace amd {
 
@@ -242,8 +243,10 @@ const std::vector<MaskRange> kMaskOther = {
 
 QB5122::Version QB5122::VersionOf(const std::string& text)
 {
-    if (text.find("5.") != std::string::npos) return Version::Five;
-    if (text.find("3.") != std::string::npos) return Version::Three;
+    // The rule the driver's helper serves this class's chips by.
+    const std::string version = platform::driver::SmbusBoardVersion("QB5122", text);
+    if (version == "5") return Version::Five;
+    if (version == "3") return Version::Three;
     return Version::Other;
 }
 

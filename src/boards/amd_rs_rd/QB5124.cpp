@@ -9,6 +9,7 @@
 #include "hw/bios/BiosSetupItems.h"
 #include "hw/clockgen/ClockGen.h"
 #include "hw/superio/SuperIO.h"
+#include "platform/driver/BoardWrites.h"
 
 namespace amd {
 
@@ -126,7 +127,10 @@ int QB5124::DetectBoardVersion()
     const int e = SioPinState({5, 4});
     const int f = SioPinState({5, 5});
     const int g = SioPinState({5, 7});
-    if (amd::Has(text, "2.")) {
+    // The version text's rule is the one the driver's helper serves this
+    // class's chips by.
+    const std::string version = platform::driver::SmbusBoardVersion("QB5124", text);
+    if (version == "2") {
         if (c == 1 && d == 0 && e == 1 && f == 0) return 1;
         if (c == 0 && d == 1 && e == 0 && f == 0) return 2;
         if (c == 0 && d == 1 && e == 1 && f == 0) return 3;
@@ -135,14 +139,14 @@ int QB5124::DetectBoardVersion()
         if (f == 0 && a == 0 && b == 0 && g == 0) return 6;
         return 0;
     }
-    if (amd::Has(text, "3.")) {
+    if (version == "3") {
         if (b == 0 && f == 0 && g == 0) return 7;
         if (b == 0 && f == 1 && g == 0) return 8;
         if (b == 0 && f == 0 && g == 1) return 9;
         return 0;
     }
-    if (amd::Has(text, "4.")) return 10;
-    if (amd::Has(text, "5.")) return amd::kVersion19;
+    if (version == "4") return 10;
+    if (version == "5") return amd::kVersion19;
     return 0;
 }
 

@@ -222,6 +222,7 @@ public:
     int GetCpuPhaseCount() override;
     void SetCpuPhaseMode(int nMode) override;
     std::string GetCpuPhaseModeText(int nMode) override;
+    PhaseControl Phases() const { return m_spec.phases; }
 
     // Power texts (zeros where the board formats them).
     std::string GetCpuPowerText() override;

@@ -27,9 +27,10 @@ inline constexpr std::uint8_t kGpioDevice = 6;
 
 // "QB5122@5.00" for the class and the baseboard's version text.
 std::string ServedBoard(std::string_view boardClass, std::string_view versionText);
-// The version of a class that picks its chips by the baseboard's version text,
-// as its code names it ("5", "3", "other" for QB5122); empty for a class that
-// does not.
+// The version of a class that picks its chips by the baseboard's version text
+// ("5", "3", "other" for QB5122; "2" to "5", "other" for QB5124); empty for a
+// class that does not. The one rule: those classes' code reads its version
+// text through it too (QB5122::VersionOf, QB5124::DetectBoardVersion).
 std::string SmbusBoardVersion(std::string_view boardClass, std::string_view versionText);
 
 // Whether a row's board list ("QB5136 QB5122/5 ...", classes separated by

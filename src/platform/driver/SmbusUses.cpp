@@ -38,7 +38,7 @@ constexpr const char* kSmbusClockBoards = TW_PCH_CODE_BOARDS " " TW_PWM_BOARDS "
 // that picks its chips by its version text (kVersionRules). A board that
 // picks a chip by its straps, or by a version the helper cannot read, is
 // served the chips of every version (QB5121_1: 0x20 or 0x60 by straps;
-// QB5124: 0x20 or 0x60 by its version; QB5126: 0x20 at its strapped
+// QB5124 at "2.": 0x20 or 0x60 by straps; QB5126: 0x20 at its strapped
 // version 11). The boards' operations count whether or not a page calls
 // them (PchBoard::LatchVID on the latch chip, InitPowerMonitor).
 constexpr SmbusUse kSmbusUses[] = {
@@ -54,11 +54,11 @@ constexpr SmbusUse kSmbusUses[] = {
     {kSmbusClockBoards, 0xD2, R, W, SmbusKind::WordData, "SmbusClockGen (BoardBase::Construct's clock chip)"},
 
     // Voltage chips and DACs of the item tables (read back, and written by Set).
-    {"QB5103 QB5104 QB5118 QB5119 QB5119_7 QB5126 QB5128 QB5132 QB5134 QB5135 QB5136 QB5139 QB5106 QB5120 QB5122 QB5124 QB5124_1 QB5129 "
+    {"QB5103 QB5118 QB5119 QB5119_7 QB5126 QB5128 QB5132 QB5135 QB5136 QB5139 QB5106 QB5120 QB5122 QB5124 QB5124_1 QB5129 "
      "QB5129_3 QB5130 QB5130_3 QB5130_4 QB5131 QB5133 QB5137 QB5138 QB5138_1 QB5121 QB5121_1 QB5121_2",
      0x20, R, W, kByte,
-     "Core2Items, PchBoard::LatchVID (the Core 2 and X58 boards' latch chip), PCH item tables (QB5126 at version "
-     "11), DigitalPwm ReferenceSpec items, AmdSpec items "
+     "Core2Items, PchBoard::LatchVID (the Core 2 boards' latch chip; the X58 boards' latch is empty), PCH item "
+     "tables (QB5126 at version 11), DigitalPwm ReferenceSpec items, AmdSpec items "
      "(Rs780lSpec, CpuGroupSpec, RsRdTables, QB5122, QB5124/QB5124_1 ItemRegisterOf, QB5133), Spec5121 items 0-1"},
     {"QB5120_1", 0x20, n, W, kByte, "QB5120_1 item 8 (write-only)"},
     {"QB5104 QB5134 QB5101 QB5105 QB5106 QB5120 QB5124 QB5124_1 QB5129 QB5129_3 QB5133", 0x22, R, W, kByte,
@@ -86,10 +86,10 @@ constexpr SmbusUse kSmbusUses[] = {
     {"QB5104 QB5109 QB5110 QB5111 QB5113 QB5114 QB5134 QB5136 QB5107 QB5123 QB5123_2", 0x5C, R, W, kByte,
      "SmbusFanController of the classes with a fan controller"},
     {"QB5109 QB5110 QB5111 QB5113 QB5117 QB5126 QB5101 QB5105 QB5106 QB5107 QB5120 QB5120_1 QB5122/other QB5122_2 "
-     "QB5124 QB5124_1 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5108 QB5121_1 QB5123 QB5123_2",
+     "QB5124/2 QB5124/3 QB5124/other QB5124_1 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5102 QB5102_2 QB5108 QB5121_1 QB5123 QB5123_2",
      0x60, R, W, kByte,
-     "DigitalPwm items (QB5109, QB5113 and their kin), QB5117/QB5126 items, AmdSpec items 0-2, NvidiaSpec items "
-     "(QB5121_1 by straps)"},
+     "DigitalPwm items (QB5109, QB5113 and their kin), QB5117/QB5126 items, AmdSpec items 0-2 (QB5124 at versions "
+     "\"4.\" and \"5.\" on 0x20: QB5124::ItemRegisterOf), NvidiaSpec items (QB5121_1 by straps)"},
     {"QB5107 QB5122 QB5122_2 QB5130 QB5130_3 QB5130_4 QB5131 QB5137 QB5138 QB5138_1 QB5102 QB5102_2 QB5123 "
      "QB5123_2",
      0x62, R, W, kByte, "AmdSpec reference items, NvidiaSpec items"},

@@ -10,7 +10,7 @@ using rsrd_test::RsRdMachine;
 namespace {
 
 // The baseboard version text (and core VID 20 for the item-0 list around 1.300 V).
-RsRdMachine::Prepare Version(const std::string& text)
+RsRdMachine::Prepare Qb5133Version(const std::string& text)
 {
     return [text](sim::Machine& machine, sim::AmdSb7xxMachine&) {
         machine.SetProperty(sim::SimWmiProvider::PropertyKey("Win32_BaseBoard", 0, "Version"), text);
@@ -34,7 +34,7 @@ TEST(QB5133, VersionsTextsAndSwitch)
                  {"2.1.0", 1, "", "RX870", "SB850", "CPU PLL"},
                  {"3.0", 0, "", "", "", ""}};
     for (const auto& c : cases) {
-        RsRdMachine m("QB5133", Version(c.text));
+        RsRdMachine m("QB5133", Qb5133Version(c.text));
         Mainboard& b = m.Main();
         EXPECT_EQ(b.GetBoardId(), 5133);
         EXPECT_EQ(b.GetBoardVersion(), c.version) << c.text;
@@ -58,7 +58,7 @@ TEST(QB5133, VersionsTextsAndSwitch)
 
 TEST(QB5133, Items0And1ByVersion)
 {
-    RsRdMachine v1("QB5133", Version("1.0"));
+    RsRdMachine v1("QB5133", Qb5133Version("1.0"));
     // The lists themselves, on every version: ItemRowsTest.
     Mainboard& b1 = v1.Main();
     EXPECT_EQ(b1.GetItem0DefaultIndex(), 16);
@@ -76,7 +76,7 @@ TEST(QB5133, Items0And1ByVersion)
     EXPECT_EQ(b1.GetIndexOfBiosValue(238, 0x80), 16);
     EXPECT_EQ(b1.GetIndexOfBiosValue(238, 0x00), 0);
 
-    RsRdMachine v2("QB5133", Version("2.0"));
+    RsRdMachine v2("QB5133", Qb5133Version("2.0"));
     Mainboard& b2 = v2.Main();
     EXPECT_EQ(b2.GetItem1DefaultIndex(), 0);
     b2.SetItem0(16);
@@ -87,7 +87,7 @@ TEST(QB5133, Items0And1ByVersion)
 
 TEST(QB5133, Items2And7ShareARegisterAndItem3MovesWithTheVersion)
 {
-    RsRdMachine v1("QB5133", Version("1.0"));
+    RsRdMachine v1("QB5133", Qb5133Version("1.0"));
     Mainboard& b = v1.Main();
     amd_test::ExpectList(v1.Board(), 2, {amd_test::Run{0x50, 0x41, 172000, 5000}, amd_test::Run{0x00, 0x3F, 252000, 1000}});
     amd_test::ExpectList(v1.Board(), 3, {amd_test::Run{0x4A, 0x41, 70000, 5000}, amd_test::Run{0x00, 0x3F, 120000, 1000}});
@@ -105,7 +105,7 @@ TEST(QB5133, Items2And7ShareARegisterAndItem3MovesWithTheVersion)
     v1.Reg(0x24, 0x01) = 0x4B;
     EXPECT_EQ(b.GetItem3CurrentIndex(), 0);
 
-    RsRdMachine v2("QB5133", Version("2.0"));
+    RsRdMachine v2("QB5133", Qb5133Version("2.0"));
     v2.Reg(0x24, 0x01) = 0x11;
     v2.Main().SetItem3(11);
     EXPECT_EQ(v2.Reg(0x20, 0x03), 0x01);
@@ -115,7 +115,7 @@ TEST(QB5133, Items2And7ShareARegisterAndItem3MovesWithTheVersion)
 
 TEST(QB5133, HtLinkSpeedIsWrittenByReadModifyWrite)
 {
-    RsRdMachine m("QB5133", Version("1.0"));
+    RsRdMachine m("QB5133", Qb5133Version("1.0"));
     Mainboard& b = m.Main();
     m.parts.d18f0->SetDword(0x88, 0x12340B56);
     b.SetItem6(11);
@@ -131,7 +131,7 @@ TEST(QB5133, HtLinkSpeedIsWrittenByReadModifyWrite)
 
 TEST(QB5133, Item8ByVersion)
 {
-    RsRdMachine v1("QB5133", Version("1.0"));
+    RsRdMachine v1("QB5133", Qb5133Version("1.0"));
     Mainboard& b1 = v1.Main();
     EXPECT_EQ(b1.GetItem8MaxIndex(), 507);
     EXPECT_EQ(b1.GetDefaultIndexByLabel(18), 200);
@@ -145,7 +145,7 @@ TEST(QB5133, Item8ByVersion)
     EXPECT_EQ(b1.ReadItem8Value(), 130900);
     EXPECT_EQ(v1.Reg(0x2A, 0x03), 0x00);
 
-    RsRdMachine v2("QB5133", Version("2.0"));
+    RsRdMachine v2("QB5133", Qb5133Version("2.0"));
     Mainboard& b2 = v2.Main();
     const amd::OptionList& list = v2.Board().ItemList(8);
     ASSERT_EQ(list.Count(), 74);
@@ -178,7 +178,7 @@ TEST(QB5133, WindowsByVersion)
                  {"3.0", 4, 0, false},   {"3.0", 7, 73, false},  {"3.0", 3, 9, true},    {"3.0", 3, 10, false},   {"1.0", 5, 190, true},
                  {"1.0", 5, 191, false}, {"2.0", 5, 260, false}, {"2.0", 5, 261, true}};
     for (const auto& c : cases) {
-        RsRdMachine m("QB5133", Version(c.text));
+        RsRdMachine m("QB5133", Qb5133Version(c.text));
         EXPECT_EQ(m.Main().IsNotRecommended(c.index, c.kind), c.notRecommended) << c.text << " " << c.kind << "/" << c.index;
     }
 }
@@ -186,7 +186,7 @@ TEST(QB5133, WindowsByVersion)
 TEST(QB5133, MonitorPhasesLedsAndProfilesByVersion)
 {
     {
-        RsRdMachine m("QB5133", Version("1.0"));
+        RsRdMachine m("QB5133", Qb5133Version("1.0"));
         Mainboard& b = m.Main();
         m.SuperIo().Monitor(0x24) = 136;
         m.SuperIo().Monitor(0x23) = 111;
@@ -207,7 +207,7 @@ TEST(QB5133, MonitorPhasesLedsAndProfilesByVersion)
         EXPECT_EQ(m.SuperIo().ConfigRegister(0x06, 0xF0) & 0x04, 0x04);
     }
     {
-        RsRdMachine m("QB5133", Version("2.0"));
+        RsRdMachine m("QB5133", Qb5133Version("2.0"));
         Mainboard& b = m.Main();
         m.SuperIo().Monitor(0x22) = 136;
         EXPECT_EQ(board::Format("%1.3f", b.GetMonitor12V()), "11.968");
@@ -220,7 +220,7 @@ TEST(QB5133, MonitorPhasesLedsAndProfilesByVersion)
     }
     {
         // Version 0: no 12 V reading and no mask, so no profile can be written.
-        RsRdMachine m("QB5133", Version("3.0"));
+        RsRdMachine m("QB5133", Qb5133Version("3.0"));
         Mainboard& b = m.Main();
         m.SuperIo().Monitor(0x22) = 136;
         m.SuperIo().Monitor(0x24) = 136;
@@ -235,7 +235,7 @@ TEST(QB5133, MonitorPhasesLedsAndProfilesByVersion)
 
 TEST(QB5133, BaseClockRecordedLess190)
 {
-    RsRdMachine m("QB5133", Version("1.0"));
+    RsRdMachine m("QB5133", Qb5133Version("1.0"));
     m.Main().SetBaseClock(205);
     EXPECT_EQ(m.Main().GetBaseClock(), 205);
     EXPECT_EQ(m.Main().GetBiosItem(224), 15);

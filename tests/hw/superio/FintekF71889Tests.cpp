@@ -8,6 +8,7 @@
 
 #include "hw/SimFixture.h"
 #include "hw/superio/SuperIO.h"
+#include "platform/driver/AccessList.h"
 #include "sim/chips/F71889.h"
 
 namespace {
@@ -143,6 +144,11 @@ TEST(FintekF71889Test, GpioPortsRegistersAndConfigurationEntry)
     sim::F71889Setup setup;
     setup.straps[1] = 0b0100'0010;
     SuperIoBoard board(setup);
+    // The driver's addressing of every port and register, behind the access
+    // list's rows alone: which of them the boards drive is the helper's gate's
+    // business, not the driver's.
+    const std::vector<platform::driver::AccessRow> rows = board.machine.DriverAccessList().Rows();
+    board.machine.SetDriverAccessList(platform::driver::AccessList(rows));
 
     // Output enable of port 5 bit 3: register 0xD0, without entering configuration.
     board.superio->SetGpioOutputEnable5(3);
