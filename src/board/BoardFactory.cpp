@@ -149,6 +149,8 @@ BoardHolder::~BoardHolder() { Release(); }
 
 void BoardHolder::Release()
 {
+    // The board's start-up values go with it: a board built later opens its own.
+    if (m_pBoard) platform::process::InstallStartReferences(nullptr);
     if (m_pBoard && g_pBoard == m_pBoard.get()) g_pBoard = nullptr;
     m_pBoard.reset();
     m_pHardwareIo.reset();

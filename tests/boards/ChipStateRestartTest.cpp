@@ -48,14 +48,8 @@ Readings Read(Mainboard& board)
 }
 
 // One run of the program: a new machine and board on the state folder.
-struct ProgramRun {
-    boards_test::BoardOnMachine on;
-    ProgramRun(const char* variable, const fs::path& folder)
-    {
-        on.Machine().SetStateFolder(folder.string());
-        on.Build(variable);
-    }
-    Mainboard& Board() { return on.Board(); }
+struct ProgramRun : boards_test::KeptMachineRun {
+    ProgramRun(const char* variable, const fs::path& folder) : KeptMachineRun(variable, folder.string()) {}
 };
 
 // What the program sets on a machine (a clock, a voltage, an LED, a

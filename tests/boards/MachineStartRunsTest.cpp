@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "BoardOnMachine.h"
 #include "platform/process/StartReferences.h"
 #include "sim/ChipStateFile.h"
+#include "support/TempFolder.h"
 
 // The program is opened, used and closed many times while the computer keeps
 // running. A power-saving mode gives the chips the same values in every run of
@@ -25,14 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // One run of the program on the machine kept in folder.
-struct MachineStartRun {
-    boards_test::BoardOnMachine on;
-    MachineStartRun(const char* variable, const fs::path& folder)
-    {
-        on.Machine().SetStateFolder(folder.string());
-        on.Build(variable);
-    }
-    Mainboard& Board() { return on.Board(); }
+struct MachineStartRun : boards_test::KeptMachineRun {
+    MachineStartRun(const char* variable, const fs::path& folder) : KeptMachineRun(variable, folder.string()) {}
     void Apply(int mode)
     {
         Board().SetPowerSavingMode(mode);
@@ -74,7 +67,7 @@ KeptChips AsHeldIn(const KeptChips& first, const KeptChips& later)
     return held;
 }
 
-std::string ModeName(int mode)
+std::string PowerSavingModeName(int mode)
 {
     static const char* const kNames[] = {"Default", "Optimize", "Max Power Saving"};
     return kNames[mode];
@@ -82,35 +75,28 @@ std::string ModeName(int mode)
 
 class MachineStartRunsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/tw-starts-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_root = folder;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path m_root;
+    TempFolder m_folder;
+    const fs::path m_root{m_folder.Path()};
 };
 
 // One board of each family with power-saving modes: QB5113 is the issue's
 // board (CPU VTT on a voltage DAC, 1.150 V at power-on); the others step
 // item 1 on the Super I/O or switch their phase-saving bits.
-const char* const kBoards[] = {"QB5113", "QB5136", "QB5117", "QB5103", "QB5104", "QB5107", "QB5129"};
+const char* const kModeBoards[] = {"QB5113", "QB5136", "QB5117", "QB5103", "QB5104", "QB5107", "QB5129"};
 
 // Max Power Saving, Optimize, Default, Max Power Saving, ... one mode a run.
-const int kModes[] = {2, 1, 0, 2, 1, 0, 2};
+const int kModeRuns[] = {2, 1, 0, 2, 1, 0, 2};
 
 TEST_F(MachineStartRunsTest, EachModeGivesTheChipsTheSameValuesInEveryRun)
 {
-    for (const char* variable : kBoards) {
+    for (const char* variable : kModeBoards) {
         SCOPED_TRACE(variable);
         const fs::path folder = m_root / variable;
         std::map<int, KeptChips> firstOfMode;
         std::map<int, std::string> firstItem1;
-        for (std::size_t run = 0; run < std::size(kModes); ++run) {
-            const int mode = kModes[run];
-            SCOPED_TRACE("run " + std::to_string(run + 1) + ": " + ModeName(mode));
+        for (std::size_t run = 0; run < std::size(kModeRuns); ++run) {
+            const int mode = kModeRuns[run];
+            SCOPED_TRACE("run " + std::to_string(run + 1) + ": " + PowerSavingModeName(mode));
             std::string item1;
             {
                 MachineStartRun program(variable, folder);
@@ -144,7 +130,7 @@ TEST_F(MachineStartRunsTest, QB5113KeepsItsOwnCpuVttForDefaultAndOneStepBelowFor
         ASSERT_EQ(ItemCurrentText(program.Board(), 1), "1.150 V");
     }
     for (const auto& run : runs) {
-        SCOPED_TRACE(ModeName(run.mode));
+        SCOPED_TRACE(PowerSavingModeName(run.mode));
         MachineStartRun program("QB5113", folder);
         program.Apply(run.mode);
         EXPECT_EQ(ItemCurrentText(program.Board(), 1), run.vtt);

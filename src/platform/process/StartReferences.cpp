@@ -150,8 +150,10 @@ std::string StartReferences::Format(const Content& content)
     return text;
 }
 
-std::optional<StartReferences::Content> StartReferences::Parse(const std::string& text)
+std::optional<StartReferences::Content> StartReferences::Parse(const std::string& whole)
 {
+    // Spaces after the last line are padding, not a line.
+    const std::string_view text = std::string_view(whole).substr(0, whole.find_last_not_of(' ') + 1);
     if (text.empty() || text.back() != '\n') return std::nullopt;
     std::vector<std::string_view> lines;
     std::string_view rest = text;

@@ -51,7 +51,8 @@ public:
         std::vector<std::pair<std::string, std::vector<long>>> values;
     };
     static std::string Format(const Content& content);
-    // Nothing when text is not a whole file of this layout.
+    // Nothing when text is not a whole file of this layout (spaces after its
+    // last line aside).
     static std::optional<Content> Parse(const std::string& text);
 
 private:

@@ -20,8 +20,8 @@ namespace {
 
 using platform::process::StartReferences;
 
-constexpr const char* kBoard = "QB5113@1.0";
-constexpr const char* kStart = "6d2f0b6e-8b1d-4c59-9f7a-3c1e5a0d2b41";
+constexpr const char* kRefBoard = "QB5113@1.0";
+constexpr const char* kRefStart = "6d2f0b6e-8b1d-4c59-9f7a-3c1e5a0d2b41";
 
 // Standard error while it lives.
 class CapturedErrors {
@@ -47,24 +47,24 @@ TEST(StartReferencesTest, ARunMeasuresFromTheFirstRunOfItsMachineStartOnly)
         std::vector<long> taken;  // what the second run takes when it measures 198
     };
     const Case cases[] = {
-        {"a later run of the same start", {}, kBoard, kStart, {200}},
-        {"the machine started again", {}, kBoard, "0a4c3e1f-0000-4000-8000-000000000001", {198}},
-        {"another board on the machine", {}, "QB5136@1.0", kStart, {198}},
-        {"another version of the board", {}, "QB5113@1.1", kStart, {198}},
-        {"a file others can write", [](const std::string& path) { ::chmod(path.c_str(), 0666); }, kBoard, kStart,
+        {"a later run of the same start", {}, kRefBoard, kRefStart, {200}},
+        {"the machine started again", {}, kRefBoard, "0a4c3e1f-0000-4000-8000-000000000001", {198}},
+        {"another board on the machine", {}, "QB5136@1.0", kRefStart, {198}},
+        {"another version of the board", {}, "QB5113@1.1", kRefStart, {198}},
+        {"a file others can write", [](const std::string& path) { ::chmod(path.c_str(), 0666); }, kRefBoard, kRefStart,
          {198}},
         {"a damaged file", [](const std::string& path) { std::ofstream(path) << "Tunewright start refer\x01"; },
-         kBoard, kStart, {198}},
-        {"a cut file", [](const std::string& path) { std::filesystem::resize_file(path, 60); }, kBoard, kStart,
+         kRefBoard, kRefStart, {198}},
+        {"a cut file", [](const std::string& path) { std::filesystem::resize_file(path, 60); }, kRefBoard, kRefStart,
          {198}},
-        {"no file", [](const std::string& path) { std::filesystem::remove(path); }, kBoard, kStart, {198}},
+        {"no file", [](const std::string& path) { std::filesystem::remove(path); }, kRefBoard, kRefStart, {198}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         const std::string path = folder.File(StartReferences::kFileName);
         {
-            StartReferences first(path, kBoard, kStart);
+            StartReferences first(path, kRefBoard, kRefStart);
             EXPECT_EQ(first.Take("item1-start", {200}), std::vector<long>{200});
             EXPECT_EQ(first.Take("item1-start", {197}), std::vector<long>{200});  // the first run's own later reads
         }
@@ -90,7 +90,7 @@ TEST(StartReferencesTest, ADamagedFileIsToldOnceAndReadFromTheBoardAgain)
     const CapturedErrors errors;
     for (int run = 0; run < 2; ++run) {
         folder.Write(StartReferences::kFileName, "not a reference file\n");
-        StartReferences references(path, kBoard, kStart);
+        StartReferences references(path, kRefBoard, kRefStart);
         EXPECT_EQ(references.Take("item1-start", {207}), std::vector<long>{207});
     }
     const std::string told = errors.Text();
@@ -101,9 +101,9 @@ TEST(StartReferencesTest, ADamagedFileIsToldOnceAndReadFromTheBoardAgain)
 
 TEST(StartReferencesTest, OnlyAWholeFileOfTheLayoutIsRead)
 {
-    const StartReferences::Content content{kBoard, kStart, {{"item1-start", {7, 1}}, {"default-oc-clock", {200}}}};
+    const StartReferences::Content content{kRefBoard, kRefStart, {{"item1-start", {7, 1}}, {"default-oc-clock", {200}}}};
     const std::string good = StartReferences::Format(content);
-    EXPECT_EQ(good, "Tunewright start references 1\nboard QB5113@1.0\nstart " + std::string(kStart) +
+    EXPECT_EQ(good, "Tunewright start references 1\nboard QB5113@1.0\nstart " + std::string(kRefStart) +
                         "\nitem1-start 7 1\ndefault-oc-clock 200\n");
     const auto back = StartReferences::Parse(good);
     ASSERT_TRUE(back.has_value());
@@ -139,10 +139,10 @@ TEST(StartReferencesTest, AValueOfAnotherShapeOrWithoutAMachineStartIsMeasured)
     TempFolder folder;
     const std::string path = folder.File(StartReferences::kFileName);
     {
-        StartReferences first(path, kBoard, kStart);
+        StartReferences first(path, kRefBoard, kRefStart);
         first.Take("auto-timing", {0, 1, 2});
     }
-    StartReferences second(path, kBoard, kStart);
+    StartReferences second(path, kRefBoard, kRefStart);
     // The rows changed: the kept values are not this value's any more.
     EXPECT_EQ(second.Take("auto-timing", {0, 1, 2, 3}), (std::vector<long>{0, 1, 2, 3}));
     EXPECT_EQ(second.Kept("auto-timing"), (std::vector<long>{0, 1, 2, 3}));
@@ -151,11 +151,11 @@ TEST(StartReferencesTest, AValueOfAnotherShapeOrWithoutAMachineStartIsMeasured)
     // A machine start that cannot be told keeps nothing: every run measures.
     TempFolder unknown;
     const std::string unknownPath = unknown.File(StartReferences::kFileName);
-    StartReferences(unknownPath, kBoard, "").Take("item1-start", {3});
+    StartReferences(unknownPath, kRefBoard, "").Take("item1-start", {3});
     EXPECT_FALSE(std::filesystem::exists(unknownPath));
-    EXPECT_EQ(StartReferences(unknownPath, kBoard, "").Take("item1-start", {4}), std::vector<long>{4});
+    EXPECT_EQ(StartReferences(unknownPath, kRefBoard, "").Take("item1-start", {4}), std::vector<long>{4});
     // Without a folder the references last for the run.
-    StartReferences runOnly("", kBoard, kStart);
+    StartReferences runOnly("", kRefBoard, kRefStart);
     EXPECT_EQ(runOnly.Take("item1-start", {5}), std::vector<long>{5});
     EXPECT_EQ(runOnly.Take("item1-start", {6}), std::vector<long>{5});
 }
