@@ -18,12 +18,15 @@
 #include "hw/smbus/NVidiaSMBus.h"
 #include "hw/spd/DDRSPD.h"
 #include "hw/superio/SuperIO.h"
+#include "platform/process/StartReferences.h"
 
 namespace {
 
 constexpr std::uint8_t kFanControllerAddress = 0x5C;
 constexpr int kFanCount = 5;
 constexpr int kFanAlarmDefaultRpm = 1000;
+// The start-up option of item 1, kept once per machine start.
+constexpr const char* kItem1StartReference = "item1-start";
 
 SMBus* NewSmbus(board::SmbusKind kind, HardwareIo* io)
 {
@@ -124,10 +127,18 @@ void BoardBase::Construct(const board::BoardClassInfo& info, const std::function
     m_dTotalPowerConsumption = 0.0;
 
     m_nItem1Step = GetItem1CurrentIndex();
+    // Later runs in this machine start measure the modes from the first run's values.
+    TakeStartValues(platform::process::StartReference(kItem1StartReference, StartValues()));
 
     if (info.version == VersionRead::AfterStartupIndex) m_nBoardVersion = DetectBoardVersion();
 
     if (info.phaseModeCached) m_nPhaseMode = GetCpuPhaseMode();
+}
+
+void BoardBase::TakeStartValues(const std::vector<long>& values)
+{
+    // A kept option the list does not hold is not this board's.
+    if (!values.empty() && values[0] >= 0 && values[0] <= GetItem1MaxIndex()) m_nItem1Step = static_cast<int>(values[0]);
 }
 
 void BoardBase::InitPhaseThresholds()

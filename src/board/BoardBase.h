@@ -295,6 +295,13 @@ protected:
     // answers from its own window table. -1 for any other kind.
     virtual int WindowItemOfKind(int nKind);
 
+    // The start-up values the power-saving modes restore or step below, as
+    // the board reads them now (item 1's start-up option), and taking them
+    // as the machine start's (platform/process/StartReferences.h): the values
+    // the board held when the program first ran since the machine started.
+    virtual std::vector<long> StartValues() { return {m_nItem1Step}; }
+    virtual void TakeStartValues(const std::vector<long>& values);
+
     // The Intel phase tables: eight thresholds and four control bytes.
     void InitPhaseThresholds();
     void InitPhaseControl();

@@ -1,11 +1,15 @@
 #include "board/BoardFactory.h"
 
 #include <array>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "board/BoardClasses.h"
 #include "hw/HardwareIo.h"
 #include "platform/driver/BoardWrites.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/process/StartReferences.h"
 
 Mainboard* g_pBoard = nullptr;
 
@@ -145,6 +149,8 @@ BoardHolder::~BoardHolder() { Release(); }
 
 void BoardHolder::Release()
 {
+    // The board's start-up values go with it: a board built later opens its own.
+    if (m_pBoard) platform::process::InstallStartReferences(nullptr);
     if (m_pBoard && g_pBoard == m_pBoard.get()) g_pBoard = nullptr;
     m_pBoard.reset();
     m_pHardwareIo.reset();
@@ -155,6 +161,24 @@ namespace {
 void CreateHardwareIo(BoardHolder& holder, const FactoryServices& services)
 {
     holder.m_pHardwareIo = services.createHardwareIo ? services.createHardwareIo() : std::make_unique<HardwareIo>();
+}
+
+// What the board measures its modes and presets from is kept once per machine
+// start, for the board as the machine names it ("<class>@<version>").
+void OpenStartReferences(const std::optional<BoardPick>& pick, std::string_view version)
+{
+    using platform::process::StartReferences;
+    platform::driver::HostEnvironment* host = platform::driver::CurrentDriverPlatform().host;
+    if (!pick || !host) {
+        platform::process::InstallStartReferences(nullptr);
+        return;
+    }
+    const std::string folder = host->MachineStartFolder();
+    const std::string path =
+        folder.empty() ? std::string() : (std::filesystem::path(folder) / StartReferences::kFileName).string();
+    platform::process::InstallStartReferences(
+        std::make_shared<StartReferences>(path, std::string(pick->className) + "@" + std::string(version),
+                                           host->MachineStart()));
 }
 
 bool BuildBoard(BoardHolder& holder, const std::optional<BoardPick>& pick,
@@ -191,14 +215,18 @@ bool CreateMainboard(BoardHolder& holder, std::string_view product, std::string_
                      std::span<const BoardRegistration> registry, const FactoryServices& services)
 {
     CreateHardwareIo(holder, services);
-    return BuildBoard(holder, PickBoardClass(product, version), registry, services);
+    const std::optional<BoardPick> pick = PickBoardClass(product, version);
+    OpenStartReferences(pick, version);
+    return BuildBoard(holder, pick, registry, services);
 }
 
 bool CreateMainboard(BoardHolder& holder, std::span<const BoardRegistration> registry,
                      const FactoryServices& services)
 {
     CreateHardwareIo(holder, services);
-    return BuildBoard(holder, PickBoardClass(holder.m_SystemInfo), registry, services);
+    const std::optional<BoardPick> pick = PickBoardClass(holder.m_SystemInfo);
+    OpenStartReferences(pick, holder.m_SystemInfo.GetBaseboardVersion());
+    return BuildBoard(holder, pick, registry, services);
 }
 
 }  // namespace board

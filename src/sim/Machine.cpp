@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "platform/process/Folders.h"
@@ -147,6 +148,27 @@ void Machine::KeptMsrs::Restore(const Register& reg)
     CountChange();
 }
 
+Machine::PowerOn::PowerOn()
+{
+    std::random_device device;
+    for (std::uint64_t& bits : m_bits)
+        bits = static_cast<std::uint64_t>(device()) << 32 | static_cast<std::uint32_t>(device());
+}
+
+std::string Machine::PowerOn::Text() const
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(m_bits[0]),
+                  static_cast<unsigned long long>(m_bits[1]));
+    return text;
+}
+
+std::string Machine::PowerOnIdentity() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_powerOn.Text();
+}
+
 std::vector<Machine::KeptChip> Machine::KeptChips()
 {
     char key[32];
@@ -170,6 +192,7 @@ std::vector<Machine::KeptChip> Machine::KeptChips()
             chips.push_back({key, kept});
         }
     }
+    chips.push_back({"power-on", &m_powerOn});
     return chips;
 }
 

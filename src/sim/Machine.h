@@ -164,6 +164,12 @@ public:
     // the BIOS settings as CMOS holds them); what the program sets in the
     // chips from now on is not kept.
     void RecordReboot();
+    // The machine's power-on: a new identity whenever its chips start over
+    // from their power-on values (a new state folder, a missing or damaged
+    // kChipStateFile, a restart the program asked for), kept with the chips
+    // for as long as they keep what the program set. The machine's
+    // counterpart of the kernel's boot identity.
+    std::string PowerOnIdentity() const;
     bool RebootRecorded() const
     {
         std::lock_guard lock(m_mutex);
@@ -232,6 +238,22 @@ private:
     private:
         Machine& m_machine;
     };
+    // The power-on identity, kept with the chips as one more of them (two
+    // registers of 64 random bits).
+    class PowerOn final : public KeptRegisters {
+    public:
+        PowerOn();
+        std::vector<Register> SetRegisters() const override { return {{0, m_bits[0]}, {1, m_bits[1]}}; }
+        bool CanRestore(const Register& reg) const override { return reg.address < 2; }
+        void Restore(const Register& reg) override
+        {
+            if (CanRestore(reg)) m_bits[reg.address] = reg.value;
+        }
+        std::string Text() const;
+
+    private:
+        std::array<std::uint64_t, 2> m_bits{};
+    };
     struct KeptChip {
         std::string key;  // where it sits in the machine
         KeptRegisters* chip;
@@ -261,6 +283,7 @@ private:
     std::map<std::string, std::string> m_properties;
     std::string m_stateFolder;
     KeptMsrs m_keptMsrs{*this};
+    PowerOn m_powerOn;
     std::vector<KeptChip> m_keptChips;  // empty: the chips' state is not kept
     std::string m_chipStateBuild;
     std::uint64_t m_savedChanges = 0;

@@ -62,6 +62,8 @@ public:
     std::uint32_t DriveType(const std::string& path) override;
     void Fatal(const std::string& text) override;
     void RecordReboot() override { m_machine.RecordReboot(); }
+    std::string MachineStart() override { return m_machine.PowerOnIdentity(); }
+    std::string MachineStartFolder() override { return m_machine.StateFolder(); }
 
     // ServiceControl
     platform::driver::Handle OpenManager() override;

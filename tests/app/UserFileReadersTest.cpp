@@ -14,6 +14,7 @@
 #include "platform/net/Xml.h"
 #include "platform/process/Folders.h"
 #include "platform/process/IntLines.h"
+#include "platform/process/StartReferences.h"
 #include "sim/Machine.h"
 #include "sim/cmos/CmosRtc.h"
 #include "sim/memory/SpdImages.h"
@@ -42,6 +43,15 @@ std::function<std::string(const TempFolder&)> BesideProgram(const char* name)
     return [name](const TempFolder&) { return platform::process::BesideProgram(name); };
 }
 
+// The start-up values kept in a machine start, and whether a run takes them.
+const std::string kStartReferences =
+    "Tunewright start references 1\nboard QB5136@1.0\nstart 1f\nitem1-start 200\n";
+
+bool ReadsStartReferences(const std::string& path)
+{
+    return platform::process::StartReferences(path, "QB5136@1.0", "1f").Kept("item1-start").has_value();
+}
+
 TEST(UserFileReadersTest, NoReaderTakesAnythingFromAHostileFileAndEachTakesItsOwnAtItsLimit)
 {
     // Line files: one limit for the format, 8 KiB.
@@ -61,6 +71,8 @@ TEST(UserFileReadersTest, NoReaderTakesAnythingFromAHostileFileAndEachTakesItsOw
          [](const std::string& path) {
              return !platform::net::ReadElementFields(path, "UTL", kCatalogueMaxBytes).empty();
          }},
+        {"start.ref", Named("start.ref"), platform::process::StartReferences::kMaxBytes, kStartReferences,
+         ReadsStartReferences},
         {"SPD image", Named("spd.txt"), 64 * 1024, "00: 92 10 0b\n",
          [](const std::string& path) {
              sim::SpdImage image;
@@ -129,6 +141,7 @@ TEST(UserFileReadersTest, FixedNameReadersRefuseAnotherUsersFileAndDialogReaders
               return sim::AttachCmos(machine, {})->Byte(0x40) == 0x5A;
           }},
          true},
+        {{"start.ref", Named("start.ref"), 0, kStartReferences, ReadsStartReferences}, true},
         {{"*.oc", Named("x.oc"), 0, "133\r\n2\r\n",
           [](const std::string& path) { return overclock::OcSettingsFile::Read(path).has_value(); }},
          false},

@@ -39,6 +39,18 @@ struct BoardOnMachine {
     Mainboard& Board() { return *holder.m_pBoard; }
 };
 
+// One run of the program on a machine that keeps its state in folder between
+// runs: a new machine and board on it, as at each start of the program.
+struct KeptMachineRun {
+    BoardOnMachine on;
+    KeptMachineRun(const char* variable, const std::string& folder)
+    {
+        on.Machine().SetStateFolder(folder);
+        on.Build(variable);
+    }
+    Mainboard& Board() { return on.Board(); }
+};
+
 // A CMOS byte as the hardware holds it, read through the upper index/data pair
 // (which selects all 256 bytes).
 inline std::uint8_t CmosByte(sim::Machine& machine, int index)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -111,6 +112,49 @@ TEST_F(ChipStateTest, KeepsWhatTheProgramWroteNotWhatTheChipsMeasure)
         EXPECT_EQ(again.superIo->Monitor(reg), fresh.parts.superIo->Monitor(reg)) << std::hex << int{reg};
     EXPECT_EQ(again.pwm->Reg(0x19), fresh.parts.pwm->Reg(0x19));
     EXPECT_EQ(again.fanController->Reg(0x16), fresh.parts.fanController->Reg(0x16));
+}
+
+// The machine's power-on identity (its boot identity) lasts as long as its
+// chips keep what the program set: every machine start that brings the
+// chips back to power-on is a new one.
+TEST_F(ChipStateTest, APowerOnIdentityLastsAsLongAsTheChipsKeepTheirState)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MachineRun&)> lastRun;  // in the run before the next
+        std::function<void(const fs::path&)> between;
+        bool samePowerOn;
+    };
+    const Case cases[] = {
+        {"the next run", {}, {}, true},
+        {"a run that set nothing, then the next", [](MachineRun&) {}, {}, true},
+        {"a restart the program asked for", [](MachineRun& run) { run.system.Host().RecordReboot(); }, {}, false},
+        {"a damaged state file", {}, [](const fs::path& folder) { std::ofstream(folder / "chips.bin") << "TWCS"; },
+         false},
+        {"no state file", {}, [](const fs::path& folder) { fs::remove(folder / "chips.bin"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_folder);
+        std::string first;
+        {
+            MachineRun run(m_folder);
+            run.Monitor(0xA3, 0x80);  // a kept register set: the chips have a state to keep
+            first = run.Machine().PowerOnIdentity();
+        }
+        if (c.lastRun) {
+            MachineRun run(m_folder);
+            EXPECT_EQ(run.Machine().PowerOnIdentity(), first);
+            c.lastRun(run);
+        }
+        if (c.between) c.between(m_folder);
+        MachineRun next(m_folder);
+        EXPECT_EQ(next.Machine().PowerOnIdentity() == first, c.samePowerOn);
+        EXPECT_EQ(next.parts.superIo->Monitor(0xA3) == 0x80, c.samePowerOn);
+    }
+    // Machines that keep no state are each a power-on of their own.
+    EXPECT_NE(MachineRun().Machine().PowerOnIdentity(), MachineRun().Machine().PowerOnIdentity());
+    EXPECT_EQ(MachineRun().Machine().PowerOnIdentity().size(), 32u);
 }
 
 // The file follows a change at once, then at most once a second (the next

@@ -22,7 +22,16 @@ ItemEngineBoard::ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table)
 void ItemEngineBoard::ConstructBoard(const char* className)
 {
     Construct(board::BoardClassOf(className));
-    m_bItem1StepRead = m_bItem1Found;
+}
+
+std::vector<long> ItemEngineBoard::StartValues() { return {m_nItem1Step, m_bItem1Found ? 1 : 0}; }
+
+void ItemEngineBoard::TakeStartValues(const std::vector<long>& values)
+{
+    if (values.size() != 2) return;
+    BoardBase::TakeStartValues(values);
+    // A kept option the board refused leaves the read of this run.
+    m_bItem1StepRead = m_nItem1Step == values[0] ? values[1] != 0 : m_bItem1Found.load();
 }
 
 const OptionTable& ItemEngineBoard::ItemList(int item) const

@@ -75,9 +75,12 @@ public:
 protected:
     ItemEngineBoard(HardwareIo* pHardwareIo, ItemTable table);
 
-    // Runs the board-class construction and notes whether the start-up read of
-    // item 1 found a level of its list.
+    // Runs the board-class construction, which notes whether the start-up
+    // read of item 1 found a level of its list.
     void ConstructBoard(const char* className);
+    // Item 1's start-up option and whether its read found a level of the list.
+    std::vector<long> StartValues() override;
+    void TakeStartValues(const std::vector<long>& values) override;
 
     // --- hooks ---
     // The SMBus device of an item's Code or Index scheme (the table's by default).

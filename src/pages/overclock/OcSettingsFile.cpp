@@ -1,8 +1,13 @@
 #include "pages/overclock/OcSettingsFile.h"
 
 #include "platform/process/Folders.h"
+#include "platform/process/StartReferences.h"
 
 namespace overclock {
+
+namespace {
+constexpr const char* kDefaultClockReference = "default-oc-clock";
+}  // namespace
 
 std::optional<OcSettingsFile::Shift> OcSettingsFile::ModeShift(int mode)
 {
@@ -31,6 +36,19 @@ bool OcSettingsFile::Write(const std::string& path, const std::vector<long>& lin
 bool OcSettingsFile::WriteDefault(const std::vector<long>& lines)
 {
     return platform::process::SaveOwnIntLines(DefaultPath(), lines);
+}
+
+int OcSettingsFile::DefaultClock(int measured)
+{
+    if (measured < kLowestClock) return KeptDefaultClock().value_or(measured);
+    return static_cast<int>(platform::process::StartReference(kDefaultClockReference, {measured}).front());
+}
+
+std::optional<int> OcSettingsFile::KeptDefaultClock()
+{
+    const auto kept = platform::process::KeptStartReference(kDefaultClockReference);
+    if (!kept || kept->size() != 1 || kept->front() < kLowestClock) return std::nullopt;
+    return static_cast<int>(kept->front());
 }
 
 std::string OcSettingsFile::DefaultPath()

@@ -42,6 +42,14 @@ public:
     static bool Write(const std::string& path, const std::vector<long>& lines);
     // Writes "default.oc", the program's own file: a failure is told once per run.
     static bool WriteDefault(const std::vector<long>& lines);
+    // The base clock that "default.oc" holds: the clock the board ran at when
+    // the program first wrote the file since the machine started, kept for
+    // the later runs (platform/process/StartReferences.h). A reading below
+    // kLowestClock is no measurement: it is written, never kept.
+    static constexpr int kLowestClock = 100;
+    static int DefaultClock(int measured);
+    // That clock when it is kept (nothing is measured).
+    static std::optional<int> KeptDefaultClock();
     // "default.oc" in the user data folder (beside the program).
     static std::string DefaultPath();
     // The file-name part of a path.

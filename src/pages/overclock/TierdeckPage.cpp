@@ -456,7 +456,7 @@ void CTierdeckPage::StartRefreshThread()
 void CTierdeckPage::InitPresetChecks(const CurrentValues& values)
 {
     Mainboard& board = Board();
-    m_defaultLines = DefaultLines(values.clock);
+    m_defaultLines = DefaultLines(OcSettingsFile::KeptDefaultClock().value_or(values.clock));
     // The stored mode is the preset chosen last; under the one-button lock
     // only Default is offered. Either is shown chosen only while the board
     // holds its values (the user may have applied others since).
@@ -1159,8 +1159,9 @@ void CTierdeckPage::WriteDefaultOcFile()
         Mainboard& board = Board();
         int clock = 0;
         for (int read = 0; read < 20; ++read)
-            if ((clock = board.GetBaseClock()) >= 100) break;
-        WriteDefaultOcFile(clock);
+            if ((clock = board.GetBaseClock()) >= OcSettingsFile::kLowestClock) break;
+        // Measured from the board as this machine start found it, whichever run this is.
+        WriteDefaultOcFile(OcSettingsFile::DefaultClock(clock));
     });
 }
 

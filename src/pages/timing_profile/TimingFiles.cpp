@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/process/Folders.h"
+#include "platform/process/StartReferences.h"
 
 namespace timing_file {
 
@@ -67,7 +68,9 @@ bool Save(const std::string& path, const std::vector<long>& values)
 
 bool SaveAuto(const std::vector<long>& values)
 {
-    return platform::process::SaveOwnIntLines(AutoTimingPath(), values);
+    // What the BIOS chose when the program first wrote the file since the
+    // machine started: a later run finds the items as the run before left them.
+    return platform::process::SaveOwnIntLines(AutoTimingPath(), platform::process::StartReference("auto-timing", values));
 }
 
 }  // namespace timing_file

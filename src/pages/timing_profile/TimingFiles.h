@@ -74,6 +74,9 @@ private:
 // Writes the values whole, one a line; false when the file could not be written.
 bool Save(const std::string& path, const std::vector<long>& values);
 // Saves "auto.timing", the program's own file: a failure is told once per run.
+// Its values are the ones first saved in this machine start
+// (platform/process/StartReferences.h), values the later runs would measure
+// from what the runs before left.
 bool SaveAuto(const std::vector<long>& values);
 
 }  // namespace timing_file

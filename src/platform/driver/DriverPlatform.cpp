@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "platform/process/Folders.h"
+#include "platform/process/StartReferences.h"
+
 namespace platform::driver {
 
 namespace {
@@ -9,6 +12,9 @@ thread_local std::uint32_t t_lastError = kErrorSuccess;
 std::mutex g_platformMutex;
 DriverPlatform g_platform;
 }  // namespace
+
+std::string HostEnvironment::MachineStart() { return process::KernelBootId(); }
+std::string HostEnvironment::MachineStartFolder() { return process::StateFolder(); }
 
 std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t error) { t_lastError = error; }

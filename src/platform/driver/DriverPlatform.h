@@ -57,6 +57,14 @@ public:
     // performed (a simulated machine records it; the chips it would reset
     // start at power-on next time).
     virtual void RecordReboot() {}
+    // The machine start that the values measured at start-up belong to (see
+    // platform/process/StartReferences.h): the kernel's boot identity of this
+    // computer, a simulated machine's power-on ("" when it cannot be told).
+    virtual std::string MachineStart();
+    // The folder in which they are kept for the later runs of the machine
+    // start: the user's state folder; a simulated machine's own ("" keeps
+    // them for the run only).
+    virtual std::string MachineStartFolder();
 };
 
 // The service manager of the kernel driver. Handles are opaque; every call

@@ -161,9 +161,10 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     for (std::uint8_t address : {0xA0, 0xA2, 0xA4}) AttachSpdEeprom(machine, address, BuildDdr3Spd({}));
 
     MapX58SetupTable(machine);
-    // Vcore option 72 (1.350 V), the base clock at 133 MHz, the DRAM timings
-    // of the DDR3-1333 modules.
-    std::map<int, int> settings = {{54, 72}, {60, 33}};
+    // Vcore option 72 (1.350 V), the base clock at 133 MHz, the advanced DRAM
+    // configuration at Auto (which the X58 BIOS codes 1; Manual is 2), the
+    // DRAM timings of the DDR3-1333 modules.
+    std::map<int, int> settings = {{54, 72}, {60, 33}, {36, 1}};
     settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
     built.cmos = AttachCmos(machine, SettingsCmos(settings, X58BiosFields()));
 

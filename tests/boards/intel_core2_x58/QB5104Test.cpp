@@ -287,5 +287,20 @@ TEST(QB5104Controls, PhasesLedMosfetsAndMeter)
     EXPECT_EQ(b.GetFanLevelText(2), "100 %");
 }
 
+// Both X58 boards power on with the advanced DRAM configuration (BIOS item 36)
+// at Auto, which the X58 BIOS codes 1 (Manual 2; 0 is no value of it): the
+// memory-timing page shows Auto, and writing Auto back changes nothing.
+TEST(QB5104Frame, PowerOnDramConfigurationIsAutoAsX58CodesIt)
+{
+    for (const char* boardClass : {"QB5104", "QB5134"}) {
+        SCOPED_TRACE(boardClass);
+        X58Machine m(boardClass);
+        EXPECT_EQ(m.Main().GetBiosItem(36), 1);
+        EXPECT_FALSE(DramConfigManual(m.Main()));
+        EXPECT_EQ(DramConfigBiosValue(m.Main(), false), 1);
+        EXPECT_EQ(DramConfigBiosValue(m.Main(), true), 2);
+    }
+}
+
 }  // namespace
 }  // namespace x58_test

@@ -112,16 +112,32 @@ public:
 
     // The factory builds boardClass on its machine profile, whatever its
     // family; a variant "<class>@<version>" also sets the board version, and
-    // prepare edits the machine first.
+    // prepare edits the machine first. With a state folder the machine keeps
+    // its chips there between runs, as the program's own machine does.
     static std::unique_ptr<PageMachine> Profile(const std::string& variant,
-                                                const std::function<void(sim::Machine&)>& prepare = {})
+                                                const std::function<void(sim::Machine&)>& prepare = {},
+                                                const std::string& stateFolder = {})
     {
         auto m = std::make_unique<PageMachine>();
+        m->Machine().SetStateFolder(stateFolder);
         const std::size_t at = variant.find('@');
         const std::string boardClass = variant.substr(0, at);
         const std::string version = at == std::string::npos ? std::string() : variant.substr(at + 1);
         EXPECT_TRUE(sim::BuildProfile(boardClass, version, m->Machine()));
         if (prepare) prepare(m->Machine());
+        CTunewrightApp::Services services;
+        services.boards = boards::RegisteredBoards();
+        m->MakeApp(std::move(services));
+        EXPECT_TRUE(m->app->CreateMainboard());
+        return m;
+    }
+
+    // The factory builds the board on the machine that build makes (a profile
+    // whose parts the test sets before the board reads them).
+    static std::unique_ptr<PageMachine> Built(const std::function<void(sim::Machine&)>& build)
+    {
+        auto m = std::make_unique<PageMachine>();
+        build(m->Machine());
         CTunewrightApp::Services services;
         services.boards = boards::RegisteredBoards();
         m->MakeApp(std::move(services));
