@@ -1,10 +1,13 @@
-// A mode is the board's mode once its writes have landed: however the run
-// ends around the click of an over-clocking preset or a power-saving mode
-// (the driver's helper gone before it or among its writes, the exit button
-// or SIGTERM among them), the mode files hold the mode in effect before the
-// click. The helper's end is played by the device channel itself, as the
-// helper's host sees it: the request that finds it gone fails, and so does
-// every one after it, and the loss is told to the GUI thread as a posted call.
+// A mode is the board's mode once its writes have landed. A lost helper
+// around the click of an over-clocking preset or a power-saving mode (gone
+// before it or among its writes) ends the run with the mode files holding the
+// mode in effect before the click; an ending the user or the system asks for
+// among the writes (the exit button, the window closed, SIGHUP, SIGINT,
+// SIGTERM) lets them finish whole, the window painting meanwhile, and the
+// mode files name the mode clicked. The helper's end is played by the device
+// channel itself, as the helper's host sees it: the request that finds it
+// gone fails, and so does every one after it, and the loss is told to the GUI
+// thread as a posted call.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <string>
@@ -34,19 +38,24 @@
 #include "app/TunewrightDlg.h"
 #include "board/Mainboard.h"
 #include "frame/StackedDialog.h"
+#include "frame/Workers.h"
 #include "pages/info/CpuDlg.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "pages/overclock/OcRows.h"
 #include "pages/overclock/TierdeckPage.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/ui/GuiHandOver.h"
+#include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "support/GuiTurns.h"
+#include "support/ShortenedClock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -161,11 +170,12 @@ struct ModePath {
     const char* what;
     const char* file;
     int before;              // the mode in effect at the click
+    int clicked;             // the mode clicked
     std::function<bool(CTunewrightDlg&)> open;
     // What holds, in a requesting thread, while the click's writes run.
     std::function<std::function<bool()>(CTunewrightDlg&)> during;
-    // Whether the run's end has stopped the writes' worker; nothing, for
-    // writes made in the GUI thread's turn (no end comes among them).
+    // Whether the writes' worker has ended; nothing, for writes made in the
+    // GUI thread's turn (no end comes among them).
     std::function<std::function<bool()>(CTunewrightDlg&)> stopped;
     // Clicks the other mode.
     std::function<void(CTunewrightDlg&)> click;
@@ -193,7 +203,7 @@ bool OcJobsDone(CTierdeckPage& page)
 // Over-clocking › Basic: "Cooling" (mode 0) stored, "Default" (mode 1,
 // offered on every board) clicked; its writes run in the preset's worker.
 const ModePath kOcPreset{
-    "over-clocking preset", "OCMode.conf", 0,
+    "over-clocking preset", "OCMode.conf", 0, 1,
     [](CTunewrightDlg& window) {
         CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
         return page && QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000) && SettleGuiTurns() &&
@@ -205,7 +215,7 @@ const ModePath kOcPreset{
     },
     [](CTunewrightDlg& window) -> std::function<bool()> {
         CTierdeckPage* page = OcPage(window);
-        return [page] { return page->Worker(CTierdeckPage::kDefaultSlot).StopRequested(); };
+        return [page] { return !page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
     },
     [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click(); },
 };
@@ -213,7 +223,7 @@ const ModePath kOcPreset{
 // Power Saving › Basic: "Optimize" (mode 1) landed, "Max Power Saving"
 // (mode 2) clicked; its writes run in the GUI thread's hardware turn.
 const ModePath kPowerSavingMode{
-    "power-saving mode", "LWMode.conf", 1,
+    "power-saving mode", "LWMode.conf", 1, 2,
     [](CTunewrightDlg& window) {
         auto* page = qobject_cast<CHWMointorDlg*>(OpenPage(window, IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC));
         if (!page || !page->OffersModes()) return false;
@@ -239,6 +249,16 @@ void StartAsANewProgram(const TempFolder& home)
     home.Write("LWMode.conf", "0\r\n");
 }
 
+// The pages' stop flags for a program started again, its mode files kept.
+void StartAsANewProgramKeepingModes()
+{
+    g_bPauseCpuRefresh = false;
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bWriteDefaultOc = true;
+    g_bWriteDefaultOcAMD = true;
+}
+
 // Runs the program, the ending signals taking its orderly path; its exit status.
 int RunTheProgram(const CTunewrightApp::Services& services)
 {
@@ -249,7 +269,8 @@ int RunTheProgram(const CTunewrightApp::Services& services)
 }
 
 // Runs the program on board once for each ending around path's click: the
-// mode files must hold the mode in effect before it.
+// mode files must hold the mode in effect before it after a lost helper, the
+// mode clicked after an ending asked for among its writes.
 void EndAroundTheClick(const ModePath& path, const char* board)
 {
     for (const Ending ending : {Ending::HelperGoneBefore, Ending::LossToldAfterClick, Ending::HelperGoneDuringWrites,
@@ -282,7 +303,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             });
             if (!opened) return;
             // The end among the writes: their requests slow down once it has
-            // been asked for, until it has stopped their worker.
+            // been asked for, until their worker has ended.
             auto endThen = [&channel, stopped = path.stopped ? path.stopped(window) : std::function<bool()>()](std::function<void()> end) {
                 return [&channel, stopped, end] {
                     channel.SlowUntil(stopped);
@@ -313,7 +334,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             EXPECT_TRUE(channel.Happened()) << "the end came outside the click's writes";
         }
         EXPECT_EQ(status, lost ? 1 : 0);
-        EXPECT_EQ(home.Read(path.file), std::to_string(path.before) + "\r\n");
+        EXPECT_EQ(home.Read(path.file), std::to_string(lost ? path.before : path.clicked) + "\r\n");
     }
 }
 
@@ -459,6 +480,158 @@ TEST(StoppedHelper, EveryEndingAfterAPresetClickEndsWithinTheBoundWithTheModeBef
 TEST(StoppedHelper, EveryEndingAfterAPowerSavingModeClickEndsWithinTheBoundWithTheModeBefore)
 {
     StoppedHelperAroundTheClick(kPowerSavingMode, "QB5136");
+}
+
+// The Super I/O's voltage level 2 (QB5102's DRAM Voltage): logical device
+// 0x0B, register 0xF2, read on the machine itself while no run uses it.
+int SuperIoVoltageLevel2(sim::Machine& machine)
+{
+    std::uint8_t value = 0;
+    for (const auto& [port, byte] : {std::pair{0x4E, 0x87}, {0x4E, 0x87}, {0x4E, 0x07}, {0x4F, 0x0B}, {0x4E, 0xF2}})
+        machine.WritePort(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(byte));
+    const bool read = machine.ReadPort(0x4F, value);
+    machine.WritePort(0x4E, 0xAA);
+    return read ? value : -1;
+}
+
+// The clock the over-clocking page's label shows (0: none).
+int ClockShown(CTierdeckPage& page)
+{
+    const QString text = page.Label(1073)->text();
+    return text.endsWith(QLatin1String(" MHz")) ? text.chopped(4).toInt() : 0;
+}
+
+// An ending asked for by the user or the system.
+struct AskedEnding {
+    const char* name;
+    void (*end)(CTunewrightDlg&);  // on the GUI thread
+};
+
+// QB5102, Over-clocking › Basic: Game, then the base clock to 230 MHz and
+// Apply; then Default, whose ramp takes the clock back to 200 MHz in 5 MHz
+// steps before it sets the DRAM voltage (Game's level 0x65, Default's 0x64).
+// Each ending among the ramp's steps: the window keeps painting and its clock
+// label follows the ramp, the run then ends with status 0, the board holds
+// Default whole, OCMode.conf names it, and the next start shows it chosen.
+TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
+{
+    const AskedEnding endings[] = {
+        {"the exit button", [](CTunewrightDlg& w) { w.SendCommand(IDC_BN_EXIT); }},
+        {"the window closed", [](CTunewrightDlg& w) { w.close(); }},
+        {"SIGHUP", [](CTunewrightDlg&) { ::kill(::getpid(), SIGHUP); }},
+        {"SIGINT", [](CTunewrightDlg&) { ::kill(::getpid(), SIGINT); }},
+        {"SIGTERM", [](CTunewrightDlg&) { ::kill(::getpid(), SIGTERM); }},
+    };
+    // The ramp's steps 150 ms apart; the page's refresh shows each.
+    ShortenedClock shortened;
+    platform::ScopedClock clockScope(shortened);
+    CTierdeckPage::SetRefreshPeriod(20);
+    for (const AskedEnding& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        TempFolder home(true);
+        StartAsANewProgram(home);
+        platform::ui::ScriptedHost host;
+        platform::ui::ScopedHost hostScope(host);
+        auto selection = app_test::Select("QB5102");
+        ASSERT_NE(selection, nullptr);
+        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+        LosableChannel channel(*served.device);
+        std::optional<platform::driver::ScopedDriverPlatform> scope(std::in_place,
+                                                                    platform::driver::DriverPlatform{served.host, served.services, &channel});
+
+        int startClock = 0;
+        bool ready = false;
+        bool endedByTheTest = false;
+        std::atomic<bool> endAsked{false};
+        // What the window did from the ending on, while Default's writes ran.
+        std::set<int> rampShown;
+        int paints = 0;
+        bool waiting = false;
+        struct PaintCount final : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) painted();
+                return false;
+            }
+        } paintCount;
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
+                endedByTheTest = true;
+                window.SendCommand(IDC_BN_EXIT);
+            });
+            CTierdeckPage* page = nullptr;
+            ready = kOcPreset.open(window) && (page = OcPage(window)) != nullptr;
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            {
+                frame::HardwareTurn turn(10);
+                startClock = g_pBoard->GetBaseClock();
+            }
+            page->Button(CTierdeckPage::IDC_PRESET_GAME)->click();
+            ready = QTest::qWaitFor([page] { return OcJobsDone(*page) && g_pBoard->GetOCMode() == 3; }, 30000);
+            page->Slider(2200)->SetPos(230);
+            page->OnSliderMoved(2200);
+            page->Button(CTierdeckPage::IDC_APPLY)->click();
+            ready = ready && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) == 230; }, 30000);
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            // The ending comes once Default's ramp has made its first steps.
+            const auto during = [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
+            channel.At(3, during, [&window, &endAsked, end = ending.end] {
+                endAsked = true;
+                platform::ui::PostToGui(&window, [&window, end] { end(window); });
+            });
+            // Looked at every 5 ms for as long as the page lives.
+            auto* watch = new QTimer(page);
+            QObject::connect(watch, &QTimer::timeout, [&, page] {
+                waiting = endAsked && page->Worker(CTierdeckPage::kDefaultSlot).Running();
+                if (waiting) rampShown.insert(ClockShown(*page));
+            });
+            QObject::connect(page, &QObject::destroyed, [&] { waiting = false; });
+            watch->start(5);
+            paintCount.painted = [&] {
+                if (waiting) ++paints;
+            };
+            qApp->installEventFilter(&paintCount);
+            page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click();
+        };
+        const int status = RunTheProgram(services);
+        qApp->removeEventFilter(&paintCount);
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
+        EXPECT_TRUE(channel.Happened()) << "the ending came outside Default's writes";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(startClock, 200);
+        // The clock label moved on through the ramp while the ending waited.
+        std::erase_if(rampShown, [](int clock) { return clock <= 200 || clock >= 230; });
+        EXPECT_GE(rampShown.size(), 2u) << "clock values shown on the way";
+        EXPECT_GT(paints, 0) << "the window did not paint while the ending waited";
+        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+        EXPECT_EQ(SuperIoVoltageLevel2(*selection->SimulatedMachine()), 0x64);
+
+        // The next start finds the board in Default whole, and shows it chosen.
+        int clockAtNextStart = 0;
+        bool defaultLit = false;
+        StartAsANewProgramKeepingModes();
+        app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+            CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+            if (!page || !QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000)) return;
+            SettleGuiTurns();
+            frame::HardwareTurn turn(10);
+            clockAtNextStart = g_pBoard->GetBaseClock();
+            defaultLit = page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked();
+        });
+        EXPECT_EQ(clockAtNextStart, 200);
+        EXPECT_TRUE(defaultLit);
+    }
+    CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
 }
 
 }  // namespace
