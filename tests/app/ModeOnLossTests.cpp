@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <string>
 
 #include "ProgramRun.h"
@@ -494,6 +496,9 @@ int SuperIoVoltageLevel2(sim::Machine& machine)
     return read ? value : -1;
 }
 
+// The opening of the box that names what a page could not write.
+constexpr const char* kNotWrittenText = "These settings could not be written";
+
 // The clock the over-clocking page's label shows (0: none).
 int ClockShown(CTierdeckPage& page)
 {
@@ -632,6 +637,87 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         EXPECT_TRUE(defaultLit);
     }
     CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
+}
+
+// When the loss comes, measured from an Apply whose writes fail.
+enum class LossAt {
+    AmongTheWrites,    // the helper gone at the Apply's first write: told before its outcome
+    WhileTheBoxIsOpen, // a write refused, the loss told while its box is being read
+};
+
+// A helper lost around an Apply on QB5136 (Over-clocking › Basic, the base
+// clock moved): the user reads every box, "These settings could not be
+// written…" too when it came first. "The driver has stopped…", whose OK ends
+// the run, never stands over another box; each box stays up while the user
+// reads it (the event loop turning, as it does under a real box).
+TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
+{
+    for (const LossAt loss : {LossAt::AmongTheWrites, LossAt::WhileTheBoxIsOpen}) {
+        SCOPED_TRACE(loss == LossAt::AmongTheWrites ? "lost among the writes" : "lost while the box is open");
+        TempFolder home(true);
+        StartAsANewProgram(home);
+        platform::ui::ScriptedHost host;
+        platform::ui::ScopedHost hostScope(host);
+        auto selection = app_test::Select("QB5136");
+        ASSERT_NE(selection, nullptr);
+        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+        LosableChannel channel(*served.device);
+        const platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+
+        // Each box as shown: its text, and how many boxes were open under it.
+        std::vector<std::pair<std::string, int>> shown;
+        int open = 0;
+        host.onMessage = [&](const platform::ui::ScriptedHost::Shown& box) {
+            shown.emplace_back(box.text, open);
+            ++open;
+            if (loss == LossAt::WhileTheBoxIsOpen && box.text.starts_with(kNotWrittenText)) channel.LoseNow();
+            QTest::qWait(300);  // the user reads it
+            --open;
+        };
+        bool ready = false;
+        bool endedByTheTest = false;
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
+                endedByTheTest = true;
+                window.SendCommand(IDC_BN_EXIT);
+            });
+            CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+            ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) >= 100; }, 30000);
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            if (loss == LossAt::AmongTheWrites) {
+                const auto during = [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kApplySlot).Running(); };
+                channel.At(0, during, [&channel] { channel.LoseNow(); });
+            } else {
+                selection->SimulatedMachine()->GetFaults().FailChipWrites(true);
+            }
+            page->Slider(2200)->SetPos(ClockShown(*page) + 1);
+            page->OnSliderMoved(2200);
+            page->Button(CTierdeckPage::IDC_APPLY)->click();
+        };
+        const int status = RunTheProgram(services);
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
+        EXPECT_EQ(status, 1);
+        const auto boxOf = [&shown](const char* opening) {
+            return std::find_if(shown.begin(), shown.end(), [opening](const auto& box) { return box.first.starts_with(opening); });
+        };
+        const auto lostBox = boxOf("The driver has stopped");
+        ASSERT_NE(lostBox, shown.end()) << "the loss was never told";
+        EXPECT_EQ(lostBox->second, 0) << "the loss was told over another box";
+        if (loss == LossAt::WhileTheBoxIsOpen) {
+            EXPECT_NE(boxOf(kNotWrittenText), shown.end()) << "what was not written was never shown";
+            EXPECT_EQ(shown.size(), 2u);
+        } else {
+            // What a page's worker posts after the loss is no reading and is
+            // not drawn: the loss alone is told, over no other box.
+            EXPECT_EQ(shown.size(), 1u);
+        }
+    }
 }
 
 }  // namespace
