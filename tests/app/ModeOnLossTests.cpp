@@ -720,4 +720,73 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
     }
 }
 
+// A power-saving mode clicked while another holds the hardware waits for the
+// GUI thread's turn; an ending asked for meanwhile (the exit button, SIGTERM)
+// waits with it, the window turning on: the mode is written whole once the
+// hardware is free, and LWMode.conf names it. Each family that offers the modes.
+TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
+{
+    const AskedEnding endings[] = {
+        {"the exit button", [](CTunewrightDlg& w) { w.SendCommand(IDC_BN_EXIT); }},
+        {"SIGTERM", [](CTunewrightDlg&) { ::kill(::getpid(), SIGTERM); }},
+    };
+    for (const char* board : {"QB5136", "QB5105", "QB5134", "QB5115"}) {
+        for (const AskedEnding& ending : endings) {
+            SCOPED_TRACE(std::string(board) + ", " + ending.name);
+            TempFolder home(true);
+            StartAsANewProgram(home);
+            platform::ui::ScriptedHost host;
+            platform::ui::ScopedHost hostScope(host);
+            auto selection = app_test::Select(board);
+            ASSERT_NE(selection, nullptr);
+
+            bool opened = false;
+            bool endedByTheTest = false;
+            int turnsWhileHeld = 0;
+            std::atomic<bool> letGo{false};
+            std::atomic<bool> holding{false};
+            std::thread holder;
+            CTunewrightApp::Services services;
+            services.lockPath = home.File("Tunewright.lock");
+            services.onMainWindowShown = [&](CTunewrightDlg& window) {
+                QTimer::singleShot(60000, &window, [&window, &endedByTheTest, &letGo] {
+                    endedByTheTest = true;
+                    letGo = true;
+                    window.SendCommand(IDC_BN_EXIT);
+                });
+                opened = kPowerSavingMode.open(window);
+                if (!opened) {
+                    window.SendCommand(IDC_BN_EXIT);
+                    return;
+                }
+                // Another holder of the hardware, for 500 ms from the ending on.
+                holder = std::thread([&] {
+                    frame::HardwareBusy().Claim(1);
+                    holding = true;
+                    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    holding = false;
+                    frame::HardwareBusy().Release();
+                });
+                while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                kPowerSavingMode.click(window);
+                auto* watch = new QTimer(&window);
+                QObject::connect(watch, &QTimer::timeout, [&] {
+                    if (holding) ++turnsWhileHeld;
+                });
+                watch->start(5);
+                ending.end(window);
+                QTimer::singleShot(500, [&letGo] { letGo = true; });
+            };
+            const int status = RunTheProgram(services);
+            letGo = true;
+            if (holder.joinable()) holder.join();
+            ASSERT_TRUE(opened);
+            EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
+            EXPECT_EQ(status, 0);
+            EXPECT_GE(turnsWhileHeld, 20) << "the window did not turn on while the ending waited";
+            EXPECT_EQ(home.Read("LWMode.conf"), "2\r\n");
+        }
+    }
+}
+
 }  // namespace
