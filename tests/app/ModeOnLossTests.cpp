@@ -759,11 +759,14 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
                     window.SendCommand(IDC_BN_EXIT);
                     return;
                 }
-                // Another holder of the hardware, for 500 ms from the ending on.
+                // Another holder of the hardware, for 500 ms from the ending on
+                // (five seconds at most, whatever the window does).
                 holder = std::thread([&] {
                     frame::HardwareBusy().Claim(1);
                     holding = true;
-                    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (!letGo && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     holding = false;
                     frame::HardwareBusy().Release();
                 });
