@@ -25,6 +25,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -53,6 +54,7 @@
 #include "platform/ui/GuiHandOver.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "machine/MachineSelection.h"
 #include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
@@ -270,6 +272,29 @@ int RunTheProgram(const CTunewrightApp::Services& services)
     return app.ExitStatus();
 }
 
+// One run of the program on board, started as a new program: its folder,
+// scripted boxes, simulated machine and the machine's losable channel.
+struct NewRun {
+    explicit NewRun(const char* board) : selection(app_test::Select(board)) { StartAsANewProgram(home); }
+    TempFolder home{true};
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost hostScope{host};
+    std::unique_ptr<machine::MachineSelection> selection;
+    platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+    LosableChannel channel{*served.device};
+    platform::driver::ScopedDriverPlatform scope{{served.host, served.services, &channel}};
+};
+
+// A run that has not ended by itself a minute after its window came up is
+// ended here, failing the test.
+void EndAfterAMinute(CTunewrightDlg& window, bool& endedByTheTest)
+{
+    QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
+        endedByTheTest = true;
+        window.SendCommand(IDC_BN_EXIT);
+    });
+}
+
 // Runs the program on board once for each ending around path's click: the
 // mode files must hold the mode in effect before it after a lost helper, the
 // mode clicked after an ending asked for among its writes.
@@ -280,15 +305,10 @@ void EndAroundTheClick(const ModePath& path, const char* board)
         const bool lost = ending != Ending::ExitDuringWrites && ending != Ending::SignalDuringWrites;
         if (!lost && !path.stopped) continue;
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", " + EndingName(ending));
-        TempFolder home(true);
-        StartAsANewProgram(home);
-        platform::ui::ScriptedHost host;
-        platform::ui::ScopedHost hostScope(host);
-        auto selection = app_test::Select(board);
-        ASSERT_NE(selection, nullptr);
-        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-        LosableChannel channel(*served.device);
-        const platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+        NewRun run(board);
+        ASSERT_NE(run.selection, nullptr);
+        const TempFolder& home = run.home;
+        LosableChannel& channel = run.channel;
 
         bool opened = false;
         bool endedByTheTest = false;
@@ -342,12 +362,12 @@ void EndAroundTheClick(const ModePath& path, const char* board)
 
 // An Intel, an AMD and an NVIDIA board.
 class OcPresetAtTheEnd : public ::testing::TestWithParam<const char*> {};
-TEST_P(OcPresetAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kOcPreset, GetParam()); }
+TEST_P(OcPresetAtTheEnd, TheModeFileHoldsTheModeInEffectWhenTheRunEnds) { EndAroundTheClick(kOcPreset, GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Boards, OcPresetAtTheEnd, ::testing::Values("QB5136", "QB5138", "QB5102"));
 
 // Each family that offers the modes (the NVIDIA boards do not).
 class PowerSavingModeAtTheEnd : public ::testing::TestWithParam<const char*> {};
-TEST_P(PowerSavingModeAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
+TEST_P(PowerSavingModeAtTheEnd, TheModeFileHoldsTheModeInEffectWhenTheRunEnds) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Boards, PowerSavingModeAtTheEnd, ::testing::Values("QB5136", "QB5105", "QB5134", "QB5115"));
 
 // Whether a process is stopped, as /proc says.
@@ -533,16 +553,10 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
     CTierdeckPage::SetRefreshPeriod(20);
     for (const AskedEnding& ending : endings) {
         SCOPED_TRACE(ending.name);
-        TempFolder home(true);
-        StartAsANewProgram(home);
-        platform::ui::ScriptedHost host;
-        platform::ui::ScopedHost hostScope(host);
-        auto selection = app_test::Select("QB5102");
-        ASSERT_NE(selection, nullptr);
-        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-        LosableChannel channel(*served.device);
-        std::optional<platform::driver::ScopedDriverPlatform> scope(std::in_place,
-                                                                    platform::driver::DriverPlatform{served.host, served.services, &channel});
+        NewRun run("QB5102");
+        ASSERT_NE(run.selection, nullptr);
+        const TempFolder& home = run.home;
+        LosableChannel& channel = run.channel;
 
         int startClock = 0;
         bool ready = false;
@@ -563,10 +577,7 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         CTunewrightApp::Services services;
         services.lockPath = home.File("Tunewright.lock");
         services.onMainWindowShown = [&](CTunewrightDlg& window) {
-            QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
-                endedByTheTest = true;
-                window.SendCommand(IDC_BN_EXIT);
-            });
+            EndAfterAMinute(window, endedByTheTest);
             CTierdeckPage* page = nullptr;
             ready = kOcPreset.open(window) && (page = OcPage(window)) != nullptr;
             if (!ready) {
@@ -619,7 +630,7 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         EXPECT_GE(rampShown.size(), 2u) << "clock values shown on the way";
         EXPECT_GT(paints, 0) << "the window did not paint while the ending waited";
         EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
-        EXPECT_EQ(SuperIoVoltageLevel2(*selection->SimulatedMachine()), 0x64);
+        EXPECT_EQ(SuperIoVoltageLevel2(*run.selection->SimulatedMachine()), 0x64);
 
         // The next start finds the board in Default whole, and shows it chosen.
         int clockAtNextStart = 0;
@@ -654,20 +665,14 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
 {
     for (const LossAt loss : {LossAt::AmongTheWrites, LossAt::WhileTheBoxIsOpen}) {
         SCOPED_TRACE(loss == LossAt::AmongTheWrites ? "lost among the writes" : "lost while the box is open");
-        TempFolder home(true);
-        StartAsANewProgram(home);
-        platform::ui::ScriptedHost host;
-        platform::ui::ScopedHost hostScope(host);
-        auto selection = app_test::Select("QB5136");
-        ASSERT_NE(selection, nullptr);
-        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-        LosableChannel channel(*served.device);
-        const platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+        NewRun run("QB5136");
+        ASSERT_NE(run.selection, nullptr);
+        LosableChannel& channel = run.channel;
 
         // Each box as shown: its text, and how many boxes were open under it.
         std::vector<std::pair<std::string, int>> shown;
         int open = 0;
-        host.onMessage = [&](const platform::ui::ScriptedHost::Shown& box) {
+        run.host.onMessage = [&](const platform::ui::ScriptedHost::Shown& box) {
             shown.emplace_back(box.text, open);
             ++open;
             if (loss == LossAt::WhileTheBoxIsOpen && box.text.starts_with(kNotWrittenText)) channel.LoseNow();
@@ -677,12 +682,9 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
         bool ready = false;
         bool endedByTheTest = false;
         CTunewrightApp::Services services;
-        services.lockPath = home.File("Tunewright.lock");
+        services.lockPath = run.home.File("Tunewright.lock");
         services.onMainWindowShown = [&](CTunewrightDlg& window) {
-            QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
-                endedByTheTest = true;
-                window.SendCommand(IDC_BN_EXIT);
-            });
+            EndAfterAMinute(window, endedByTheTest);
             CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
             ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) >= 100; }, 30000);
             if (!ready) {
@@ -693,7 +695,7 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
                 const auto during = [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kApplySlot).Running(); };
                 channel.At(0, during, [&channel] { channel.LoseNow(); });
             } else {
-                selection->SimulatedMachine()->GetFaults().FailChipWrites(true);
+                run.selection->SimulatedMachine()->GetFaults().FailChipWrites(true);
             }
             page->Slider(2200)->SetPos(ClockShown(*page) + 1);
             page->OnSliderMoved(2200);
@@ -733,12 +735,8 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
     for (const char* board : {"QB5136", "QB5105", "QB5134", "QB5115"}) {
         for (const AskedEnding& ending : endings) {
             SCOPED_TRACE(std::string(board) + ", " + ending.name);
-            TempFolder home(true);
-            StartAsANewProgram(home);
-            platform::ui::ScriptedHost host;
-            platform::ui::ScopedHost hostScope(host);
-            auto selection = app_test::Select(board);
-            ASSERT_NE(selection, nullptr);
+            NewRun run(board);
+            ASSERT_NE(run.selection, nullptr);
 
             bool opened = false;
             bool endedByTheTest = false;
@@ -747,13 +745,9 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
             std::atomic<bool> holding{false};
             std::thread holder;
             CTunewrightApp::Services services;
-            services.lockPath = home.File("Tunewright.lock");
+            services.lockPath = run.home.File("Tunewright.lock");
             services.onMainWindowShown = [&](CTunewrightDlg& window) {
-                QTimer::singleShot(60000, &window, [&window, &endedByTheTest, &letGo] {
-                    endedByTheTest = true;
-                    letGo = true;
-                    window.SendCommand(IDC_BN_EXIT);
-                });
+                EndAfterAMinute(window, endedByTheTest);
                 opened = kPowerSavingMode.open(window);
                 if (!opened) {
                     window.SendCommand(IDC_BN_EXIT);
@@ -787,7 +781,7 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
             EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
             EXPECT_EQ(status, 0);
             EXPECT_GE(turnsWhileHeld, 20) << "the window did not turn on while the ending waited";
-            EXPECT_EQ(home.Read("LWMode.conf"), "2\r\n");
+            EXPECT_EQ(run.home.Read("LWMode.conf"), "2\r\n");
         }
     }
 }
