@@ -178,8 +178,9 @@ struct ModePath {
     std::function<bool(CTunewrightDlg&)> open;
     // What holds, in a requesting thread, while the click's writes run.
     std::function<std::function<bool()>(CTunewrightDlg&)> during;
-    // Whether the writes' worker has ended; nothing, for writes made in the
-    // GUI thread's turn (no end comes among them).
+    // Once the end has been asked for among the writes, their requests are
+    // slow until this holds, so the end is taken up while they run; nothing,
+    // for writes made in the GUI thread's turn (no end comes among them).
     std::function<std::function<bool()>(CTunewrightDlg&)> stopped;
     // Clicks the other mode.
     std::function<void(CTunewrightDlg&)> click;
@@ -217,9 +218,9 @@ const ModePath kOcPreset{
         CTierdeckPage* page = OcPage(window);
         return [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
     },
-    [](CTunewrightDlg& window) -> std::function<bool()> {
-        CTierdeckPage* page = OcPage(window);
-        return [page] { return !page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
+    // Fifty of them (a second): the end is surely taken up meanwhile.
+    [](CTunewrightDlg&) -> std::function<bool()> {
+        return [slowed = std::make_shared<std::atomic<int>>(0)] { return ++*slowed > 50; };
     },
     [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click(); },
 };
@@ -325,7 +326,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             });
             if (!opened) return;
             // The end among the writes: their requests slow down once it has
-            // been asked for, until their worker has ended.
+            // been asked for.
             auto endThen = [&channel, stopped = path.stopped ? path.stopped(window) : std::function<bool()>()](std::function<void()> end) {
                 return [&channel, stopped, end] {
                     channel.SlowUntil(stopped);
