@@ -567,6 +567,8 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         std::set<int> rampShown;
         int paints = 0;
         bool waiting = false;
+        bool menuClicked = false;
+        bool pageSwitched = false;
         struct PaintCount final : QObject {
             std::function<void()> painted;
             bool eventFilter(QObject*, QEvent* event) override
@@ -610,6 +612,10 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
             QObject::connect(watch, &QTimer::timeout, [&, page] {
                 waiting = endAsked && page->Worker(CTierdeckPage::kDefaultSlot).Running();
                 if (waiting) rampShown.insert(ClockShown(*page));
+                // A click on another menu entry while the ending waits starts nothing.
+                if (waiting && !std::exchange(menuClicked, true))
+                    QTest::mouseClick(window.MenuButton(IDC_MENU_MEMORY), Qt::LeftButton);
+                if (endAsked && window.ActivePage() && window.ActivePage()->GetPage() != page) pageSwitched = true;
             });
             QObject::connect(page, &QObject::destroyed, [&] { waiting = false; });
             watch->start(5);
@@ -630,6 +636,8 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         std::erase_if(rampShown, [](int clock) { return clock <= 200 || clock >= 230; });
         EXPECT_GE(rampShown.size(), 2u) << "clock values shown on the way";
         EXPECT_GT(paints, 0) << "the window did not paint while the ending waited";
+        EXPECT_TRUE(menuClicked);
+        EXPECT_FALSE(pageSwitched) << "a click taken while the ending waited";
         EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
         EXPECT_EQ(SuperIoVoltageLevel2(*run.selection->SimulatedMachine()), 0x64);
 
