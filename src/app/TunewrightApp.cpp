@@ -1,6 +1,7 @@
 #include "app/TunewrightApp.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <iostream>
 #include <utility>
@@ -22,6 +23,9 @@
 CTunewrightApp* theApp = nullptr;
 
 namespace {
+
+// How often a lost driver's box looks whether the box it waits for has closed.
+constexpr int kLossWaitsForBoxMs = 20;
 
 // A start-up that ends before the main window: the text goes to standard error
 // too, for a program started from a terminal.
@@ -108,6 +112,21 @@ void CTunewrightApp::OnDriverLost(const std::string& text)
         SaveModeFile(kOCModeFile, g_pBoard->GetOCMode());
     }
     HoldModeFiles(true);
+    TellDriverLostOnce(text);
+}
+
+void CTunewrightApp::TellDriverLostOnce(const std::string& text)
+{
+    // OK on this box ends the run: standing over another box, it would end
+    // the run before that one is read. It waits for the user to close it.
+    if (platform::ui::MessageBoxOpen()) {
+        QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [text] {
+            if (theApp) theApp->TellDriverLostOnce(text);
+        });
+        return;
+    }
+    // The run has ended meanwhile (a signal closed the box and took the exit path).
+    if (m_bMainWindowOpened && !m_pMainWnd) return;
     platform::ui::MessageBox(text, platform::ui::kIconWarning);
     RequestExit();
 }

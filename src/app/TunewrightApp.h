@@ -73,7 +73,9 @@ public:
     // The driver has stopped serving (GUI thread; TellDriverLost brings it
     // here): a lost machine. The mode files keep the modes that were in effect
     // then, whatever is chosen later; text is told once; then the run ends the
-    // orderly way, with status 1.
+    // orderly way, with status 1. A message box open then (what a page could
+    // not write, say) is read first: the loss is told once it is closed, never
+    // over it.
     void OnDriverLost(const std::string& text);
     // The program's exit status: 0, or 1 for a run that could not go on (a
     // lock that cannot be made, a lost driver, also one lost too late in a
@@ -87,6 +89,9 @@ public:
 private:
     // Stops the version check and waits for it (it ends within moments).
     void EndVersionCheck();
+    // Tells the lost driver's text, then ends the run; while a box is open,
+    // once it has been closed.
+    void TellDriverLostOnce(const std::string& text);
 
     Services m_services;
     std::unique_ptr<platform::process::SingleInstance> m_pInstance;

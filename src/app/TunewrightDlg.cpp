@@ -11,8 +11,10 @@
 #include "board/BoardFactory.h"
 #include "board/Mainboard.h"
 #include "frame/GuiTurn.h"
+#include "frame/ModeWrites.h"
 #include "frame/Workers.h"
 #include "pages/power/HWMointorDlg.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
 
@@ -83,6 +85,9 @@ bool IsIntel(const std::string& vendor) { return vendor == "Intel" || vendor == 
 
 // The slot of the page switch that waits for the hardware: a later one replaces it.
 constexpr char kPageSwitch = 0;
+
+// How often an ending that waits for a mode's writes looks whether they are done.
+constexpr int kEndWaitLookMs = 20;
 
 }  // namespace
 
@@ -163,6 +168,7 @@ void CTunewrightDlg::ExitOnceUnwound()
         QTimer::singleShot(10, this, [this] { ExitOnceUnwound(); });
         return;
     }
+    m_bEndClosesBoxes = true;
     OnExit();
 }
 
@@ -632,6 +638,19 @@ void CTunewrightDlg::OnRelay(int id)
 
 bool CTunewrightDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // While an ending waits for a mode's writes, the pages and the menu take
+    // no clicks and no keys: nothing new starts. The window still moves.
+    if (EndingWaits()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Wheel:
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this && widget->window() == this)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     // Enter, Escape, F1 and the Alt keys do nothing anywhere in the main window.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -666,18 +685,56 @@ void CTunewrightDlg::showEvent(QShowEvent* event)
 void CTunewrightDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (m_bEnded) return;
-    OnClose();
-    EndRun(QDialog::Rejected);
+    EndAfterModeWrites(QDialog::Rejected);
 }
 
 void CTunewrightDlg::OnExit()
 {
+    EndAfterModeWrites(QDialog::Accepted);
+}
+
+void CTunewrightDlg::EndAfterModeWrites(int result)
+{
     if (m_bEnded) return;
-    for (const StopOperation& operation : ExitStopOperations())
-        if (operation.stop) operation.stop();
+    // The first ending asked for is the one carried out.
+    if (!m_endResult) m_endResult = result;
+    // A lost driver writes nothing more: its ending keeps the modes before.
+    if (!frame::ModeWritesUnderWay() || platform::driver::DriverLost()) return EndNow(*m_endResult);
+    if (m_pEndWait) return;
+    // The board is left in no mix of two modes: the writes go on to their end
+    // (their page following them), then the mode they set is saved.
+    m_pEndCursor = std::make_unique<CPersistentWaitCursor>();
+    m_pEndWait = std::make_unique<QTimer>();
+    m_pEndWait->setInterval(kEndWaitLookMs);
+    connect(m_pEndWait.get(), &QTimer::timeout, this, [this] { LookAtWaitingEnd(); });
+    m_pEndWait->start();
+}
+
+void CTunewrightDlg::LookAtWaitingEnd()
+{
+    if (m_bEnded || frame::ModeWritesUnderWay()) return;
+    // A driver lost meanwhile is told first, and its own ending follows.
+    if (platform::driver::DriverLost()) return;
+    // What the writes brought (a box naming what did not land) is read
+    // before the run ends, unless the ending closes boxes.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        if (m_bEndClosesBoxes) ExitOnceUnwound();
+        return;
+    }
+    EndNow(*m_endResult);
+}
+
+void CTunewrightDlg::EndNow(int result)
+{
+    if (m_bEnded) return;
+    m_pEndWait.reset();
+    m_pEndCursor.reset();
+    if (result == QDialog::Accepted)
+        for (const StopOperation& operation : ExitStopOperations())
+            if (operation.stop) operation.stop();
     OnClose();
-    EndRun(QDialog::Accepted);
+    EndRun(result);
 }
 
 void CTunewrightDlg::OnClose()

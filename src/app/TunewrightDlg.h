@@ -3,10 +3,15 @@
 #include <QIcon>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 
 #include "app/PageIds.h"
 #include "frame/SkinButton.h"
 #include "frame/StackedDialog.h"
+#include "frame/WaitCursor.h"
+
+class QTimer;
 
 class Mainboard;
 
@@ -33,9 +38,14 @@ public:
     // Closes every top-level window with this title (the launcher, "StartTunewright").
     static void CloseWindowTitled(const char* title);
 
-    // The close and exit paths.
+    // The close and exit paths. An ending asked for while a mode's writes
+    // run (an over-clocking preset, a power-saving mode) waits for them to
+    // finish whole, the window painting meanwhile with the wait cursor and
+    // taking no new clicks; a lost driver ends at once.
     void OnClose();
     void OnExit();
+    // Whether an ending waits for a mode's writes.
+    bool EndingWaits() const { return m_endResult.has_value() && !m_bEnded; }
 
     // Mode files.
     void LoadLWMode();
@@ -99,6 +109,10 @@ private:
     void OnRelay(int id);
     void EndRun(int result);
     void ExitOnceUnwound();
+    // The exit (Accepted) or close (Rejected) path, once no mode's writes run.
+    void EndAfterModeWrites(int result);
+    void EndNow(int result);
+    void LookAtWaitingEnd();
 
     Mainboard* Board() const;
 
@@ -106,5 +120,12 @@ private:
     std::function<void()> m_onShown;
     bool m_bShown = false;
     bool m_bEnded = false;
+    // The ending asked for first, while it waits for a mode's writes.
+    std::optional<int> m_endResult;
+    // An ending that closes the boxes open over the window (signals, a lost
+    // driver, the updater): boxes that open while it waits are closed too.
+    bool m_bEndClosesBoxes = false;
+    std::unique_ptr<QTimer> m_pEndWait;
+    std::unique_ptr<CPersistentWaitCursor> m_pEndCursor;
     int m_nFlippedByClick = 0;  // the menu button whose click is being handled
 };

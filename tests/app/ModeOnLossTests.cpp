@@ -1,10 +1,13 @@
-// A mode is the board's mode once its writes have landed: however the run
-// ends around the click of an over-clocking preset or a power-saving mode
-// (the driver's helper gone before it or among its writes, the exit button
-// or SIGTERM among them), the mode files hold the mode in effect before the
-// click. The helper's end is played by the device channel itself, as the
-// helper's host sees it: the request that finds it gone fails, and so does
-// every one after it, and the loss is told to the GUI thread as a posted call.
+// A mode is the board's mode once its writes have landed. A lost helper
+// around the click of an over-clocking preset or a power-saving mode (gone
+// before it or among its writes) ends the run with the mode files holding the
+// mode in effect before the click; an ending the user or the system asks for
+// among the writes (the exit button, the window closed, SIGHUP, SIGINT,
+// SIGTERM) lets them finish whole, the window painting meanwhile, and the
+// mode files name the mode clicked. The helper's end is played by the device
+// channel itself, as the helper's host sees it: the request that finds it
+// gone fails, and so does every one after it, and the loss is told to the GUI
+// thread as a posted call.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,16 +18,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <string>
 
 #include "ProgramRun.h"
@@ -34,19 +41,25 @@
 #include "app/TunewrightDlg.h"
 #include "board/Mainboard.h"
 #include "frame/StackedDialog.h"
+#include "frame/Workers.h"
 #include "pages/info/CpuDlg.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "pages/overclock/OcRows.h"
 #include "pages/overclock/TierdeckPage.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/linux/HelperDriverHost.h"
 #include "platform/ui/GuiHandOver.h"
+#include "platform/time/Clock.h"
 #include "platform/ui/Ui.h"
+#include "machine/MachineSelection.h"
+#include "sim/Machine.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "support/GuiTurns.h"
+#include "support/ShortenedClock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -161,11 +174,13 @@ struct ModePath {
     const char* what;
     const char* file;
     int before;              // the mode in effect at the click
+    int clicked;             // the mode clicked
     std::function<bool(CTunewrightDlg&)> open;
     // What holds, in a requesting thread, while the click's writes run.
     std::function<std::function<bool()>(CTunewrightDlg&)> during;
-    // Whether the run's end has stopped the writes' worker; nothing, for
-    // writes made in the GUI thread's turn (no end comes among them).
+    // Once the end has been asked for among the writes, their requests are
+    // slow until this holds, so the end is taken up while they run; nothing,
+    // for writes made in the GUI thread's turn (no end comes among them).
     std::function<std::function<bool()>(CTunewrightDlg&)> stopped;
     // Clicks the other mode.
     std::function<void(CTunewrightDlg&)> click;
@@ -193,7 +208,7 @@ bool OcJobsDone(CTierdeckPage& page)
 // Over-clocking › Basic: "Cooling" (mode 0) stored, "Default" (mode 1,
 // offered on every board) clicked; its writes run in the preset's worker.
 const ModePath kOcPreset{
-    "over-clocking preset", "OCMode.conf", 0,
+    "over-clocking preset", "OCMode.conf", 0, 1,
     [](CTunewrightDlg& window) {
         CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
         return page && QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000) && SettleGuiTurns() &&
@@ -203,9 +218,9 @@ const ModePath kOcPreset{
         CTierdeckPage* page = OcPage(window);
         return [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
     },
-    [](CTunewrightDlg& window) -> std::function<bool()> {
-        CTierdeckPage* page = OcPage(window);
-        return [page] { return page->Worker(CTierdeckPage::kDefaultSlot).StopRequested(); };
+    // Fifty of them (a second): the end is surely taken up meanwhile.
+    [](CTunewrightDlg&) -> std::function<bool()> {
+        return [slowed = std::make_shared<std::atomic<int>>(0)] { return ++*slowed > 50; };
     },
     [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click(); },
 };
@@ -213,7 +228,7 @@ const ModePath kOcPreset{
 // Power Saving › Basic: "Optimize" (mode 1) landed, "Max Power Saving"
 // (mode 2) clicked; its writes run in the GUI thread's hardware turn.
 const ModePath kPowerSavingMode{
-    "power-saving mode", "LWMode.conf", 1,
+    "power-saving mode", "LWMode.conf", 1, 2,
     [](CTunewrightDlg& window) {
         auto* page = qobject_cast<CHWMointorDlg*>(OpenPage(window, IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC));
         if (!page || !page->OffersModes()) return false;
@@ -239,6 +254,16 @@ void StartAsANewProgram(const TempFolder& home)
     home.Write("LWMode.conf", "0\r\n");
 }
 
+// The pages' stop flags for a program started again, its mode files kept.
+void StartAsANewProgramKeepingModes()
+{
+    g_bPauseCpuRefresh = false;
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bWriteDefaultOc = true;
+    g_bWriteDefaultOcAMD = true;
+}
+
 // Runs the program, the ending signals taking its orderly path; its exit status.
 int RunTheProgram(const CTunewrightApp::Services& services)
 {
@@ -248,8 +273,32 @@ int RunTheProgram(const CTunewrightApp::Services& services)
     return app.ExitStatus();
 }
 
+// One run of the program on board, started as a new program: its folder,
+// scripted boxes, simulated machine and the machine's losable channel.
+struct NewRun {
+    explicit NewRun(const char* board) : selection(app_test::Select(board)) { StartAsANewProgram(home); }
+    TempFolder home{true};
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost hostScope{host};
+    std::unique_ptr<machine::MachineSelection> selection;
+    platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+    LosableChannel channel{*served.device};
+    platform::driver::ScopedDriverPlatform scope{{served.host, served.services, &channel}};
+};
+
+// A run that has not ended by itself a minute after its window came up is
+// ended here, failing the test.
+void EndAfterAMinute(CTunewrightDlg& window, bool& endedByTheTest)
+{
+    QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
+        endedByTheTest = true;
+        window.SendCommand(IDC_BN_EXIT);
+    });
+}
+
 // Runs the program on board once for each ending around path's click: the
-// mode files must hold the mode in effect before it.
+// mode files must hold the mode in effect before it after a lost helper, the
+// mode clicked after an ending asked for among its writes.
 void EndAroundTheClick(const ModePath& path, const char* board)
 {
     for (const Ending ending : {Ending::HelperGoneBefore, Ending::LossToldAfterClick, Ending::HelperGoneDuringWrites,
@@ -257,15 +306,10 @@ void EndAroundTheClick(const ModePath& path, const char* board)
         const bool lost = ending != Ending::ExitDuringWrites && ending != Ending::SignalDuringWrites;
         if (!lost && !path.stopped) continue;
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", " + EndingName(ending));
-        TempFolder home(true);
-        StartAsANewProgram(home);
-        platform::ui::ScriptedHost host;
-        platform::ui::ScopedHost hostScope(host);
-        auto selection = app_test::Select(board);
-        ASSERT_NE(selection, nullptr);
-        const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-        LosableChannel channel(*served.device);
-        const platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+        NewRun run(board);
+        ASSERT_NE(run.selection, nullptr);
+        const TempFolder& home = run.home;
+        LosableChannel& channel = run.channel;
 
         bool opened = false;
         bool endedByTheTest = false;
@@ -282,7 +326,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             });
             if (!opened) return;
             // The end among the writes: their requests slow down once it has
-            // been asked for, until it has stopped their worker.
+            // been asked for.
             auto endThen = [&channel, stopped = path.stopped ? path.stopped(window) : std::function<bool()>()](std::function<void()> end) {
                 return [&channel, stopped, end] {
                     channel.SlowUntil(stopped);
@@ -313,18 +357,18 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             EXPECT_TRUE(channel.Happened()) << "the end came outside the click's writes";
         }
         EXPECT_EQ(status, lost ? 1 : 0);
-        EXPECT_EQ(home.Read(path.file), std::to_string(path.before) + "\r\n");
+        EXPECT_EQ(home.Read(path.file), std::to_string(lost ? path.before : path.clicked) + "\r\n");
     }
 }
 
 // An Intel, an AMD and an NVIDIA board.
 class OcPresetAtTheEnd : public ::testing::TestWithParam<const char*> {};
-TEST_P(OcPresetAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kOcPreset, GetParam()); }
+TEST_P(OcPresetAtTheEnd, TheModeFileHoldsTheModeInEffectWhenTheRunEnds) { EndAroundTheClick(kOcPreset, GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Boards, OcPresetAtTheEnd, ::testing::Values("QB5136", "QB5138", "QB5102"));
 
 // Each family that offers the modes (the NVIDIA boards do not).
 class PowerSavingModeAtTheEnd : public ::testing::TestWithParam<const char*> {};
-TEST_P(PowerSavingModeAtTheEnd, TheModeFileKeepsTheModeBeforeTheClick) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
+TEST_P(PowerSavingModeAtTheEnd, TheModeFileHoldsTheModeInEffectWhenTheRunEnds) { EndAroundTheClick(kPowerSavingMode, GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Boards, PowerSavingModeAtTheEnd, ::testing::Values("QB5136", "QB5105", "QB5134", "QB5115"));
 
 // Whether a process is stopped, as /proc says.
@@ -459,6 +503,296 @@ TEST(StoppedHelper, EveryEndingAfterAPresetClickEndsWithinTheBoundWithTheModeBef
 TEST(StoppedHelper, EveryEndingAfterAPowerSavingModeClickEndsWithinTheBoundWithTheModeBefore)
 {
     StoppedHelperAroundTheClick(kPowerSavingMode, "QB5136");
+}
+
+// The Super I/O's voltage level 2 (QB5102's DRAM Voltage): logical device
+// 0x0B, register 0xF2, read on the machine itself while no run uses it.
+int SuperIoVoltageLevel2(sim::Machine& machine)
+{
+    std::uint8_t value = 0;
+    for (const auto& [port, byte] : {std::pair{0x4E, 0x87}, {0x4E, 0x87}, {0x4E, 0x07}, {0x4F, 0x0B}, {0x4E, 0xF2}})
+        machine.WritePort(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(byte));
+    const bool read = machine.ReadPort(0x4F, value);
+    machine.WritePort(0x4E, 0xAA);
+    return read ? value : -1;
+}
+
+// The opening of the box that names what a page could not write.
+constexpr const char* kNotWrittenText = "These settings could not be written";
+
+// The clock the over-clocking page's label shows (0: none).
+int ClockShown(CTierdeckPage& page)
+{
+    const QString text = page.Label(1073)->text();
+    return text.endsWith(QLatin1String(" MHz")) ? text.chopped(4).toInt() : 0;
+}
+
+// An ending asked for by the user or the system.
+struct AskedEnding {
+    const char* name;
+    void (*end)(CTunewrightDlg&);  // on the GUI thread
+};
+
+// QB5102, Over-clocking › Basic: Game, then the base clock to 230 MHz and
+// Apply; then Default, whose ramp takes the clock back to 200 MHz in 5 MHz
+// steps before it sets the DRAM voltage (Game's level 0x65, Default's 0x64).
+// Each ending among the ramp's steps: the window keeps painting and its clock
+// label follows the ramp, the run then ends with status 0, the board holds
+// Default whole, OCMode.conf names it, and the next start shows it chosen.
+TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
+{
+    const AskedEnding endings[] = {
+        {"the exit button", [](CTunewrightDlg& w) { w.SendCommand(IDC_BN_EXIT); }},
+        {"the window closed", [](CTunewrightDlg& w) { w.close(); }},
+        {"SIGHUP", [](CTunewrightDlg&) { ::kill(::getpid(), SIGHUP); }},
+        {"SIGINT", [](CTunewrightDlg&) { ::kill(::getpid(), SIGINT); }},
+        {"SIGTERM", [](CTunewrightDlg&) { ::kill(::getpid(), SIGTERM); }},
+    };
+    // The ramp's steps 150 ms apart; the page's refresh shows each.
+    ShortenedClock shortened;
+    platform::ScopedClock clockScope(shortened);
+    CTierdeckPage::SetRefreshPeriod(20);
+    for (const AskedEnding& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        NewRun run("QB5102");
+        ASSERT_NE(run.selection, nullptr);
+        const TempFolder& home = run.home;
+        LosableChannel& channel = run.channel;
+
+        int startClock = 0;
+        bool ready = false;
+        bool endedByTheTest = false;
+        std::atomic<bool> endAsked{false};
+        // What the window did from the ending on, while Default's writes ran.
+        std::set<int> rampShown;
+        int paints = 0;
+        bool waiting = false;
+        bool menuClicked = false;
+        bool pageSwitched = false;
+        struct PaintCount final : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) painted();
+                return false;
+            }
+        } paintCount;
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            EndAfterAMinute(window, endedByTheTest);
+            CTierdeckPage* page = nullptr;
+            ready = kOcPreset.open(window) && (page = OcPage(window)) != nullptr;
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            {
+                frame::HardwareTurn turn(10);
+                startClock = g_pBoard->GetBaseClock();
+            }
+            page->Button(CTierdeckPage::IDC_PRESET_GAME)->click();
+            ready = QTest::qWaitFor([page] { return OcJobsDone(*page) && g_pBoard->GetOCMode() == 3; }, 30000);
+            page->Slider(2200)->SetPos(230);
+            page->OnSliderMoved(2200);
+            page->Button(CTierdeckPage::IDC_APPLY)->click();
+            ready = ready && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) == 230; }, 30000);
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            // The ending comes once Default's ramp has made its first steps.
+            const auto during = [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kDefaultSlot).Running(); };
+            channel.At(3, during, [&window, &endAsked, end = ending.end] {
+                endAsked = true;
+                platform::ui::PostToGui(&window, [&window, end] { end(window); });
+            });
+            // Looked at every 5 ms for as long as the page lives.
+            auto* watch = new QTimer(page);
+            QObject::connect(watch, &QTimer::timeout, [&, page] {
+                waiting = endAsked && page->Worker(CTierdeckPage::kDefaultSlot).Running();
+                if (waiting) rampShown.insert(ClockShown(*page));
+                // A click on another menu entry while the ending waits starts nothing.
+                if (waiting && !std::exchange(menuClicked, true))
+                    QTest::mouseClick(window.MenuButton(IDC_MENU_MEMORY), Qt::LeftButton);
+                if (endAsked && window.ActivePage() && window.ActivePage()->GetPage() != page) pageSwitched = true;
+            });
+            QObject::connect(page, &QObject::destroyed, [&] { waiting = false; });
+            watch->start(5);
+            paintCount.painted = [&] {
+                if (waiting) ++paints;
+            };
+            qApp->installEventFilter(&paintCount);
+            page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->click();
+        };
+        const int status = RunTheProgram(services);
+        qApp->removeEventFilter(&paintCount);
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
+        EXPECT_TRUE(channel.Happened()) << "the ending came outside Default's writes";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(startClock, 200);
+        // The clock label moved on through the ramp while the ending waited.
+        std::erase_if(rampShown, [](int clock) { return clock <= 200 || clock >= 230; });
+        EXPECT_GE(rampShown.size(), 2u) << "clock values shown on the way";
+        EXPECT_GT(paints, 0) << "the window did not paint while the ending waited";
+        EXPECT_TRUE(menuClicked);
+        EXPECT_FALSE(pageSwitched) << "a click taken while the ending waited";
+        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+        EXPECT_EQ(SuperIoVoltageLevel2(*run.selection->SimulatedMachine()), 0x64);
+
+        // The next start finds the board in Default whole, and shows it chosen.
+        int clockAtNextStart = 0;
+        bool defaultLit = false;
+        StartAsANewProgramKeepingModes();
+        app_test::RunProgram(home.File("Tunewright.lock"), [&](CTunewrightDlg& window) {
+            CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+            if (!page || !QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000)) return;
+            SettleGuiTurns();
+            frame::HardwareTurn turn(10);
+            clockAtNextStart = g_pBoard->GetBaseClock();
+            defaultLit = page->Button(CTierdeckPage::IDC_PRESET_DEFAULT)->isChecked();
+        });
+        EXPECT_EQ(clockAtNextStart, 200);
+        EXPECT_TRUE(defaultLit);
+    }
+    CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs);
+}
+
+// When the loss comes, measured from an Apply whose writes fail.
+enum class LossAt {
+    AmongTheWrites,    // the helper gone at the Apply's first write: told before its outcome
+    WhileTheBoxIsOpen, // a write refused, the loss told while its box is being read
+};
+
+// A helper lost around an Apply on QB5136 (Over-clocking › Basic, the base
+// clock moved): the user reads every box, "These settings could not be
+// written…" too when it came first. "The driver has stopped…", whose OK ends
+// the run, never stands over another box; each box stays up while the user
+// reads it (the event loop turning, as it does under a real box).
+TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
+{
+    for (const LossAt loss : {LossAt::AmongTheWrites, LossAt::WhileTheBoxIsOpen}) {
+        SCOPED_TRACE(loss == LossAt::AmongTheWrites ? "lost among the writes" : "lost while the box is open");
+        NewRun run("QB5136");
+        ASSERT_NE(run.selection, nullptr);
+        LosableChannel& channel = run.channel;
+
+        // Each box as shown: its text, and how many boxes were open under it.
+        std::vector<std::pair<std::string, int>> shown;
+        int open = 0;
+        run.host.onMessage = [&](const platform::ui::ScriptedHost::Shown& box) {
+            shown.emplace_back(box.text, open);
+            ++open;
+            if (loss == LossAt::WhileTheBoxIsOpen && box.text.starts_with(kNotWrittenText)) channel.LoseNow();
+            QTest::qWait(300);  // the user reads it
+            --open;
+        };
+        bool ready = false;
+        bool endedByTheTest = false;
+        CTunewrightApp::Services services;
+        services.lockPath = run.home.File("Tunewright.lock");
+        services.onMainWindowShown = [&](CTunewrightDlg& window) {
+            EndAfterAMinute(window, endedByTheTest);
+            CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+            ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) >= 100; }, 30000);
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            if (loss == LossAt::AmongTheWrites) {
+                const auto during = [page] { return !OnGuiThread() && page->Worker(CTierdeckPage::kApplySlot).Running(); };
+                channel.At(0, during, [&channel] { channel.LoseNow(); });
+            } else {
+                run.selection->SimulatedMachine()->GetFaults().FailChipWrites(true);
+            }
+            page->Slider(2200)->SetPos(ClockShown(*page) + 1);
+            page->OnSliderMoved(2200);
+            page->Button(CTierdeckPage::IDC_APPLY)->click();
+        };
+        const int status = RunTheProgram(services);
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
+        EXPECT_EQ(status, 1);
+        const auto boxOf = [&shown](const char* opening) {
+            return std::find_if(shown.begin(), shown.end(), [opening](const auto& box) { return box.first.starts_with(opening); });
+        };
+        const auto lostBox = boxOf("The driver has stopped");
+        ASSERT_NE(lostBox, shown.end()) << "the loss was never told";
+        EXPECT_EQ(lostBox->second, 0) << "the loss was told over another box";
+        if (loss == LossAt::WhileTheBoxIsOpen) {
+            EXPECT_NE(boxOf(kNotWrittenText), shown.end()) << "what was not written was never shown";
+            EXPECT_EQ(shown.size(), 2u);
+        } else {
+            // What a page's worker posts after the loss is no reading and is
+            // not drawn: the loss alone is told, over no other box.
+            EXPECT_EQ(shown.size(), 1u);
+        }
+    }
+}
+
+// A power-saving mode clicked while another holds the hardware waits for the
+// GUI thread's turn; an ending asked for meanwhile (the exit button, SIGTERM)
+// waits with it, the window turning on: the mode is written whole once the
+// hardware is free, and LWMode.conf names it. Each family that offers the modes.
+TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
+{
+    const AskedEnding endings[] = {
+        {"the exit button", [](CTunewrightDlg& w) { w.SendCommand(IDC_BN_EXIT); }},
+        {"SIGTERM", [](CTunewrightDlg&) { ::kill(::getpid(), SIGTERM); }},
+    };
+    for (const char* board : {"QB5136", "QB5105", "QB5134", "QB5115"}) {
+        for (const AskedEnding& ending : endings) {
+            SCOPED_TRACE(std::string(board) + ", " + ending.name);
+            NewRun run(board);
+            ASSERT_NE(run.selection, nullptr);
+
+            bool opened = false;
+            bool endedByTheTest = false;
+            int turnsWhileHeld = 0;
+            std::atomic<bool> letGo{false};
+            std::atomic<bool> holding{false};
+            std::thread holder;
+            CTunewrightApp::Services services;
+            services.lockPath = run.home.File("Tunewright.lock");
+            services.onMainWindowShown = [&](CTunewrightDlg& window) {
+                EndAfterAMinute(window, endedByTheTest);
+                opened = kPowerSavingMode.open(window);
+                if (!opened) {
+                    window.SendCommand(IDC_BN_EXIT);
+                    return;
+                }
+                // Another holder of the hardware, for 500 ms from the ending on
+                // (five seconds at most, whatever the window does).
+                holder = std::thread([&] {
+                    frame::HardwareBusy().Claim(1);
+                    holding = true;
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (!letGo && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    holding = false;
+                    frame::HardwareBusy().Release();
+                });
+                while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                kPowerSavingMode.click(window);
+                auto* watch = new QTimer(&window);
+                QObject::connect(watch, &QTimer::timeout, [&] {
+                    if (holding) ++turnsWhileHeld;
+                });
+                watch->start(5);
+                ending.end(window);
+                QTimer::singleShot(500, [&letGo] { letGo = true; });
+            };
+            const int status = RunTheProgram(services);
+            letGo = true;
+            if (holder.joinable()) holder.join();
+            ASSERT_TRUE(opened);
+            EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
+            EXPECT_EQ(status, 0);
+            EXPECT_GE(turnsWhileHeld, 20) << "the window did not turn on while the ending waited";
+            EXPECT_EQ(run.home.Read("LWMode.conf"), "2\r\n");
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
+#include "frame/ModeWrites.h"
 #include "frame/WaitCursor.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
@@ -972,11 +973,13 @@ void CTierdeckPage::OnPreset(int id)
             if (other.id != id) Button(other.id)->setEnabled(enable);
     };
     enableOthers(false);
-    StartJob(preset->slot, *job, PresetPollMs(), [this, job = *job, enableOthers, mode = preset->mode](const Outcome& outcome) {
+    // An ending of the run waits for the preset until it is the board's mode
+    // (or has failed): the hold goes with the outcome to the page.
+    StartJob(preset->slot, *job, PresetPollMs(),
+             [this, job = *job, enableOthers, mode = preset->mode, writes = frame::HoldModeWrites()](const Outcome& outcome) {
         // The preset is the board's mode once its writes have landed: while
-        // they run, the mode before it is in effect, and is what any end of
-        // the run saves. One whose writes did not all land (the driver lost
-        // among them) leaves the mode before it chosen.
+        // they run, the mode before it is in effect. One whose writes did not
+        // all land (the driver lost among them) leaves the mode before it chosen.
         if (outcome.failed.empty() && !outcome.clockFailed && !platform::driver::DriverLost())
             Board().SetOCMode(mode);
         else

@@ -9,6 +9,7 @@
 
 #include "frame/FailedWrites.h"
 #include "frame/GuiTurn.h"
+#include "frame/ModeWrites.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
@@ -579,7 +580,8 @@ void CLWDlg::OnMode(int mode)
         // GUI thread's turn, now or once the hardware is free; until then the
         // rows keep what the mode shows.
         g_bLWFollowBoard = false;
-        frame::RunInGuiTurn(this, [this, mode] {
+        // An ending of the run waits for the mode's writes, from the click on.
+        frame::RunInGuiTurn(this, [this, mode, writes = frame::HoldModeWrites()] {
             Mainboard& board = *g_pBoard;
             const int previous = board.GetPowerSavingMode();
             const WriteCheck check;

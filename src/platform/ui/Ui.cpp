@@ -530,10 +530,27 @@ bool RunOnGuiThread(const std::function<void()>& fn)
     return true;
 }
 
+namespace {
+std::atomic<int> g_messageBoxesOpen{0};
+}  // namespace
+
 int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::string& caption)
 {
     const int cancelled = (buttonsAndIcon & 0x0F) == kYesNo ? kIdNo : (buttonsAndIcon & 0x0F) == kOk ? kIdOk : kIdCancel;
-    return OnGui<int>([&] { return CurrentHost().MessageBox(text, caption, buttonsAndIcon); }, cancelled);
+    return OnGui<int>(
+        [&] {
+            struct Open {
+                Open() { ++g_messageBoxesOpen; }
+                ~Open() { --g_messageBoxesOpen; }
+            } open;
+            return CurrentHost().MessageBox(text, caption, buttonsAndIcon);
+        },
+        cancelled);
+}
+
+bool MessageBoxOpen()
+{
+    return g_messageBoxesOpen.load() > 0;
 }
 
 namespace {

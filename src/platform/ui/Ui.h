@@ -147,6 +147,8 @@ private:
 
 // The program's calls. Caption kAppCaption unless one is given.
 int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
+// Whether one of the program's message boxes is open (the user reading it).
+bool MessageBoxOpen();
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
 void OpenUrl(const std::string& url);
 // Tells the user that the file they picked could not be read ("The file <path>
