@@ -612,8 +612,10 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
             QObject::connect(watch, &QTimer::timeout, [&, page] {
                 waiting = endAsked && page->Worker(CTierdeckPage::kDefaultSlot).Running();
                 if (waiting) rampShown.insert(ClockShown(*page));
-                // A click on another menu entry while the ending waits starts nothing.
-                if (waiting && !std::exchange(menuClicked, true))
+                // A click on another menu entry while the ending waits starts nothing
+                // (clicked once the window has taken the ending: a signal reaches
+                // it a moment after it was sent).
+                if (waiting && window.EndingWaits() && !std::exchange(menuClicked, true))
                     QTest::mouseClick(window.MenuButton(IDC_MENU_MEMORY), Qt::LeftButton);
                 if (endAsked && window.ActivePage() && window.ActivePage()->GetPage() != page) pageSwitched = true;
             });

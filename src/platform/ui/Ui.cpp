@@ -181,6 +181,7 @@ private:
     static constexpr qint64 kFollowForMs = 3000;
     static constexpr qint64 kStillMs = 100;
     static constexpr int kMostPlacings = 3;
+    static constexpr qint64 kFrameForMs = 15000;
 
     QMargins TitleBar() const { return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0}; }
 
@@ -222,7 +223,11 @@ private:
 
     void Follow()
     {
-        if (m_shown.elapsed() > kFollowForMs) {
+        // Past its settling time the box still waits for its frame (a loaded
+        // machine may take that long to frame the first box of a run), but
+        // undoes no move any more.
+        const bool settled = m_shown.elapsed() > kFollowForMs;
+        if (settled && (m_framed || m_shown.elapsed() > kFrameForMs || PointerButtonHeld(*this))) {
             m_follow.stop();
             return;
         }
@@ -234,10 +239,13 @@ private:
         if (!frame.isNull() && frame != m_placedWith && agreeing) {
             g_seenFrame = frame;
             m_placedWith = frame;
+            m_framed = true;
             Place();
             return;
         }
         if (frame != m_placedWith || !agreeing) return;
+        m_framed = !frame.isNull();
+        if (settled) return;
         // Where the X server has the box, against where it was placed.
         const QPoint seen = WindowOnScreen(*this);
         if (seen == m_target) return;
@@ -269,6 +277,7 @@ private:
     QPoint m_seen;            // where the X server had it at the last look, away from there
     QElapsedTimer m_still;    // since when
     int m_placings = 0;       // moves undone
+    bool m_framed = false;    // placed in the frame the window manager drew
 };
 
 // A proposed name with a wildcard ("*.oc") is a filter where the pages come
