@@ -73,38 +73,7 @@ void Give(CTunewrightDlg& window, int command)
     else window.SendCommand(command);
 }
 
-// A worker of another page holding the hardware until it is told to let go,
-// or for five seconds at most.
-class Holder {
-public:
-    Holder()
-        : m_thread([this] {
-              frame::HardwareBusy().Claim(1);  // waits for no stop: always claims
-              m_holding = true;
-              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-              while (!m_letGo && std::chrono::steady_clock::now() < until)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              m_holding = false;
-              frame::HardwareBusy().Release();
-              m_released = true;
-          })
-    {
-        while (!m_holding && !m_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Holder()
-    {
-        m_letGo = true;
-        m_thread.join();
-    }
-    void LetGo() { m_letGo = true; }
-    bool Released() const { return m_released; }
-
-private:
-    std::atomic<bool> m_holding{false};
-    std::atomic<bool> m_letGo{false};
-    std::atomic<bool> m_released{false};
-    std::thread m_thread;
-};
+using Holder = app_test::HardwareHolder;
 
 // What the window did while something held the hardware: how often its timer
 // fired, and every moment the lit entries were not those before.

@@ -752,9 +752,7 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
             bool opened = false;
             bool endedByTheTest = false;
             int turnsWhileHeld = 0;
-            std::atomic<bool> letGo{false};
-            std::atomic<bool> holding{false};
-            std::thread holder;
+            std::optional<app_test::HardwareHolder> holder;
             CTunewrightApp::Services services;
             services.lockPath = run.home.File("Tunewright.lock");
             services.onMainWindowShown = [&](CTunewrightDlg& window) {
@@ -766,28 +764,18 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
                 }
                 // Another holder of the hardware, for 500 ms from the ending on
                 // (five seconds at most, whatever the window does).
-                holder = std::thread([&] {
-                    frame::HardwareBusy().Claim(1);
-                    holding = true;
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                    while (!letGo && std::chrono::steady_clock::now() < until)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    holding = false;
-                    frame::HardwareBusy().Release();
-                });
-                while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                holder.emplace();
                 kPowerSavingMode.click(window);
                 auto* watch = new QTimer(&window);
                 QObject::connect(watch, &QTimer::timeout, [&] {
-                    if (holding) ++turnsWhileHeld;
+                    if (holder->Holding()) ++turnsWhileHeld;
                 });
                 watch->start(5);
                 ending.end(window);
-                QTimer::singleShot(500, [&letGo] { letGo = true; });
+                QTimer::singleShot(500, [&holder] { holder->LetGo(); });
             };
             const int status = RunTheProgram(services);
-            letGo = true;
-            if (holder.joinable()) holder.join();
+            holder.reset();
             ASSERT_TRUE(opened);
             EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
             EXPECT_EQ(status, 0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
@@ -14,6 +17,43 @@
 #include "pages/power/LWDlg.h"
 
 namespace app_test {
+
+// A worker of another page holding the hardware until it is told to let go,
+// or for five seconds at most.
+class HardwareHolder {
+public:
+    HardwareHolder()
+        : m_thread([this] {
+              frame::HardwareBusy().Claim(1);  // waits for no stop: always claims
+              m_holding = true;
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+              while (!m_letGo && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              m_holding = false;
+              frame::HardwareBusy().Release();
+              m_released = true;
+          })
+    {
+        while (!m_holding && !m_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HardwareHolder()
+    {
+        m_letGo = true;
+        m_thread.join();
+    }
+    HardwareHolder(const HardwareHolder&) = delete;
+    HardwareHolder& operator=(const HardwareHolder&) = delete;
+
+    void LetGo() { m_letGo = true; }
+    bool Holding() const { return m_holding; }
+    bool Released() const { return m_released; }
+
+private:
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_letGo{false};
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
 
 // Runs the program once on the selected machine; act gets the main window
 // once it is shown, and the program exits after it.
