@@ -765,7 +765,7 @@ TEST_F(PresetRunsTest, TheProgramsOwnStartKeepsItem1sStartUpOption)
     };
     EXPECT_EQ(run(2), "1.075 V");
     const auto kept = KeptStartValue(StartReferencesPath(), "item1-start");
-    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept.has_value());
     EXPECT_EQ(run(0), "1.150 V");
     EXPECT_EQ(KeptStartValue(StartReferencesPath(), "item1-start"), kept);
     EXPECT_EQ(run(2), "1.075 V");
