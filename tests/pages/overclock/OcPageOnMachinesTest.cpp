@@ -872,6 +872,8 @@ TEST_P(DefaultOcOnEveryMachine, EveryLineIsTheMachineStartsAfterEveryRowMoved)
     {
         ProgramRunWithPresets program(GetParam(), machineFolder.Path(), 1);
         for (std::size_t line = 1; line <= 18; ++line) first.push_back(DefaultOcLine(line));
+        EXPECT_TRUE(KeptStartValue(StartReferencesPath(), "default-oc-items").has_value());
+        EXPECT_TRUE(KeptStartValue(StartReferencesPath(), "default-oc-clock").has_value());
         frame::HardwareTurn turn(10);
         for (int item = 0; item <= 10; ++item) {
             if (ItemMaxIndex(*g_pBoard, item) <= 0) continue;
