@@ -127,8 +127,12 @@ void BoardBase::Construct(const board::BoardClassInfo& info, const std::function
     m_dTotalPowerConsumption = 0.0;
 
     m_nItem1Step = GetItem1CurrentIndex();
-    // Later runs in this machine start measure the modes from the first run's values.
-    TakeStartValues(platform::process::StartReference(kItem1StartReference, StartValues()));
+    // Later runs in this machine start measure the modes from the first run's
+    // values; a kept option past item 1's list is not this board's.
+    const int item1Max = GetItem1MaxIndex();
+    TakeStartValues(platform::process::StartReference(kItem1StartReference, StartValues(), [item1Max](const auto& values) {
+        return !values.empty() && values[0] >= 0 && values[0] <= item1Max;
+    }));
 
     if (info.version == VersionRead::AfterStartupIndex) m_nBoardVersion = DetectBoardVersion();
 
@@ -137,8 +141,7 @@ void BoardBase::Construct(const board::BoardClassInfo& info, const std::function
 
 void BoardBase::TakeStartValues(const std::vector<long>& values)
 {
-    // A kept option the list does not hold is not this board's.
-    if (!values.empty() && values[0] >= 0 && values[0] <= GetItem1MaxIndex()) m_nItem1Step = static_cast<int>(values[0]);
+    if (!values.empty()) m_nItem1Step = static_cast<int>(values[0]);
 }
 
 void BoardBase::InitPhaseThresholds()

@@ -13,6 +13,7 @@
 #include "BoardOnMachine.h"
 #include "platform/process/StartReferences.h"
 #include "sim/ChipStateFile.h"
+#include "support/KeptStartValues.h"
 #include "support/TempFolder.h"
 
 // A program that ends and starts again on the same machine meets the chips as
@@ -426,20 +427,14 @@ TEST_F(MachineStartRunsTest, AMachineThatStartsOverReadsItsReferencesAgain)
             start = first.on.Machine().PowerOnIdentity();
         }
         // Kept for this machine start: the file names it and item 1's start-up option.
-        const auto kept = platform::process::StartReferences::Parse(
-            [&] {
-                std::ifstream in(file);
-                std::stringstream text;
-                text << in.rdbuf();
-                return text.str();
-            }());
+        const auto kept = ReadKeptStartValues(file.string());
         ASSERT_TRUE(kept.has_value());
         EXPECT_EQ(kept->start, start);
         // A reference of this start is the one used: two options lower than the board's own.
-        auto edited = *kept;
-        for (auto& [name, values] : edited.values)
-            if (name == "item1-start") values.front() = powerOn - 2;
-        std::ofstream(file, std::ios::trunc) << platform::process::StartReferences::Format(edited);
+        auto item1 = KeptStartValue(file.string(), "item1-start");
+        ASSERT_TRUE(item1.has_value());
+        item1->front() = powerOn - 2;
+        ASSERT_TRUE(EditKeptStartValue(file.string(), "item1-start", *item1));
         {
             MachineStartRun second(variable, folder);
             EXPECT_EQ(second.on.Machine().PowerOnIdentity(), start);
@@ -458,6 +453,50 @@ TEST_F(MachineStartRunsTest, AMachineThatStartsOverReadsItsReferencesAgain)
         MachineStartRun elsewhere(variable, m_root / "restart-new" / variable);
         elsewhere.Apply(0);
         EXPECT_EQ(ItemCurrentIndex(elsewhere.Board(), 1), powerOn);
+    }
+}
+
+// A kept item-1 option this board cannot hold (past its list, below it) is no
+// start-up value of this board: told once, read from the board again, and the
+// file written right; Max Power Saving then steps below the board's own.
+TEST_F(MachineStartRunsTest, AKeptItem1OptionOffItsListIsToldAndReadFromTheBoardAgain)
+{
+    for (const char* variable : kModeBoards) {
+        int powerOn = 0;
+        int max = 0;
+        int stepped = 0;  // item 1 after Max Power Saving from the power-on option
+        {
+            MachineStartRun fresh(variable, m_root / "fresh" / variable);
+            powerOn = ItemCurrentIndex(fresh.Board(), 1);
+            max = fresh.Board().GetItem1MaxIndex();
+            fresh.Apply(2);
+            stepped = ItemCurrentIndex(fresh.Board(), 1);
+        }
+        for (const long damaged : {long{max} + 1, -1L, 65535L}) {
+            SCOPED_TRACE(std::string(variable) + " item1-start " + std::to_string(damaged));
+            const fs::path folder = m_root / "damaged" / variable / std::to_string(damaged);
+            const std::string file = (folder / platform::process::StartReferences::kFileName).string();
+            {
+                // A chip set (the CPU phase LED), so the machine runs on into the next run.
+                MachineStartRun first(variable, folder);
+                first.Board().SetCpuPhaseLed(!first.Board().GetCpuPhaseLed());
+            }
+            auto kept = KeptStartValue(file, "item1-start");
+            ASSERT_TRUE(kept.has_value());
+            ASSERT_EQ(kept->front(), powerOn);
+            kept->front() = damaged;
+            ASSERT_TRUE(EditKeptStartValue(file, "item1-start", *kept));
+            {
+                const CapturedErrors errors;
+                MachineStartRun second(variable, folder);
+                second.Apply(2);
+                EXPECT_EQ(ItemCurrentIndex(second.Board(), 1), stepped);
+                EXPECT_EQ(errors.Text(), DamagedStartValuesLine(file));
+            }
+            kept = KeptStartValue(file, "item1-start");
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(kept->front(), powerOn);
+        }
     }
 }
 

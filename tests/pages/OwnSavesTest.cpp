@@ -95,7 +95,7 @@ const Row kRows[] = {
      }},
     {"auto.timing",
      [](const TempFolder& home) {
-         return Saver{home.File("auto.timing"), [] { timing_file::SaveAuto({7, 8, 9}); }, nullptr};
+         return Saver{home.File("auto.timing"), [] { timing_file::SaveAuto({7, 8, 9}, {{0, 9}, {0, 9}, {0, 9}}); }, nullptr};
      }},
     {"profile.rep", [](const TempFolder&) { return ReportSaver(); }},
 };

@@ -1,12 +1,31 @@
 #include "pages/overclock/OcSettingsFile.h"
 
+#include <algorithm>
+
 #include "platform/process/Folders.h"
 #include "platform/process/StartReferences.h"
 
 namespace overclock {
 
 namespace {
+
+using platform::process::StartReferences;
+
 constexpr const char* kDefaultClockReference = "default-oc-clock";
+constexpr const char* kDefaultItemsReference = "default-oc-items";
+
+StartReferences::Holds ClockHolds(const OcSettingsFile::Bounds& bounds)
+{
+    return StartReferences::Within({{std::max(bounds.lowestClock, OcSettingsFile::kLowestClock), bounds.highestClock}});
+}
+
+StartReferences::Holds ItemsHold(const OcSettingsFile::Bounds& bounds)
+{
+    std::vector<std::pair<long, long>> ranges;
+    for (int highest : bounds.highestIndex) ranges.emplace_back(-1, std::max(highest, 0));
+    return StartReferences::Within(std::move(ranges));
+}
+
 }  // namespace
 
 std::optional<OcSettingsFile::Shift> OcSettingsFile::ModeShift(int mode)
@@ -38,17 +57,23 @@ bool OcSettingsFile::WriteDefault(const std::vector<long>& lines)
     return platform::process::SaveOwnIntLines(DefaultPath(), lines);
 }
 
-int OcSettingsFile::DefaultClock(int measured)
+OcSettingsFile::Defaults OcSettingsFile::StartDefaults(const Defaults& measured, const Bounds& bounds)
 {
-    if (measured < kLowestClock) return KeptDefaultClock().value_or(measured);
-    return static_cast<int>(platform::process::StartReference(kDefaultClockReference, {measured}).front());
+    using platform::process::StartReference;
+    Defaults start;
+    start.clock = static_cast<int>(StartReference(kDefaultClockReference, {measured.clock}, ClockHolds(bounds)).front());
+    start.items = StartReference(kDefaultItemsReference, measured.items, ItemsHold(bounds));
+    return start;
 }
 
-std::optional<int> OcSettingsFile::KeptDefaultClock()
+OcSettingsFile::Defaults OcSettingsFile::KeptDefaults(const Defaults& measured, const Bounds& bounds)
 {
-    const auto kept = platform::process::KeptStartReference(kDefaultClockReference);
-    if (!kept || kept->size() != 1 || kept->front() < kLowestClock) return std::nullopt;
-    return static_cast<int>(kept->front());
+    using platform::process::KeptStartReference;
+    Defaults kept = measured;
+    if (const auto clock = KeptStartReference(kDefaultClockReference, ClockHolds(bounds)))
+        kept.clock = static_cast<int>(clock->front());
+    if (const auto items = KeptStartReference(kDefaultItemsReference, ItemsHold(bounds))) kept.items = *items;
+    return kept;
 }
 
 std::string OcSettingsFile::DefaultPath()

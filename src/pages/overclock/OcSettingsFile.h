@@ -42,14 +42,30 @@ public:
     static bool Write(const std::string& path, const std::vector<long>& lines);
     // Writes "default.oc", the program's own file: a failure is told once per run.
     static bool WriteDefault(const std::vector<long>& lines);
-    // The base clock that "default.oc" holds: the clock the board ran at when
-    // the program first wrote the file since the machine started, kept for
-    // the later runs (platform/process/StartReferences.h). A reading below
-    // kLowestClock is no measurement: it is written, never kept.
+    // What "default.oc" is written from: the base clock (MHz) and the default
+    // option index of items 0-10 (-1: the board names none).
+    struct Defaults {
+        int clock = 0;
+        std::vector<long> items;
+        bool operator==(const Defaults&) const = default;
+    };
+    // What the page and its board can hold: a clock of the page's range, an
+    // index of each item's option list (its highest index; -1 too).
+    struct Bounds {
+        int lowestClock = 0;
+        int highestClock = 0;
+        std::vector<int> highestIndex;
+    };
+    // A clock reading below kLowestClock is no measurement.
     static constexpr int kLowestClock = 100;
-    static int DefaultClock(int measured);
-    // That clock when it is kept (nothing is measured).
-    static std::optional<int> KeptDefaultClock();
+    // The defaults as the board held them when the program first wrote
+    // "default.oc" since the machine started, kept for the later runs
+    // (platform/process/StartReferences.h): measured is this run's reading,
+    // kept where nothing is. A kept value outside bounds is damaged (told and
+    // measured again); a reading outside bounds is written, never kept.
+    static Defaults StartDefaults(const Defaults& measured, const Bounds& bounds);
+    // The kept defaults, each where kept, else measured (nothing is kept).
+    static Defaults KeptDefaults(const Defaults& measured, const Bounds& bounds);
     // "default.oc" in the user data folder (beside the program).
     static std::string DefaultPath();
     // The file-name part of a path.

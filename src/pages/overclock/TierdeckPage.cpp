@@ -30,6 +30,8 @@ using overclock::RowType;
 namespace {
 
 constexpr const char* kBackground = "Image\\Default\\Image.bmp";
+// Items 0-10, whose defaults "default.oc" holds.
+constexpr int kItemCount = 11;
 
 // The program's own bitmaps (channels, thumbs, separators, icons), drawn with the skins.
 QString ResourceBitmap(int id)
@@ -457,7 +459,7 @@ void CTierdeckPage::StartRefreshThread()
 void CTierdeckPage::InitPresetChecks(const CurrentValues& values)
 {
     Mainboard& board = Board();
-    m_defaultLines = DefaultLines(OcSettingsFile::KeptDefaultClock().value_or(values.clock));
+    m_defaultLines = DefaultLines(OcSettingsFile::KeptDefaults(MeasuredDefaults(values.clock), DefaultBounds()));
     // The stored mode is the preset chosen last; under the one-button lock
     // only Default is offered. Either is shown chosen only while the board
     // holds its values (the user may have applied others since).
@@ -1156,34 +1158,48 @@ void CTierdeckPage::SaveOcFile()
 void CTierdeckPage::WriteDefaultOcFile()
 {
     if (!WriteDefaultOnce()) return;
-    // The clock as the board reads it in the GUI thread's turn, now or once
-    // the hardware is free.
+    // The board as it reads in the GUI thread's turn, now or once the
+    // hardware is free.
     frame::RunInGuiTurn(this, [this] {
         Mainboard& board = Board();
         int clock = 0;
         for (int read = 0; read < 20; ++read)
             if ((clock = board.GetBaseClock()) >= OcSettingsFile::kLowestClock) break;
-        // Measured from the board as this machine start found it, whichever run this is.
-        WriteDefaultOcFile(OcSettingsFile::DefaultClock(clock));
+        // Every line as the board held it when this machine started, whichever run this is.
+        WriteDefaultOcFile(OcSettingsFile::StartDefaults(MeasuredDefaults(clock), DefaultBounds()));
     });
 }
 
-void CTierdeckPage::WriteDefaultOcFile(int clock)
+void CTierdeckPage::WriteDefaultOcFile(const OcSettingsFile::Defaults& defaults)
 {
     bool& once = WriteDefaultOnce();
     if (!once) return;
-    OcSettingsFile::WriteDefault(DefaultLines(clock));
+    OcSettingsFile::WriteDefault(DefaultLines(defaults));
     once = false;
 }
 
-std::vector<long> CTierdeckPage::DefaultLines(int clock)
+OcSettingsFile::Defaults CTierdeckPage::MeasuredDefaults(int clock)
 {
-    Mainboard& board = Board();
-    return FileLines([&board, clock](const OcRow& row) -> long {
+    OcSettingsFile::Defaults defaults{clock, {}};
+    for (int item = 0; item < kItemCount; ++item) defaults.items.push_back(ItemDefaultIndex(Board(), item));
+    return defaults;
+}
+
+OcSettingsFile::Bounds CTierdeckPage::DefaultBounds()
+{
+    const auto [low, high] = BaseClockRange();
+    OcSettingsFile::Bounds bounds{low, high, {}};
+    for (int item = 0; item < kItemCount; ++item) bounds.highestIndex.push_back(overclock::ItemMaxIndex(Board(), item));
+    return bounds;
+}
+
+std::vector<long> CTierdeckPage::DefaultLines(const OcSettingsFile::Defaults& defaults)
+{
+    return FileLines([&defaults](const OcRow& row) -> long {
         switch (row.type) {
-        case RowType::BaseClock: return clock;
+        case RowType::BaseClock: return defaults.clock;
         case RowType::Ratio: return 9;
-        case RowType::Item: return ItemDefaultIndex(board, row.number);
+        case RowType::Item: return defaults.items.at(static_cast<std::size_t>(row.number));
         case RowType::Fan: return 1000;
         }
         return OcSettingsFile::kHiddenRow;

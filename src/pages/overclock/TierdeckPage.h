@@ -294,8 +294,12 @@ private:
     // plan is what the file would write to the board as it stands: no row,
     // question or message changes.
     Job PlanLines(int mode, const platform::process::IntLines& lines, bool ask, const CurrentValues* held = nullptr);
-    // "default.oc" as this page writes it: the board's defaults at clock.
-    std::vector<long> DefaultLines(int clock);
+    // "default.oc" as this page writes it from defaults.
+    std::vector<long> DefaultLines(const overclock::OcSettingsFile::Defaults& defaults);
+    // The board's defaults as it reads them now, at clock, and what the page
+    // and the board can hold.
+    overclock::OcSettingsFile::Defaults MeasuredDefaults(int clock);
+    overclock::OcSettingsFile::Bounds DefaultBounds();
     // The recommended option of an item row nearest to index (on a tie, the
     // one towards toward); nothing when the row has none.
     std::optional<int> NearestRecommended(const overclock::OcRow& row, int index, int toward);
@@ -314,8 +318,8 @@ private:
     CurrentValues ReadCurrentValues();
     void ShowCurrentValues(const CurrentValues& values);
     void RestoreRow(int item, int index);
-    // Writes "default.oc" with the base clock read in the GUI thread's turn.
-    void WriteDefaultOcFile(int clock);
+    // Writes "default.oc" from the defaults read in the GUI thread's turn.
+    void WriteDefaultOcFile(const overclock::OcSettingsFile::Defaults& defaults);
     void RefreshThreadProc(frame::WorkerThread& worker);
     // Whether one of this page's apply, preset or load workers runs.
     bool JobRunning();

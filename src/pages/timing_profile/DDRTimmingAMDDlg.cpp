@@ -236,8 +236,11 @@ bool CDDRTimmingAMDDlg::LoadTimingFile(const std::string& path)
 void CDDRTimmingAMDDlg::WriteAutoTimingFile()
 {
     if (g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0) return;
-    std::vector<long> values;
-    values.push_back(0);
-    for (const AmdTimingOption& option : g_AmdTimingOptions) values.push_back(option.autoPosition);
-    timing_file::SaveAuto(values);
+    std::vector<long> values{0};
+    timing_file::Ranges ranges{{0, 0}};
+    for (int row = 0; row < kAmdTimingRows; ++row) {
+        values.push_back(g_AmdTimingOptions[static_cast<std::size_t>(row)].autoPosition);
+        ranges.emplace_back(Row(row).slider->GetRangeMin(), Row(row).slider->GetRangeMax());
+    }
+    timing_file::SaveAuto(values, ranges);
 }

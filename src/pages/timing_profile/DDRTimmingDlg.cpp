@@ -391,17 +391,23 @@ void CDDRTimmingDlg::WriteAutoTimingFile()
     if (DramConfigManual(*g_pBoard) || timingItem != 0) return;
 
     // The values the BIOS chose by itself, as positions; -1 for a row this
-    // board does not show.
+    // board does not show. What each line can hold: the row's range.
     std::vector<long> values;
-    values.push_back(0);
-    for (int row = 0; row < kConfigRows; ++row) values.push_back(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem));
-    values.push_back(0);
+    timing_file::Ranges ranges;
+    auto add = [&](long value, long low, long high) {
+        values.push_back(value);
+        ranges.emplace_back(low, high);
+    };
+    auto addRow = [&](int row, long value) { add(value, Row(row).slider->GetRangeMin(), Row(row).slider->GetRangeMax()); };
+    add(0, 0, 0);
+    for (int row = 0; row < kConfigRows; ++row) addRow(row, g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem));
+    add(0, 0, 0);
     for (int row = kConfigRows; row < kRows; ++row) {
         if (!IsRowShown(row)) {
-            values.push_back(-1);
+            add(-1, -1, -1);
             continue;
         }
-        values.push_back(static_cast<std::uint8_t>(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row)));
+        addRow(row, static_cast<std::uint8_t>(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row)));
     }
-    timing_file::SaveAuto(values);
+    timing_file::SaveAuto(values, ranges);
 }

@@ -66,11 +66,13 @@ bool Save(const std::string& path, const std::vector<long>& values)
     return platform::process::SaveIntLines(path, values);
 }
 
-bool SaveAuto(const std::vector<long>& values)
+bool SaveAuto(const std::vector<long>& values, const Ranges& ranges)
 {
     // What the BIOS chose when the program first wrote the file since the
     // machine started: a later run finds the items as the run before left them.
-    return platform::process::SaveOwnIntLines(AutoTimingPath(), platform::process::StartReference("auto-timing", values));
+    using platform::process::StartReferences;
+    return platform::process::SaveOwnIntLines(
+        AutoTimingPath(), platform::process::StartReference("auto-timing", values, StartReferences::Within(ranges)));
 }
 
 }  // namespace timing_file

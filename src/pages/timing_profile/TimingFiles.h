@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/OutOfRangeValues.h"
@@ -73,11 +74,13 @@ private:
 
 // Writes the values whole, one a line; false when the file could not be written.
 bool Save(const std::string& path, const std::vector<long>& values);
+// What each line of a file can hold (both ends included).
+using Ranges = std::vector<std::pair<long, long>>;
 // Saves "auto.timing", the program's own file: a failure is told once per run.
 // Its values are the ones first saved in this machine start
 // (platform/process/StartReferences.h), values the later runs would measure
-// from what the runs before left.
-bool SaveAuto(const std::vector<long>& values);
+// from what the runs before left; kept values outside ranges are damaged.
+bool SaveAuto(const std::vector<long>& values, const Ranges& ranges);
 
 }  // namespace timing_file
 

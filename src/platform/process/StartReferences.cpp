@@ -111,28 +111,51 @@ void StartReferences::Save() const
     SaveOwnFile(m_path, Format({m_board, m_start, m_values}), 0600);
 }
 
-std::vector<long> StartReferences::Take(const std::string& name, const std::vector<long>& measured)
+StartReferences::Holds StartReferences::Within(std::vector<std::pair<long, long>> ranges)
+{
+    return [ranges = std::move(ranges)](const std::vector<long>& values) {
+        if (values.size() != ranges.size()) return false;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] < ranges[i].first || values[i] > ranges[i].second) return false;
+        return true;
+    };
+}
+
+std::vector<long> StartReferences::Take(const std::string& name, const std::vector<long>& measured, const Holds& holds)
 {
     std::lock_guard lock(m_mutex);
-    for (auto& [kept, values] : m_values) {
+    // Values the board cannot hold are no reading of it: used, never kept.
+    const bool reading = !holds || holds(measured);
+    for (std::size_t at = 0; at < m_values.size(); ++at) {
+        auto& [kept, values] = m_values[at];
         if (kept != name) continue;
-        if (values.size() == measured.size()) return values;
-        values = measured;
+        // Kept for another shape of this value: not this value's, and not damaged.
+        const bool sameShape = values.size() == measured.size();
+        if (sameShape && (!holds || holds(values))) return values;
+        if (sameShape) TellDamaged(m_path);
+        if (reading) values = measured;
+        else m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(at));
         Save();
         return measured;
     }
     // A name the file could not hold is measured every run.
-    if (!IsName(name) || measured.empty()) return measured;
+    if (!reading || !IsName(name) || measured.empty()) return measured;
     m_values.emplace_back(name, measured);
     Save();
     return measured;
 }
 
-std::optional<std::vector<long>> StartReferences::Kept(const std::string& name) const
+std::optional<std::vector<long>> StartReferences::Kept(const std::string& name, const Holds& holds)
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& [kept, values] : m_values)
-        if (kept == name) return values;
+    for (std::size_t at = 0; at < m_values.size(); ++at) {
+        if (m_values[at].first != name) continue;
+        if (!holds || holds(m_values[at].second)) return m_values[at].second;
+        TellDamaged(m_path);
+        m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(at));
+        Save();
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -190,16 +213,17 @@ std::shared_ptr<StartReferences> InstalledStartReferences()
     return g_installed;
 }
 
-std::vector<long> StartReference(const std::string& name, const std::vector<long>& measured)
+std::vector<long> StartReference(const std::string& name, const std::vector<long>& measured,
+                                 const StartReferences::Holds& holds)
 {
     const auto references = InstalledStartReferences();
-    return references ? references->Take(name, measured) : measured;
+    return references ? references->Take(name, measured, holds) : measured;
 }
 
-std::optional<std::vector<long>> KeptStartReference(const std::string& name)
+std::optional<std::vector<long>> KeptStartReference(const std::string& name, const StartReferences::Holds& holds)
 {
     const auto references = InstalledStartReferences();
-    return references ? references->Kept(name) : std::nullopt;
+    return references ? references->Kept(name, holds) : std::nullopt;
 }
 
 std::string KernelBootId()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,7 +23,10 @@
 //   start <the machine start>
 //   <name> <integer> <integer> ...      one line a value
 // A file that names another board or another machine start is not used; a
-// damaged one is told once and its values are read from the board again.
+// damaged one is told once and its values are read from the board again. So is
+// a kept value this board cannot hold (an option past its list, a clock the
+// page cannot show), which the caller judges when it takes the value: the
+// value is measured again and the file written right.
 namespace platform::process {
 
 class StartReferences {
@@ -30,15 +34,23 @@ public:
     static constexpr const char* kFileName = "start.ref";
     static constexpr std::uint64_t kMaxBytes = 16 * 1024;
 
+    // Whether this board can hold values (kept or measured); none: any.
+    using Holds = std::function<bool(const std::vector<long>& values)>;
+    // Holds for values of these ranges (both ends included), one a value.
+    static Holds Within(std::vector<std::pair<long, long>> ranges);
+
     // path "" keeps the references for this run only.
     StartReferences(std::string path, std::string board, std::string machineStart);
 
     // The reference of name: the values kept in this machine start, or else
     // measured, which are kept from now on. A kept reference of another length
-    // than measured is not this value's, and measured replaces it.
-    std::vector<long> Take(const std::string& name, const std::vector<long>& measured);
-    // The reference of name when one is kept (nothing is measured).
-    std::optional<std::vector<long>> Kept(const std::string& name) const;
+    // than measured is not this value's, and measured replaces it. A kept one
+    // that holds refuses is damaged: told, and measured replaces it. Measured
+    // values that holds refuses are no reading of the board: used, never kept.
+    std::vector<long> Take(const std::string& name, const std::vector<long>& measured, const Holds& holds = {});
+    // The reference of name when one is kept (nothing is measured); one that
+    // holds refuses is damaged: told and no longer kept.
+    std::optional<std::vector<long>> Kept(const std::string& name, const Holds& holds = {});
 
     const std::string& Path() const { return m_path; }
     const std::string& Board() const { return m_board; }
@@ -72,9 +84,10 @@ void InstallStartReferences(std::shared_ptr<StartReferences> references);
 std::shared_ptr<StartReferences> InstalledStartReferences();
 
 // StartReferences::Take of the installed references; measured when none is installed.
-std::vector<long> StartReference(const std::string& name, const std::vector<long>& measured);
+std::vector<long> StartReference(const std::string& name, const std::vector<long>& measured,
+                                 const StartReferences::Holds& holds = {});
 // StartReferences::Kept of the installed references.
-std::optional<std::vector<long>> KeptStartReference(const std::string& name);
+std::optional<std::vector<long>> KeptStartReference(const std::string& name, const StartReferences::Holds& holds = {});
 
 // The kernel's identity of this machine start ("" when it cannot be read).
 std::string KernelBootId();

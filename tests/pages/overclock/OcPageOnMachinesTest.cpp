@@ -22,10 +22,14 @@
 #include "../../support/GuiTurns.h"
 #include "../../support/ShortenedClock.h"
 #include "../../support/TempFolder.h"
+#include "support/KeptStartValues.h"
 #include "app/PageIds.h"
 #include "frame/Workers.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
+#include "pages/timing_profile/DDRTimmingDlg.h"
+#include "pages/timing_profile/TimingFiles.h"
+#include "platform/process/IntLines.h"
 #include "support/MachineVariants.h"
 #include "platform/ui/Ui.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -537,7 +541,18 @@ using info_test::PageMachine;
 constexpr int kGame = CTierdeckPage::IDC_PRESET_GAME;
 constexpr int kCooling = CTierdeckPage::IDC_PRESET_COOLING;
 
-int PresetSlot(int id) { return id == kGame ? CTierdeckPage::kGameSlot : CTierdeckPage::kCoolingSlot; }
+int PresetSlot(int id)
+{
+    if (id == kDefault) return CTierdeckPage::kDefaultSlot;
+    return id == kGame ? CTierdeckPage::kGameSlot : CTierdeckPage::kCoolingSlot;
+}
+
+// The preset mode each preset stores ("OCMode.conf" at the next start).
+int PresetMode(int id)
+{
+    if (id == kDefault) return 1;
+    return id == kGame ? 3 : 0;
+}
 
 // What a preset leaves on the board: the base clock and the item options.
 struct PresetResult {
@@ -591,13 +606,19 @@ public:
             if (m_page->Button(id)->isChecked()) chosen.insert(id);
         return chosen;
     }
+    // A row's option as the board holds it.
+    std::string ItemText(int item)
+    {
+        frame::HardwareTurn turn(10);
+        return ItemCurrentText(*g_pBoard, item);
+    }
     PresetResult Choose(int preset)
     {
         EXPECT_TRUE(ClickSettled(m_page->Button(preset)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !m_page->Worker(PresetSlot(preset)).Running(); }, 30000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(SettleGuiTurns());
-        frame::HardwareTurn turn(10000);  // the page's refresh reads the board meanwhile
+        frame::HardwareTurn turn(10);  // the page's refresh reads the board meanwhile
         PresetResult result;
         result.clock = g_pBoard->GetBaseClock();
         for (int item : {0, 1, 2, 3, 4, 7, 8, 9, 10}) result.items[item] = ItemCurrentIndex(*g_pBoard, item);
@@ -614,11 +635,18 @@ protected:
     void SetUp() override { CTierdeckPage::SetRefreshPeriod(20); }
     void TearDown() override { CTierdeckPage::SetRefreshPeriod(CTierdeckPage::kRefreshMs); }
 
-    // The base clock line of "default.oc".
-    std::string DefaultOcClock() const
+    // Line n (from 1) of "default.oc", while a run lasts.
+    static std::string DefaultOcLine(std::size_t n)
     {
-        const std::string text = home.Read("default.oc");
-        return text.substr(0, text.find_first_of("\r\n"));
+        const auto lines = platform::process::IntLines::LoadOwn(overclock::OcSettingsFile::DefaultPath());
+        const std::optional<long> value = lines ? lines->At(n - 1) : std::nullopt;
+        return value ? std::to_string(*value) : std::string("none");
+    }
+    // The base clock line of "default.oc".
+    static std::string DefaultOcClock() { return DefaultOcLine(1); }
+    std::string StartReferencesPath() const
+    {
+        return (std::filesystem::path(machineFolder.Path()) / platform::process::StartReferences::kFileName).string();
     }
 
     TempFolder home{true};
@@ -676,6 +704,188 @@ TEST_F(PresetRunsTest, APresetHeldAtTheNextStartIsShownAndGivesTheSameClock)
     EXPECT_EQ(program.Choose(kGame), game);
     EXPECT_EQ(program.Chosen(), std::set<int>{kGame});
 }
+
+// The one-button over-clocking switch on (port 0x50F low), as "+switch-on" starts it.
+void SwitchOn(sim::Machine& machine)
+{
+    if (machine.PortMapped(0x50F)) machine.MapPorts(0x50F, 0x50F, std::make_shared<sim::StrapPort>(0x00));
+}
+
+// X58 boards take item 0's default (CPU VCore) from the core voltage they run
+// at: 1.350 V when the machine starts (option 72). "default.oc" holds that
+// option in every run, so Game gives the same VCore in every run and Default
+// gives back 1.350 V, whatever the run before left; a VCore set by hand
+// (1.375 V) too.
+TEST_F(PresetRunsTest, X58PresetsGiveTheSameVCoreInEveryRunAndDefaultTheMachineStarts)
+{
+    for (const char* variant : {"QB5134", "QB5104"}) {
+        SCOPED_TRACE(variant);
+        TempFolder folder;
+        const auto machine = [&] { return PageMachine::Profile(variant, SwitchOn, folder.Path()); };
+        int stored = 1;
+        std::optional<std::string> game;
+        for (int preset : {kGame, kDefault, kGame, kDefault, kGame}) {
+            SCOPED_TRACE(preset == kGame ? "Game" : "Default");
+            ProgramRunWithPresets program(machine, stored);
+            EXPECT_EQ(DefaultOcLine(2), "72");
+            program.Choose(preset);
+            stored = PresetMode(preset);
+            const std::string vcore = program.ItemText(0);
+            EXPECT_EQ(DefaultOcLine(2), "72");
+            if (preset == kGame && !game) game = vcore;
+            EXPECT_EQ(vcore, preset == kGame ? *game : std::string("1.350 V"));
+        }
+        {
+            ProgramRunWithPresets program(machine, stored);
+            frame::HardwareTurn turn(10);
+            const int options = ItemMaxIndex(*g_pBoard, 0);
+            int byHand = 0;
+            while (byHand <= options && ItemOptionText(*g_pBoard, 0, byHand) != "1.375 V") ++byHand;
+            g_pBoard->SetItem0(byHand);
+            EXPECT_EQ(ItemCurrentText(*g_pBoard, 0), "1.375 V");
+        }
+        ProgramRunWithPresets program(machine, stored);
+        EXPECT_EQ(DefaultOcLine(2), "72");
+        program.Choose(kDefault);
+        EXPECT_EQ(program.ItemText(0), "1.350 V");
+    }
+}
+
+// The program's own start (not only a test's way in) opens the machine's
+// start-up values before it builds the board: item 1's start-up option is
+// kept in the first run, so Default gives back QB5113's CPU VTT of 1.150 V in
+// the run after Max Power Saving (1.075 V).
+TEST_F(PresetRunsTest, TheProgramsOwnStartKeepsItem1sStartUpOption)
+{
+    const auto run = [this](int mode) {
+        const auto m = PageMachine::Profile("QB5113", {}, machineFolder.Path());
+        g_pBoard->SetPowerSavingMode(mode);
+        g_pBoard->ApplyPowerSavingMode();
+        return ItemCurrentText(*g_pBoard, 1);
+    };
+    EXPECT_EQ(run(2), "1.075 V");
+    const auto kept = KeptStartValue(StartReferencesPath(), "item1-start");
+    EXPECT_TRUE(kept.has_value());
+    EXPECT_EQ(run(0), "1.150 V");
+    EXPECT_EQ(KeptStartValue(StartReferencesPath(), "item1-start"), kept);
+    EXPECT_EQ(run(2), "1.075 V");
+}
+
+// A base clock of exactly 100 MHz at the first visit is a reading like any
+// other: kept, and "default.oc" holds it in the later runs of the machine start.
+TEST_F(PresetRunsTest, AFirstBaseClockOfExactly100MHzIsKept)
+{
+    for (const int clock : {100, 120}) {
+        SCOPED_TRACE(clock);
+        ProgramRunWithPresets program(
+            [&] {
+                auto m = PageMachine::Profile("QB5136", {}, machineFolder.Path());
+                g_pBoard->SetBaseClock(clock);
+                EXPECT_EQ(g_pBoard->GetBaseClock(), clock);
+                return m;
+            },
+            1);
+        EXPECT_EQ(DefaultOcClock(), "100");
+    }
+}
+
+// A start.ref whose default.oc clock this page cannot hold (no reading, below
+// or beyond the page's 200-300 MHz range) is damaged: told once, measured
+// again (QB5102 still runs at its 200 MHz), written right, and the presets
+// move the clock as ever, without naming a file no one loaded.
+TEST_F(PresetRunsTest, AKeptClockThisPageCannotHoldIsToldAndMeasuredAgain)
+{
+    for (const long damaged : {0L, -5L, 65535L, 999999L}) {
+        SCOPED_TRACE(damaged);
+        TempFolder folder;
+        const std::string references = (std::filesystem::path(folder.Path()) / "start.ref").string();
+        const auto machine = [&] { return PageMachine::Profile("QB5102", {}, folder.Path()); };
+        {
+            // Game and back to Default: a chip set, so the machine runs on into the next run.
+            ProgramRunWithPresets first(machine, 1);
+            first.Choose(kGame);
+            first.Choose(kDefault);
+        }
+        ASSERT_EQ(KeptStartValue(references, "default-oc-clock"), std::vector<long>{200});
+        ASSERT_TRUE(EditKeptStartValue(references, "default-oc-clock", {damaged}));
+        const CapturedErrors errors;
+        ProgramRunWithPresets program(machine, 1);
+        EXPECT_EQ(DefaultOcClock(), "200");
+        EXPECT_EQ(program.Choose(kGame).clock, 207);
+        EXPECT_EQ(program.Choose(kDefault).clock, 200);
+        EXPECT_TRUE(ui.Messages().empty());
+        EXPECT_EQ(errors.Text(), DamagedStartValuesLine(references));
+        EXPECT_EQ(KeptStartValue(references, "default-oc-clock"), std::vector<long>{200});
+    }
+}
+
+// "auto.timing" holds what the BIOS chose by itself when the machine started,
+// in every run: a later run finds the CMOS as the run before left it (CL 11
+// while the switch says Auto). A kept line off its row's range is damaged:
+// told once and measured again.
+TEST_F(PresetRunsTest, AutoTimingHoldsTheMachineStartsTimingsInEveryRun)
+{
+    const auto enter = [this] {
+        auto m = PageMachine::Profile("QB5136", {}, machineFolder.Path());
+        std::unique_ptr<CDDRTimmingDlg> page(m->Open<CDDRTimmingDlg>());
+        page->SendCommand(ID_PAGE_ENTERED);
+        return std::pair{std::move(m), std::move(page)};
+    };
+    const auto autoTiming = [] {
+        const auto lines = platform::process::IntLines::LoadOwn(timing_file::AutoTimingPath());
+        std::vector<long> values;
+        for (std::size_t line = 0; lines && lines->At(line); ++line) values.push_back(*lines->At(line));
+        return values;
+    };
+    const std::vector<long> powerOn = {0, 1, 9, 9, 9, 24, 74, 10, 5, 4, 5, 20, 0, 5, 6, 7, 8, 8, 15, 3, 4, 5, 6, 1, 0,
+                                       -1, -1, -1};
+    {
+        auto [m, page] = enter();
+        EXPECT_EQ(autoTiming(), powerOn);
+        // CL 11 in the CMOS with the switches at Auto; a chip set, so the machine runs on.
+        EXPECT_EQ(g_pBoard->SetBiosItem(14, 11, true), 1);
+        g_pBoard->SetCpuPhaseLed(!g_pBoard->GetCpuPhaseLed());
+    }
+    {
+        auto [m, page] = enter();
+        EXPECT_EQ(autoTiming(), powerOn);
+    }
+    auto damaged = powerOn;
+    damaged[2] = 99;
+    ASSERT_TRUE(EditKeptStartValue(StartReferencesPath(), "auto-timing", damaged));
+    const CapturedErrors errors;
+    auto [m, page] = enter();
+    auto now = powerOn;
+    now[2] = 11;
+    EXPECT_EQ(autoTiming(), now);
+    EXPECT_EQ(KeptStartValue(StartReferencesPath(), "auto-timing"), now);
+    EXPECT_EQ(errors.Text(), DamagedStartValuesLine(StartReferencesPath()));
+}
+
+// Every line of "default.oc" is the machine start's on every machine and page:
+// a later run writes the same file after every item row was moved.
+class DefaultOcOnEveryMachine : public PresetRunsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DefaultOcOnEveryMachine, EveryLineIsTheMachineStartsAfterEveryRowMoved)
+{
+    std::vector<std::string> first;
+    {
+        ProgramRunWithPresets program(GetParam(), machineFolder.Path(), 1);
+        for (std::size_t line = 1; line <= 18; ++line) first.push_back(DefaultOcLine(line));
+        EXPECT_TRUE(KeptStartValue(StartReferencesPath(), "default-oc-items").has_value());
+        EXPECT_TRUE(KeptStartValue(StartReferencesPath(), "default-oc-clock").has_value());
+        frame::HardwareTurn turn(10);
+        for (int item = 0; item <= 10; ++item) {
+            if (ItemMaxIndex(*g_pBoard, item) <= 0) continue;
+            const int index = ItemCurrentIndex(*g_pBoard, item);
+            SetItem(*g_pBoard, item, index > 0 ? index - 1 : index + 1);
+        }
+    }
+    ProgramRunWithPresets program(GetParam(), machineFolder.Path(), 1);
+    for (std::size_t line = 1; line <= 18; ++line) EXPECT_EQ(DefaultOcLine(line), first[line - 1]) << "line " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, DefaultOcOnEveryMachine, ::testing::ValuesIn(kMachineVariants));
 
 }  // namespace
 }  // namespace oc_test

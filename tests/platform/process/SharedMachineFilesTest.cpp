@@ -27,6 +27,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "platform/process/StartReferences.h"
+#include "support/KeptStartValues.h"
 
 namespace fs = std::filesystem;
 using platform::process::ReadFailure;
@@ -492,18 +493,6 @@ using platform::process::StartReferences;
 constexpr const char* kRefBoard = "QB5113@1.0";
 constexpr const char* kRefStart = "6d2f0b6e-8b1d-4c59-9f7a-3c1e5a0d2b41";
 
-// Standard error while it lives.
-class CapturedErrors {
-public:
-    CapturedErrors() : m_previous(std::cerr.rdbuf(m_text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(m_previous); }
-    std::string Text() const { return m_text.str(); }
-
-private:
-    std::stringstream m_text;
-    std::streambuf* m_previous;
-};
-
 }  // namespace
 
 TEST(StartReferencesTest, ARunMeasuresFromTheFirstRunOfItsMachineStartOnly)
@@ -562,10 +551,64 @@ TEST(StartReferencesTest, ADamagedFileIsToldOnceAndReadFromTheBoardAgain)
         StartReferences references(path, kRefBoard, kRefStart);
         EXPECT_EQ(references.Take("item1-start", {207}), std::vector<long>{207});
     }
-    const std::string told = errors.Text();
-    const std::string line = "tunewright: The kept start-up values in " + path +
-                             " are damaged; they are read from the board again.\n";
-    EXPECT_EQ(told, line);
+    EXPECT_EQ(errors.Text(), DamagedStartValuesLine(path));
+}
+
+// A kept value this board cannot hold (a clock off the page's range, an option
+// past its list) is damaged: told once, measured again, and the file written
+// right; so is one only looked up. A reading the board cannot hold is used and
+// never kept.
+TEST(StartReferencesTest, AKeptValueTheBoardCannotHoldIsToldMeasuredAgainAndWrittenRight)
+{
+    const auto clockHolds = StartReferences::Within({{100, 350}});
+    const auto optionHolds = StartReferences::Within({{0, 23}, {0, 1}});
+    struct Case {
+        const char* name;
+        StartReferences::Holds holds;
+        std::vector<long> first;     // kept by the first run
+        std::vector<long> damaged;   // what the file holds then
+        std::vector<long> measured;  // what the next run reads
+    };
+    const Case cases[] = {
+        {"default-oc-clock", clockHolds, {133}, {0}, {207}},     {"default-oc-clock", clockHolds, {133}, {-5}, {207}},
+        {"default-oc-clock", clockHolds, {133}, {99}, {207}},    {"default-oc-clock", clockHolds, {133}, {351}, {207}},
+        {"default-oc-clock", clockHolds, {133}, {65535}, {207}}, {"default-oc-clock", clockHolds, {133}, {999999}, {207}},
+        {"item1-start", optionHolds, {8, 1}, {-1, 1}, {10, 0}},  {"item1-start", optionHolds, {8, 1}, {24, 1}, {10, 0}},
+        {"item1-start", optionHolds, {8, 1}, {8, 2}, {10, 0}},   {"item1-start", optionHolds, {8, 1}, {65535, 0}, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        for (const bool lookedUp : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.damaged.front()) + (lookedUp ? " looked up" : ""));
+            TempFolder folder;
+            const std::string path = folder.File(StartReferences::kFileName);
+            StartReferences(path, kRefBoard, kRefStart).Take(c.name, c.first, c.holds);
+            ASSERT_TRUE(EditKeptStartValue(path, c.name, c.damaged));
+            {
+                const CapturedErrors errors;
+                StartReferences second(path, kRefBoard, kRefStart);
+                if (lookedUp) {
+                    EXPECT_EQ(second.Kept(c.name, c.holds), std::nullopt);
+                }
+                EXPECT_EQ(second.Take(c.name, c.measured, c.holds), c.measured);
+                EXPECT_EQ(errors.Text(), DamagedStartValuesLine(path));
+            }
+            EXPECT_EQ(KeptStartValue(path, c.name), c.measured);
+            // Written right: the next run takes it without a word.
+            const CapturedErrors errors;
+            StartReferences third(path, kRefBoard, kRefStart);
+            EXPECT_EQ(third.Kept(c.name, c.holds), c.measured);
+            EXPECT_EQ(third.Take(c.name, c.first, c.holds), c.measured);
+            EXPECT_EQ(errors.Text(), "");
+        }
+    }
+
+    // A reading the board cannot hold is no measurement of it: used, not kept.
+    TempFolder folder;
+    StartReferences references(folder.File(StartReferences::kFileName), kRefBoard, kRefStart);
+    EXPECT_EQ(references.Take("default-oc-clock", {0}, clockHolds), std::vector<long>{0});
+    EXPECT_EQ(references.Kept("default-oc-clock", clockHolds), std::nullopt);
+    EXPECT_EQ(references.Take("default-oc-clock", {100}, clockHolds), std::vector<long>{100});
+    EXPECT_EQ(references.Take("default-oc-clock", {0}, clockHolds), std::vector<long>{100});
 }
 
 TEST(StartReferencesTest, OnlyAWholeFileOfTheLayoutIsRead)
