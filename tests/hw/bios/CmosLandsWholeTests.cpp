@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -220,9 +221,19 @@ struct ProfileImage {
     }
 };
 
-std::uint16_t Checksum(const CmosBytes& bytes, std::uint8_t high)
+// The bytes that differ, in index order: "0x4A 0x00->0x01, 0xC9 0x99->0x9A".
+std::string Changes(const CmosBytes& before, const CmosBytes& after)
 {
-    return static_cast<std::uint16_t>(bytes[high] << 8 | bytes[static_cast<std::uint8_t>(high + 1)]);
+    std::string text;
+    for (int i = 0; i < 256; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (before[at] == after[at]) continue;
+        char change[32];
+        std::snprintf(change, sizeof change, "%s0x%02X 0x%02X->0x%02X", text.empty() ? "" : ", ", i, before[at],
+                      after[at]);
+        text += change;
+    }
+    return text;
 }
 
 std::uint16_t MaskedSum(const CmosBytes& bytes, const CmosBytes& mask, int first, int last)
@@ -231,18 +242,6 @@ std::uint16_t MaskedSum(const CmosBytes& bytes, const CmosBytes& mask, int first
     for (int i = first; i <= last; ++i)
         sum = static_cast<std::uint16_t>(sum + (bytes[static_cast<std::size_t>(i)] & mask[static_cast<std::size_t>(i)]));
     return sum;
-}
-
-// The Apply, in numbers: CAS 9 → 10 in 0xC9 (0x99 → 0x9A), the DRAM
-// switch Auto → Manual in 0x4A, and the checksum at 0x3E/0x3F moved by the
-// switch's step alone (the DRAM timings lie in bytes it does not cover).
-void ExpectApplied(const CmosBytes& before, const CmosBytes& after)
-{
-    EXPECT_EQ(before[0xC9], 0x99);
-    EXPECT_EQ(after[0xC9], 0x9A);
-    EXPECT_EQ(after[0x4A], (before[0x4A] & 0xFC) | 1);
-    EXPECT_EQ(Checksum(after, kUpperChecksum),
-              static_cast<std::uint16_t>(Checksum(before, kUpperChecksum) + 1 - (before[0x4A] & 3)));
 }
 
 // The helper's half serves the machine (its chips watched) on one end of a
@@ -292,11 +291,17 @@ TEST(CmosLandsWhole, AHelperThatStallsInTheMiddleOfASettingLeavesItAllOldOrAllNe
         const char* name;
         std::uint8_t stallAt;  // the checksum byte whose write stalls
         bool profile;
+        const char* givenUp;  // the request the helper left undone
     };
+    // The switch's byte and the checksum: three index and data pairs. The
+    // profile's three bytes and both checksums: seven.
     const Case cases[] = {
-        {"OC Wisp Apply: CAS +, Auto -> Manual (checksum 0x3E/0x3F)", kUpperChecksum, false},
-        {"a BIOS profile, stalled at the lower bank's checksum 0x2E/0x2F", kLowerChecksum, true},
-        {"a BIOS profile, stalled at the upper checksum 0x3E/0x3F", kUpperChecksum, true},
+        {"OC Wisp Apply: CAS +, Auto -> Manual (checksum 0x3E/0x3F)", kUpperChecksum, false,
+         "6 port writes in one request (port write 0x0070 first)"},
+        {"a BIOS profile, stalled at the lower bank's checksum 0x2E/0x2F", kLowerChecksum, true,
+         "14 port writes in one request (port write 0x0070 first)"},
+        {"a BIOS profile, stalled at the upper checksum 0x3E/0x3F", kUpperChecksum, true,
+         "14 port writes in one request (port write 0x0070 first)"},
     };
     for (const Case& c : cases) {
         for (const bool stalls : {true, false}) {
@@ -334,22 +339,28 @@ TEST(CmosLandsWhole, AHelperThatStallsInTheMiddleOfASettingLeavesItAllOldOrAllNe
             const channel::Served& how = served.End();
             EXPECT_EQ(served.Reached(), stalls);
             EXPECT_EQ(how.gaveUp, stalls);
+            EXPECT_EQ(how.request, stalls ? c.givenUp : "");
             const CmosBytes after = CmosOf(machine);
             if (c.profile && stalls) {
-                EXPECT_EQ(after, before) << "both banks and both checksums as they were";
+                EXPECT_EQ(Changes(before, after), "") << "both banks and both checksums as they were";
             } else if (c.profile) {
                 CmosBytes expected = profile.image;
                 expected[0x2E] = static_cast<std::uint8_t>(MaskedSum(profile.image, profile.mask, 0x10, 0x2D) >> 8);
                 expected[0x2F] = static_cast<std::uint8_t>(MaskedSum(profile.image, profile.mask, 0x10, 0x2D));
                 expected[0x3E] = static_cast<std::uint8_t>(MaskedSum(profile.image, profile.mask, 0x30, 0xFF) >> 8);
                 expected[0x3F] = static_cast<std::uint8_t>(MaskedSum(profile.image, profile.mask, 0x30, 0xFF));
-                EXPECT_EQ(after, expected) << "the image with both its checksums";
+                EXPECT_EQ(Changes(before, after), Changes(before, expected)) << "the image with both its checksums";
             } else if (stalls) {
-                CmosBytes expected = before;
-                expected[0xC9] = 0x9A;  // the CAS item, written before, in a byte no checksum covers
-                EXPECT_EQ(after, expected) << "0x4A and the checksum 0x3E/0x3F as they were";
+                // The CAS item, written before as a setting of its own, in a
+                // byte no checksum covers; 0x4A and the checksum as they were.
+                EXPECT_EQ(Changes(before, after), "0xC9 0x99->0x9A");
             } else {
-                ExpectApplied(before, after);
+                // CAS 9 -> 10 in 0xC9, the DRAM switch Auto -> Manual in 0x4A,
+                // and the checksum moved by the switch's step alone (the DRAM
+                // timings lie in bytes it does not cover): its high byte 0x03
+                // written as it was, its low byte moved.
+                EXPECT_EQ(before[kUpperChecksum], 0x03);
+                EXPECT_EQ(Changes(before, after), "0x3F 0x79->0x7A, 0x4A 0x00->0x01, 0xC9 0x99->0x9A");
             }
             EXPECT_TRUE(machine.GetViolations().Empty()) << machine.GetViolations().List().front();
         }
@@ -391,7 +402,6 @@ TEST(CmosLandsWhole, AProgramKilledInTheMiddleOfAnApplyLeavesAValidChecksum)
     ASSERT_TRUE(chips.Reached());
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_TRUE(how.gaveUp);
-    CmosBytes expected = before;
-    expected[0xC9] = 0x9A;
-    EXPECT_EQ(CmosOf(machine), expected) << "0x4A and the checksum 0x3E/0x3F as they were";
+    EXPECT_EQ(how.request, "6 port writes in one request (port write 0x0070 first)");
+    EXPECT_EQ(Changes(before, CmosOf(machine)), "0xC9 0x99->0x9A") << "0x4A and the checksum 0x3E/0x3F as they were";
 }
