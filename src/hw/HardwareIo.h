@@ -6,7 +6,8 @@
 #include "hw/DriverLoader.h"
 #include "platform/driver/RequestServer.h"
 
-// The driver client: the nine device-control requests as typed calls. A failed
+// The driver client: the nine device-control requests (and a group of port
+// writes as one request) as typed calls. A failed
 // port read looks like the byte 0; the other calls report success as a value.
 class HardwareIo : public DriverLoader {
 public:

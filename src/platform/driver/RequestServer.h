@@ -6,7 +6,7 @@
 #include "platform/driver/AccessList.h"
 
 // The driver side of the device channel: decodes the nine control requests
-// byte for byte, refuses malformed sizes as the driver does, refuses what the
+// (and the group of port writes that must land together) byte for byte, refuses malformed sizes as the driver does, refuses what the
 // hardware's access list does not admit, and performs the rest on a set of
 // hardware primitives (the simulated machine or real Linux access).
 namespace platform::driver {
