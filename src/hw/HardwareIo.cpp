@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "hw/HardwareLock.h"
 #include "platform/driver/ControlCodes.h"
@@ -67,6 +68,19 @@ bool HardwareIo::TryWritePortByte(std::uint16_t port, std::uint8_t value)
     in[4] = value;
     std::uint32_t returned = 0;
     return Send(IOCTL_WRITE_IO_PORT_BYTE, in, sizeof in, nullptr, 0, returned);
+}
+
+bool HardwareIo::TryWritePortBytes(std::span<const PortWrite> writes)
+{
+    if (m_hDevice == kInvalidHandle || writes.empty() || writes.size() > kMaxPortWrites) return NotMade();
+    std::vector<std::uint8_t> in(writes.size() * kWritePortInput);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        std::uint8_t* entry = in.data() + i * kWritePortInput;
+        StoreLe32(entry, writes[i].port);
+        entry[4] = writes[i].value;
+    }
+    std::uint32_t returned = 0;
+    return Send(IOCTL_WRITE_IO_PORT_BYTES, in.data(), static_cast<std::uint32_t>(in.size()), nullptr, 0, returned);
 }
 
 bool HardwareIo::PciAccessAllowed(std::uint32_t reg, const void* buffer, std::uint32_t size) const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "hw/DriverLoader.h"
+#include "platform/driver/RequestServer.h"
 
-// The driver client: the nine device-control requests as typed calls. A failed
+// The driver client: the nine device-control requests (and a group of port
+// writes as one request) as typed calls. A failed
 // port read looks like the byte 0; the other calls report success as a value.
 class HardwareIo : public DriverLoader {
 public:
@@ -17,6 +20,10 @@ public:
     // the platform refuses fails here instead of reading as 0).
     bool TryReadPortByte(std::uint16_t port, std::uint8_t& value);
     bool TryWritePortByte(std::uint16_t port, std::uint8_t value);
+    // Port writes that must land together, as one request: the driver checks
+    // them all before it makes any, and makes all of them or none. Refused
+    // here, unsent, when empty or larger than a request carries.
+    bool TryWritePortBytes(std::span<const platform::driver::PortWrite> writes);
     bool ReadPciConfig(std::uint32_t pciAddress, std::uint32_t reg, void* buffer, std::uint32_t size,
                        std::uint32_t* error = nullptr);
     void WritePciConfig(std::uint32_t pciAddress, std::uint32_t reg, const void* data, std::uint32_t size,

@@ -1,5 +1,6 @@
 #include "sim/Machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -365,9 +366,10 @@ bool Machine::HasProperty(const std::string& key) const
 }
 
 void Machine::Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size,
-                     std::uint64_t value, bool ok)
+                     std::uint64_t value, bool ok, std::uint32_t group)
 {
     Request r;
+    r.group = group;
     r.kind = kind;
     r.address = address;
     r.reg = reg;
@@ -548,6 +550,44 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
         m_gate->Served({platform::driver::AccessKind::PortWrite, port, 1, 0, value}, present);
     }
     Record(RequestKind::PortWrite, port, 0, 1, value, ok);
+    FollowChipState();
+    return ok;
+}
+
+bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t group = ++m_groups;
+    // A write a fault fails fails the group, before any of it is made.
+    bool refused = false;
+    for (const platform::driver::PortWrite& write : writes) {
+        const bool selects = m_ports[write.port] && m_ports[write.port]->SelectsOnly(write.port);
+        if (m_faults.ShouldFail(RequestKind::PortWrite, write.port) || (m_faults.ChipWritesFail() && !selects))
+            refused = true;
+    }
+    if (refused) {
+        for (const platform::driver::PortWrite& write : writes)
+            Record(RequestKind::PortWrite, write.port, 0, 1, write.value, false, group);
+        return false;
+    }
+    std::vector<PortDevice*> devices;
+    for (const platform::driver::PortWrite& write : writes)
+        if (PortDevice* device = m_ports[write.port];
+            device && std::find(devices.begin(), devices.end(), device) == devices.end())
+            devices.push_back(device);
+    for (PortDevice* device : devices) device->BeginGroup();
+    bool ok = true;
+    for (const platform::driver::PortWrite& write : writes) {
+        ok = !m_ports[write.port] || m_ports[write.port]->TryWritePort(write.port, write.value);
+        if (ok && m_gate) {
+            PresentChips present(*this);
+            m_gate->Served({platform::driver::AccessKind::PortWrite, write.port, 1, 0, write.value}, present);
+        }
+        Record(RequestKind::PortWrite, write.port, 0, 1, write.value, ok, group);
+        if (!ok) break;
+    }
+    for (PortDevice* device : devices)
+        if (!device->EndGroup(ok)) ok = false;
     FollowChipState();
     return ok;
 }

@@ -42,6 +42,12 @@ public:
     // What a read would give, without what a read does (a status register
     // that a read claims or advances): what the driver's gate looks at.
     virtual std::uint8_t PeekPort(std::uint16_t port) { return ReadPort(port); }
+    // A group of writes that must land together begins: the device keeps
+    // what they change as one (a battery-backed copy is saved once, at the
+    // end). EndGroup(true) keeps it, false when it cannot (the group's changes
+    // then undone); EndGroup(false) undoes them.
+    virtual void BeginGroup() {}
+    virtual bool EndGroup(bool keep) { return keep; }
 };
 
 // One PCI function's configuration space (256 bytes). Registers are plain
@@ -209,6 +215,11 @@ public:
     std::uint32_t ClientCount() override;
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
     bool WritePort(std::uint16_t port, std::uint8_t value) override;
+    // The group under the machine's lock, no other request between its
+    // writes; traced write by write, each with the group's number. A write a
+    // fault fails fails the group before any of it is made; a device that
+    // cannot keep what the group changed undoes all of it.
+    bool WritePorts(std::span<const platform::driver::PortWrite> writes) override;
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
     bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
     bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
@@ -270,7 +281,7 @@ private:
     // The machine's own processor, from its CPUID leaves, for the gate.
     platform::driver::ProcessorKind Processor() const;
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
-                bool ok);
+                bool ok, std::uint32_t group = 0);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
 
     mutable std::recursive_mutex m_mutex;
@@ -290,6 +301,7 @@ private:
     std::uint64_t m_lastSaveMicros = 0;
     bool m_savedOnce = false;
     bool m_rebootRecorded = false;
+    std::uint32_t m_groups = 0;  // groups of port writes served
     std::atomic<std::uint32_t> m_clientCount{1};
     std::string m_boardClass{platform::driver::kAnyBoard};
     std::optional<platform::driver::AccessGate> m_gate;  // the access list and what it follows inside its rows

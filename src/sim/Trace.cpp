@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 
 namespace sim {
 
@@ -60,22 +61,44 @@ std::vector<Request> Trace::Of(RequestKind kind) const
     return result;
 }
 
+namespace {
+
+// "R 0x404=0x00" / "W 0x404<-0xA1"; empty for any other request.
+std::string PortLine(const Request& r)
+{
+    char text[48];
+    if (r.kind == RequestKind::PortRead)
+        std::snprintf(text, sizeof text, "R 0x%03llX=0x%02llX", static_cast<unsigned long long>(r.address),
+                      static_cast<unsigned long long>(r.value));
+    else if (r.kind == RequestKind::PortWrite)
+        std::snprintf(text, sizeof text, "W 0x%03llX<-0x%02llX", static_cast<unsigned long long>(r.address),
+                      static_cast<unsigned long long>(r.value));
+    else
+        return {};
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> Trace::PortLines() const
 {
     std::vector<std::string> lines;
-    char text[48];
-    for (const Request& r : m_requests) {
-        if (r.kind == RequestKind::PortRead)
-            std::snprintf(text, sizeof text, "R 0x%03llX=0x%02llX", static_cast<unsigned long long>(r.address),
-                          static_cast<unsigned long long>(r.value));
-        else if (r.kind == RequestKind::PortWrite)
-            std::snprintf(text, sizeof text, "W 0x%03llX<-0x%02llX", static_cast<unsigned long long>(r.address),
-                          static_cast<unsigned long long>(r.value));
-        else
-            continue;
-        lines.emplace_back(text);
-    }
+    for (const Request& r : m_requests)
+        if (std::string line = PortLine(r); !line.empty()) lines.push_back(std::move(line));
     return lines;
+}
+
+std::vector<std::vector<std::string>> Trace::GroupLines() const
+{
+    std::vector<std::vector<std::string>> groups;
+    std::uint32_t current = 0;
+    for (const Request& r : m_requests) {
+        if (r.group == 0) continue;
+        if (groups.empty() || r.group != current) groups.emplace_back();
+        current = r.group;
+        groups.back().push_back(PortLine(r));
+    }
+    return groups;
 }
 
 }  // namespace sim

@@ -32,6 +32,9 @@ struct Request {
     bool ok = false;
     std::uint64_t timeMicros = 0;
     std::uint32_t thread = 0;   // small per-thread number, see ThreadNumber()
+    // A port write of a group served as one request: the group's number
+    // (1, 2, ... in the machine's order); 0 for a request of its own.
+    std::uint32_t group = 0;
 
     bool operator==(const Request&) const = default;
     std::string ToString() const;
@@ -54,6 +57,9 @@ public:
     std::vector<Request> Of(RequestKind kind) const;
     // Port requests as "R 0x404=0x00" / "W 0x404<-0xA1" lines (tests compare these).
     std::vector<std::string> PortLines() const;
+    // The groups of port writes served as one request each, in order, each
+    // as its PortLines.
+    std::vector<std::vector<std::string>> GroupLines() const;
 
 private:
     bool m_recording = true;

@@ -108,6 +108,14 @@ std::vector<Request> Requests()
         {"CMOS data 0x5C", IOCTL_WRITE_IO_PORT_BYTE, {0x71, 0, 0, 0, 0x5C}, 5, 0, false, true},
         {"CMOS index 0x0E again", IOCTL_WRITE_IO_PORT_BYTE, {0x70, 0, 0, 0, 0x0E}, 5, 0, false, true},
         {"CMOS data read", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2},
+        // A group of port writes, the port write's layout repeated: carried
+        // out whole, or refused whole when one write is not served.
+        {"CMOS 0x40 and 0x0E in one request", 0xC350A0DC,
+         {0x70, 0, 0, 0, 0x40, 0x71, 0, 0, 0, 0x3A, 0x70, 0, 0, 0, 0x0E, 0x71, 0, 0, 0, 0x5C}, 20, 0, false, true},
+        {"CMOS 0x40 with a Super I/O key in one request", 0xC350A0DC,
+         {0x70, 0, 0, 0, 0x40, 0x71, 0, 0, 0, 0x11, 0x4E, 0, 0, 0, 0x87}, 15, 0, false, true},
+        {"CMOS data read after the groups", IOCTL_READ_IO_PORT_BYTE, {0x71, 0}, 2, 2},
+        {"group of a write and a half", 0xC350A0DC, {0x70, 0, 0, 0, 0x40, 0x71, 0}, 7, 0, false, true},
         {"pci read 0:0.0 vendor", IOCTL_READ_PCI_CONFIG, Le({0, 0}), 8, 2},
         {"pci read 0:0.0 revision", IOCTL_READ_PCI_CONFIG, Le({0, 0x08}), 8, 4},
         {"pci read absent function byte", IOCTL_READ_PCI_CONFIG, Le({0x09, 0x20}), 8, 1},
@@ -180,7 +188,7 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
         denied += got.error == kErrorAccessDenied;
     }
     EXPECT_GE(served, 12) << "the well-formed requests reach the machine";
-    EXPECT_EQ(denied, 7) << "the requests outside the access list, or the board's writes, are denied";
+    EXPECT_EQ(denied, 8) << "the requests outside the access list, or the board's writes, are denied";
     // Typed: one client, and what was written to CMOS 0x0E reads back.
     const Outcome count = Send(helper, far, {"", IOCTL_GET_REFCOUNT, {}, 0, 4});
     EXPECT_EQ(std::vector<std::uint8_t>(count.output.begin(), count.output.begin() + 4),
@@ -192,6 +200,9 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     const std::string outside = " is outside the driver's access list";
     const std::string violation = "tunewright-driver: protocol violation: ";
     EXPECT_EQ(helper.HelperMessages(), (std::vector<std::string>{
+                                           violation + "port write 0x004E" + outside +
+                                               ": what the driver follows there is written only by writes of "
+                                               "their own, not in a group",
                                            violation + "PCI write 00:18.3 register 0xA0 (2 bytes)" + outside +
                                                ": PCI 00:18.3 register, which the code of QB5136@1.0 never writes",
                                            violation + "port read 0x1234" + outside,

@@ -235,4 +235,30 @@ TEST_F(LinuxCmos, WithoutAClaimOrDeviceThePortsServeCmos)
     EXPECT_EQ(port[0x71], 0x5A);
 }
 
+// A group of CMOS writes is made only when every byte of it can be reached:
+// with the RTC driver owning 0x70-0x73, the nvram device reaches the lower
+// bank but nothing reaches the upper one, so a group that writes a byte of
+// each (the lower one first) writes neither.
+TEST_F(LinuxCmos, AGroupWithAByteOutOfReachWritesNone)
+{
+    Claims("0070-0073");
+    LinuxHardware hardware(paths, platform::driver::kAnyBoard);
+    std::string reason;
+    ASSERT_TRUE(hardware.Open(reason)) << reason;
+    const std::string portBefore = ReadAll(paths.port);
+    const std::string nvramBefore = ReadAll(paths.nvram);
+    const platform::driver::PortWrite lowerAndUpper[] = {
+        {0x70, kLowerByte}, {0x71, 0x11}, {0x72, kUpperByte}, {0x73, 0x22}};
+    EXPECT_FALSE(hardware.WritePorts(lowerAndUpper));
+    EXPECT_EQ(FirstDifference(ReadAll(paths.nvram), nvramBefore), "") << "the lower byte was written";
+    EXPECT_EQ(FirstDifference(ReadAll(paths.port), portBefore), "") << "a port byte was written";
+    EXPECT_NE(hardware.LastRefusal().find("rtc0"), std::string::npos) << hardware.LastRefusal();
+
+    const platform::driver::PortWrite lowerOnly[] = {
+        {0x70, kLowerByte}, {0x71, 0x11}, {0x70, 0x3E}, {0x71, 0x33}};
+    EXPECT_TRUE(hardware.WritePorts(lowerOnly));
+    EXPECT_EQ(Nvram(kLowerByte), 0x11);
+    EXPECT_EQ(Nvram(0x3E), 0x33);
+}
+
 }  // namespace

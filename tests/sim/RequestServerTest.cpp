@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/driver/RequestServer.h"
 #include "sim/Machine.h"
+#include "sim/Profiles.h"
+#include "sim/cmos/CmosRtc.h"
 
 using namespace platform::driver;
 
@@ -44,6 +47,10 @@ TEST(RequestServer, RefusesMalformedRequests)
         {"memory write short input", IOCTL_WRITE_MEMORY, 16, 4, kErrorInvalidParameter},
         {"msr read short output", IOCTL_READ_MSR, 4, 4, kErrorInvalidParameter},
         {"msr write short input", IOCTL_WRITE_MSR, 8, 4, kErrorInvalidParameter},
+        {"port write group of no writes", 0xC350A0DC, 0, 0, kErrorInvalidParameter},
+        {"port write group of a write and a half", 0xC350A0DC, 7, 0, kErrorInvalidParameter},
+        {"port write group with output", 0xC350A0DC, 5, 1, kErrorInvalidParameter},
+        {"port write group of 1025 writes", 0xC350A0DC, 5 * 1025, 0, kErrorInvalidParameter},
         {"unknown code", 0xC3502000, 0, 0, kErrorNotSupported},
     };
     for (const Malformed& c : cases) {
@@ -189,6 +196,89 @@ TEST(RequestServer, ReadsEachFieldWhereTheLayoutPutsIt)
     std::uint64_t msr = 0;
     ASSERT_TRUE(machine.PeekMsr(0x199, msr));
     EXPECT_EQ(msr, 0x1122334400000A1Eu);
+}
+
+// A group of port writes (the port write's layout, repeated): the writes
+// that must land together, e.g. a CMOS byte and the checksum over it. Every
+// write is checked against the access list before any is made; one refused
+// (outside the list, behind a pair the driver follows, beyond port 0xFFFF)
+// or failing refuses the group, and nothing of it reaches the chips. One
+// admitted is carried out in order, traced write by write as one group.
+TEST(RequestServer, AGroupOfPortWritesLandsWholeOrNotAtAll)
+{
+    // A CMOS byte in each bank and the checksum at 0x3E/0x3F:
+    // 0x40 := 0x55, 0x90 := 0x66, 0x3E := 0x12, 0x3F := 0x34.
+    const std::vector<std::uint8_t> cmosWrites = {
+        0x70, 0, 0, 0, 0x40, 0x71, 0, 0, 0, 0x55, 0x72, 0, 0, 0, 0x90, 0x73, 0, 0, 0, 0x66,
+        0x70, 0, 0, 0, 0x3E, 0x71, 0, 0, 0, 0x12, 0x70, 0, 0, 0, 0x3F, 0x71, 0, 0, 0, 0x34,
+    };
+    auto with = [&](std::vector<std::uint8_t> tail) {
+        std::vector<std::uint8_t> bytes = cmosWrites;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> input;
+        bool failCmosData;  // the machine fails writes to 0x71
+        std::uint32_t error;
+        std::string violation;
+    };
+    const Case cases[] = {
+        {"CMOS bytes of both banks and their checksum", cmosWrites, false, kErrorSuccess, ""},
+        {"and a Super I/O key, behind the pair the driver follows", with({0x4E, 0, 0, 0, 0x87}), false,
+         kErrorAccessDenied,
+         "port write 0x004E is outside the driver's access list: what the driver follows there is written only by "
+         "writes of their own, not in a group"},
+        {"and the reset control register", with({0xF9, 0x0C, 0, 0, 0x06}), false, kErrorAccessDenied,
+         "port write 0x0CF9 is outside the driver's access list"},
+        {"and a port beyond 0xFFFF", with({0x70, 0, 1, 0, 0x0E}), false, kErrorInvalidParameter, ""},
+        {"whose data writes fail", cmosWrites, true, kErrorGenFailure, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile("QB5136", "", machine));
+        sim::CmosImage before{};
+        for (int i = 0; i < 256; ++i) {
+            const bool upper = i >= 0x80;
+            machine.WritePort(upper ? 0x72 : 0x70, static_cast<std::uint8_t>(i));
+            machine.ReadPort(upper ? 0x73 : 0x71, before[static_cast<std::size_t>(i)]);
+        }
+        if (c.failCmosData) machine.GetFaults().FailRange(sim::RequestKind::PortWrite, 0x71, 0x71);
+        machine.GetTrace().Clear();
+        std::uint32_t returned = 77;
+        std::uint32_t error = 77;
+        EXPECT_EQ(ServeRequest(machine, 0xC350A0DC, c.input.data(), static_cast<std::uint32_t>(c.input.size()),
+                               nullptr, 0, returned, error),
+                  c.error == kErrorSuccess);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(returned, 0u);
+        sim::CmosImage after{};
+        for (int i = 0; i < 256; ++i) {
+            const bool upper = i >= 0x80;
+            machine.WritePort(upper ? 0x72 : 0x70, static_cast<std::uint8_t>(i));
+            machine.ReadPort(upper ? 0x73 : 0x71, after[static_cast<std::size_t>(i)]);
+        }
+        sim::CmosImage expected = before;
+        if (c.error == kErrorSuccess) {
+            expected[0x40] = 0x55;
+            expected[0x90] = 0x66;
+            expected[0x3E] = 0x12;
+            expected[0x3F] = 0x34;
+            EXPECT_EQ(machine.GetTrace().GroupLines(),
+                      (std::vector<std::vector<std::string>>{{"W 0x070<-0x40", "W 0x071<-0x55", "W 0x072<-0x90",
+                                                              "W 0x073<-0x66", "W 0x070<-0x3E", "W 0x071<-0x12",
+                                                              "W 0x070<-0x3F", "W 0x071<-0x34"}}));
+        }
+        EXPECT_TRUE(after == expected) << "a CMOS byte changed that should not have";
+        std::size_t made = 0;
+        for (const sim::Request& r : machine.GetTrace().Of(sim::RequestKind::PortWrite))
+            made += r.group != 0 && r.ok;
+        EXPECT_EQ(made, c.error == kErrorSuccess ? 8u : 0u) << "port writes the group made";
+        const std::vector<std::string> violations = machine.GetViolations().List();
+        EXPECT_EQ(violations, c.violation.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.violation});
+    }
 }
 
 }  // namespace

@@ -175,49 +175,40 @@ bool BiosProfileStore::WriteProfileToCmos(int nProfile, const std::uint8_t* pIma
     // Each checksum is set from the image's bytes, so no other CMOS write may
     // come between the bytes and their checksum: the whole image is one
     // transaction, and it starts only when every byte it touches is reachable.
+    // The changed bytes of both banks and both checksums then go to the
+    // driver as one request, which lands whole or not at all.
     hw::HardwareTransaction transaction;
-    if (!CmosReachable()) return false;
-    const bool lower = WriteLowerCmos(image, pMask);
-    const bool upper = WriteUpperCmos(image, pMask);
-    return lower && upper;
+    hw::cmos::Image cmos{};
+    if (!ReadCmos(cmos)) return false;
+    hw::cmos::WriteGroup group;
+    AddRange(group, cmos, image, pMask, kLowerFirst, kLowerLast, hw::cmos::kLowerChecksumIndex);
+    AddRange(group, cmos, image, pMask, kUpperFirst, kUpperLast, kUpperChecksumIndex);
+    return hw::cmos::TryWrite(*m_pHardwareIo, group);
 }
 
-bool BiosProfileStore::CmosReachable()
+bool BiosProfileStore::ReadCmos(hw::cmos::Image& cmos)
 {
-    for (int i = kLowerFirst; i <= kUpperLast; ++i) {
-        std::uint8_t value = 0;
-        if (!hw::cmos::TryRead(*m_pHardwareIo, static_cast<std::uint8_t>(i), value)) return false;
-    }
+    for (int i = kLowerFirst; i <= kUpperLast; ++i)
+        if (!hw::cmos::TryRead(*m_pHardwareIo, static_cast<std::uint8_t>(i), cmos[static_cast<std::size_t>(i)]))
+            return false;
     return true;
 }
 
-bool BiosProfileStore::WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask)
+void BiosProfileStore::AddRange(hw::cmos::WriteGroup& group, hw::cmos::Image& cmos, const std::uint8_t* image,
+                                const std::uint8_t* mask, int first, int last, std::uint8_t checksumIndex)
 {
-    return WriteCmosRange(image, mask, kLowerFirst, kLowerLast, hw::cmos::kLowerChecksumIndex);
-}
-
-bool BiosProfileStore::WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask)
-{
-    return WriteCmosRange(image, mask, kUpperFirst, kUpperLast, kUpperChecksumIndex);
-}
-
-bool BiosProfileStore::WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
-                                      std::uint8_t checksumIndex)
-{
-    bool whole = true;
     std::uint16_t sum = 0;
     for (int i = first; i <= last; ++i) {
         const auto index = static_cast<std::uint8_t>(i);
-        {
-            hw::HardwareTransaction transaction;
-            std::uint8_t current = 0;
-            const bool read = hw::cmos::TryRead(*m_pHardwareIo, index, current);
-            if (!read || current != image[i]) whole = hw::cmos::TryWrite(*m_pHardwareIo, index, image[i]) && whole;
+        if (cmos[index] != image[i]) {
+            group.Add(index, image[i]);
+            cmos[index] = image[i];
         }
         sum = static_cast<std::uint16_t>(sum + (image[i] & mask[i]));
     }
-    std::uint16_t stored = 0;
-    const bool read = hw::cmos::TryReadChecksum(*m_pHardwareIo, checksumIndex, stored);
-    if (!read || stored != sum) whole = hw::cmos::TryWriteChecksum(*m_pHardwareIo, checksumIndex, sum) && whole;
-    return whole;
+    const auto low = static_cast<std::uint8_t>(checksumIndex + 1);
+    if ((cmos[checksumIndex] << 8 | cmos[low]) == sum) return;
+    group.AddChecksum(checksumIndex, sum);
+    cmos[checksumIndex] = static_cast<std::uint8_t>(sum >> 8);
+    cmos[low] = static_cast<std::uint8_t>(sum);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hw/bios/Cmos.h"
+
 class HardwareIo;
 
 // The BIOS over-clocking profiles in flash: found once, when the object is
@@ -55,14 +57,13 @@ public:
 private:
     using View = std::array<std::uint8_t, kViewSize>;
     static void FillSecondHalf(std::uint8_t* view);
-    bool WriteLowerCmos(const std::uint8_t* image, const std::uint8_t* mask);
-    bool WriteUpperCmos(const std::uint8_t* image, const std::uint8_t* mask);
-    // Whether every byte the image write touches can be read.
-    bool CmosReachable();
-    // Writes the bytes of [first, last] that differ, then the checksum at
-    // checksumIndex when the masked sum differs from it.
-    bool WriteCmosRange(const std::uint8_t* image, const std::uint8_t* mask, int first, int last,
-                        std::uint8_t checksumIndex);
+    // Reads every byte the image write touches into cmos; false when one
+    // cannot be read.
+    bool ReadCmos(hw::cmos::Image& cmos);
+    // Adds the bytes of [first, last] that differ from cmos, then the checksum
+    // at checksumIndex when the masked sum differs from it; cmos follows.
+    static void AddRange(hw::cmos::WriteGroup& group, hw::cmos::Image& cmos, const std::uint8_t* image,
+                         const std::uint8_t* mask, int first, int last, std::uint8_t checksumIndex);
 
     int m_nProfileCount = 0;
     HardwareIo* m_pHardwareIo;

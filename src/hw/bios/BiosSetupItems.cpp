@@ -278,9 +278,11 @@ bool BiosSetupItems::WriteItem(int nSetting, int nValue, bool bFixChecksum)
         updated = static_cast<std::uint8_t>(byte - delta);
         checksum = static_cast<std::uint16_t>(checksum - delta);
     }
-    if (!hw::cmos::TryWrite(*m_pHardwareIo, index, updated)) return false;
-    if (!bFixChecksum) return true;
-    return hw::cmos::TryWriteChecksum(*m_pHardwareIo, checksumIndex, checksum);
+    // The byte and its checksum land together or not at all: one request.
+    hw::cmos::WriteGroup group;
+    group.Add(index, updated);
+    if (bFixChecksum) group.AddChecksum(checksumIndex, checksum);
+    return hw::cmos::TryWrite(*m_pHardwareIo, group);
 }
 
 bool BiosSetupItems::HasWispItem()

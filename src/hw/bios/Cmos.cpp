@@ -19,6 +19,19 @@ PortPair PortsOf(std::uint8_t index)
 
 }  // namespace
 
+void WriteGroup::Add(std::uint8_t index, std::uint8_t value)
+{
+    const PortPair ports = PortsOf(index);
+    m_writes.push_back({ports.index, index});
+    m_writes.push_back({ports.data, value});
+}
+
+void WriteGroup::AddChecksum(std::uint8_t highIndex, std::uint16_t value)
+{
+    Add(highIndex, static_cast<std::uint8_t>(value >> 8));
+    Add(static_cast<std::uint8_t>(highIndex + 1), static_cast<std::uint8_t>(value));
+}
+
 bool TryRead(HardwareIo& io, std::uint8_t index, std::uint8_t& value)
 {
     const PortPair ports = PortsOf(index);
@@ -28,12 +41,11 @@ bool TryRead(HardwareIo& io, std::uint8_t index, std::uint8_t& value)
     return selected && read;
 }
 
-bool TryWrite(HardwareIo& io, std::uint8_t index, std::uint8_t value)
+bool TryWrite(HardwareIo& io, const WriteGroup& group)
 {
-    const PortPair ports = PortsOf(index);
+    if (group.Writes().empty()) return true;
     HardwareTransaction transaction;
-    if (!io.TryWritePortByte(ports.index, index)) return false;
-    return io.TryWritePortByte(ports.data, value);
+    return io.TryWritePortBytes(group.Writes());
 }
 
 std::uint8_t Read(HardwareIo& io, std::uint8_t index)
@@ -41,11 +53,6 @@ std::uint8_t Read(HardwareIo& io, std::uint8_t index)
     std::uint8_t value = 0;
     TryRead(io, index, value);
     return value;
-}
-
-void Write(HardwareIo& io, std::uint8_t index, std::uint8_t value)
-{
-    TryWrite(io, index, value);
 }
 
 bool TryReadChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t& value)
@@ -59,23 +66,11 @@ bool TryReadChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t& valu
     return lowRead && highRead;
 }
 
-bool TryWriteChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t value)
-{
-    HardwareTransaction transaction;
-    if (!TryWrite(io, highIndex, static_cast<std::uint8_t>(value >> 8))) return false;
-    return TryWrite(io, static_cast<std::uint8_t>(highIndex + 1), static_cast<std::uint8_t>(value));
-}
-
 std::uint16_t ReadChecksum(HardwareIo& io, std::uint8_t highIndex)
 {
     std::uint16_t value = 0;
     TryReadChecksum(io, highIndex, value);
     return value;
-}
-
-void WriteChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t value)
-{
-    TryWriteChecksum(io, highIndex, value);
 }
 
 }  // namespace hw::cmos

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
+
+#include "platform/driver/RequestServer.h"
 
 class HardwareIo;
 
@@ -12,7 +16,9 @@ class HardwareIo;
 // refuse some bytes (on real Linux a byte that neither the nvram device nor a
 // free port pair reaches); writers read every byte they will write first and
 // write nothing when any of them cannot be reached, so that a byte never lands
-// without its checksum.
+// without its checksum. Bytes that must land together (a byte and the checksum
+// that covers it) go to the driver as one request, a WriteGroup, which it
+// carries out whole or not at all.
 namespace hw::cmos {
 
 inline constexpr std::uint16_t kIndexPort = 0x70;
@@ -22,15 +28,29 @@ inline constexpr std::uint16_t kUpperDataPort = 0x73;
 // The standard checksum over 0x10-0x2D, high byte at 0x2E, low byte at 0x2F.
 inline constexpr std::uint8_t kLowerChecksumIndex = 0x2E;
 
+// The 256 bytes of both banks.
+using Image = std::array<std::uint8_t, 256>;
+
+// CMOS bytes to write as one request, in the order added: each byte's index
+// and data writes through the pair of its own index.
+class WriteGroup {
+public:
+    void Add(std::uint8_t index, std::uint8_t value);
+    // A checksum, high byte at highIndex, then the low byte at the next index.
+    void AddChecksum(std::uint8_t highIndex, std::uint16_t value);
+    const std::vector<platform::driver::PortWrite>& Writes() const { return m_writes; }
+
+private:
+    std::vector<platform::driver::PortWrite> m_writes;
+};
+
 std::uint8_t Read(HardwareIo& io, std::uint8_t index);
-void Write(HardwareIo& io, std::uint8_t index, std::uint8_t value);
 bool TryRead(HardwareIo& io, std::uint8_t index, std::uint8_t& value);
-bool TryWrite(HardwareIo& io, std::uint8_t index, std::uint8_t value);
+// The whole group as one request (an empty one sends nothing and succeeds).
+bool TryWrite(HardwareIo& io, const WriteGroup& group);
 // A checksum stored high byte at highIndex, low byte at the next index (the
-// low byte is read first and written last).
+// low byte is read first).
 std::uint16_t ReadChecksum(HardwareIo& io, std::uint8_t highIndex);
-void WriteChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t value);
 bool TryReadChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t& value);
-bool TryWriteChecksum(HardwareIo& io, std::uint8_t highIndex, std::uint16_t value);
 
 }  // namespace hw::cmos

@@ -278,6 +278,14 @@ AccessGate::Verdict AccessGate::Check(const Access& access, PresentValues& prese
         why = "no write is served on a board the program does not know";
         return Verdict::OutsideInsides;
     }
+    // A group is checked whole before any of it lands, on what the chips
+    // hold before it: nothing the gate follows inside a row (a selected
+    // register, a transfer, the levels) may be written there, since a later
+    // write of the group would be checked on a selection an earlier one moved.
+    if (access.grouped && (access.kind != AccessKind::PortWrite || InsideAt(access))) {
+        why = "what the driver follows there is written only by writes of their own, not in a group";
+        return Verdict::OutsideInsides;
+    }
     if (access.kind == AccessKind::MemoryWrite) {
         const std::uint64_t last = access.address + access.length - 1;
         if (access.address >= kGraphicsClockFirst && last <= kGraphicsClockLast)

@@ -25,7 +25,9 @@
 // know; an MSR, a PCI register or the GPIO level byte only when the write
 // changes no bit but those the board's code changes in it. A refused access
 // reaches nothing, and what the gate follows moves only with an access that
-// reached the chips.
+// reached the chips. A port write of a group (checked with the rest of its
+// group before any of it lands) is served only where the gate follows
+// nothing inside a row: the CMOS pairs, not a pair, host or level byte.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,

@@ -40,6 +40,10 @@ struct Access {
     std::uint64_t length = 1;      // bytes (a port or an MSR: 1)
     std::uint32_t pciAddress = 0;  // PCI: bus << 8 | device << 3 | function
     std::uint64_t value = 0;       // what a port, PCI or MSR write writes (PCI: lowest byte first)
+    // A port write of a group checked whole before any of it is carried out
+    // (see IOCTL_WRITE_IO_PORT_BYTES): checked on what the chips hold before
+    // the group, not after the group's earlier writes.
+    bool grouped = false;
 
     // "port write 0x0CF8", "PCI read 00:1f.3 register 0x40 (2 bytes)", ...
     std::string ToString() const;

@@ -75,7 +75,14 @@ public:
     }
 
     bool GaveUp() const { return m_gaveUp; }
-    const Access& Request() const { return m_access; }
+    // The request as the access list names it ("port write 0x0072"); a group
+    // of writes by its size and its first write.
+    std::string Request() const
+    {
+        if (m_groupSize == 0) return m_access.ToString();
+        Access first{AccessKind::PortWrite, m_firstOfGroup, 1};
+        return std::to_string(m_groupSize) + " port writes in one request (" + first.ToString() + " first)";
+    }
 
     std::uint32_t ClientCount() override { return m_hardware.ClientCount(); }
     bool Admits(const Access& access) override
@@ -90,6 +97,14 @@ public:
     bool WritePort(std::uint16_t port, std::uint8_t value) override
     {
         return Wanted() && m_hardware.WritePort(port, value);
+    }
+    // Checked once, before the first write: from then on the group is carried
+    // out whole, however long the program waits.
+    bool WritePorts(std::span<const PortWrite> writes) override
+    {
+        m_groupSize = writes.size();
+        m_firstOfGroup = writes.empty() ? 0 : writes.front().port;
+        return Wanted() && m_hardware.WritePorts(writes);
     }
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
     {
@@ -128,6 +143,8 @@ private:
     const int m_fd;
     const std::optional<Clock::time_point> m_wantedBy;
     Access m_access;
+    std::size_t m_groupSize = 0;
+    std::uint16_t m_firstOfGroup = 0;
     bool m_gaveUp = false;
 };
 
@@ -214,7 +231,7 @@ Served Serve(int fd, HardwarePrimitives& hardware)
                                      hasOutput ? output.data() : nullptr, outputLength, returned, error);
         // The program has given this request up: it counts it as failed, and
         // the channel is out of step. Nothing behind it is served either.
-        if (wanted.GaveUp()) return Served{true, wanted.Request().ToString()};
+        if (wanted.GaveUp()) return Served{true, wanted.Request()};
         std::uint8_t answer[12];
         StoreLe32(answer, ok ? 1 : 0);
         StoreLe32(answer + 4, error);

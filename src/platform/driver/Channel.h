@@ -25,7 +25,9 @@
 // right before each access it checks that the program's end of the channel is
 // still open and that the time the request is wanted by has not passed. A
 // request the program has given up on (its end closed, or the time passed) is
-// never carried out, nor is any request behind it: the helper ends.
+// never carried out, nor is any request behind it: the helper ends. A group of
+// port writes is checked once, before its first write, and then carried out
+// whole: a program that gives it up before then finds none of it made.
 namespace platform::driver::channel {
 
 // The largest input or output a request may carry (the BIOS area is 128 KiB).
@@ -68,7 +70,8 @@ Exchanged Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t 
 // How the helper's half ended.
 struct Served {
     // A request came that the program no longer waited for, and was left
-    // undone; request names it as the access list does ("port write 0x0072").
+    // undone; request names it as the access list does ("port write 0x0072";
+    // a group: "6 port writes in one request (port write 0x0070 first)").
     bool gaveUp = false;
     std::string request;
 };

@@ -20,6 +20,10 @@ inline constexpr std::uint32_t IOCTL_READ_MEMORY = 0xC3506104;
 inline constexpr std::uint32_t IOCTL_WRITE_MEMORY = 0xC350A108;
 inline constexpr std::uint32_t IOCTL_READ_MSR = 0xC3502084;
 inline constexpr std::uint32_t IOCTL_WRITE_MSR = 0xC3502088;
+// Port writes that must land together (a CMOS byte and its checksum): the
+// port write's input layout repeated, one entry per write in order, carried
+// out whole or not at all.
+inline constexpr std::uint32_t IOCTL_WRITE_IO_PORT_BYTES = 0xC350A0DC;
 
 // Input sizes.
 inline constexpr std::uint32_t kReadPortInput = 2;
@@ -30,6 +34,9 @@ inline constexpr std::uint32_t kReadMemoryInput = 16;
 inline constexpr std::uint32_t kWriteMemoryInput = 20;
 inline constexpr std::uint32_t kReadMsrInput = 4;
 inline constexpr std::uint32_t kWriteMsrInput = 12;
+// A group of port writes: kWritePortInput bytes per write, 1 to kMaxPortWrites
+// writes (the whole CMOS, index and data of each of its 256 bytes, twice over).
+inline constexpr std::uint32_t kMaxPortWrites = 1024;
 
 // Output sizes (the PCI and memory requests take theirs from the access).
 inline constexpr std::uint32_t kRefCountOutput = 4;

@@ -1,6 +1,7 @@
 #include "platform/driver/RequestServer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/driver/ControlCodes.h"
 #include "platform/driver/DriverPlatform.h"
@@ -12,6 +13,13 @@ namespace {
 bool ValidWidth(std::uint32_t width) { return width == 1 || width == 2 || width == 4; }
 
 }  // namespace
+
+bool HardwarePrimitives::WritePorts(std::span<const PortWrite> writes)
+{
+    for (const PortWrite& write : writes)
+        if (!WritePort(write.port, write.value)) return false;
+    return true;
+}
 
 bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputPtr, std::uint32_t inLen,
                   void* outputPtr, std::uint32_t outLen, std::uint32_t& returned, std::uint32_t& error)
@@ -55,6 +63,25 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         if (port > 0xFFFF) return refuse(kErrorInvalidParameter);
         if (!admitted(AccessKind::PortWrite, port, 1, 0, in[4])) return refuse(kErrorAccessDenied);
         if (!hw.WritePort(static_cast<std::uint16_t>(port), in[4])) return refuse(kErrorGenFailure);
+        return true;
+    }
+
+    case IOCTL_WRITE_IO_PORT_BYTES: {
+        const std::uint32_t count = inLen / kWritePortInput;
+        if (!in || outLen != 0 || count == 0 || count > kMaxPortWrites || inLen % kWritePortInput != 0)
+            return refuse(kErrorInvalidParameter);
+        std::vector<PortWrite> writes(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* entry = in + i * kWritePortInput;
+            const std::uint32_t port = LoadLe32(entry);
+            if (port > 0xFFFF) return refuse(kErrorInvalidParameter);
+            writes[i] = {static_cast<std::uint16_t>(port), entry[4]};
+        }
+        // Every write is admitted before any is made: one refused refuses the group.
+        for (const PortWrite& write : writes)
+            if (!hw.Admits(Access{AccessKind::PortWrite, write.port, 1, 0, write.value, true}))
+                return refuse(kErrorAccessDenied);
+        if (!hw.WritePorts(writes)) return refuse(kErrorGenFailure);
         return true;
     }
 

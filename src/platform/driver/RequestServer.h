@@ -1,14 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/driver/AccessList.h"
 
 // The driver side of the device channel: decodes the nine control requests
-// byte for byte, refuses malformed sizes as the driver does, refuses what the
+// (and the group of port writes that must land together) byte for byte, refuses malformed sizes as the driver does, refuses what the
 // hardware's access list does not admit, and performs the rest on a set of
 // hardware primitives (the simulated machine or real Linux access).
 namespace platform::driver {
+
+// One write of a group of port writes.
+struct PortWrite {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+};
 
 class HardwarePrimitives {
 public:
@@ -21,6 +28,10 @@ public:
     virtual bool Admits(const Access& access) = 0;
     virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
     virtual bool WritePort(std::uint16_t port, std::uint8_t value) = 0;
+    // Writes that must land together, in order, each admitted before any is
+    // made: all of them or, as far as the hardware lets it tell, none. This
+    // one writes them one by one and stops at the first that fails.
+    virtual bool WritePorts(std::span<const PortWrite> writes);
     // width is 1, 2 or 4; the bytes are the register's, lowest address first.
     virtual bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) = 0;
     virtual bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data,
@@ -33,7 +44,9 @@ public:
     virtual bool WriteMsr(std::uint32_t index, std::uint64_t value) = 0;
 };
 
-// Serves one request. Returns success; on failure *error holds the reason
+// Serves one request. A group of port writes (IOCTL_WRITE_IO_PORT_BYTES) is
+// admitted write by write, each as a grouped access, and refused whole when
+// any of them is refused; only then is it carried out, as one WritePorts. Returns success; on failure *error holds the reason
 // (kErrorInvalidParameter for a malformed request, kErrorNotSupported for an
 // unknown code, kErrorAccessDenied for a request the access list does not
 // admit, kErrorGenFailure when the hardware refused).

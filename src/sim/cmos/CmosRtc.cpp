@@ -54,10 +54,30 @@ bool CmosRtc::TryWritePort(std::uint16_t port, std::uint8_t value)
     }
 }
 
+void CmosRtc::BeginGroup()
+{
+    m_grouped = true;
+    m_beforeGroup = m_ram;
+    m_writesBeforeGroup = m_writes.size();
+}
+
+bool CmosRtc::EndGroup(bool keep)
+{
+    m_grouped = false;
+    if (keep && (m_writes.size() == m_writesBeforeGroup || Save())) return true;
+    m_ram = m_beforeGroup;
+    m_writes.resize(m_writesBeforeGroup);
+    return false;
+}
+
 bool CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
 {
     const std::uint8_t previous = m_ram[index];
     m_ram[index] = value;
+    if (m_grouped) {
+        m_writes.emplace_back(index, value);
+        return true;
+    }
     if (!Save()) {
         m_ram[index] = previous;
         return false;

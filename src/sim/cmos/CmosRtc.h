@@ -23,6 +23,9 @@ using CmosImage = std::array<std::uint8_t, 256>;
 // temporary name, then renamed), and the contents are loaded from it when the
 // machine is built again. A data write that cannot be saved does not happen:
 // the byte keeps its value, the file its contents, and the port write fails.
+// The writes of a group (one request) are saved once, at its end, so that the
+// file never holds part of one: a group that cannot be saved leaves every byte
+// it wrote as it was.
 class CmosRtc final : public PortDevice {
 public:
     static constexpr std::uint16_t kFirstPort = 0x70;
@@ -34,6 +37,8 @@ public:
     void WritePort(std::uint16_t port, std::uint8_t value) override;
     bool TryWritePort(std::uint16_t port, std::uint8_t value) override;
     bool SelectsOnly(std::uint16_t port) const override { return port == 0x70 || port == 0x72; }
+    void BeginGroup() override;
+    bool EndGroup(bool keep) override;
 
     CmosImage Bytes() const { return m_ram; }
     std::uint8_t Byte(std::uint8_t index) const { return m_ram[index]; }
@@ -53,6 +58,10 @@ private:
     std::uint8_t m_lowerIndex = 0;
     std::uint8_t m_upperIndex = 0;
     bool m_nmiMasked = false;
+    // In a group: the bytes and data writes before it.
+    bool m_grouped = false;
+    CmosImage m_beforeGroup{};
+    std::size_t m_writesBeforeGroup = 0;
     std::string m_stateFile;
     IndexDataWatch m_lowerWatch;
     IndexDataWatch m_upperWatch;

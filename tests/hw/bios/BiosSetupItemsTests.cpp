@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -608,5 +612,60 @@ TEST(BiosSetupItemsTest, AWriteWhoseStateCannotBeSavedFailsAndTheStateFileStaysW
     }
 }
 
-}  // namespace
+// The machine's CMOS, ending the process (SIGKILL) as the data write of one
+// byte comes: a program killed there, in the middle of a setting's writes.
+class KilledAtCmosByte final : public sim::PortDevice {
+public:
+    KilledAtCmosByte(std::shared_ptr<sim::CmosRtc> cmos, std::uint8_t index)
+        : m_cmos(std::move(cmos)), m_index(index)
+    {
+    }
+    std::uint8_t ReadPort(std::uint16_t port) override { return m_cmos->ReadPort(port); }
+    void WritePort(std::uint16_t port, std::uint8_t value) override { TryWritePort(port, value); }
+    bool TryWritePort(std::uint16_t port, std::uint8_t value) override
+    {
+        if (port == 0x70) m_selected = value & 0x7F;
+        if (port == 0x72) m_selected = value;
+        if ((port == 0x71 || port == 0x73) && m_selected == m_index) ::raise(SIGKILL);
+        return m_cmos->TryWritePort(port, value);
+    }
+    bool SelectsOnly(std::uint16_t port) const override { return m_cmos->SelectsOnly(port); }
+    void BeginGroup() override { m_cmos->BeginGroup(); }
+    bool EndGroup(bool keep) override { return m_cmos->EndGroup(keep); }
 
+private:
+    std::shared_ptr<sim::CmosRtc> m_cmos;
+    std::uint8_t m_index;
+    std::uint8_t m_selected = 0;
+};
+
+// A program on a simulated machine in its own process, killed (SIGKILL) in
+// the middle of a BIOS item's write (its byte written, its checksum's high
+// byte coming): the machine's kept CMOS holds the byte and its checksum both
+// as they were, so the next run (and the BIOS) meets valid checksums.
+TEST(BiosSetupItemsTest, AProgramKilledInTheMiddleOfAnItemWriteKeepsValidChecksums)
+{
+    TempFolder root;
+    const std::string state = root.File("machines/QB5136");
+    const CmosLayout layout{0x3E};
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        WriteFixture f(layout, state);
+        f.cmos->SetByte(0x41, f.cmos->Byte(0x41));  // the state file as a first run leaves it
+        f.machine.MapPorts(0x70, 0x73, std::make_shared<KilledAtCmosByte>(f.cmos, 0x3E));
+        f.items->WriteItem(0, 5, true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::string kept = root.Read("machines/QB5136/cmos.bin");
+    ASSERT_EQ(kept.size(), 256u);
+    sim::CmosImage image{};
+    std::copy(kept.begin(), kept.end(), image.begin());
+    layout.ExpectValid(image);
+    EXPECT_EQ(image[0x40], 0x35) << "the item's byte as it was";
+}
+
+}  // namespace

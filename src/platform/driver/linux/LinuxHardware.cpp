@@ -211,6 +211,26 @@ bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
     return true;
 }
 
+bool LinuxHardware::WritePorts(std::span<const PortWrite> writes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_portFd < 0) return false;
+        std::uint8_t index = m_cmosIndex;
+        for (const PortWrite& write : writes) {
+            if (write.port != kCmosIndexPort && write.port != kCmosDataPort) {
+                if (!PortAllowed(write.port)) return false;
+                continue;
+            }
+            if (write.port == kCmosIndexPort) index = static_cast<std::uint8_t>(write.value & 0x7F);
+            if (NvramServes(index) || (PortAllowed(kCmosIndexPort) && PortAllowed(kCmosDataPort))) continue;
+            RefuseCmosByte(index);
+            return false;
+        }
+    }
+    return HardwarePrimitives::WritePorts(writes);
+}
+
 bool LinuxHardware::NvramServes(std::uint8_t index) const
 {
     return m_nvramFd >= 0 && index >= kNvramFirst && index <= kNvramLast;

@@ -67,6 +67,9 @@ public:
     std::uint32_t ClientCount() override { return 1; }
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
     bool WritePort(std::uint16_t port, std::uint8_t value) override;
+    // Made only when every write reaches its port (each CMOS byte through the
+    // nvram device or a pair no driver claims); otherwise none is.
+    bool WritePorts(std::span<const PortWrite> writes) override;
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
     bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
     bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
