@@ -64,6 +64,7 @@ public:
     void RecordReboot() override { m_machine.RecordReboot(); }
     std::string MachineStart() override { return m_machine.PowerOnIdentity(); }
     std::string MachineStartFolder() override { return m_machine.StateFolder(); }
+    std::string BoardFolder(const std::string&) override { return m_machine.StateFolder(); }
 
     // ServiceControl
     platform::driver::Handle OpenManager() override;

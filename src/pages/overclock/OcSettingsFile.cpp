@@ -53,7 +53,7 @@ std::optional<int> OcSettingsFile::KeptDefaultClock()
 
 std::string OcSettingsFile::DefaultPath()
 {
-    return platform::process::BesideProgram(kDefaultName);
+    return platform::process::BoardFile(kDefaultName);
 }
 
 std::string OcSettingsFile::FileNameOf(const std::string& path)
