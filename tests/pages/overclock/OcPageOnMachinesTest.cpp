@@ -617,7 +617,7 @@ protected:
     // The base clock line of "default.oc".
     std::string DefaultOcClock() const
     {
-        const std::string text = home.Read("default.oc");
+        const std::string text = machineFolder.Read("default.oc");
         return text.substr(0, text.find_first_of("\r\n"));
     }
 

@@ -269,7 +269,7 @@ TEST(TierdeckMainWindow, AFirstRunChoosesTheDefaultPresetAndKeepsIt)
                 for (int id : {1014, 1012, 1013, 1016}) checked[id] = page->Button(id)->isChecked();
         });
         EXPECT_EQ(checked, (std::map<int, bool>{{1012, true}, {1013, false}, {1014, false}, {1016, false}}));
-        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+        EXPECT_EQ(home.Read(MachineFolder(boardClass) + "OCMode.conf"), "1\r\n");
     }
 }
 
@@ -306,13 +306,13 @@ TEST(TierdeckMainWindow, AnItemAppliedAwayFromDefaultLeavesNoPresetChosenAtTheNe
     });
     EXPECT_EQ(before, "1.788 V");
     EXPECT_EQ(applied, "1.796 V");
-    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(MachineFolder("QB5102") + "OCMode.conf"), "1\r\n");
     RunThroughThePage(home, [&](CTunewrightDlg&, CTierdeckDlg* page) {
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Label(1082)->text().toStdString(), "1.796 V");
         EXPECT_EQ(chosen(*page), std::set<int>{});
     });
-    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(MachineFolder("QB5102") + "OCMode.conf"), "1\r\n");
 }
 
 }  // namespace
