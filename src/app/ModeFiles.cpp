@@ -30,7 +30,7 @@ std::string ModeText(int mode)
 
 std::optional<int> LoadModeFile(const std::string& name)
 {
-    const auto text = platform::process::ReadOwnFile(platform::process::BesideProgram(name), kModeFileMaxBytes);
+    const auto text = platform::process::ReadOwnFile(platform::process::BoardFile(name), kModeFileMaxBytes);
     if (!text) return std::nullopt;
     return ParseModeText(*text);
 }
@@ -46,5 +46,5 @@ void HoldModeFiles(bool hold) { g_modeFilesHeld = hold; }
 bool SaveModeFile(const std::string& name, int mode)
 {
     if (g_modeFilesHeld) return false;
-    return platform::process::SaveOwnFile(platform::process::BesideProgram(name), ModeText(mode));
+    return platform::process::SaveOwnFile(platform::process::BoardFile(name), ModeText(mode));
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The two mode files beside the program: one signed decimal integer and a line end.
+// The two mode files, the board's own (platform/process/Folders.h, BoardFile):
+// one signed decimal integer and a line end.
 inline constexpr const char* kLWModeFile = "LWMode.conf";
 inline constexpr const char* kOCModeFile = "OCMode.conf";
 
@@ -18,10 +19,10 @@ std::string ModeText(int mode);
 // A mode file holds one number; anything larger is not one.
 inline constexpr std::uint64_t kModeFileMaxBytes = 1024;
 
-// Reads the mode from the file of that name beside the program; nothing when
+// Reads the mode from the board's file of that name; nothing when
 // it cannot be read (see platform/process/UserFile.h) or holds no number.
 std::optional<int> LoadModeFile(const std::string& name);
-// Writes mode to the file of that name beside the program, whole (temporary
+// Writes mode to the board's file of that name, whole (temporary
 // file, then rename). False when it cannot be written (told once per run, see
 // platform/process/OwnSaves.h); the old file stays.
 bool SaveModeFile(const std::string& name, int mode);

@@ -9,6 +9,7 @@
 #include "hw/HardwareIo.h"
 #include "platform/driver/BoardWrites.h"
 #include "platform/driver/DriverPlatform.h"
+#include "platform/process/Folders.h"
 #include "platform/process/StartReferences.h"
 
 Mainboard* g_pBoard = nullptr;
@@ -150,7 +151,10 @@ BoardHolder::~BoardHolder() { Release(); }
 void BoardHolder::Release()
 {
     // The board's start-up values go with it: a board built later opens its own.
-    if (m_pBoard) platform::process::InstallStartReferences(nullptr);
+    if (m_pBoard) {
+        platform::process::InstallStartReferences(nullptr);
+        platform::process::InstallBoardFolder({});
+    }
     if (m_pBoard && g_pBoard == m_pBoard.get()) g_pBoard = nullptr;
     m_pBoard.reset();
     m_pHardwareIo.reset();
@@ -164,21 +168,23 @@ void CreateHardwareIo(BoardHolder& holder, const FactoryServices& services)
 }
 
 // What the board measures its modes and presets from is kept once per machine
-// start, for the board as the machine names it ("<class>@<version>").
+// start, for the board as the machine names it ("<class>@<version>"); the
+// files its pages read back are kept in its own folder.
 void OpenStartReferences(const std::optional<BoardPick>& pick, std::string_view version)
 {
     using platform::process::StartReferences;
     platform::driver::HostEnvironment* host = platform::driver::CurrentDriverPlatform().host;
     if (!pick || !host) {
         platform::process::InstallStartReferences(nullptr);
+        platform::process::InstallBoardFolder({});
         return;
     }
+    const std::string board = std::string(pick->className) + "@" + std::string(version);
+    platform::process::InstallBoardFolder(host->BoardFolder(board));
     const std::string folder = host->MachineStartFolder();
     const std::string path =
         folder.empty() ? std::string() : (std::filesystem::path(folder) / StartReferences::kFileName).string();
-    platform::process::InstallStartReferences(
-        std::make_shared<StartReferences>(path, std::string(pick->className) + "@" + std::string(version),
-                                           host->MachineStart()));
+    platform::process::InstallStartReferences(std::make_shared<StartReferences>(path, board, host->MachineStart()));
 }
 
 bool BuildBoard(BoardHolder& holder, const std::optional<BoardPick>& pick,

@@ -170,6 +170,14 @@ std::string Machine::PowerOnIdentity() const
     return m_powerOn.Text();
 }
 
+void Machine::KeepPowerOn()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_keptChips.empty() || m_powerOnKept) return;
+    m_powerOnKept = true;
+    m_powerOn.Changed();
+}
+
 std::vector<Machine::KeptChip> Machine::KeptChips()
 {
     char key[32];
@@ -234,6 +242,7 @@ void Machine::RestoreChipState(const std::string& build)
     }
     for (std::size_t i = 0; i < m_keptChips.size(); ++i)
         for (const KeptRegisters::Register& reg : state->chips[i].registers) m_keptChips[i].chip->Restore(reg);
+    m_powerOnKept = true;
 }
 
 void Machine::SaveChipState()
@@ -248,7 +257,10 @@ void Machine::SaveChipState()
     m_lastSaveMicros = platform::NowMicros();
     m_savedOnce = true;
     const auto bytes = EncodeChipState(state);
-    if (bytes && platform::process::SaveOwnFile(ChipStatePath(), *bytes)) m_savedChanges = changes;
+    if (bytes && platform::process::SaveOwnFile(ChipStatePath(), *bytes)) {
+        m_savedChanges = changes;
+        m_powerOnKept = true;
+    }
 }
 
 void Machine::FollowChipState()

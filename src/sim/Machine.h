@@ -176,6 +176,11 @@ public:
     // for as long as they keep what the program set. The machine's
     // counterpart of the kernel's boot identity.
     std::string PowerOnIdentity() const;
+    // State the machine keeps beside its chips (its CMOS) has changed: the
+    // power-on identity is kept from now on as well (saved with the chips'
+    // registers like a change of theirs), so that a run that changes only
+    // CMOS leaves the machine start it ran in to the next run.
+    void KeepPowerOn();
     bool RebootRecorded() const
     {
         std::lock_guard lock(m_mutex);
@@ -261,6 +266,7 @@ private:
             if (CanRestore(reg)) m_bits[reg.address] = reg.value;
         }
         std::string Text() const;
+        void Changed() { CountChange(); }
 
     private:
         std::array<std::uint64_t, 2> m_bits{};
@@ -300,6 +306,7 @@ private:
     std::uint64_t m_savedChanges = 0;
     std::uint64_t m_lastSaveMicros = 0;
     bool m_savedOnce = false;
+    bool m_powerOnKept = false;  // the state file holds this power-on identity
     bool m_rebootRecorded = false;
     std::uint32_t m_groups = 0;  // groups of port writes served
     std::atomic<std::uint32_t> m_clientCount{1};

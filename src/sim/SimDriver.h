@@ -64,6 +64,11 @@ public:
     void RecordReboot() override { m_machine.RecordReboot(); }
     std::string MachineStart() override { return m_machine.PowerOnIdentity(); }
     std::string MachineStartFolder() override { return m_machine.StateFolder(); }
+    // Beside the chips; a machine that keeps none has its board's folder as on real hardware.
+    std::string BoardFolder(const std::string& board) override
+    {
+        return m_machine.StateFolder().empty() ? HostEnvironment::BoardFolder(board) : m_machine.StateFolder();
+    }
 
     // ServiceControl
     platform::driver::Handle OpenManager() override;

@@ -205,7 +205,7 @@ TEST_F(AppTest, StartsOnSimulatedQB5136ThroughTheBoardFactory)
     EXPECT_TRUE(host.Messages().empty());
     EXPECT_EQ(boardId, 5136);
     EXPECT_EQ(vendor, "INTEL");
-    EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(MachineFolder("QB5136") + "LWMode.conf"), "1\r\n");
     EXPECT_EQ(g_pBoard, nullptr);
 }
 

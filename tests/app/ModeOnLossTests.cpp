@@ -242,16 +242,17 @@ const ModePath kPowerSavingMode{
     },
 };
 
-// Each run here starts as a new program, both mode files at mode 0.
-void StartAsANewProgram(const TempFolder& home)
+// Each run here starts as a new program, both mode files (in the board's
+// folder, relative to home) at mode 0.
+void StartAsANewProgram(const TempFolder& home, const std::string& boardFolder)
 {
     g_bPauseCpuRefresh = false;
     g_bStopMonitor = false;
     g_bStopLWThreads = false;
     g_bWriteDefaultOc = true;
     g_bWriteDefaultOcAMD = true;
-    home.Write("OCMode.conf", "0\r\n");
-    home.Write("LWMode.conf", "0\r\n");
+    home.Write(boardFolder + "OCMode.conf", "0\r\n");
+    home.Write(boardFolder + "LWMode.conf", "0\r\n");
 }
 
 // The pages' stop flags for a program started again, its mode files kept.
@@ -276,11 +277,15 @@ int RunTheProgram(const CTunewrightApp::Services& services)
 // One run of the program on board, started as a new program: its folder,
 // scripted boxes, simulated machine and the machine's losable channel.
 struct NewRun {
-    explicit NewRun(const char* board) : selection(app_test::Select(board)) { StartAsANewProgram(home); }
+    explicit NewRun(const char* board) : selection(app_test::Select(board)), folder(MachineFolder(board))
+    {
+        StartAsANewProgram(home, folder);
+    }
     TempFolder home{true};
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost hostScope{host};
     std::unique_ptr<machine::MachineSelection> selection;
+    std::string folder;  // the board's files, relative to home
     platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
     LosableChannel channel{*served.device};
     platform::driver::ScopedDriverPlatform scope{{served.host, served.services, &channel}};
@@ -357,7 +362,7 @@ void EndAroundTheClick(const ModePath& path, const char* board)
             EXPECT_TRUE(channel.Happened()) << "the end came outside the click's writes";
         }
         EXPECT_EQ(status, lost ? 1 : 0);
-        EXPECT_EQ(home.Read(path.file), std::to_string(lost ? path.before : path.clicked) + "\r\n");
+        EXPECT_EQ(home.Read(run.folder + path.file), std::to_string(lost ? path.before : path.clicked) + "\r\n");
     }
 }
 
@@ -412,13 +417,17 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
     for (const EndAfterStop& ending : endings) {
         SCOPED_TRACE(std::string(path.what) + " on " + board + ", the helper stopped, then " + ending.name);
         TempFolder home(true);
-        StartAsANewProgram(home);
         platform::ui::ScriptedHost host;
         platform::ui::ScopedHost hostScope(host);
         // The machine's identity in this process, its chips in the helper's.
         sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
                                     sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
         ASSERT_TRUE(sim::BuildProfile(board, "", system.GetMachine()));
+        // The window runs as on this computer's own hardware: the board's
+        // files lie in its folder of the user folder.
+        const std::string boardFolder =
+            std::string("boards/") + board + "@" + system.GetMachine().Property("Win32_BaseBoard.Version") + "/";
+        StartAsANewProgram(home, boardFolder);
         using platform::driver::linux_backend::HelperDriverHost;
         using platform::driver::linux_backend::HelperLaunch;
         HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", board}, true, kBound});
@@ -491,7 +500,7 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
         EXPECT_FALSE(endedByTheTest) << "the run waited on the stopped helper";
         EXPECT_LT(took, kBound + kEndTakes);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(home.Read(path.file), std::to_string(path.before) + "\r\n");
+        EXPECT_EQ(home.Read(boardFolder + path.file), std::to_string(path.before) + "\r\n");
     }
 }
 
@@ -640,7 +649,7 @@ TEST(EndingDuringAPresetRamp, EveryEndingLetsDefaultFinishWholeAndStoresIt)
         EXPECT_GT(paints, 0) << "the window did not paint while the ending waited";
         EXPECT_TRUE(menuClicked);
         EXPECT_FALSE(pageSwitched) << "a click taken while the ending waited";
-        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+        EXPECT_EQ(home.Read(run.folder + "OCMode.conf"), "1\r\n");
         EXPECT_EQ(SuperIoVoltageLevel2(*run.selection->SimulatedMachine()), 0x64);
 
         // The next start finds the board in Default whole, and shows it chosen.
@@ -780,7 +789,7 @@ TEST(EndingWhileAModeWaits, TheModeLandsWholeAndIsStored)
             EXPECT_FALSE(endedByTheTest) << "the run did not end as asked";
             EXPECT_EQ(status, 0);
             EXPECT_GE(turnsWhileHeld, 20) << "the window did not turn on while the ending waited";
-            EXPECT_EQ(run.home.Read("LWMode.conf"), "2\r\n");
+            EXPECT_EQ(run.home.Read(run.folder + "LWMode.conf"), "2\r\n");
         }
     }
 }

@@ -100,7 +100,8 @@ TEST(OrderlyEnd, HangUpTerminateAndInterruptSaveTheModesAndTheChipsBeforeTheLock
         g_bStopMonitor = false;
         g_bPauseCpuRefresh = false;
         TempFolder home(true);
-        home.Write("LWMode.conf", "0\r\n");
+        const std::string machineFolder = MachineFolder("QB5136");
+        home.Write(machineFolder + "LWMode.conf", "0\r\n");
         platform::ui::ScriptedHost host;
         platform::ui::ScopedHost hostScope(host);
         const machine::SelectionRequest request{"QB5136", ""};
@@ -139,7 +140,7 @@ TEST(OrderlyEnd, HangUpTerminateAndInterruptSaveTheModesAndTheChipsBeforeTheLock
             held.reset();
         }
         EXPECT_TRUE(chosen);
-        EXPECT_EQ(home.Read("LWMode.conf"), "2\r\n");
+        EXPECT_EQ(home.Read(machineFolder + "LWMode.conf"), "2\r\n");
         for (const char* file : {"LWMode.conf", "OCMode.conf", sim::Machine::kChipStateFile}) {
             EXPECT_GE(saves[file], 1) << file;
             EXPECT_EQ(lockFree[file], 0) << file << " saved after the lock went";
@@ -218,8 +219,6 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     g_bPauseCpuRefresh = false;
     CHWMointorDlg::SetPassPause(50);
     TempFolder home(true);
-    home.Write("LWMode.conf", "0\r\n");
-    home.Write("OCMode.conf", "0\r\n");  // Cooling: Default, offered on every board, differs
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost hostScope(host);
     platform::ui::RecordingSoundPlayer sound;
@@ -228,6 +227,11 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
                                 sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
     ASSERT_TRUE(sim::BuildProfile("QB5136", "", system.GetMachine()));
+    // The window runs as on this computer's own hardware: the board's files
+    // lie in its folder of the user folder.
+    const std::string boardFolder = "boards/QB5136@" + system.GetMachine().Property("Win32_BaseBoard.Version") + "/";
+    home.Write(boardFolder + "LWMode.conf", "0\r\n");
+    home.Write(boardFolder + "OCMode.conf", "0\r\n");  // Cooling: Default, offered on every board, differs
     using platform::driver::linux_backend::HelperDriverHost;
     using platform::driver::linux_backend::HelperLaunch;
     HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", "QB5136"}, true});
@@ -313,8 +317,8 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     for (const std::string& text : atTheLoss) EXPECT_NE(text, "0.000 V");
     EXPECT_EQ(shownAfter, monitor);
     // The modes in effect at the loss, not the clicks after it.
-    EXPECT_EQ(home.Read("LWMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(boardFolder + "LWMode.conf"), "1\r\n");
     ASSERT_NE(presetAfter, -1) << "no other preset offered";
     EXPECT_EQ(presetAfter, 0) << "a preset clicked after the loss changed the board's mode";
-    EXPECT_EQ(home.Read("OCMode.conf"), "0\r\n");
+    EXPECT_EQ(home.Read(boardFolder + "OCMode.conf"), "0\r\n");
 }

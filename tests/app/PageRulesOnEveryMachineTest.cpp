@@ -543,7 +543,7 @@ TEST_P(FailingWrites, AreToldOnceAndThePagesShowAndSaveWhatTheBoardHolds)
         kept = g_pBoard->GetPowerSavingMode();
     });
     if (offered == 0) GTEST_SKIP() << "no power page writes on this board";
-    EXPECT_EQ(home.Read("LWMode.conf"), std::to_string(kept) + "\r\n");
+    EXPECT_EQ(home.Read(MachineFolder(GetParam()) + "LWMode.conf"), std::to_string(kept) + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, FailingWrites, ::testing::ValuesIn(kMachineVariants));

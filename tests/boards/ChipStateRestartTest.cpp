@@ -500,4 +500,24 @@ TEST_F(MachineStartRunsTest, AKeptItem1OptionOffItsListIsToldAndReadFromTheBoard
     }
 }
 
+// QB5113's memory-timing pages write only CMOS (BIOS items), no chip register:
+// the next run is still in the machine start in which the BIOS item was set,
+// and takes that start's references.
+TEST_F(MachineStartRunsTest, ARunThatSetsOnlyBiosItemsKeepsItsMachineStart)
+{
+    const fs::path folder = m_root / "bios-items";
+    constexpr int kTimingSwitchItem = 37;  // "Advanced DRAM Timing": Manual
+    std::string start;
+    {
+        MachineStartRun first("QB5113", folder);
+        start = platform::process::InstalledStartReferences()->MachineStart();
+        EXPECT_EQ(start, first.on.Machine().PowerOnIdentity());
+        first.Board().SetBiosItem(kTimingSwitchItem, 1, true);
+        EXPECT_EQ(first.Board().GetBiosItem(kTimingSwitchItem), 1);
+    }
+    MachineStartRun next("QB5113", folder);
+    EXPECT_EQ(next.Board().GetBiosItem(kTimingSwitchItem), 1);
+    EXPECT_EQ(platform::process::InstalledStartReferences()->MachineStart(), start);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "platform/process/UserFile.h"
 #include "sim/ChipStateFile.h"
+#include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "sim/chips/F71889.h"
 #include "sim/profiles/DigitalPwmProfiles.h"
@@ -155,6 +157,47 @@ TEST_F(ChipStateTest, APowerOnIdentityLastsAsLongAsTheChipsKeepTheirState)
     // Machines that keep no state are each a power-on of their own.
     EXPECT_NE(MachineRun().Machine().PowerOnIdentity(), MachineRun().Machine().PowerOnIdentity());
     EXPECT_EQ(MachineRun().Machine().PowerOnIdentity().size(), 32u);
+}
+
+// A run that changes only CMOS (a BIOS item) leaves no chip register of its
+// own, yet the CMOS it changed stays: the machine start it ran in stays too,
+// on every machine, through either index/data pair. A restart begins a new one.
+TEST_F(ChipStateTest, ARunThatChangesOnlyCmosKeepsItsMachineStart)
+{
+    for (const std::string& board : sim::ProfileNames()) {
+        for (const std::uint16_t indexPort : {0x70, 0x72}) {
+            SCOPED_TRACE(board + " through port " + std::to_string(indexPort));
+            fs::remove_all(m_folder);
+            const auto run = [this, &board] {
+                auto system = std::make_unique<sim::SimulatedSystem>();
+                system->GetMachine().SetStateFolder(m_folder.string());
+                EXPECT_TRUE(sim::BuildProfile(board, "", system->GetMachine()));
+                return system;
+            };
+            std::string start;
+            std::uint8_t written = 0;
+            {
+                auto first = run();
+                sim::Machine& machine = first->GetMachine();
+                start = machine.PowerOnIdentity();
+                std::uint8_t held = 0;
+                EXPECT_TRUE(machine.WritePort(indexPort, 0x3C));
+                EXPECT_TRUE(machine.ReadPort(indexPort + 1, held));
+                written = static_cast<std::uint8_t>(held ^ 0x01);
+                EXPECT_TRUE(machine.WritePort(indexPort + 1, written));
+            }
+            {
+                auto next = run();
+                EXPECT_EQ(next->GetMachine().PowerOnIdentity(), start);
+                std::uint8_t held = 0;
+                EXPECT_TRUE(next->GetMachine().WritePort(indexPort, 0x3C));
+                EXPECT_TRUE(next->GetMachine().ReadPort(indexPort + 1, held));
+                EXPECT_EQ(held, written);
+                next->Host().RecordReboot();
+            }
+            EXPECT_NE(run()->GetMachine().PowerOnIdentity(), start);
+        }
+    }
 }
 
 // The file follows a change at once, then at most once a second (the next

@@ -38,6 +38,8 @@ public:
 
     void Write(const std::string& name, const std::string& content) const
     {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path(), error);
         std::ofstream(File(name), std::ios::binary) << content;
     }
     std::string Read(const std::string& name) const
@@ -55,3 +57,11 @@ private:
     bool m_hadPrevious = false;
     std::string m_previous;
 };
+
+// Where the program keeps the simulated machine that variable names ("QB5136",
+// "QB5110@0.1", "QB5136+switch-on") in its user folder: "machines/<class>/",
+// the board's own files (mode files, "default.oc", "auto.timing") with it.
+inline std::string MachineFolder(const std::string& variable)
+{
+    return "machines/" + variable.substr(0, variable.find_first_of("@+")) + "/";
+}

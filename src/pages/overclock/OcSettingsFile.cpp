@@ -78,7 +78,7 @@ OcSettingsFile::Defaults OcSettingsFile::KeptDefaults(const Defaults& measured, 
 
 std::string OcSettingsFile::DefaultPath()
 {
-    return platform::process::BesideProgram(kDefaultName);
+    return platform::process::BoardFile(kDefaultName);
 }
 
 std::string OcSettingsFile::FileNameOf(const std::string& path)

@@ -7,7 +7,7 @@
 #include "platform/process/IntLines.h"
 
 // The over-clocking settings files: "*.oc" that the user saves and loads, and
-// "default.oc" beside the program, written from the board's defaults. Plain
+// "default.oc" in the board's folder, written from the board's defaults. Plain
 // text, one integer per line, no header: line 1 the base clock (MHz), lines
 // 2-6 items 0-4 and 8-11 items 7-10 (option indices), line 7 the CPU ratio
 // (never applied), lines 12-16 the fan thresholds (rpm) and, from the AMD
@@ -66,7 +66,7 @@ public:
     static Defaults StartDefaults(const Defaults& measured, const Bounds& bounds);
     // The kept defaults, each where kept, else measured (nothing is kept).
     static Defaults KeptDefaults(const Defaults& measured, const Bounds& bounds);
-    // "default.oc" in the user data folder (beside the program).
+    // "default.oc", the board's own (platform/process/Folders.h, BoardFile).
     static std::string DefaultPath();
     // The file-name part of a path.
     static std::string FileNameOf(const std::string& path);

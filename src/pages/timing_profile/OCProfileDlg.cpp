@@ -437,7 +437,7 @@ std::string COCProfileDlg::ReadAutoTiming(const ItemInfo& info, int item)
     if (v != 0) return board::Format("%d", v);
     // Auto: the value the memory-timing page measured, from its "auto.timing"
     // (line item - 11).
-    if (const auto lines = platform::process::IntLines::LoadOwn(platform::process::BesideProgram("auto.timing"))) {
+    if (const auto lines = platform::process::IntLines::LoadOwn(timing_file::AutoTimingPath())) {
         if (item < 12) return "-";
         const auto value = lines->At(static_cast<std::size_t>(item - 12));
         return value ? board::Format("%d", static_cast<int>(*value)) : "-";

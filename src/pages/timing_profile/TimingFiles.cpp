@@ -9,7 +9,7 @@ namespace timing_file {
 
 std::string AutoTimingPath()
 {
-    return platform::process::BesideProgram(kAutoTimingName);
+    return platform::process::BoardFile(kAutoTimingName);
 }
 
 std::optional<TimingFile> TimingFile::Load(const std::string& path)

@@ -11,7 +11,7 @@
 #include "platform/process/IntLines.h"
 
 // The memory-timing settings files: the user's "*.timing" files and the
-// default file "auto.timing" in the user's data folder, one decimal integer a
+// default file "auto.timing" in the board's folder, one decimal integer a
 // line (CR LF). The Intel and the AMD memory-timing pages write different
 // layouts under the same names; a file carries no mark of its layout.
 namespace timing_file {
@@ -41,7 +41,7 @@ inline constexpr std::size_t kFirstRowLine = 1;
 inline constexpr std::size_t kRowCount = 18;
 }  // namespace amd
 
-// Full path of "auto.timing" in the user's data folder.
+// Full path of "auto.timing", the board's own (platform/process/Folders.h, BoardFile).
 std::string AutoTimingPath();
 
 // A timing file as read. Lines are read one by one: a line that is missing,

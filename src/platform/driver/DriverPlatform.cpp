@@ -15,6 +15,7 @@ DriverPlatform g_platform;
 
 std::string HostEnvironment::MachineStart() { return process::KernelBootId(); }
 std::string HostEnvironment::MachineStartFolder() { return process::StateFolder(); }
+std::string HostEnvironment::BoardFolder(const std::string& board) { return process::OwnBoardFolder(board); }
 
 std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t error) { t_lastError = error; }

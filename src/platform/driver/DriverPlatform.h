@@ -65,6 +65,11 @@ public:
     // start: the user's state folder; a simulated machine's own ("" keeps
     // them for the run only).
     virtual std::string MachineStartFolder();
+    // The folder of the files board ("<class>@<version>") reads back (see
+    // platform/process/Folders.h, BoardFile): on this computer's own hardware
+    // the board's folder in the user data folder; a simulated machine's state
+    // folder ("" when it keeps none: beside the program).
+    virtual std::string BoardFolder(const std::string& board);
 };
 
 // The service manager of the kernel driver. Handles are opaque; every call

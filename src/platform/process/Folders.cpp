@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "platform/process/AtomicFile.h"
@@ -190,6 +192,48 @@ std::string BesideProgram(const std::string& name)
     const std::string folder = UserDataFolder();
     if (folder.empty()) return {};
     return (fs::path(folder) / name).string();
+}
+
+namespace {
+
+std::mutex g_boardFolderMutex;
+std::string g_boardFolder;
+
+}  // namespace
+
+void InstallBoardFolder(std::string folder)
+{
+    std::lock_guard lock(g_boardFolderMutex);
+    g_boardFolder = std::move(folder);
+}
+
+std::string BoardFile(const std::string& name)
+{
+    std::unique_lock lock(g_boardFolderMutex);
+    const std::string folder = g_boardFolder;
+    lock.unlock();
+    if (folder.empty()) return BesideProgram(name);
+    return (fs::path(folder) / name).string();
+}
+
+std::string OwnBoardFolder(const std::string& board)
+{
+    const std::string folder = UserDataFolder();
+    if (folder.empty()) return {};
+    std::string name;
+    for (const char c : board) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || c == '@' || (c == '.' && !name.empty());
+        if (plain) {
+            name += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            name += escaped;
+        }
+    }
+    return (fs::path(folder) / "boards" / name).string();
 }
 
 std::string ResolveDataPath(const std::string& windowsPath)

@@ -4,7 +4,8 @@
 #include <vector>
 
 // Where the program keeps its files on Linux.
-//   user data folder  "beside the program" files (mode files, default files, report):
+//   user data folder  "beside the program" files (the report; the files a board
+//                     reads back lie in its own folder, see BoardFile):
 //                     $TUNEWRIGHT_HOME, else $XDG_CONFIG_HOME/tunewright, else <home>/.config/tunewright
 //   cache folder      downloads: $XDG_CACHE_HOME/tunewright, else <home>/.cache/tunewright
 //   state folder      a simulated machine's CMOS and flash: $TUNEWRIGHT_HOME, else
@@ -61,6 +62,21 @@ std::vector<std::string> FolderReport(const std::vector<FolderChoice>& choices);
 // folder is made when the file is first written). "" when there is no user
 // data folder in use.
 std::string BesideProgram(const std::string& name);
+
+// The files a board's pages read back (the mode files, "default.oc",
+// "auto.timing") are that board's: they lie in the folder of the board the
+// program runs on, installed once the board is known (a simulated machine's
+// state folder, beside its chips; on this computer's own hardware
+// OwnBoardFolder). With no board folder installed they lie beside the program.
+void InstallBoardFolder(std::string folder);
+// name in the installed board folder, else BesideProgram(name).
+std::string BoardFile(const std::string& name);
+// The folder of board ("<class>@<version>") on this computer's own hardware:
+// "boards/<board>" in the user data folder, every byte of the name other than
+// a letter, a digit, '_', '-', '@' and a '.' after the first written "%XX" (so
+// that no board text leads out of it or into another board's folder). "" when
+// there is no user data folder in use.
+std::string OwnBoardFolder(const std::string& board);
 
 // Maps a Windows-style relative asset path ("Image\Default\Background.bmp") to
 // the program data folder. Absolute paths are returned with separators mapped only.

@@ -83,6 +83,7 @@ bool CmosRtc::SetByte(std::uint8_t index, std::uint8_t value)
         return false;
     }
     m_writes.emplace_back(index, value);
+    if (!m_stateFile.empty() && m_onSaved) m_onSaved();
     return true;
 }
 
@@ -106,6 +107,8 @@ std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
         if (saved && saved->size() == contents.size()) std::copy(saved->begin(), saved->end(), contents.begin());
     }
     auto cmos = std::make_shared<CmosRtc>(machine.GetViolations(), contents, stateFile);
+    // The CMOS outlives a run: so does the machine start it was changed in.
+    cmos->OnSaved([&machine] { machine.KeepPowerOn(); });
     machine.MapPorts(CmosRtc::kFirstPort, CmosRtc::kLastPort, cmos);
     return cmos;
 }

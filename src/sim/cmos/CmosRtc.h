@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,8 @@ public:
     const std::vector<std::pair<std::uint8_t, std::uint8_t>>& DataWrites() const { return m_writes; }
     void ClearDataWrites() { m_writes.clear(); }
     const std::string& StateFile() const { return m_stateFile; }
+    // Called after a data write has been saved in the state file.
+    void OnSaved(std::function<void()> saved) { m_onSaved = std::move(saved); }
 
 private:
     bool Save() const;
@@ -66,12 +69,14 @@ private:
     IndexDataWatch m_lowerWatch;
     IndexDataWatch m_upperWatch;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> m_writes;
+    std::function<void()> m_onSaved;
 };
 
 // Maps a CMOS on ports 0x70-0x73 of the machine. Its contents are the saved
 // ones from "cmos.bin" in the machine's state folder when that file exists
 // and is this user's own (ReadOwnFile), else initial; the file is kept from
-// then on (the folder made owner-only). No state folder: memory only.
+// then on (the folder made owner-only), and with it the machine's power-on
+// (Machine::KeepPowerOn). No state folder: memory only.
 std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
 
 // Checksum helpers: the 16-bit sum (wrapping) of bytes first..last, each

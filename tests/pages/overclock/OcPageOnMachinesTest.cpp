@@ -25,6 +25,7 @@
 #include "support/KeptStartValues.h"
 #include "app/PageIds.h"
 #include "frame/Workers.h"
+#include "pages/overclock/OcSettingsFile.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
@@ -193,7 +194,7 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
              // default.oc holds CPU VTT (item 1, line 3) at its last option, 507, far above the
              // window's 1.345 V edge; Cooling keeps the option, so the preset searches down from
              // the list's end to option 250, the highest inside the window.
-             t.home.Write("default.oc", Lines({"-1", "-1", "507"}));
+             t.home.Write(overclock::OcSettingsFile::DefaultPath(), Lines({"-1", "-1", "507"}));
              t.Click(CTierdeckPage::IDC_PRESET_COOLING);
              t.Finish(CTierdeckPage::kCoolingSlot);
              EXPECT_EQ(t.Pos(2202), 250);
@@ -314,8 +315,8 @@ TEST_F(OcPageOnMachines, AnApplyDuringAPresetsOrLoadsRampWritesNotTheClockTheyRe
             ASSERT_GE(start, 100);
             const int target = start + 30;
             // The Default preset reads its clock unshifted from "default.oc".
-            const std::string path = preset ? t.home.File("default.oc") : t.elsewhere.File("ramp.oc");
-            t.home.Write("default.oc", Lines({std::to_string(target)}));
+            const std::string path = preset ? overclock::OcSettingsFile::DefaultPath() : t.elsewhere.File("ramp.oc");
+            t.home.Write(overclock::OcSettingsFile::DefaultPath(), Lines({std::to_string(target)}));
             t.elsewhere.Write("ramp.oc", Lines({std::to_string(target)}));
             t.page->SendCommand(3201);  // Base Clock +
             ASSERT_EQ(t.page->ChangedRows() & 1u, 1u);

@@ -17,6 +17,7 @@
 #include "app/TunewrightDlg.h"
 #include "machine/MachineSelection.h"
 #include "boards/intel_pwm/DigitalPwmBoard.h"
+#include "pages/overclock/OcSettingsFile.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "platform/ui/Ui.h"
 
@@ -171,7 +172,7 @@ TEST_F(TierdeckBoardTest, APresetLoadsDefaultOcShiftedOnQB5136)
     Open("QB5136");
     page->SendCommand(ID_PAGE_ENTERED);
     ASSERT_TRUE(SettleGuiTurns());  // "default.oc" is written in the GUI thread's turn
-    const auto lines = platform::process::IntLines::Load(home.File("default.oc"));
+    const auto lines = platform::process::IntLines::Load(overclock::OcSettingsFile::DefaultPath());
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->Count(), 16u);
     const long clock = *lines->At(0);
@@ -234,8 +235,10 @@ TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
     bool shown = false;
     bool refreshing = false;
+    std::string defaultOc;
     RunThroughThePage(home, [&](CTunewrightDlg& window, CTierdeckDlg* page) {
         shown = page != nullptr;
+        defaultOc = overclock::OcSettingsFile::DefaultPath();
         if (page) {
             refreshing = page->Worker(CTierdeckPage::kRefreshSlot).Running();
             EXPECT_TRUE(QTest::qWaitFor([page] { return page->RefreshPasses() >= 1; }, 5000));
@@ -248,7 +251,7 @@ TEST(TierdeckMainWindow, MenuShowsThePageAndTheExitStopsItsWorkers)
     });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(refreshing);
-    EXPECT_TRUE(home.Exists("default.oc"));
+    EXPECT_TRUE(home.Exists(defaultOc));
     EXPECT_TRUE(g_bStopTierdeckThreads.load());
     EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
 }
@@ -269,7 +272,7 @@ TEST(TierdeckMainWindow, AFirstRunChoosesTheDefaultPresetAndKeepsIt)
                 for (int id : {1014, 1012, 1013, 1016}) checked[id] = page->Button(id)->isChecked();
         });
         EXPECT_EQ(checked, (std::map<int, bool>{{1012, true}, {1013, false}, {1014, false}, {1016, false}}));
-        EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+        EXPECT_EQ(home.Read(MachineFolder(boardClass) + "OCMode.conf"), "1\r\n");
     }
 }
 
@@ -306,13 +309,13 @@ TEST(TierdeckMainWindow, AnItemAppliedAwayFromDefaultLeavesNoPresetChosenAtTheNe
     });
     EXPECT_EQ(before, "1.788 V");
     EXPECT_EQ(applied, "1.796 V");
-    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(MachineFolder("QB5102") + "OCMode.conf"), "1\r\n");
     RunThroughThePage(home, [&](CTunewrightDlg&, CTierdeckDlg* page) {
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Label(1082)->text().toStdString(), "1.796 V");
         EXPECT_EQ(chosen(*page), std::set<int>{});
     });
-    EXPECT_EQ(home.Read("OCMode.conf"), "1\r\n");
+    EXPECT_EQ(home.Read(MachineFolder("QB5102") + "OCMode.conf"), "1\r\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "frame/Workers.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
+#include "pages/timing_profile/TimingFiles.h"
 #include "support/GuiTurns.h"
 
 namespace timing_test {
@@ -103,8 +104,8 @@ TEST_F(IntelTimingOnSimulatedBoards, AutoTimingRestoresTheBiosOwnValues)
     pwm_test::PwmMachine m("QB5136");
     auto* page = Open<CDDRTimmingDlg>(m.Board());
     page->SendCommand(ID_PAGE_ENTERED);
-    EXPECT_EQ(home.Read("auto.timing"), Lines({0, 1, 9, 9, 9, 24, 74, 10, 5, 4, 5, 20, 0, 5, 6, 7, 8, 8, 15, 3, 4,
-                                               5, 6, 1, 0, -1, -1, -1}));
+    EXPECT_EQ(home.Read(timing_file::AutoTimingPath()), Lines({0, 1, 9, 9, 9, 24, 74, 10, 5, 4, 5, 20, 0, 5, 6, 7,
+                                                                8, 8, 15, 3, 4, 5, 6, 1, 0, -1, -1, -1}));
     page->Button(CTimingPage::IDC_CONFIG_SWITCH)->click();
     page->Button(CDDRTimmingDlg::IDC_TIMING_SWITCH)->click();
     for (int id : {1288, 1288, 1319, 1342}) page->SendCommand(id);
@@ -166,6 +167,7 @@ TEST(TimingPageSet, MainWindowShowsTheIntelPageFromItsMenuEntry)
     const char* folder = std::getenv("TUNEWRIGHT_PAGE_PICTURES");
     bool addedAtStart = false;
     unsigned shown = 0;
+    std::string autoTiming;
     CTunewrightApp::Services services;
     services.lockPath = home.File("tunewright.lock");
     services.boards = boards::RegisteredBoards();
@@ -174,6 +176,7 @@ TEST(TimingPageSet, MainWindowShowsTheIntelPageFromItsMenuEntry)
         window.SendCommand(IDC_MENU_OC_ADVANCED);
         SettleGuiTurns();
         shown = window.ActivePage() ? window.ActivePage()->m_nId : 0;
+        autoTiming = timing_file::AutoTimingPath();
         if (folder) {
             QCoreApplication::processEvents();
             window.grab().toImage().save(QDir(QString::fromLocal8Bit(folder)).filePath("main-window-timing-page.png"),
@@ -187,7 +190,7 @@ TEST(TimingPageSet, MainWindowShowsTheIntelPageFromItsMenuEntry)
     }
     EXPECT_TRUE(addedAtStart);
     EXPECT_EQ(shown, IDD_DDR_TIMING_PAGE);
-    EXPECT_TRUE(home.Exists("auto.timing"));
+    EXPECT_TRUE(home.Exists(autoTiming));
     EXPECT_EQ(frame::WorkerRegistry::Instance().RunningCount(), 0u);
 }
 

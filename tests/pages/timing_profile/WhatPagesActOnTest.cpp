@@ -21,6 +21,7 @@
 #include "frame/Workers.h"
 #include "pages/info/InfoFixture.h"
 #include "pages/overclock/OcRows.h"
+#include "pages/overclock/OcSettingsFile.h"
 #include "pages/overclock/TierdeckAMDDlg.h"
 #include "pages/overclock/TierdeckDlg.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
@@ -517,7 +518,7 @@ TEST(PagesActOnWhatTheyShow, APresetIsChosenOnlyWhileTheRowsHoldItsValuesAndACli
         ASSERT_TRUE(page->Button(kPresetDefault)->isChecked());
         // The Default preset's DRAM Voltage, as "default.oc" holds it.
         std::vector<long> lines;
-        std::istringstream file(env.home.Read("default.oc"));
+        std::istringstream file(env.home.Read(overclock::OcSettingsFile::DefaultPath()));
         for (long value = 0; file >> value;) lines.push_back(value);
         const long preset = lines.at(5);
         const long loaded = preset > 0 ? preset - 1 : preset + 1;
