@@ -540,7 +540,18 @@ bool RunOnGuiThread(const std::function<void()>& fn)
 }
 
 namespace {
-std::atomic<int> g_messageBoxesOpen{0};
+
+// The message boxes and file dialogs being shown through the host: the user
+// reads or chooses meanwhile, whether or not the host opens a window of Qt's.
+std::atomic<int> g_hostWindowsOpen{0};
+
+struct HostWindowOpen {
+    HostWindowOpen() { ++g_hostWindowsOpen; }
+    ~HostWindowOpen() { --g_hostWindowsOpen; }
+    HostWindowOpen(const HostWindowOpen&) = delete;
+    HostWindowOpen& operator=(const HostWindowOpen&) = delete;
+};
+
 }  // namespace
 
 int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::string& caption)
@@ -548,18 +559,25 @@ int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::stri
     const int cancelled = (buttonsAndIcon & 0x0F) == kYesNo ? kIdNo : (buttonsAndIcon & 0x0F) == kOk ? kIdOk : kIdCancel;
     return OnGui<int>(
         [&] {
-            struct Open {
-                Open() { ++g_messageBoxesOpen; }
-                ~Open() { --g_messageBoxesOpen; }
-            } open;
+            const HostWindowOpen open;
             return CurrentHost().MessageBox(text, caption, buttonsAndIcon);
         },
         cancelled);
 }
 
-bool MessageBoxOpen()
+bool WindowOpenOverMainWindow()
 {
-    return g_messageBoxesOpen.load() > 0;
+    if (g_hostWindowsOpen.load() > 0) return true;
+    // Any other window of the program's that is up: a dialog of its own (the
+    // about box), or a box or file dialog shown some other way. Pop-ups (a
+    // menu, a list opened from a field) and tool tips are parts of the window
+    // they come from.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == g_mainWindow.data() || !widget->isVisible()) continue;
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || widget->isModal()) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -617,7 +635,12 @@ std::optional<std::string> FileDialog(const FileDialogRequest& request)
 {
     FileDialogRequest shown = request;
     if (shown.folder.empty()) shown.folder = FileDialogFolder(shown.defaultExt);
-    auto chosen = OnGui<std::optional<std::string>>([&] { return CurrentHost().FileDialog(shown); }, std::nullopt);
+    auto chosen = OnGui<std::optional<std::string>>(
+        [&] {
+            const HostWindowOpen open;
+            return CurrentHost().FileDialog(shown);
+        },
+        std::nullopt);
     if (chosen) NoteFileDialogChoice(shown.defaultExt, *chosen);
     return chosen;
 }

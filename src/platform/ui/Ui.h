@@ -147,8 +147,11 @@ private:
 
 // The program's calls. Caption kAppCaption unless one is given.
 int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
-// Whether one of the program's message boxes is open (the user reading it).
-bool MessageBoxOpen();
+// Whether a window the program opened over its main window is open: a message
+// box or file dialog (the user reading or choosing, whatever the host shows),
+// or any other window of its own (the about box, any dialog). Before and after
+// the main window (no MainWindowScope), any window of its own. GUI thread only.
+bool WindowOpenOverMainWindow();
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
 void OpenUrl(const std::string& url);
 // Tells the user that the file they picked could not be read ("The file <path>
