@@ -304,6 +304,20 @@ void EndAfterAMinute(CTunewrightDlg& window, bool& endedByTheTest)
     });
 }
 
+// The services of run: its lock in its folder and, once its window is up,
+// then (ended a minute later, failing the test, if the run has not ended).
+CTunewrightApp::Services EndedWithinAMinute(const NewRun& run, bool& endedByTheTest,
+                                           std::function<void(CTunewrightDlg&)> then)
+{
+    CTunewrightApp::Services services;
+    services.lockPath = run.home.File("Tunewright.lock");
+    services.onMainWindowShown = [&endedByTheTest, then = std::move(then)](CTunewrightDlg& window) {
+        EndAfterAMinute(window, endedByTheTest);
+        then(window);
+    };
+    return services;
+}
+
 // Runs the program on board once for each ending around path's click: the
 // mode files must hold the mode in effect before it after a lost helper, the
 // mode clicked after an ending asked for among its writes.
@@ -705,10 +719,7 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
         };
         bool ready = false;
         bool endedByTheTest = false;
-        CTunewrightApp::Services services;
-        services.lockPath = run.home.File("Tunewright.lock");
-        services.onMainWindowShown = [&](CTunewrightDlg& window) {
-            EndAfterAMinute(window, endedByTheTest);
+        const CTunewrightApp::Services services = EndedWithinAMinute(run, endedByTheTest, [&](CTunewrightDlg& window) {
             CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
             ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) >= 100; }, 30000);
             if (!ready) {
@@ -724,7 +735,7 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
             page->Slider(2200)->SetPos(ClockShown(*page) + 1);
             page->OnSliderMoved(2200);
             page->Button(CTierdeckPage::IDC_APPLY)->click();
-        };
+        });
         const int status = RunTheProgram(services);
         ASSERT_TRUE(ready);
         EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
@@ -817,10 +828,7 @@ TEST(LostHelperBoxes, TheLossWaitsForEveryWindowOverTheMainWindow)
         });
         bool ready = false;
         bool endedByTheTest = false;
-        CTunewrightApp::Services services;
-        services.lockPath = run.home.File("Tunewright.lock");
-        services.onMainWindowShown = [&](CTunewrightDlg& window) {
-            EndAfterAMinute(window, endedByTheTest);
+        const CTunewrightApp::Services services = EndedWithinAMinute(run, endedByTheTest, [&](CTunewrightDlg& window) {
             if (kind.onOcPage) {
                 CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
                 ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000) && SettleGuiTurns();
@@ -852,7 +860,7 @@ TEST(LostHelperBoxes, TheLossWaitsForEveryWindowOverTheMainWindow)
                 kind.open(window);
                 up = false;
             });
-        };
+        });
         const int status = RunTheProgram(services);
         platform::ui::SetMessageBoxDriver(nullptr);
         ASSERT_TRUE(ready);
