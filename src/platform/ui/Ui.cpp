@@ -541,25 +541,22 @@ bool RunOnGuiThread(const std::function<void()>& fn)
 
 namespace {
 
-// The message boxes and file dialogs being shown through the host: the user
-// reads or chooses meanwhile, whether or not the host opens a window of Qt's.
-std::atomic<int> g_hostWindowsOpen{0};
-
-struct HostWindowOpen {
-    HostWindowOpen() { ++g_hostWindowsOpen; }
-    ~HostWindowOpen() { --g_hostWindowsOpen; }
-    HostWindowOpen(const HostWindowOpen&) = delete;
-    HostWindowOpen& operator=(const HostWindowOpen&) = delete;
-};
+// The windows open over the main window (OpenWindowScope): the user reads or
+// chooses meanwhile, whether or not the host opens a window of Qt's.
+std::atomic<int> g_windowsOpen{0};
 
 }  // namespace
+
+OpenWindowScope::OpenWindowScope() { ++g_windowsOpen; }
+
+OpenWindowScope::~OpenWindowScope() { --g_windowsOpen; }
 
 int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::string& caption)
 {
     const int cancelled = (buttonsAndIcon & 0x0F) == kYesNo ? kIdNo : (buttonsAndIcon & 0x0F) == kOk ? kIdOk : kIdCancel;
     return OnGui<int>(
         [&] {
-            const HostWindowOpen open;
+            const OpenWindowScope open;
             return CurrentHost().MessageBox(text, caption, buttonsAndIcon);
         },
         cancelled);
@@ -567,9 +564,8 @@ int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::stri
 
 bool WindowOpenOverMainWindow()
 {
-    if (g_hostWindowsOpen.load() > 0) return true;
-    // Any other window of the program's that is up: a dialog of its own (the
-    // about box), or a box or file dialog shown some other way. Pop-ups (a
+    if (g_windowsOpen.load() > 0) return true;
+    // Any other window of the program's that is up. Pop-ups (a
     // menu, a list opened from a field) and tool tips are parts of the window
     // they come from.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -637,7 +633,7 @@ std::optional<std::string> FileDialog(const FileDialogRequest& request)
     if (shown.folder.empty()) shown.folder = FileDialogFolder(shown.defaultExt);
     auto chosen = OnGui<std::optional<std::string>>(
         [&] {
-            const HostWindowOpen open;
+            const OpenWindowScope open;
             return CurrentHost().FileDialog(shown);
         },
         std::nullopt);

@@ -147,9 +147,19 @@ private:
 
 // The program's calls. Caption kAppCaption unless one is given.
 int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
-// Whether a window the program opened over its main window is open: a message
-// box or file dialog (the user reading or choosing, whatever the host shows),
-// or any other window of its own (the about box, any dialog). Before and after
+// A window the program opens over its main window, from before it opens until
+// what it was opened for is done (its modal loop has returned): every message
+// box and file dialog (whatever the host shows), the program's own dialogs
+// (the about box). Nests.
+class OpenWindowScope {
+public:
+    OpenWindowScope();
+    ~OpenWindowScope();
+    OpenWindowScope(const OpenWindowScope&) = delete;
+    OpenWindowScope& operator=(const OpenWindowScope&) = delete;
+};
+// Whether a window the program opened over its main window is open: one in an
+// OpenWindowScope, or any other visible window of its own. Before and after
 // the main window (no MainWindowScope), any window of its own. GUI thread only.
 bool WindowOpenOverMainWindow();
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
