@@ -6,6 +6,7 @@
 #include "frame/SkinButton.h"
 #include "frame/Statics.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CBitmapDialog(IDD_ABOUTBOX, parent)
 
 int CAboutDlg::DoModal()
 {
+    // Open over the main window until its loop has returned.
+    const platform::ui::OpenWindowScope open;
     Create(nullptr);
     return exec();
 }

@@ -24,7 +24,7 @@ CTunewrightApp* theApp = nullptr;
 
 namespace {
 
-// How often a lost driver's box looks whether the box it waits for has closed.
+// How often a lost driver's box looks whether the windows it waits for have closed.
 constexpr int kLossWaitsForBoxMs = 20;
 
 // A start-up that ends before the main window: the text goes to standard error
@@ -117,9 +117,10 @@ void CTunewrightApp::OnDriverLost(const std::string& text)
 
 void CTunewrightApp::TellDriverLostOnce(const std::string& text)
 {
-    // OK on this box ends the run: standing over another box, it would end
-    // the run before that one is read. It waits for the user to close it.
-    if (platform::ui::MessageBoxOpen()) {
+    // OK on this box ends the run: standing over another window (a box, a
+    // file dialog, the about box), it would end the run before that one is
+    // read or done with. It waits until the user has closed every one.
+    if (platform::ui::WindowOpenOverMainWindow()) {
         QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [text] {
             if (theApp) theApp->TellDriverLostOnce(text);
         });

@@ -89,8 +89,9 @@ public:
 private:
     // Stops the version check and waits for it (it ends within moments).
     void EndVersionCheck();
-    // Tells the lost driver's text, then ends the run; while a box is open,
-    // once it has been closed.
+    // Tells the lost driver's text, then ends the run; while a window is open
+    // over the main window (a box, a file dialog, the about box), once every
+    // one has been closed.
     void TellDriverLostOnce(const std::string& text);
 
     Services m_services;

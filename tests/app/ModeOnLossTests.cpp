@@ -10,7 +10,13 @@
 // thread as a posted call.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -19,10 +25,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -301,6 +309,20 @@ void EndAfterAMinute(CTunewrightDlg& window, bool& endedByTheTest)
     });
 }
 
+// The services of run: its lock in its folder and, once its window is up,
+// then (ended a minute later, failing the test, if the run has not ended).
+CTunewrightApp::Services EndedWithinAMinute(const NewRun& run, bool& endedByTheTest,
+                                           std::function<void(CTunewrightDlg&)> then)
+{
+    CTunewrightApp::Services services;
+    services.lockPath = run.home.File("Tunewright.lock");
+    services.onMainWindowShown = [&endedByTheTest, then = std::move(then)](CTunewrightDlg& window) {
+        EndAfterAMinute(window, endedByTheTest);
+        then(window);
+    };
+    return services;
+}
+
 // Runs the program on board once for each ending around path's click: the
 // mode files must hold the mode in effect before it after a lost helper, the
 // mode clicked after an ending asked for among its writes.
@@ -430,7 +452,7 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
         StartAsANewProgram(home, boardFolder);
         using platform::driver::linux_backend::HelperDriverHost;
         using platform::driver::linux_backend::HelperLaunch;
-        HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", board}, true, kBound});
+        HelperDriverHost helper(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", board}, true});
         ASSERT_TRUE(helper.Start()) << helper.LoadFailure();
         helper.SetLostHandler(&TellDriverLost);
         const pid_t helperPid = helper.HelperPid();
@@ -467,8 +489,10 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
                 window.SendCommand(IDC_BN_EXIT);
                 return;
             }
-            // A few of the click's own requests land first.
+            // A few of the click's own requests land first. Only the wait
+            // for the stopped helper's answer is shortened.
             channel.At(3, path.during(window), [&] {
+                helper.SetAnswerBound(kBound);
                 ::kill(helperPid, SIGSTOP);
                 const auto by = Clock::now() + 5s;
                 while (!IsStopped(helperPid) && Clock::now() < by) std::this_thread::sleep_for(1ms);
@@ -489,13 +513,16 @@ void StoppedHelperAroundTheClick(const ModePath& path, const char* board)
         watchWake.notify_all();
         watchdog.join();
         scope.reset();
+        // The run's end ends the helper it gave up on, and waits for it.
         helper.Stop();
-        // The helper ends at its closed channel once it runs again.
-        ::kill(helperPid, SIGCONT);
-        const auto by = Clock::now() + 10s;
-        while (::waitpid(helperPid, nullptr, WNOHANG) == 0 && Clock::now() < by) std::this_thread::sleep_for(5ms);
+        const bool helperGone = ::kill(helperPid, 0) != 0 && errno == ESRCH;
+        if (!helperGone) {
+            ::kill(helperPid, SIGKILL);
+            ::waitpid(helperPid, nullptr, 0);
+        }
 
         ASSERT_TRUE(opened);
+        EXPECT_TRUE(helperGone) << "the stopped helper was left behind";
         EXPECT_TRUE(stopped) << "the helper was not stopped among the click's writes";
         EXPECT_FALSE(endedByTheTest) << "the run waited on the stopped helper";
         EXPECT_LT(took, kBound + kEndTakes);
@@ -701,10 +728,7 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
         };
         bool ready = false;
         bool endedByTheTest = false;
-        CTunewrightApp::Services services;
-        services.lockPath = run.home.File("Tunewright.lock");
-        services.onMainWindowShown = [&](CTunewrightDlg& window) {
-            EndAfterAMinute(window, endedByTheTest);
+        const CTunewrightApp::Services services = EndedWithinAMinute(run, endedByTheTest, [&](CTunewrightDlg& window) {
             CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
             ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page) && ClockShown(*page) >= 100; }, 30000);
             if (!ready) {
@@ -720,7 +744,7 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
             page->Slider(2200)->SetPos(ClockShown(*page) + 1);
             page->OnSliderMoved(2200);
             page->Button(CTierdeckPage::IDC_APPLY)->click();
-        };
+        });
         const int status = RunTheProgram(services);
         ASSERT_TRUE(ready);
         EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
@@ -740,6 +764,126 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
             EXPECT_EQ(shown.size(), 1u);
         }
     }
+}
+
+// A window the program opens over its main window, each kind of them: how it
+// is opened (in the GUI thread, returning once it has been closed) and how the
+// user closes it.
+struct WindowOverTheMain {
+    const char* name;
+    bool onOcPage;  // opened from Over-clocking › Basic
+    std::function<void(CTunewrightDlg&)> open;
+    std::function<void(QWidget&)> close;
+};
+
+// The button a user presses to end a message box (its default, else its first).
+void PressBoxButton(QWidget& window)
+{
+    auto& box = static_cast<QMessageBox&>(window);
+    QAbstractButton* button = box.defaultButton();
+    if (!button) button = box.buttons().value(0);
+    if (button) button->click();
+    else box.accept();
+}
+
+// The helper lost while a window the program opened over the main window is
+// up, on QB5136: "The driver has stopped…", whose OK ends the run, waits until
+// the user has closed it, whatever kind of window it is (a message box, a
+// question, a file dialog to save or to load, the about box); what the window
+// was for then completes (a save needs no hardware), and the run ends with
+// status 1. Every window is Qt's own, as the user meets it.
+TEST(LostHelperBoxes, TheLossWaitsForEveryWindowOverTheMainWindow)
+{
+    TempFolder chosen;
+    const std::string savedPath = chosen.File("kept.oc");
+    const WindowOverTheMain windows[] = {
+        {"a message box", false, [](CTunewrightDlg&) { platform::ui::MessageBox("Read this first."); }, &PressBoxButton},
+        {"a question", false,
+         [](CTunewrightDlg&) { platform::ui::MessageBox("Go on?", static_cast<unsigned>(platform::ui::kYesNo) | platform::ui::kIconQuestion);
+         },
+         &PressBoxButton},
+        {"the over-clocking page's Save dialog", true,
+         [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_SAVE)->click(); },
+         [savedPath](QWidget& window) {
+             auto& dialog = static_cast<QFileDialog&>(window);
+             dialog.setDirectory(QString::fromStdString(std::filesystem::path(savedPath).parent_path().string()));
+             dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("kept.oc"));
+             static_cast<QDialog&>(dialog).accept();  // as Save does
+         }},
+        {"the over-clocking page's Load dialog", true,
+         [](CTunewrightDlg& window) { OcPage(window)->Button(CTierdeckPage::IDC_LOAD)->click(); },
+         [](QWidget& window) { static_cast<QDialog&>(window).reject(); }},
+        {"the about box", false, [](CTunewrightDlg& window) { window.SendCommand(IDC_BN_ABOUT); },
+         [](QWidget& window) { static_cast<QDialog&>(window).accept(); }},
+    };
+    constexpr const char* kLostText = "The driver has stopped";
+    // Qt's own file dialogs, not the desktop's.
+    platform::ui::SetFileDialogDriver([](QFileDialog&) {});
+    for (const WindowOverTheMain& kind : windows) {
+        SCOPED_TRACE(kind.name);
+        std::filesystem::remove(savedPath);
+        NewRun run("QB5136");
+        ASSERT_NE(run.selection, nullptr);
+        platform::ui::ScopedHost widgets(platform::ui::WidgetsHost());
+        bool up = false;          // the window of this kind is up
+        int lostShown = 0;
+        int lostOverIt = 0;       // shown while it was up
+        bool closed = false;      // closed by the user, the loss told while it was up
+        platform::ui::SetMessageBoxDriver([&](QMessageBox& box) {
+            if (!box.text().startsWith(QLatin1String(kLostText))) return;
+            ++lostShown;
+            if (up) ++lostOverIt;
+            PressBoxButton(box);
+        });
+        bool ready = false;
+        bool endedByTheTest = false;
+        const CTunewrightApp::Services services = EndedWithinAMinute(run, endedByTheTest, [&](CTunewrightDlg& window) {
+            if (kind.onOcPage) {
+                CTierdeckPage* page = qobject_cast<CTierdeckPage*>(OpenPage(window, IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC));
+                ready = page && QTest::qWaitFor([page] { return OcJobsDone(*page); }, 30000) && SettleGuiTurns();
+            } else {
+                ready = true;
+            }
+            if (!ready) {
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+            // Once the window is up the helper is lost; the user closes the
+            // window a while later, the event loop turning meanwhile.
+            auto* watch = new QTimer(&window);
+            QObject::connect(watch, &QTimer::timeout, [&, watch] {
+                QWidget* shown = QApplication::activeModalWidget();
+                if (!shown || shown == &window) return;
+                if (auto* box = qobject_cast<QMessageBox*>(shown); box && box->text().startsWith(QLatin1String(kLostText)))
+                    return;
+                watch->stop();
+                run.channel.LoseNow();
+                QTimer::singleShot(500, shown, [&closed, &kind, shown] {
+                    closed = true;
+                    kind.close(*shown);
+                });
+            });
+            watch->start(10);
+            platform::ui::PostToGui(&window, [&window, &up, &kind] {
+                up = true;
+                kind.open(window);
+                up = false;
+            });
+        });
+        const int status = RunTheProgram(services);
+        platform::ui::SetMessageBoxDriver(nullptr);
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
+        EXPECT_TRUE(closed) << "the window was closed before the user closed it";
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(lostShown, 1);
+        EXPECT_EQ(lostOverIt, 0) << "the loss was told over the window";
+        if (std::string(kind.name).find("Save") != std::string::npos) {
+            EXPECT_TRUE(std::filesystem::exists(savedPath) && std::filesystem::file_size(savedPath) > 0)
+                << "the save was thrown away";
+        }
+    }
+    platform::ui::SetFileDialogDriver({});
 }
 
 // A power-saving mode clicked while another holds the hardware waits for the

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -254,13 +256,15 @@ TEST(DriverHelper, EndsWhenItsClientGoesAway)
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// Whether process pid is gone: ended and waited for (reaped), no zombie.
+bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 // A helper that ends while the program runs, or stops answering (stopped
 // while it serves): the request that finds it so fails (one left unanswered
-// once the launch's own bound has passed, not before) and so does every one
+// once the program's own bound has passed, not before) and so does every one
 // after it at once (no write is reported as landed), the channel counts as
-// lost from then on, the program is told once, and the host's stop waits for
-// no helper that stopped answering. A stopped helper ends by itself when it
-// runs again, its channel closed.
+// lost from then on, and the program is told once. The host's stop ends the
+// helper given up on and waits for it: none is left behind.
 TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce)
 {
     struct Case {
@@ -301,17 +305,13 @@ TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce
         std::uint8_t bytes[4] = {1, 2, 3, 4};
         EXPECT_FALSE(io.WritePhysicalMemory(0x1000, bytes, 4, 1));
         EXPECT_EQ(io.GetRefCount(), 0u);
+        EXPECT_LT(Clock::now() - start, 1s) << "a later request waited for the helper";
         host.Stop();
-        EXPECT_LT(Clock::now() - start, 1s) << "a later request or the stop waited for the helper";
+        EXPECT_TRUE(Gone(helperPid)) << "the helper given up on was left behind";
         ASSERT_EQ(told.size(), 1u);
         // The helper's first words, if any, follow how it ended.
         EXPECT_EQ(told[0].rfind("The driver has stopped (" + std::string(c.how), 0), 0u) << told[0];
         EXPECT_NE(told[0].find("nothing can be read from or written to the hardware any more."), std::string::npos);
-        if (c.signal != SIGSTOP) continue;
-        ASSERT_EQ(::kill(helperPid, SIGCONT), 0);
-        int status = 0;
-        ASSERT_TRUE(EndsWithin(helperPid, 10s, status)) << "the helper outlived its closed channel";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 
@@ -394,13 +394,13 @@ TEST(DriverHelper, AStoppedHelperNeverCarriesOutAWriteItsProgramGaveUpOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        HelperLaunch launch = SimulatedLaunch(kBoard, folder.Path());
-        launch.answerBound = 500ms;
-        HelperDriverHost host(launch);
+        HelperDriverHost host(SimulatedLaunch(kBoard, folder.Path()));
         std::vector<std::string> told;
         host.SetLostHandler([&](const std::string& text) { told.push_back(text); });
         HardwareIo io(host.Platform());
         ASSERT_TRUE(io.IsLoaded()) << host.LoadFailure();
+        // Only the write given up on waits the shorter time.
+        host.SetAnswerBound(500ms);
         const pid_t helperPid = host.HelperPid();
         ASSERT_EQ(::kill(helperPid, SIGSTOP), 0);
         EXPECT_FALSE(io.TryWritePortByte(c.port, c.value)) << "the write counts as failed";
@@ -428,23 +428,34 @@ TEST(DriverHelper, AStoppedHelperNeverCarriesOutAWriteItsProgramGaveUpOn)
     }
 }
 
-// Two threads' requests that find the helper gone at the same moment both
-// fail, each returning with the helper counted lost, and the loss is told once.
+// Two threads' requests that find the helper gone together both fail, each
+// returning with the helper counted lost, and the loss is told once. Each
+// request that has found the loss is held there until the other has found it
+// too (or has returned without finding it), so that neither is told or
+// counted before both have found it.
 TEST(DriverHelper, ALostHelperIsToldOnceWhenTwoRequestsFindItSoAtOnce)
 {
     for (const int signal : {SIGKILL, SIGSTOP}) {
         SCOPED_TRACE(::strsignal(signal));
-        HelperLaunch launch = SimulatedLaunch(kBoard);
-        launch.answerBound = 500ms;
-        HelperDriverHost host(launch);
-        std::mutex toldMutex;
+        HelperDriverHost host(SimulatedLaunch(kBoard));
+        std::mutex mutex;
+        std::condition_variable changed;
         int told = 0;
+        int found = 0;
+        int returnedCount = 0;
         host.SetLostHandler([&](const std::string&) {
-            std::lock_guard lock(toldMutex);
+            std::lock_guard lock(mutex);
             ++told;
+        });
+        host.SetOnLossFound([&] {
+            std::unique_lock lock(mutex);
+            ++found;
+            changed.notify_all();
+            changed.wait(lock, [&] { return found + returnedCount >= 2; });
         });
         const Handle device = host.Open(kDevicePath);
         ASSERT_NE(device, kInvalidHandle) << host.LoadFailure();
+        host.SetAnswerBound(500ms);
         ASSERT_EQ(::kill(host.HelperPid(), signal), 0);
         std::latch together(2);
         bool served[2] = {true, true};
@@ -459,8 +470,12 @@ TEST(DriverHelper, ALostHelperIsToldOnceWhenTwoRequestsFindItSoAtOnce)
                 served[i] = host.Control(device, IOCTL_WRITE_IO_PORT_BYTE, input, sizeof input, nullptr, 0, returned);
                 errors[i] = GetLastError();
                 lostOnReturn[i] = host.Lost();
+                std::lock_guard lock(mutex);
+                ++returnedCount;
+                changed.notify_all();
             });
         for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(found, 2) << "a request failed without finding the loss";
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             EXPECT_FALSE(served[i]);
@@ -469,10 +484,7 @@ TEST(DriverHelper, ALostHelperIsToldOnceWhenTwoRequestsFindItSoAtOnce)
         }
         host.Stop();
         EXPECT_EQ(told, 1);
-        if (signal != SIGSTOP) continue;
-        ASSERT_EQ(::kill(host.HelperPid(), SIGCONT), 0);
-        int status = 0;
-        EXPECT_TRUE(EndsWithin(host.HelperPid(), 30s, status)) << "the helper outlived its closed channel";
+        EXPECT_TRUE(Gone(host.HelperPid())) << "the helper given up on was left behind";
     }
 }
 
@@ -532,12 +544,13 @@ TEST(DriverHelper, AStartThatFailsSaysWhy)
     // (Root's helper opens the real files: this computer has no /dev/port.)
 }
 
-// Start-up waits for the helper's hello within the answer bound where no
+// Start-up waits for the helper's hello within the hello bound where no
 // password is asked (root starts the helper itself), and for the rest of a
 // hello within the bound once its first bytes came; through pkexec the first
 // bytes wait for the user's password as long as it takes. A helper that does
-// not say its hello in time is a start that fails, not waited for: stopped, it
-// ends by itself when it runs again.
+// not say its hello in time is a start that fails: given up, it is ended
+// (stopped too) and waited for before the start returns. A shorter bound for
+// the answers leaves the hello the program's own.
 TEST(DriverHelper, AHelloComesWithinTheBoundUnlessAPasswordIsAsked)
 {
     const std::string real = TUNEWRIGHT_DRIVER_HELPER;
@@ -547,9 +560,10 @@ TEST(DriverHelper, AHelloComesWithinTheBoundUnlessAPasswordIsAsked)
         bool asRoot;
         const char* pkexec;  // the body of a pkexec script on PATH; nullptr: none
         std::string helper;  // the body of a helper script; empty: the real helper
-        std::optional<std::chrono::milliseconds> bound;  // the launch's; none: the program's own
+        std::optional<std::chrono::milliseconds> bound;  // the launch's hello bound; none: the program's own
         Clock::duration waited;                           // at least
         const char* reason;                               // nullptr: it serves
+        std::optional<std::chrono::milliseconds> answers = std::nullopt;  // a shorter bound for the answers
     };
     const Case cases[] = {
         {"root's helper stopped before its hello", true, nullptr, "kill -STOP $$\nexec " + real + " \"$@\"\n",
@@ -560,6 +574,9 @@ TEST(DriverHelper, AHelloComesWithinTheBoundUnlessAPasswordIsAsked)
          "the driver helper stopped answering: no hello within 1 s"},
         {"through pkexec, the password takes longer than the bound", false, "/bin/sleep 2\nexec \"$@\"\n", "",
          1000ms, 2s, nullptr},
+        {"root's helper stopped before its hello, the answers' bound shortened", true, nullptr,
+         "kill -STOP $$\nexec " + real + " \"$@\"\n", std::nullopt, 5s,
+         "the driver helper stopped answering: no hello within 5 s", 1000ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,24 +585,22 @@ TEST(DriverHelper, AHelloComesWithinTheBoundUnlessAPasswordIsAsked)
         if (!c.helper.empty()) Script(bin, "helper", c.helper);
         ScopedEnv path("PATH", bin.Path().c_str());
         HelperLaunch launch{c.helper.empty() ? real : bin.File("helper"), {"--simulate", kBoard}, c.asRoot};
-        if (c.bound) launch.answerBound = *c.bound;
+        if (c.bound) launch.helloBound = *c.bound;
         HelperDriverHost host(launch);
+        if (c.answers) host.SetAnswerBound(*c.answers);
         const auto start = Clock::now();
         const bool serves = host.Start();
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, c.waited);
-        EXPECT_LT(waited, c.waited + 2s);
+        // A start that fails is not waited for beyond its bound (and the
+        // helper's end); one that serves takes what the helper's start takes.
+        if (c.reason) {
+            EXPECT_LT(waited, c.waited + 2s);
+        }
         EXPECT_EQ(serves, c.reason == nullptr) << host.LoadFailure();
         EXPECT_EQ(host.LoadFailure(), c.reason ? c.reason : "");
-        if (!c.reason) continue;
-        const pid_t pid = host.HelperPid();
-        int status = 0;
-        if (c.helper.rfind("kill -STOP", 0) == 0) {
-            ASSERT_EQ(::kill(pid, SIGCONT), 0);
-            EXPECT_TRUE(EndsWithin(pid, 30s, status)) << "the helper outlived its closed channel";
-        } else {
-            ::kill(pid, SIGKILL);
-            EXPECT_TRUE(EndsWithin(pid, 30s, status));
+        if (c.reason) {
+            EXPECT_TRUE(Gone(host.HelperPid())) << "the helper given up on was left behind";
         }
     }
 }
@@ -656,6 +671,38 @@ TEST(DriverHelper, RefusesMalformedArgumentsWithAMessage)
     // The longest version text the chips' state holds is no error of the arguments.
     const HelperEnd longest = RunHelper({"--simulate", "QB5136@" + std::string(65528, 'x')});
     EXPECT_EQ(longest.detail.find("bytes long"), std::string::npos) << longest.detail.substr(0, 200);
+}
+
+// pkexec gives root to whoever its policy admits: the helper it starts
+// refuses its test mode (which would make and lock a file in a folder its
+// caller names), however the test mode is asked for, and touches nothing.
+// pkexec says who called it in PKEXEC_UID.
+TEST(DriverHelper, RefusesItsTestModeThroughPkexec)
+{
+    TempFolder folder;
+    const std::string refused = "the test mode is not served through pkexec";
+    {
+        ScopedEnv caller("PKEXEC_UID", "1000");
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--simulate", kBoard},
+              std::vector<std::string>{"--simulate", std::string(kBoard) + "@2.0", "--lock-folder", folder.File("locks")}}) {
+            SCOPED_TRACE(arguments.size());
+            const HelperEnd end = RunHelper(arguments);
+            EXPECT_EQ(end.status, HelloStatus::Refused);
+            EXPECT_EQ(end.detail, refused);
+            EXPECT_EQ(end.exitStatus, 2);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "a folder made or a lock taken";
+
+    // As the program meets it: pkexec (here a stand-in that says who called
+    // it, as pkexec does) starts the helper in its test mode.
+    TempFolder bin;
+    Script(bin, "pkexec", "PKEXEC_UID=$(id -u) exec \"$@\"\n");
+    ScopedEnv path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
+    HelperDriverHost host(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", kBoard}, false});
+    EXPECT_FALSE(host.Start());
+    EXPECT_EQ(host.LoadFailure(), refused);
 }
 
 // The test mode's lock is its caller's, wherever the folder rule lets that

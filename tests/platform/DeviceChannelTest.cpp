@@ -163,6 +163,9 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
         // What the helper's end does with the request (in a thread of its own).
         std::function<void(int helper)> helper;
         channel::Exchanged expected;
+        // Done before the request is sent: a helper gone is told at once
+        // however late a loaded machine would run the thread.
+        bool before = false;
     };
     const auto readRequest = [](int helper, std::size_t length) {
         std::vector<std::uint8_t> request(length);
@@ -179,13 +182,14 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
              EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput) && channel::SendAll(helper, header, sizeof header));
          },
          channel::Exchanged::Silent},
-        {"has gone", kPortOutput, [](int helper) { ::shutdown(helper, SHUT_RDWR); }, channel::Exchanged::Ended},
+        {"has gone", kPortOutput, [](int helper) { ::shutdown(helper, SHUT_RDWR); }, channel::Exchanged::Ended, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-        std::thread helper(c.helper, fds[1]);
+        if (c.before) c.helper(fds[1]);
+        std::thread helper(c.before ? std::function<void(int)>([](int) {}) : c.helper, fds[1]);
         const std::uint8_t input[2] = {0x71, 0};
         std::vector<std::uint8_t> output(c.outputLength);
         channel::Answer answer;

@@ -540,26 +540,40 @@ bool RunOnGuiThread(const std::function<void()>& fn)
 }
 
 namespace {
-std::atomic<int> g_messageBoxesOpen{0};
+
+// The windows open over the main window (OpenWindowScope): the user reads or
+// chooses meanwhile, whether or not the host opens a window of Qt's.
+std::atomic<int> g_windowsOpen{0};
+
 }  // namespace
+
+OpenWindowScope::OpenWindowScope() { ++g_windowsOpen; }
+
+OpenWindowScope::~OpenWindowScope() { --g_windowsOpen; }
 
 int MessageBox(const std::string& text, unsigned buttonsAndIcon, const std::string& caption)
 {
     const int cancelled = (buttonsAndIcon & 0x0F) == kYesNo ? kIdNo : (buttonsAndIcon & 0x0F) == kOk ? kIdOk : kIdCancel;
     return OnGui<int>(
         [&] {
-            struct Open {
-                Open() { ++g_messageBoxesOpen; }
-                ~Open() { --g_messageBoxesOpen; }
-            } open;
+            const OpenWindowScope open;
             return CurrentHost().MessageBox(text, caption, buttonsAndIcon);
         },
         cancelled);
 }
 
-bool MessageBoxOpen()
+bool WindowOpenOverMainWindow()
 {
-    return g_messageBoxesOpen.load() > 0;
+    if (g_windowsOpen.load() > 0) return true;
+    // Any other window of the program's that is up. Pop-ups (a
+    // menu, a list opened from a field) and tool tips are parts of the window
+    // they come from.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == g_mainWindow.data() || !widget->isVisible()) continue;
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || widget->isModal()) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -617,7 +631,12 @@ std::optional<std::string> FileDialog(const FileDialogRequest& request)
 {
     FileDialogRequest shown = request;
     if (shown.folder.empty()) shown.folder = FileDialogFolder(shown.defaultExt);
-    auto chosen = OnGui<std::optional<std::string>>([&] { return CurrentHost().FileDialog(shown); }, std::nullopt);
+    auto chosen = OnGui<std::optional<std::string>>(
+        [&] {
+            const OpenWindowScope open;
+            return CurrentHost().FileDialog(shown);
+        },
+        std::nullopt);
     if (chosen) NoteFileDialogChoice(shown.defaultExt, *chosen);
     return chosen;
 }

@@ -147,8 +147,21 @@ private:
 
 // The program's calls. Caption kAppCaption unless one is given.
 int MessageBox(const std::string& text, unsigned buttonsAndIcon = kOk, const std::string& caption = kAppCaption);
-// Whether one of the program's message boxes is open (the user reading it).
-bool MessageBoxOpen();
+// A window the program opens over its main window, from before it opens until
+// what it was opened for is done (its modal loop has returned): every message
+// box and file dialog (whatever the host shows), the program's own dialogs
+// (the about box). Nests.
+class OpenWindowScope {
+public:
+    OpenWindowScope();
+    ~OpenWindowScope();
+    OpenWindowScope(const OpenWindowScope&) = delete;
+    OpenWindowScope& operator=(const OpenWindowScope&) = delete;
+};
+// Whether a window the program opened over its main window is open: one in an
+// OpenWindowScope, or any other visible window of its own. Before and after
+// the main window (no MainWindowScope), any window of its own. GUI thread only.
+bool WindowOpenOverMainWindow();
 std::optional<std::string> FileDialog(const FileDialogRequest& request);
 void OpenUrl(const std::string& url);
 // Tells the user that the file they picked could not be read ("The file <path>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "RsRdFixture.h"
+#include "platform/driver/BoardWrites.h"
 #include "sim/identity/SimIdentity.h"
 
 using rsrd_test::RsRdMachine;
@@ -66,6 +67,31 @@ TEST(QB5124, VersionFromTextAndStraps)
         EXPECT_EQ(b.GetInfoString(16), "HT Link Speed");
         EXPECT_EQ(b.GetInfoString(23), "");
     }
+}
+
+// A version mark is its digit and its dot, found anywhere in the text ("2."
+// in "12.0" too): a "2" without its dot marks nothing, so "5.20" is version 5's
+// text and "0.12" or "1.2" none. The driver helper serves the chips of the version the
+// board's code picks from the same text.
+TEST(QB5124, VersionMarksAreADigitAndItsDot)
+{
+    const struct {
+        const char* text;
+        int version;  // straps c = 1
+        const char* served;
+    } cases[] = {
+        {"2.0", 5, "2"},   {"12.0", 5, "2"}, {"5.20", 19, "5"}, {"4.2", 10, "4"}, {"3.02", 7, "3"},
+        {"0.12", 0, "other"}, {"2", 0, "other"}, {"V20", 0, "other"}, {"6.2", 0, "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RsRdMachine m("QB5124", Variant(c.text, {.c = 1}));
+        EXPECT_EQ(m.Main().GetBoardVersion(), c.version);
+        EXPECT_EQ(m.Main().DetectBoardVersion(), c.version);
+        EXPECT_EQ(platform::driver::SmbusBoardVersion("QB5124", c.text), c.served);
+    }
+    // "1.2" builds a QB5124_1 (its "1."); the rule alone gives it no version either.
+    EXPECT_EQ(platform::driver::SmbusBoardVersion("QB5124", "1.2"), "other");
 }
 
 TEST(QB5124, ControllerOfItems0And1FollowsTheVersion)

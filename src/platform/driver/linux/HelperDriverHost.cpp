@@ -134,6 +134,14 @@ void HelperDriverHost::SetLostHandler(std::function<void(const std::string& text
     m_lostHandler = std::move(handler);
 }
 
+void HelperDriverHost::SetAnswerBound(std::chrono::milliseconds bound) { m_answerBoundMs = bound.count(); }
+
+void HelperDriverHost::SetOnLossFound(std::function<void()> found)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_onLossFound = std::move(found);
+}
+
 std::vector<std::string> HelperDriverHost::HelperMessages() const
 {
     std::lock_guard lock(m_messagesMutex);
@@ -299,14 +307,14 @@ bool HelperDriverHost::Start()
 
     channel::HelloStatus status = channel::HelloStatus::HardwareFailed;
     std::string detail;
-    // Root's helper says its hello within the answer bound. pkexec may first
+    // Root's helper says its hello within the hello bound. pkexec may first
     // wait for the user's password, for as long as the user likes; once the
     // hello's first bytes came, the rest of it comes within the bound. The
     // wait comes back every 100 ms: a runtime that holds a signal back while a
     // call blocks (a thread sanitizer's) then lets its handler run.
     using Clock = std::chrono::steady_clock;
     const std::optional<Clock::time_point> helloBy =
-        m_launch.asRoot ? std::optional<Clock::time_point>(Clock::now() + m_launch.answerBound) : std::nullopt;
+        m_launch.asRoot ? std::optional<Clock::time_point>(Clock::now() + m_launch.helloBound) : std::nullopt;
     m_awaitingHello = true;
     g_awaited = m_pid;
     channel::Exchanged hello = channel::Exchanged::Silent;
@@ -321,7 +329,7 @@ bool HelperDriverHost::Start()
         const int polled = ::poll(&ready, 1, wait);
         if (polled > 0 || (polled < 0 && errno != EINTR)) {
             hello = channel::ReceiveHello(m_channel, status, detail,
-                                          helloBy ? *helloBy : Clock::now() + m_launch.answerBound);
+                                          helloBy ? *helloBy : Clock::now() + m_launch.helloBound);
             break;
         }
     }
@@ -334,19 +342,25 @@ bool HelperDriverHost::Start()
     ::close(m_channel);
     m_channel = -1;
     if (hello == channel::Exchanged::Silent) {
-        // Not waited for: closed, it ends when it runs again.
+        // Given up: it has served nothing, and goes now.
         m_silent = true;
+        EndHelper(false);
         Fail(channel::HelloStatus::HardwareFailed,
-             "the driver helper stopped answering: no hello within " + BoundText(m_launch.answerBound));
+             "the driver helper stopped answering: no hello within " + BoundText(m_launch.helloBound));
         return false;
     }
     // The helper said why (it ends then), or it ended without a word; one
-    // that does not end with its channel is not waited for beyond the bound.
+    // that does not end with its channel within the bound is given up.
     const bool said = hello == channel::Exchanged::Answered && !detail.empty();
-    const std::string ending = WithLastWords(Reap(static_cast<int>(m_launch.answerBound.count())));
+    const std::string ending = WithLastWords(Reap(static_cast<int>(m_launch.helloBound.count())));
+    bool ended = false;
     {
         std::lock_guard lock(m_stateMutex);
-        if (!m_reaped) m_silent = true;
+        ended = m_reaped;
+    }
+    if (!ended) {
+        m_silent = true;
+        EndHelper(false);
     }
     if (said) Fail(status, detail);
     else Fail(channel::HelloStatus::HardwareFailed, ending);
@@ -407,7 +421,7 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
         channel::Answer answer;
         const channel::Exchanged exchanged =
             m_channel >= 0 ? channel::Exchange(m_channel, code, input, inputLength, output, outputLength, answer,
-                                               m_launch.answerBound)
+                                               AnswerBound())
                            : channel::Exchanged::Ended;
         if (exchanged == channel::Exchanged::Answered) {
             bytesReturned = answer.returned;
@@ -426,7 +440,15 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
     }
     // The helper has gone, or stopped answering (whatever it did of this
     // request is unknown): the request failed.
-    if (failed) Lose();
+    if (failed) {
+        std::function<void()> found;
+        {
+            std::lock_guard lock(m_stateMutex);
+            found = m_onLossFound;
+        }
+        if (found) found();
+        Lose();
+    }
     SetLastError(kErrorGenFailure);
     return false;
 }
@@ -452,11 +474,37 @@ void HelperDriverHost::Stop()
         if (m_channel >= 0) ::close(m_channel);
         m_channel = -1;
     }
-    // The helper ends at the end of its channel; one that is busy in a request
-    // is left to end by itself, as is one that stopped answering.
-    Reap(m_silent ? 0 : static_cast<int>(m_launch.answerBound.count()));
+    // The helper ends at the end of its channel, once the request in hand (if
+    // any) is done; one that does not is ended.
+    EndHelper(true);
     m_stopDrain = true;
     JoinDrain();
+}
+
+void HelperDriverHost::EndHelper(bool served)
+{
+    pid_t pid = -1;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_reaped || m_pid <= 0 || m_endAsked) return;
+        m_endAsked = true;
+        pid = m_pid;
+    }
+    const int bound = static_cast<int>(AnswerBound().count());
+    // What has served nothing has nothing in hand to finish.
+    if (!served && ::kill(pid, SIGKILL) == 0) {
+        Reap(-1);
+        return;
+    }
+    // Stopped, it runs again (a helper that pkexec made root takes this signal
+    // from its own session), meets its closed channel and ends.
+    ::kill(pid, SIGCONT);
+    Reap(bound);
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_reaped) return;
+    }
+    if (::kill(pid, SIGKILL) == 0) Reap(-1);
 }
 
 }  // namespace platform::driver::linux_backend

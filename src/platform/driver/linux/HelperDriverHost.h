@@ -33,8 +33,10 @@ struct HelperLaunch {
     // Root starts the helper itself; anyone else through pkexec (found on PATH),
     // which asks the desktop's authentication agent as our polkit action says.
     bool asRoot = false;
-    // A helper that has not answered a request within this is lost.
-    std::chrono::milliseconds answerBound = kHelperAnswerBound;
+    // Root's helper says its hello within this; through pkexec the rest of the
+    // hello comes within it once its first bytes came. A bound of its own: a
+    // shorter wait for the answers (SetAnswerBound) leaves the start-up its time.
+    std::chrono::milliseconds helloBound = kHelperAnswerBound;
 };
 
 // The helper beside the program in a build tree, else the installed one.
@@ -53,11 +55,13 @@ bool EndAwaitedHelper();
 // the device channel then carries each control request over the socket to it.
 // The helper holds the instance lock of its chips for as long as it runs, and
 // it ends when this object closes its end (or this process ends).
-// A helper that ends later, or leaves a request unanswered for the launch's
-// answer bound, is lost: it fails every request from then on, and that is
-// told once: a line on standard error and the lost handler. Nothing waits for
-// a lost helper that stopped answering; its channel is closed, so that it
-// ends when it runs again.
+// A helper that ends later, or leaves a request unanswered for the answer
+// bound, is lost: it fails every request from then on, and that is told once:
+// a line on standard error and the lost handler. No request waits for a lost
+// helper that stopped answering; its channel is closed. A helper given up on
+// (no hello in time, a request unanswered, no end at its closed channel) is
+// ended and waited for before this object goes (Stop), at once when it
+// failed its start.
 class HelperDriverHost final : public LinuxHostBase, public DeviceChannel {
 public:
     explicit HelperDriverHost(HelperLaunch launch, FatalHandler fatal = nullptr);
@@ -69,9 +73,9 @@ public:
 
     // Starts the helper and waits for its hello; later calls return the first
     // outcome. True when it serves. Root's helper says its hello within the
-    // answer bound; through pkexec its first bytes may wait for the user's
-    // password, the rest comes within the bound. A helper that does not is
-    // not waited for: its channel closed, it ends when it runs again.
+    // launch's hello bound; through pkexec its first bytes may wait for the
+    // user's password, the rest comes within the bound. A helper that does not
+    // is given up: killed and waited for before Start returns.
     bool Start();
     channel::HelloStatus Status() const;
     // Why the helper does not serve (empty while it does).
@@ -82,8 +86,15 @@ public:
     bool ServesRealHardware() const { return m_launch.arguments.empty(); }
     // Told once, on any thread, when a helper that served has ended.
     void SetLostHandler(std::function<void(const std::string& text)> handler);
-    // Closes the channel, waits (up to the answer bound; not at all for a
-    // helper that stopped answering) for the helper to end and for its last words.
+    // How long a request sent from now on waits for its answer (at first
+    // kHelperAnswerBound). A test shortens it for the wait it is about, once
+    // the helper serves.
+    void SetAnswerBound(std::chrono::milliseconds bound);
+    // Runs in each request that has found the helper gone or silent, before
+    // the loss is counted and told (a test holds two such requests there).
+    void SetOnLossFound(std::function<void()> found);
+    // Closes the channel and waits for the helper to end there, and for its
+    // last words: up to the answer bound, then it is killed (EndHelper).
     void Stop();
     // What the helper (and pkexec) wrote on standard error, line by line; it
     // also goes to this process's standard error as it comes.
@@ -106,6 +117,15 @@ private:
     std::string Reap(int waitMs);
     void Fail(channel::HelloStatus status, std::string reason);
     void Lose();
+    // Ends the helper, its channel closed, and waits for it (once). One that
+    // has served nothing is killed. One that has served is let run (a stopped
+    // one too), so that it ends at its closed channel once the request in hand
+    // is done (a request it carries out whole is not cut), and killed if it
+    // still runs after the answer bound. A helper that pkexec made root takes
+    // no signal from this user but the one that lets it run: it is waited for
+    // up to the bound.
+    void EndHelper(bool served);
+    std::chrono::milliseconds AnswerBound() const { return std::chrono::milliseconds(m_answerBoundMs.load()); }
 
     HelperLaunch m_launch;
     mutable std::mutex m_mutex;          // the channel: one request at a time
@@ -117,10 +137,13 @@ private:
     std::string m_failure;
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_silent{false};   // a request went unanswered for the bound
+    std::atomic<std::int64_t> m_answerBoundMs{kHelperAnswerBound.count()};
     std::function<void(const std::string&)> m_lostHandler;
+    std::function<void()> m_onLossFound;
     int m_channel = -1;
     pid_t m_pid = -1;
     bool m_reaped = false;
+    bool m_endAsked = false;
     std::string m_ending;
     std::thread m_drain;
     std::atomic<bool> m_stopDrain{false};
