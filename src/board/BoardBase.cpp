@@ -226,6 +226,24 @@ bool BoardBase::IsNotRecommended(int nIndex, int nKind)
     return item < 0 || nIndex != FixedDefaultIndex(item);
 }
 
+int BoardBase::TableDefaultIndex(int, bool& found)
+{
+    found = true;
+    return 0;
+}
+
+int BoardBase::DefaultOption(int item)
+{
+    bool found = true;
+    const int index = TableDefaultIndex(item, found);
+    return HeldUnlessFound(item, index, found);
+}
+
+int BoardBase::HeldUnlessFound(int item, int index, bool found)
+{
+    return found ? index : ItemCurrentIndex(*this, item);
+}
+
 int BoardBase::FixedDefaultIndex(int item)
 {
     return ItemDefaultIndex(*this, item);

@@ -151,7 +151,8 @@ public:
     void InitPowerMonitor() override;
 
     // Items.
-    int GetItem0DefaultIndex() override { return ItemCurrentIndex(0); }
+    // Item 0's default is the core voltage the board runs: the option it holds.
+    int TableDefaultIndex(int item, bool& found) override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
 
     int VrefShift() const { return m_nVrefShift; }

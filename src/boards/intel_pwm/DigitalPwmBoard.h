@@ -173,13 +173,12 @@ public:
     bool IsOCWispButtonOff() override;
     int DetectBoardVersion() override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
-    int GetItem0DefaultIndex() override;
-    int GetItem1DefaultIndex() override;
-    int GetItem2DefaultIndex() override;
-    int GetItem3DefaultIndex() override;
-    int GetItem4DefaultIndex() override;
-    int GetItem5DefaultIndex() override;
-    int GetItem6DefaultIndex() override;
+    // Item 0's default is the core voltage the board runs (the option it
+    // holds); items 1-4 and 7 default to the option of their table's value.
+    int TableDefaultIndex(int item, bool& found) override;
+    int GetItem5DefaultIndex() override { return 0; }
+    int GetItem6DefaultIndex() override { return 0; }
+    // Every label gives item 7's default (items 7-10 share its list).
     int GetDefaultIndexByLabel(int nLabel) override;
     int GetBiosItemInfo(int nItem, std::uint8_t* pInfo) override;
     std::string GetInfoString(int nIndex) override;
@@ -229,7 +228,6 @@ private:
     int SioLevel(int channel);
     void SetSioLevel(int channel, int level);
     void BuildList(int slot);
-    int DefaultIndex(int item) const;
     void SetSwitch(const SwitchWire& wire, bool on);
     int GetSwitch(const SwitchWire& wire);
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);

@@ -163,17 +163,13 @@ public:
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
-    int ItemDefaultIndex(int item);
+    // The option of the item's default index, code or value (found false
+    // where no option holds the code or value).
+    int TableDefaultIndex(int item, bool& found) override;
     const OptionList& List(int item) const { return m_lists[static_cast<std::size_t>(item)]; }
 
     TW_BOARD_ITEM_OPS()
-    int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
-    int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
-    int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
-    int GetItem3DefaultIndex() override { return ItemDefaultIndex(3); }
-    int GetItem4DefaultIndex() override { return ItemDefaultIndex(4); }
-    int GetItem5DefaultIndex() override { return ItemDefaultIndex(5); }
-    int GetItem6DefaultIndex() override { return ItemDefaultIndex(6); }
+    // A label's row defaults to the option of code 0 in its item's list.
     int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     int WindowItemOfKind(int nKind) override;
