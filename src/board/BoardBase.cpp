@@ -236,18 +236,16 @@ int BoardBase::DefaultOption(int item)
 {
     bool found = true;
     const int index = TableDefaultIndex(item, found);
-    return HeldUnlessFound(item, index, found);
-}
-
-int BoardBase::HeldUnlessFound(int item, int index, bool found)
-{
     return found ? index : ItemCurrentIndex(*this, item);
 }
 
 int BoardBase::FixedDefaultIndex(int item)
 {
-    return ItemDefaultIndex(*this, item);
+    bool found = true;
+    return TableDefaultIndex(item, found);
 }
+
+int BoardBase::GetDefaultIndexByLabel(int nLabel) { return nLabel >= 17 && nLabel <= 20 ? DefaultOption(nLabel - 10) : 0; }
 
 int BoardBase::WindowItemOfKind(int nKind)
 {

@@ -294,13 +294,6 @@ int AmdBoard::TableDefaultIndex(int item, bool& found)
     return 0;
 }
 
-int AmdBoard::GetDefaultIndexByLabel(int nLabel)
-{
-    if (nLabel == 17) return DefaultOption(7);
-    if (nLabel == 18) return DefaultOption(8);
-    return 0;
-}
-
 bool AmdBoard::ComputedWindow(int, std::optional<int>&, std::optional<int>&) { return false; }
 
 bool AmdBoard::IsOutsideWindow(int nIndex, int nKind)

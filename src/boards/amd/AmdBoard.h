@@ -204,7 +204,8 @@ public:
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
     // The option of the item's default code or value (found false where no
-    // option holds it); option 0 for an item without either.
+    // option holds it); option 0 for an item without either (items 9 and 10,
+    // copies of item 7's list, among them).
     int TableDefaultIndex(int item, bool& found) override;
     const OptionList& ItemList(int item) const;
 
@@ -213,8 +214,6 @@ public:
     // Item 8's builder is the class's own, run by the constructor after item 7's.
     TW_BOARD_BUILD_LIST_OPS()
 
-    // Labels 17 and 18 give the defaults of items 7 and 8, any other 0.
-    int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     int WindowItemOfKind(int nKind) override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;

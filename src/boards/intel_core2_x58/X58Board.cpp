@@ -380,7 +380,7 @@ int X58Board::TableDefaultIndex(int item, bool& found)
 {
     if (item != 0) return PchBoard::TableDefaultIndex(item, found);
     found = false;
-    return 0;
+    return -1;
 }
 
 int X58Board::WindowItemOfKind(int nKind)

@@ -256,9 +256,15 @@ int ItemEngineBoard::ItemDefaultIndex(int item, bool* found) const
     return ItemList(item).IndexOfValue(table.defaultValue, found);
 }
 
-int ItemEngineBoard::TableDefaultIndex(int item, bool& found) { return ItemDefaultIndex(item, &found); }
+int ItemEngineBoard::TableDefaultIndex(int item, bool& found)
+{
+    return ItemDefaultIndex(item >= 7 && item <= 10 ? 7 : item, &found);
+}
 
-int ItemEngineBoard::GetDefaultIndexByLabel(int) { return DefaultOption(7); }
+int ItemEngineBoard::GetDefaultIndexByLabel(int nLabel)
+{
+    return nLabel >= 17 && nLabel <= 20 ? BoardBase::GetDefaultIndexByLabel(nLabel) : DefaultOption(7);
+}
 
 // The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
 // 6-9 items 7-10.

@@ -51,11 +51,12 @@ public:
     void BuildItem6Options() override {}
     void BuildItem7Options() override { BuildList(5); }
 
+    // Items 7-10 share item 7's list and default.
     int TableDefaultIndex(int item, bool& found) override;
     // Items 5 and 6 have no list: option 0.
     int GetItem5DefaultIndex() override { return 0; }
     int GetItem6DefaultIndex() override { return 0; }
-    // Every label gives item 7's default (items 7-10 share its list).
+    // A label other than 17-20 gives item 7's default too.
     int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
 

@@ -174,11 +174,10 @@ public:
     int DetectBoardVersion() override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     // Item 0's default is the core voltage the board runs (the option it
-    // holds); items 1-4 and 7 default to the option of their table's value.
+    // holds); items 1-4 default to the option of their table's value, items
+    // 7-10 (one list) to item 7's, items 5 and 6 to option 0.
     int TableDefaultIndex(int item, bool& found) override;
-    int GetItem5DefaultIndex() override { return 0; }
-    int GetItem6DefaultIndex() override { return 0; }
-    // Every label gives item 7's default (items 7-10 share its list).
+    // A label other than 17-20 gives item 7's default too.
     int GetDefaultIndexByLabel(int nLabel) override;
     int GetBiosItemInfo(int nItem, std::uint8_t* pInfo) override;
     std::string GetInfoString(int nIndex) override;
@@ -199,8 +198,6 @@ protected:
 
     const DigitalPwmSpec& Spec() const { return m_spec; }
     int CurrentVersion();  // a fresh DetectBoardVersion()
-    // Item 0's default is the core voltage the board runs now: the window judges it.
-    int FixedDefaultIndex(int item) override { return item == 0 ? -1 : BoardBase::FixedDefaultIndex(item); }
 
     // Chip helpers.
     std::uint8_t PwmRead(std::uint8_t reg);

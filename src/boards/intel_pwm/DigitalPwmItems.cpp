@@ -174,11 +174,16 @@ void DigitalPwmBoard::BuildItem7Options() { BuildList(5); }
 int DigitalPwmBoard::TableDefaultIndex(int item, bool& found)
 {
     found = item != 0;
-    if (item <= 0 || item > 10) return 0;
+    if (item == 0) return -1;
+    if (item >= 7 && item <= 10) item = 7;
+    else if (item < 1 || item > 4) return 0;
     return ItemList(item).IndexOfValue(m_spec.items[static_cast<std::size_t>(item)].defaultValue, &found);
 }
 
-int DigitalPwmBoard::GetDefaultIndexByLabel(int) { return DefaultOption(7); }
+int DigitalPwmBoard::GetDefaultIndexByLabel(int nLabel)
+{
+    return nLabel >= 17 && nLabel <= 20 ? BoardBase::GetDefaultIndexByLabel(nLabel) : DefaultOption(7);
+}
 
 bool DigitalPwmBoard::IsOutsideWindow(int nIndex, int nKind)
 {

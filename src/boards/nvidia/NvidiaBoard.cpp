@@ -71,7 +71,7 @@ void NvidiaBoard::ConstructBoard(const char* className)
         if (spec.hw != ItemHw::SioLevel2 || spec.mirror >= 0) continue;
         int value = 0;
         bool found = true;
-        if (OptionValue(item, TableDefaultIndex(item, found), value)) m_nItem4Value.Set(value);
+        if (OptionValue(item, SpecDefaultIndex(item, found), value)) m_nItem4Value.Set(value);
     }
 }
 
@@ -265,6 +265,22 @@ int NvidiaBoard::TableDefaultIndex(int item, bool& found)
 {
     found = true;
     if (item < 0 || item > 10) return 0;
+    if (item >= 7) {
+        // The memory-reference rows 19 and 20 share label 17's list.
+        int label = item + 10;
+        if ((label == 19 || label == 20) && m_spec.labelDefaults.count(17)) label = 17;
+        const auto labelled = m_spec.labelDefaults.find(label);
+        if (labelled == m_spec.labelDefaults.end()) return 0;
+        const int index = CodeIndex(ListOf(labelled->second), 0);
+        found = index >= 0;
+        return found ? index : 0;
+    }
+    return SpecDefaultIndex(item, found);
+}
+
+int NvidiaBoard::SpecDefaultIndex(int item, bool& found)
+{
+    found = true;
     const ItemSpec& spec = Resolved(item);
     int index = spec.defaultArg;
     if (spec.list < 0) return 0;
@@ -272,17 +288,6 @@ int NvidiaBoard::TableDefaultIndex(int item, bool& found)
     if (spec.defaultBy == DefaultBy::Value) index = ValueIndex(spec.list, spec.defaultArg);
     found = index >= 0;
     return found ? index : 0;
-}
-
-int NvidiaBoard::GetDefaultIndexByLabel(int nLabel)
-{
-    const int row = nLabel - 10;
-    // The memory-reference rows 19 and 20 share label 17's list.
-    if ((nLabel == 19 || nLabel == 20) && m_spec.labelDefaults.count(17)) nLabel = 17;
-    const auto found = m_spec.labelDefaults.find(nLabel);
-    if (found == m_spec.labelDefaults.end()) return 0;
-    const int index = CodeIndex(ListOf(found->second), 0);
-    return HeldUnlessFound(row, index, index >= 0);
 }
 
 bool NvidiaBoard::CpuWindow(int, int, bool&) { return false; }

@@ -163,14 +163,16 @@ public:
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
+    // Items 0-6: SpecDefaultIndex; items 7-10: the option of code 0 in the
+    // list of the item their label names (label 17's for rows 19 and 20
+    // where it names one), option 0 for a label that names none.
+    int TableDefaultIndex(int item, bool& found) override;
     // The option of the item's default index, code or value (found false
     // where no option holds the code or value).
-    int TableDefaultIndex(int item, bool& found) override;
+    int SpecDefaultIndex(int item, bool& found);
     const OptionList& List(int item) const { return m_lists[static_cast<std::size_t>(item)]; }
 
     TW_BOARD_ITEM_OPS()
-    // A label's row defaults to the option of code 0 in its item's list.
-    int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     int WindowItemOfKind(int nKind) override;
 
