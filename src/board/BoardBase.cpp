@@ -229,10 +229,26 @@ bool BoardBase::IsNotRecommended(int nIndex, int nKind)
     return item < 0 || nIndex != FixedDefaultIndex(item);
 }
 
+int BoardBase::TableDefaultIndex(int, bool& found)
+{
+    found = true;
+    return 0;
+}
+
+int BoardBase::DefaultOption(int item)
+{
+    bool found = true;
+    const int index = TableDefaultIndex(item, found);
+    return found ? index : ItemCurrentIndex(*this, item);
+}
+
 int BoardBase::FixedDefaultIndex(int item)
 {
-    return ItemDefaultIndex(*this, item);
+    bool found = true;
+    return TableDefaultIndex(item, found);
 }
+
+int BoardBase::GetDefaultIndexByLabel(int nLabel) { return nLabel >= 17 && nLabel <= 20 ? DefaultOption(nLabel - 10) : 0; }
 
 int BoardBase::WindowItemOfKind(int nKind)
 {

@@ -258,14 +258,16 @@ public:
     // Option nIndex lies outside the board's recommended window for nKind
     // (IsOutsideWindow), and it is not the board's own default of that item.
     bool IsNotRecommended(int nIndex, int nKind) override;
-    int GetItem0DefaultIndex() override { return 0; }
-    int GetItem1DefaultIndex() override { return 0; }
-    int GetItem2DefaultIndex() override { return 0; }
-    int GetItem3DefaultIndex() override { return 0; }
-    int GetItem4DefaultIndex() override { return 0; }
-    int GetItem5DefaultIndex() override { return 0; }
-    int GetItem6DefaultIndex() override { return 0; }
-    int GetDefaultIndexByLabel(int) override { return 0; }
+    // The defaults of items 0-6: DefaultOption below.
+    int GetItem0DefaultIndex() override { return DefaultOption(0); }
+    int GetItem1DefaultIndex() override { return DefaultOption(1); }
+    int GetItem2DefaultIndex() override { return DefaultOption(2); }
+    int GetItem3DefaultIndex() override { return DefaultOption(3); }
+    int GetItem4DefaultIndex() override { return DefaultOption(4); }
+    int GetItem5DefaultIndex() override { return DefaultOption(5); }
+    int GetItem6DefaultIndex() override { return DefaultOption(6); }
+    // Labels 17-20 give the defaults of items 7-10, any other label 0.
+    int GetDefaultIndexByLabel(int nLabel) override;
     int GetBiosItemInfo(int, std::uint8_t*) override { return 0; }
     std::string GetInfoString(int) override { return {}; }
 
@@ -286,10 +288,23 @@ protected:
     // The board's recommended window alone: option nIndex of the item that
     // nKind selects lies outside it.
     virtual bool IsOutsideWindow(int, int) { return false; }
+    // An item's default option as the board's table names it (item 0-10;
+    // items 7-10 as their labels 17-20 give them). found is false where the
+    // table's default is in none of the item's options (the search then
+    // answers 0), or where the board's default is whatever option the item
+    // holds (a core voltage the board runs from the processor's own: -1).
+    // The family's table answers; without one every default is option 0.
+    virtual int TableDefaultIndex(int item, bool& found);
+    // The default option of an item: the table's, or where the table finds
+    // none, the option the item holds now, never option 0 for want of a
+    // match. The pages take the defaults once per machine start, so what
+    // the item holds then is the value the board started with.
+    int DefaultOption(int item);
     // The default option of an item that the window never judges: the
-    // board's own default, or -1 where the board's default is only the
-    // option the hardware holds now (the window judges that one).
-    virtual int FixedDefaultIndex(int item);
+    // table's answer (option 0 where its search found none, as the boards'
+    // windows are drawn), or -1 where the board's default is only the option
+    // the hardware holds now (the window judges that one, as it moves).
+    int FixedDefaultIndex(int item);
     // The item whose window a kind selects: the pages' kinds 1-5 items 0-4,
     // 6-9 items 7-10, 18 and 19 items 5 and 6; a family with further kinds
     // answers from its own window table. -1 for any other kind.

@@ -283,20 +283,14 @@ void AmdBoard::SetItem(int item, int nIndex)
     }
 }
 
-int AmdBoard::ItemDefaultIndex(int item) const
+int AmdBoard::TableDefaultIndex(int item, bool& found)
 {
+    found = true;
     if (item < 0 || item > 8) return 0;
     const ItemSpec& spec = m_spec.items[static_cast<std::size_t>(item)];
     const OptionList& list = ItemList(item);
-    if (spec.defaultCode) return list.IndexOfCode(*spec.defaultCode);
-    if (spec.defaultValue) return list.IndexOfValue(*spec.defaultValue);
-    return 0;
-}
-
-int AmdBoard::GetDefaultIndexByLabel(int nLabel)
-{
-    if (nLabel == 17) return ItemDefaultIndex(7);
-    if (nLabel == 18) return ItemDefaultIndex(8);
+    if (spec.defaultCode) return list.IndexOfCode(*spec.defaultCode, &found);
+    if (spec.defaultValue) return list.IndexOfValue(*spec.defaultValue, &found);
     return 0;
 }
 

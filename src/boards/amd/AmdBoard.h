@@ -203,7 +203,10 @@ public:
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
-    int ItemDefaultIndex(int item) const;
+    // The option of the item's default code or value (found false where no
+    // option holds it); option 0 for an item without either (items 9 and 10,
+    // copies of item 7's list, among them).
+    int TableDefaultIndex(int item, bool& found) override;
     const OptionList& ItemList(int item) const;
 
     TW_BOARD_ITEM_OPS()
@@ -211,14 +214,6 @@ public:
     // Item 8's builder is the class's own, run by the constructor after item 7's.
     TW_BOARD_BUILD_LIST_OPS()
 
-    int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
-    int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
-    int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
-    int GetItem3DefaultIndex() override { return ItemDefaultIndex(3); }
-    int GetItem4DefaultIndex() override { return ItemDefaultIndex(4); }
-    int GetItem5DefaultIndex() override { return ItemDefaultIndex(5); }
-    int GetItem6DefaultIndex() override { return ItemDefaultIndex(6); }
-    int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     int WindowItemOfKind(int nKind) override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;

@@ -161,7 +161,12 @@ amd::ItemRegister QB5133::ItemRegisterOf(int item)
     return place;
 }
 
-int QB5133::GetItem1DefaultIndex() { return ItemList(1).IndexOfCode(DetectBoardVersion() == 1 ? 0x80 : 0xC0); }
+int QB5133::TableDefaultIndex(int item, bool& found)
+{
+    if (item == 1) return ItemList(1).IndexOfCode(DetectBoardVersion() == 1 ? 0x80 : 0xC0, &found);
+    if (item == 8) return ItemList(8).IndexOfValue(DetectBoardVersion() == 1 ? 109700 : 110100, &found);
+    return RsRdBoard::TableDefaultIndex(item, found);
+}
 
 void QB5133::SetItem6(int nIndex)
 {
@@ -173,12 +178,6 @@ void QB5133::SetItem6(int nIndex)
     if (!amd_cpu::ReadNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value)) return;
     value = (value & 0xFFFF00FFu) | static_cast<std::uint32_t>(list.codes[static_cast<std::size_t>(nIndex)]) << 8;
     amd_cpu::WriteNorthbridge(*m_pHardwareIo, 0, amd_cpu::kLinkRegister, value);
-}
-
-int QB5133::GetDefaultIndexByLabel(int nLabel)
-{
-    if (nLabel == 18) return ItemList(8).IndexOfValue(DetectBoardVersion() == 1 ? 109700 : 110100);
-    return RsRdBoard::GetDefaultIndexByLabel(nLabel);
 }
 
 float QB5133::GetMonitor12V()

@@ -16,9 +16,9 @@ public:
     std::string GetInfoString(int nIndex) override;
     bool IsOCWispButtonOff() override;
 
-    int GetItem1DefaultIndex() override;
     void SetItem6(int nIndex) override;
-    int GetDefaultIndexByLabel(int nLabel) override;
+    // Items 1 and 8 default by the version found now.
+    int TableDefaultIndex(int item, bool& found) override;
 
     void SetBaseClock(int nMHz) override { RecordBaseClock(nMHz, 190); }
     float GetMonitor12V() override;

@@ -376,6 +376,13 @@ void X58Board::ItemValueRead(int item, int value)
     m_nVrefShift = static_cast<int>((value - base) / 2.0);
 }
 
+int X58Board::TableDefaultIndex(int item, bool& found)
+{
+    if (item != 0) return PchBoard::TableDefaultIndex(item, found);
+    found = false;
+    return -1;
+}
+
 int X58Board::WindowItemOfKind(int nKind)
 {
     for (const auto& [kind, item] : m_x58.extraWindowKinds)

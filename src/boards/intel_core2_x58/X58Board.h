@@ -151,7 +151,8 @@ public:
     void InitPowerMonitor() override;
 
     // Items.
-    int GetItem0DefaultIndex() override { return ItemCurrentIndex(0); }
+    // Item 0's default is the core voltage the board runs: the option it holds.
+    int TableDefaultIndex(int item, bool& found) override;
     int GetIndexOfBiosValue(int nBiosItem, std::uint8_t nValue) override;
 
     int VrefShift() const { return m_nVrefShift; }
@@ -165,8 +166,6 @@ protected:
     int TextShift(int item) override;
     void ItemValueRead(int item, int value) override;
     int WindowItemOfKind(int nKind) override;
-    // Item 0's default is the core voltage the board runs now: the window judges it.
-    int FixedDefaultIndex(int item) override { return item == 0 ? -1 : PchBoard::FixedDefaultIndex(item); }
     std::uint8_t Monitor12VRegister() override { return m_x58.monitor12V; }
 
 private:

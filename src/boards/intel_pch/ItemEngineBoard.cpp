@@ -243,19 +243,28 @@ int ItemEngineBoard::ReadGfxClock()
     return 0;
 }
 
-int ItemEngineBoard::ItemDefaultIndex(int item) const
+int ItemEngineBoard::ItemDefaultIndex(int item, bool* found) const
 {
+    if (found) *found = true;
     const ItemRow& table = Item(item);
     switch (table.defaultRule) {
     case DefaultRule::Zero: return 0;
     case DefaultRule::None: return -1;
-    case DefaultRule::ByCode: return ItemList(item).IndexOfCode(static_cast<std::uint8_t>(table.defaultValue));
+    case DefaultRule::ByCode: return ItemList(item).IndexOfCode(static_cast<std::uint8_t>(table.defaultValue), found);
     case DefaultRule::ByValue: break;
     }
-    return ItemList(item).IndexOfValue(table.defaultValue);
+    return ItemList(item).IndexOfValue(table.defaultValue, found);
 }
 
-int ItemEngineBoard::GetDefaultIndexByLabel(int) { return ItemDefaultIndex(7); }
+int ItemEngineBoard::TableDefaultIndex(int item, bool& found)
+{
+    return ItemDefaultIndex(item >= 7 && item <= 10 ? 7 : item, &found);
+}
+
+int ItemEngineBoard::GetDefaultIndexByLabel(int nLabel)
+{
+    return nLabel >= 17 && nLabel <= 20 ? BoardBase::GetDefaultIndexByLabel(nLabel) : DefaultOption(7);
+}
 
 // The recommended-window kinds of the over-clocking pages: 1-5 items 0-4,
 // 6-9 items 7-10.

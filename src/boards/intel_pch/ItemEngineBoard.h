@@ -34,7 +34,9 @@ public:
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
-    int ItemDefaultIndex(int item) const;
+    // The option of the item's default rule (found false where no option
+    // holds its code or value); -1 for an item without a default.
+    int ItemDefaultIndex(int item, bool* found = nullptr) const;
     const OptionTable& ItemList(int item) const;
     const ItemRow& Item(int item) const { return m_table.items[static_cast<std::size_t>(item)]; }
 
@@ -49,13 +51,12 @@ public:
     void BuildItem6Options() override {}
     void BuildItem7Options() override { BuildList(5); }
 
-    int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
-    int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
-    int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
-    int GetItem3DefaultIndex() override { return ItemDefaultIndex(3); }
-    int GetItem4DefaultIndex() override { return ItemDefaultIndex(4); }
+    // Items 7-10 share item 7's list and default.
+    int TableDefaultIndex(int item, bool& found) override;
+    // Items 5 and 6 have no list: option 0.
     int GetItem5DefaultIndex() override { return 0; }
     int GetItem6DefaultIndex() override { return 0; }
+    // A label other than 17-20 gives item 7's default too.
     int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
 

@@ -1,5 +1,7 @@
 #include "boards/intel_pch/ItemTables.h"
 
+#include "boards/shared/OptionList.h"
+
 namespace intel_pch {
 
 namespace {
@@ -23,19 +25,9 @@ void Append(std::vector<T>& list, const ValueRun& run)
 void AppendRun(std::vector<int>& list, const ValueRun& run) { Append(list, run); }
 void AppendRun(std::vector<std::uint8_t>& list, const ValueRun& run) { Append(list, run); }
 
-int OptionTable::IndexOfValue(int value) const
-{
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] == value) return static_cast<int>(i);
-    return 0;
-}
+int OptionTable::IndexOfValue(int value, bool* found) const { return boards::FirstIndexOf(values, value, found); }
 
-int OptionTable::IndexOfCode(std::uint8_t code) const
-{
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == code) return static_cast<int>(i);
-    return 0;
-}
+int OptionTable::IndexOfCode(std::uint8_t code, bool* found) const { return boards::FirstIndexOf(codes, code, found); }
 
 OptionTable& OptionTable::Values(std::initializer_list<ValueRun> runs)
 {

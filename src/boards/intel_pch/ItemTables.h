@@ -29,9 +29,9 @@ struct OptionTable {
     bool Has(int index) const { return index >= 0 && index < Count(); }
     bool HasCode(int index) const { return index >= 0 && index < static_cast<int>(codes.size()); }
     int Value(int index) const { return values[static_cast<std::size_t>(index)]; }
-    // First index holding value (code); 0 when none does.
-    int IndexOfValue(int value) const;
-    int IndexOfCode(std::uint8_t code) const;
+    // First index holding value (code); 0 when none does. found tells whether one did.
+    int IndexOfValue(int value, bool* found = nullptr) const;
+    int IndexOfCode(std::uint8_t code, bool* found = nullptr) const;
 
     OptionTable& Values(std::initializer_list<ValueRun> runs);
     OptionTable& Codes(std::initializer_list<ValueRun> runs);

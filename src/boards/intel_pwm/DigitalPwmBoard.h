@@ -173,13 +173,11 @@ public:
     bool IsOCWispButtonOff() override;
     int DetectBoardVersion() override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
-    int GetItem0DefaultIndex() override;
-    int GetItem1DefaultIndex() override;
-    int GetItem2DefaultIndex() override;
-    int GetItem3DefaultIndex() override;
-    int GetItem4DefaultIndex() override;
-    int GetItem5DefaultIndex() override;
-    int GetItem6DefaultIndex() override;
+    // Item 0's default is the core voltage the board runs (the option it
+    // holds); items 1-4 default to the option of their table's value, items
+    // 7-10 (one list) to item 7's, items 5 and 6 to option 0.
+    int TableDefaultIndex(int item, bool& found) override;
+    // A label other than 17-20 gives item 7's default too.
     int GetDefaultIndexByLabel(int nLabel) override;
     int GetBiosItemInfo(int nItem, std::uint8_t* pInfo) override;
     std::string GetInfoString(int nIndex) override;
@@ -200,8 +198,6 @@ protected:
 
     const DigitalPwmSpec& Spec() const { return m_spec; }
     int CurrentVersion();  // a fresh DetectBoardVersion()
-    // Item 0's default is the core voltage the board runs now: the window judges it.
-    int FixedDefaultIndex(int item) override { return item == 0 ? -1 : BoardBase::FixedDefaultIndex(item); }
 
     // Chip helpers.
     std::uint8_t PwmRead(std::uint8_t reg);
@@ -229,7 +225,6 @@ private:
     int SioLevel(int channel);
     void SetSioLevel(int channel, int level);
     void BuildList(int slot);
-    int DefaultIndex(int item) const;
     void SetSwitch(const SwitchWire& wire, bool on);
     int GetSwitch(const SwitchWire& wire);
     void UpdateBits(std::uint8_t address, std::uint8_t reg, std::uint8_t mask, bool set);

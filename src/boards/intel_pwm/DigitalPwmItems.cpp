@@ -171,20 +171,19 @@ void DigitalPwmBoard::BuildItem5Options() {}
 void DigitalPwmBoard::BuildItem6Options() {}
 void DigitalPwmBoard::BuildItem7Options() { BuildList(5); }
 
-int DigitalPwmBoard::GetItem0DefaultIndex() { return ItemList(0).IndexOfValue(ReadItem0Value()); }
-
-int DigitalPwmBoard::DefaultIndex(int item) const
+int DigitalPwmBoard::TableDefaultIndex(int item, bool& found)
 {
-    return ItemList(item).IndexOfValue(m_spec.items[static_cast<std::size_t>(item)].defaultValue);
+    found = item != 0;
+    if (item == 0) return -1;
+    if (item >= 7 && item <= 10) item = 7;
+    else if (item < 1 || item > 4) return 0;
+    return ItemList(item).IndexOfValue(m_spec.items[static_cast<std::size_t>(item)].defaultValue, &found);
 }
 
-int DigitalPwmBoard::GetItem1DefaultIndex() { return DefaultIndex(1); }
-int DigitalPwmBoard::GetItem2DefaultIndex() { return DefaultIndex(2); }
-int DigitalPwmBoard::GetItem3DefaultIndex() { return DefaultIndex(3); }
-int DigitalPwmBoard::GetItem4DefaultIndex() { return DefaultIndex(4); }
-int DigitalPwmBoard::GetItem5DefaultIndex() { return 0; }
-int DigitalPwmBoard::GetItem6DefaultIndex() { return 0; }
-int DigitalPwmBoard::GetDefaultIndexByLabel(int) { return DefaultIndex(7); }
+int DigitalPwmBoard::GetDefaultIndexByLabel(int nLabel)
+{
+    return nLabel >= 17 && nLabel <= 20 ? BoardBase::GetDefaultIndexByLabel(nLabel) : DefaultOption(7);
+}
 
 bool DigitalPwmBoard::IsOutsideWindow(int nIndex, int nKind)
 {

@@ -70,7 +70,8 @@ void NvidiaBoard::ConstructBoard(const char* className)
         const ItemSpec& spec = Item(item);
         if (spec.hw != ItemHw::SioLevel2 || spec.mirror >= 0) continue;
         int value = 0;
-        if (OptionValue(item, ItemDefaultIndex(item), value)) m_nItem4Value.Set(value);
+        bool found = true;
+        if (OptionValue(item, SpecDefaultIndex(item, found), value)) m_nItem4Value.Set(value);
     }
 }
 
@@ -260,24 +261,33 @@ void NvidiaBoard::SetItem(int item, int nIndex)
     }
 }
 
-int NvidiaBoard::ItemDefaultIndex(int item)
+int NvidiaBoard::TableDefaultIndex(int item, bool& found)
 {
+    found = true;
+    if (item < 0 || item > 10) return 0;
+    if (item >= 7) {
+        // The memory-reference rows 19 and 20 share label 17's list.
+        int label = item + 10;
+        if ((label == 19 || label == 20) && m_spec.labelDefaults.count(17)) label = 17;
+        const auto labelled = m_spec.labelDefaults.find(label);
+        if (labelled == m_spec.labelDefaults.end()) return 0;
+        const int index = CodeIndex(ListOf(labelled->second), 0);
+        found = index >= 0;
+        return found ? index : 0;
+    }
+    return SpecDefaultIndex(item, found);
+}
+
+int NvidiaBoard::SpecDefaultIndex(int item, bool& found)
+{
+    found = true;
     const ItemSpec& spec = Resolved(item);
     int index = spec.defaultArg;
     if (spec.list < 0) return 0;
     if (spec.defaultBy == DefaultBy::Code) index = CodeIndex(spec.list, spec.defaultArg);
     if (spec.defaultBy == DefaultBy::Value) index = ValueIndex(spec.list, spec.defaultArg);
-    return index < 0 ? 0 : index;
-}
-
-int NvidiaBoard::GetDefaultIndexByLabel(int nLabel)
-{
-    // The memory-reference rows 19 and 20 share label 17's list.
-    if ((nLabel == 19 || nLabel == 20) && m_spec.labelDefaults.count(17)) nLabel = 17;
-    const auto found = m_spec.labelDefaults.find(nLabel);
-    if (found == m_spec.labelDefaults.end()) return 0;
-    const int index = CodeIndex(ListOf(found->second), 0);
-    return index < 0 ? 0 : index;
+    found = index >= 0;
+    return found ? index : 0;
 }
 
 bool NvidiaBoard::CpuWindow(int, int, bool&) { return false; }

@@ -163,18 +163,16 @@ public:
     int ItemCurrentIndex(int item);
     void SetItem(int item, int nIndex);
     int ReadItemValue(int item);
-    int ItemDefaultIndex(int item);
+    // Items 0-6: SpecDefaultIndex; items 7-10: the option of code 0 in the
+    // list of the item their label names (label 17's for rows 19 and 20
+    // where it names one), option 0 for a label that names none.
+    int TableDefaultIndex(int item, bool& found) override;
+    // The option of the item's default index, code or value (found false
+    // where no option holds the code or value).
+    int SpecDefaultIndex(int item, bool& found);
     const OptionList& List(int item) const { return m_lists[static_cast<std::size_t>(item)]; }
 
     TW_BOARD_ITEM_OPS()
-    int GetItem0DefaultIndex() override { return ItemDefaultIndex(0); }
-    int GetItem1DefaultIndex() override { return ItemDefaultIndex(1); }
-    int GetItem2DefaultIndex() override { return ItemDefaultIndex(2); }
-    int GetItem3DefaultIndex() override { return ItemDefaultIndex(3); }
-    int GetItem4DefaultIndex() override { return ItemDefaultIndex(4); }
-    int GetItem5DefaultIndex() override { return ItemDefaultIndex(5); }
-    int GetItem6DefaultIndex() override { return ItemDefaultIndex(6); }
-    int GetDefaultIndexByLabel(int nLabel) override;
     bool IsOutsideWindow(int nIndex, int nKind) override;
     int WindowItemOfKind(int nKind) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,20 @@ struct OptionList {
         values.push_back(value);
     }
 };
+
+// First index of wanted in the sequence; 0 when none holds it. found (when
+// given) tells whether one did.
+template <class T>
+int FirstIndexOf(const std::vector<T>& sequence, int wanted, bool* found)
+{
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (sequence[i] == wanted) {
+            if (found) *found = true;
+            return static_cast<int>(i);
+        }
+    }
+    if (found) *found = false;
+    return 0;
+}
 
 }  // namespace boards

@@ -25,8 +25,12 @@ TEST(QB5130, DefaultsAndAbsentItems)
         AmdMachine m(boardClass, WithCpu(32, "", 24));
         // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
-        EXPECT_EQ(b.GetItem0DefaultIndex(), 0);
+        // Code 0 is in neither list of items 0 and 1: the option the chip holds, at power-on
+        // the VID's 1.150 V (code 0 read as 0x40) and the north-bridge VID's 1.250 V.
+        EXPECT_EQ(b.GetItem0DefaultIndex(), 16);
+        EXPECT_EQ(b.GetItem0OptionText(16), "1.150 V");
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
+        EXPECT_EQ(b.GetItem1OptionText(0), "1.250 V");
         EXPECT_EQ(b.GetItem2DefaultIndex(), 16);
         EXPECT_EQ(b.GetItem3DefaultIndex(), 16);
         EXPECT_EQ(b.GetItem4DefaultIndex(), 200);

@@ -42,8 +42,15 @@ TEST(Rs780lBoards, DefaultsAndAbsentItems)
         EXPECT_EQ(m.Main().GetBoardId(), c.boardId);
         // The lists themselves: ItemRowsTest.
         Mainboard& b = m.Main();
-        EXPECT_EQ(b.GetItem0DefaultIndex(), 0);
+        // Code 0, the default of items 0 and 1, is in neither list: each defaults to the
+        // option its chip holds, at power-on the VID's 1.150 V (code 0 read as 0x40) and
+        // the north-bridge VID's 1.050 V (0x40 in no option).
+        EXPECT_EQ(b.GetItem0DefaultIndex(), 16);
+        EXPECT_EQ(b.GetItem0OptionText(16), "1.150 V");
         EXPECT_EQ(b.GetItem1DefaultIndex(), 0);
+        EXPECT_EQ(b.GetItem1OptionText(0), "1.050 V");
+        b.SetItem0(20);
+        EXPECT_EQ(b.GetItem0DefaultIndex(), 20);
         EXPECT_EQ(b.GetItem2DefaultIndex(), 16);
         EXPECT_EQ(b.GetItem3DefaultIndex(), 16);
         EXPECT_EQ(b.GetItem4DefaultIndex(), 15);

@@ -1,7 +1,8 @@
 // The over-clocking pages on simulated boards, where what the page shows or
 // does must agree with the board: the one-button lock of the presets after a
 // load, what a preset applies against the board's recommended window, the
-// colour of the board's own default, the Default preset's core voltage, a
+// colour of the board's own default, the Default preset's core voltage (also
+// where the board's table names a default in none of its options), a
 // settings-file value outside a row's range, an Apply during a preset's or a
 // Load's clock ramp, and which preset is shown chosen on every machine.
 #include <QTest>
@@ -38,6 +39,7 @@
 #include "sim/chips/F71889.h"
 #include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
+#include "sim/SmbusBus.h"
 
 namespace oc_test {
 namespace {
@@ -148,6 +150,24 @@ std::unique_ptr<PageMachine> InMode(const char* boardClass, int mode)
     return m;
 }
 
+// The Default preset keeps the core voltage a board started at, option 16
+// (text): item 0's chip at 0x20 keeps code 0 in register reg.
+std::function<void(OcPageOnMachines&)> DefaultKeepsCoreVoltage(const char* text, std::uint8_t reg)
+{
+    return [text, reg](OcPageOnMachines& t) {
+        t.page->SendCommand(ID_PAGE_ENTERED);
+        SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
+        EXPECT_EQ(t.Pos(2201), 16);
+        t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
+        t.Finish(CTierdeckPage::kDefaultSlot);
+        EXPECT_EQ(t.Pos(2201), 16);
+        EXPECT_EQ(t.Text(1074), text);
+        frame::HardwareTurn turn(10);
+        EXPECT_EQ(g_pBoard->GetItem0CurrentIndex(), 16);
+        EXPECT_EQ(t.m->Machine().Smbus().FindAs<sim::RegisterFileDevice>(0x20)->Reg(reg), 0x00);
+    };
+}
+
 TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
 {
     const Case cases[] = {
@@ -218,21 +238,19 @@ TEST_F(OcPageOnMachines, WhatThePageShowsAgreesWithTheBoard)
              t.page->SendCommand(3203);
              EXPECT_EQ(t.Color(1075), kCyan);
          }},
+        // The chip holds its nominal, code 0: option 16, +1.163 V (option 0 is +1.137 V).
         {"the Default preset keeps the Core 2 chip's nominal core voltage",
          [] { return InMode("QB5103", 0); },  // Cooling stored: Default is not chosen yet
-         false,
-         [](OcPageOnMachines& t) {
-             t.page->SendCommand(ID_PAGE_ENTERED);
-             SettleGuiTurns();  // "default.oc" is written in the GUI thread's turn
-             // The chip holds its nominal, code 0: option 16, +1.163 V (option 0 is +1.137 V).
-             EXPECT_EQ(t.Pos(2201), 16);
-             t.Click(CTierdeckPage::IDC_PRESET_DEFAULT);
-             t.Finish(CTierdeckPage::kDefaultSlot);
-             EXPECT_EQ(t.Pos(2201), 16);
-             EXPECT_EQ(t.Text(1074), "+1.163 V");
-             frame::HardwareTurn turn(10);
-             EXPECT_EQ(g_pBoard->GetItem0CurrentIndex(), 16);
-         }},
+         false, DefaultKeepsCoreVoltage("+1.163 V", 1)},
+        // CPU VCore's default code 0 is in none of its options; the chip powers on holding
+        // 0x00, read as code 0x40: option 16, the processor's own 1.250 V (option 0 is 1.181 V).
+        {"the Default preset keeps the core voltage an 890GX board started at",
+         [] {
+             auto m = InMode("QB5131", 0);  // Cooling stored: Default is not chosen yet
+             g_pBoard->SetBiosItem(39, 1, true);  // one-button over-clocking set: the presets are free
+             return m;
+         },
+         true, DefaultKeepsCoreVoltage("1.250 V", 2)},
         {"a settings-file value outside its row's range is left alone and named",
          [] { return PageMachine::Factory("QB5136"); }, false,
          [](OcPageOnMachines& t) {
