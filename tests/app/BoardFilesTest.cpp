@@ -45,6 +45,9 @@ std::optional<int> FirstLine(const std::optional<platform::process::IntLines>& l
     return static_cast<int>(*lines->At(0));
 }
 
+// Every line of the test's "auto.timing" within what its row can hold.
+const timing_file::Ranges kAnyTiming(4, {0, 255});
+
 const std::vector<BoardFileKind>& BoardFileKinds()
 {
     static const std::vector<BoardFileKind> kinds = {
@@ -55,7 +58,7 @@ const std::vector<BoardFileKind>& BoardFileKinds()
         {"default.oc", [](int value) { return overclock::OcSettingsFile::WriteDefault({value, 4, 5}); },
          [] { return FirstLine(overclock::OcSettingsFile::Read(overclock::OcSettingsFile::DefaultPath())); },
          [](int value) { return std::to_string(value) + "\r\n4\r\n5\r\n"; }},
-        {"auto.timing", [](int value) { return timing_file::SaveAuto({value, 8, 8, 16}); },
+        {"auto.timing", [](int value) { return timing_file::SaveAuto({value, 8, 8, 16}, kAnyTiming); },
          [] {
              const auto file = timing_file::TimingFile::LoadAuto();
              return file ? file->Value(0) : std::nullopt;
