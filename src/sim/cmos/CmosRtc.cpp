@@ -64,7 +64,11 @@ void CmosRtc::BeginGroup()
 bool CmosRtc::EndGroup(bool keep)
 {
     m_grouped = false;
-    if (keep && (m_writes.size() == m_writesBeforeGroup || Save())) return true;
+    if (keep && m_writes.size() == m_writesBeforeGroup) return true;
+    if (keep && Save()) {
+        if (!m_stateFile.empty() && m_onSaved) m_onSaved();
+        return true;
+    }
     m_ram = m_beforeGroup;
     m_writes.resize(m_writesBeforeGroup);
     return false;

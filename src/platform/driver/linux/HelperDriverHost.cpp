@@ -178,7 +178,17 @@ bool HelperDriverHost::Spawn(int channelEnd, int errorEnd)
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // Root's helper gets a process group of its own: what the terminal sends the
+    // program's job (an interrupt, a stop, the hang-up of a group left without
+    // its shell) reaches the program, which ends the helper through its channel,
+    // never the helper in the middle of a request. pkexec stays in the program's
+    // group, since it may ask for the password on the terminal.
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (!throughPkexec) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = -1;
     const int result = throughPkexec
                            ? ::posix_spawnp(&pid, "pkexec", &actions, &attributes, argv.data(), environ)
