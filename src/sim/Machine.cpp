@@ -548,20 +548,31 @@ bool Machine::ReadPort(std::uint16_t port, std::uint8_t& value)
     return true;
 }
 
-bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
+bool Machine::PortWriteFails(std::uint16_t port)
 {
-    std::lock_guard lock(m_mutex);
     const bool refused = m_faults.ChipWritesFail() && !(m_ports[port] && m_ports[port]->SelectsOnly(port));
-    if (m_faults.ShouldFail(RequestKind::PortWrite, port) || refused) {
-        Record(RequestKind::PortWrite, port, 0, 1, value, false);
-        return false;
-    }
+    return m_faults.ShouldFail(RequestKind::PortWrite, port) || refused;
+}
+
+bool Machine::MakePortWrite(std::uint16_t port, std::uint8_t value, std::uint32_t group)
+{
     const bool ok = !m_ports[port] || m_ports[port]->TryWritePort(port, value);
     if (ok && m_gate) {
         PresentChips present(*this);
         m_gate->Served({platform::driver::AccessKind::PortWrite, port, 1, 0, value}, present);
     }
-    Record(RequestKind::PortWrite, port, 0, 1, value, ok);
+    Record(RequestKind::PortWrite, port, 0, 1, value, ok, group);
+    return ok;
+}
+
+bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (PortWriteFails(port)) {
+        Record(RequestKind::PortWrite, port, 0, 1, value, false);
+        return false;
+    }
+    const bool ok = MakePortWrite(port, value, 0);
     FollowChipState();
     return ok;
 }
@@ -571,13 +582,8 @@ bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
     std::lock_guard lock(m_mutex);
     const std::uint32_t group = ++m_groups;
     // A write a fault fails fails the group, before any of it is made.
-    bool refused = false;
-    for (const platform::driver::PortWrite& write : writes) {
-        const bool selects = m_ports[write.port] && m_ports[write.port]->SelectsOnly(write.port);
-        if (m_faults.ShouldFail(RequestKind::PortWrite, write.port) || (m_faults.ChipWritesFail() && !selects))
-            refused = true;
-    }
-    if (refused) {
+    if (std::any_of(writes.begin(), writes.end(),
+                    [this](const platform::driver::PortWrite& write) { return PortWriteFails(write.port); })) {
         for (const platform::driver::PortWrite& write : writes)
             Record(RequestKind::PortWrite, write.port, 0, 1, write.value, false, group);
         return false;
@@ -589,15 +595,8 @@ bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
             devices.push_back(device);
     for (PortDevice* device : devices) device->BeginGroup();
     bool ok = true;
-    for (const platform::driver::PortWrite& write : writes) {
-        ok = !m_ports[write.port] || m_ports[write.port]->TryWritePort(write.port, write.value);
-        if (ok && m_gate) {
-            PresentChips present(*this);
-            m_gate->Served({platform::driver::AccessKind::PortWrite, write.port, 1, 0, write.value}, present);
-        }
-        Record(RequestKind::PortWrite, write.port, 0, 1, write.value, ok, group);
-        if (!ok) break;
-    }
+    for (const platform::driver::PortWrite& write : writes)
+        if (!(ok = MakePortWrite(write.port, write.value, group))) break;
     for (PortDevice* device : devices)
         if (!device->EndGroup(ok)) ok = false;
     FollowChipState();

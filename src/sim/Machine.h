@@ -286,6 +286,10 @@ private:
     platform::driver::AccessGate& Gate();
     // The machine's own processor, from its CPUID leaves, for the gate.
     platform::driver::ProcessorKind Processor() const;
+    // Whether an injected fault fails a write to port.
+    bool PortWriteFails(std::uint16_t port);
+    // One port write made, served past the gate and traced (group 0: a write of its own).
+    bool MakePortWrite(std::uint16_t port, std::uint8_t value, std::uint32_t group);
     void Record(RequestKind kind, std::uint64_t address, std::uint32_t reg, std::uint32_t size, std::uint64_t value,
                 bool ok, std::uint32_t group = 0);
     MemoryRegion* RegionFor(std::uint64_t address, std::uint64_t length, std::uint64_t& offset) const;
