@@ -205,6 +205,22 @@ TEST(KeptText, EveryFileKeepingABoardTextReadsItBack)
     }
 }
 
+// A board text longer than any machine gives (DMI: one page, a simulated
+// machine: 64 KiB) would make a file its reader refuses: the values then last
+// for the run, and nothing is written or told damaged.
+TEST(KeptText, StartValuesOfABoardTextTooLongForTheFileLastForTheRun)
+{
+    using platform::process::StartReferences;
+    TempFolder folder;
+    const std::string path = folder.File(StartReferences::kFileName);
+    const CapturedErrors errors;
+    StartReferences references(path, "QB5136@" + std::string(StartReferences::kMaxBytes / 3, '\xFF'), "1f");
+    EXPECT_EQ(references.Take("default-oc-clock", {133}), std::vector<long>{133});
+    EXPECT_EQ(references.Take("default-oc-clock", {140}), std::vector<long>{133});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(errors.Text(), "");
+}
+
 // A file the user names is saved under any name the file system takes: its
 // temporary file beside it fits as well.
 TEST(KeptText, AFileOfTheLongestNameIsSaved)
