@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ModeFiles.h"
 #include "board/BoardFactory.h"
+#include "board/Mainboard.h"
 #include "board/SystemInfo.h"
 #include "boards/BoardRegistry.h"
 #include "machine/MachineSelection.h"
@@ -24,6 +27,10 @@
 #include "platform/driver/DriverPlatform.h"
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
+#include "platform/process/KeptText.h"
+#include "platform/process/OwnSaves.h"
+#include "platform/process/StartReferences.h"
+#include "support/KeptStartValues.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -89,12 +96,14 @@ private:
 // One run of the program on board: its machine, then the board built on it.
 class BoardRun {
 public:
+    // board: "<class>", or "<class>@<version text>" as DMI or TUNEWRIGHT_MACHINE gives it.
     BoardRun(const std::string& board, bool ownHardware)
     {
         std::string error;
         if (ownHardware) {
+            const machine::SelectionRequest request = machine::ParseMachineVariable(board.c_str());
             m_system = std::make_unique<sim::SimulatedSystem>();
-            EXPECT_TRUE(sim::BuildProfile(board, "", m_system->GetMachine()));
+            EXPECT_TRUE(sim::BuildProfile(request.boardClass, request.versionText, m_system->GetMachine()));
             m_host = std::make_unique<OwnHardwareHost>(m_system->Host());
             platform::driver::DriverPlatform platform = platform::driver::CurrentDriverPlatform();
             platform.host = m_host.get();
@@ -177,6 +186,53 @@ TEST(BoardFiles, BoardsInOneFolderReadBackOnlyTheirOwnFiles)
                 EXPECT_EQ(ReadBytes(folder / kind.name), kind.bytes(again.value));
                 EXPECT_FALSE(home.Exists(kind.name)) << "left where every board reads it";
             }
+        }
+    }
+}
+
+// A board version holding any byte, a line break or 300 characters, as DMI
+// (this computer's own hardware) or TUNEWRIGHT_MACHINE (a simulated machine)
+// gives it: every run saves the board's files in a folder any file system
+// takes, reads them back, and measures from the values the machine start's
+// first run kept, without a word of damage or of a file not saved.
+TEST(BoardFiles, AnyVersionTextKeepsTheBoardsFilesAndStartValues)
+{
+    const std::string versions[] = {"1.0\nrev2", "1.0\r", "rev=2 100%", "1.0%0Arev2", "1.0\xE9", "1.0\xFF",
+                                     std::string(300, 'A'), std::string(299, 'A') + "B"};
+    for (const bool ownHardware : {true, false}) {
+        SCOPED_TRACE(ownHardware ? "this computer's own hardware" : "a simulated machine");
+        std::set<std::string> folders;
+        for (const std::string& version : versions) {
+            SCOPED_TRACE(platform::process::EscapeText(version));
+            TempFolder home(true);
+            const std::string board = "QB5136@" + version;
+            std::vector<std::string> told;
+            platform::process::ForgetToldSaves();
+            platform::process::SetOwnSaveNotice([&told](const std::string& text) { told.push_back(text); });
+            const CapturedErrors errors;
+            for (int run = 0; run < 3; ++run) {
+                SCOPED_TRACE("run " + std::to_string(run + 1));
+                BoardRun program(board, ownHardware);
+                // What the run measures (a clock the run before moved on) against what it takes.
+                const long measured = 140 + 7 * run;
+                EXPECT_EQ(platform::process::StartReference("default-oc-clock", {measured}), std::vector<long>{140});
+                for (const BoardFileKind& kind : BoardFileKinds()) {
+                    SCOPED_TRACE(kind.name);
+                    // "auto.timing" holds the BIOS's timings of the machine start: the first run's.
+                    const int last = std::string_view(kind.name) == "auto.timing" ? 1 : run;
+                    EXPECT_EQ(kind.read(), run == 0 ? std::nullopt : std::optional<int>(last));
+                    EXPECT_TRUE(kind.write(run + 1));
+                }
+                // A chip set: the machine runs on into the next run (a simulated one keeps its start so).
+                g_pBoard->SetCpuPhaseLed(!g_pBoard->GetCpuPhaseLed());
+            }
+            EXPECT_EQ(told, std::vector<std::string>{});
+            EXPECT_EQ(errors.Text(), "");
+            platform::process::SetOwnSaveNotice({});
+            if (!ownHardware) continue;
+            const fs::path folder = FolderNamed(fs::path(home.Path()) / "boards", "QB5136@");
+            EXPECT_LE(folder.filename().string().size(), 143u);
+            EXPECT_TRUE(folders.insert(folder.filename().string()).second) << "another version's folder";
         }
     }
 }

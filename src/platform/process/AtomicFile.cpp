@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,18 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// The temporary file's name beside target (a name, or a path without a
+// folder's descriptor): the target's name, cut to at most 64 bytes so that
+// any name the file system takes for the target has a temporary beside it,
+// then ".tmp-" and suffix.
+std::string TemporaryName(const std::string& target, const std::string& suffix)
+{
+    constexpr std::size_t kKeptBytes = 64;
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, nameAt + std::min(target.size() - nameAt, kKeptBytes)) + ".tmp-" + suffix;
+}
+
 }  // namespace
 
 ssize_t ReadThroughFileCalls(int fd, void* data, std::size_t size, off_t offset)
@@ -79,7 +92,7 @@ AtomicFile::AtomicFile(std::string path, unsigned mode, Place place) : m_path(st
     const int at = m_folder >= 0 ? m_folder : AT_FDCWD;
     // A name already taken (by anyone, as anything) is never opened: try another.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = m_name + ".tmp-" + RandomSuffix();
+        std::string temporary = TemporaryName(m_name, RandomSuffix());
         m_fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                         static_cast<mode_t>(mode));
         if (m_fd >= 0) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "platform/process/AtomicFile.h"
 #include "platform/process/FolderRule.h"
+#include "platform/process/KeptText.h"
 
 namespace platform::process {
 
@@ -220,20 +220,7 @@ std::string OwnBoardFolder(const std::string& board)
 {
     const std::string folder = UserDataFolder();
     if (folder.empty()) return {};
-    std::string name;
-    for (const char c : board) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '_' || c == '-' || c == '@' || (c == '.' && !name.empty());
-        if (plain) {
-            name += c;
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-            name += escaped;
-        }
-    }
-    return (fs::path(folder) / "boards" / name).string();
+    return (fs::path(folder) / "boards" / NameForText(board)).string();
 }
 
 std::string ResolveDataPath(const std::string& windowsPath)

@@ -72,10 +72,12 @@ void InstallBoardFolder(std::string folder);
 // name in the installed board folder, else BesideProgram(name).
 std::string BoardFile(const std::string& name);
 // The folder of board ("<class>@<version>") on this computer's own hardware:
-// "boards/<board>" in the user data folder, every byte of the name other than
-// a letter, a digit, '_', '-', '@' and a '.' after the first written "%XX" (so
-// that no board text leads out of it or into another board's folder). "" when
-// there is no user data folder in use.
+// "boards/<name>" in the user data folder, the name being NameForText(board)
+// (KeptText.h): every byte other than a letter, a digit, '_', '-', '@' and a
+// '.' after the first written "%XX", so that no board text leads out of it or
+// into another board's folder, and a name too long for a file system
+// shortened, apart from every other board's. "" when there is no user data
+// folder in use.
 std::string OwnBoardFolder(const std::string& board);
 
 // Maps a Windows-style relative asset path ("Image\Default\Background.bmp") to

@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/process/KeptText.h"
 #include "platform/process/OwnSaves.h"
 #include "platform/process/UserFile.h"
 
@@ -108,7 +109,10 @@ void StartReferences::Load()
 void StartReferences::Save() const
 {
     if (m_path.empty() || m_start.empty()) return;
-    SaveOwnFile(m_path, Format({m_board, m_start, m_values}), 0600);
+    // A file its reader would refuse is not written: the references last for the run.
+    const std::string text = Format({m_board, m_start, m_values});
+    if (text.size() > kMaxBytes) return;
+    SaveOwnFile(m_path, text, 0600);
 }
 
 StartReferences::Holds StartReferences::Within(std::vector<std::pair<long, long>> ranges)
@@ -163,8 +167,9 @@ std::string StartReferences::Format(const Content& content)
 {
     std::string text(kHeader);
     text += '\n';
-    text += std::string(kBoard) + content.board + '\n';
-    text += std::string(kStart) + content.start + '\n';
+    // The board and the start as they were given, whatever bytes they hold.
+    text += std::string(kBoard) + EscapeText(content.board) + '\n';
+    text += std::string(kStart) + EscapeText(content.start) + '\n';
     for (const auto& [name, values] : content.values) {
         text += name;
         for (long value : values) text += ' ' + std::to_string(value);
@@ -188,9 +193,11 @@ std::optional<StartReferences::Content> StartReferences::Parse(const std::string
     if (lines.size() < 3 || lines[0] != kHeader || !lines[1].starts_with(kBoard) || !lines[2].starts_with(kStart))
         return std::nullopt;
     Content content;
-    content.board = lines[1].substr(kBoard.size());
-    content.start = lines[2].substr(kStart.size());
-    if (!IsLineText(content.board) || !IsLineText(content.start)) return std::nullopt;
+    const auto board = UnescapeText(lines[1].substr(kBoard.size()));
+    const auto start = UnescapeText(lines[2].substr(kStart.size()));
+    if (!board || !start || board->empty() || start->empty()) return std::nullopt;
+    content.board = *board;
+    content.start = *start;
     std::set<std::string> names;
     for (std::size_t i = 3; i < lines.size(); ++i) {
         std::string name;

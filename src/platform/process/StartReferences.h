@@ -22,6 +22,8 @@
 //   board <board class>@<board version>
 //   start <the machine start>
 //   <name> <integer> <integer> ...      one line a value
+// The board and the start are written by EscapeText (KeptText.h), so a text
+// holding any byte (a line break in a board version) is read back the same.
 // A file that names another board or another machine start is not used; a
 // damaged one is told once and its values are read from the board again. So is
 // a kept value this board cannot hold (an option past its list, a clock the
@@ -32,7 +34,8 @@ namespace platform::process {
 class StartReferences {
 public:
     static constexpr const char* kFileName = "start.ref";
-    static constexpr std::uint64_t kMaxBytes = 16 * 1024;
+    // Room for a board text of 64 KiB, every byte escaped, and the values.
+    static constexpr std::uint64_t kMaxBytes = 256 * 1024;
 
     // Whether this board can hold values (kept or measured); none: any.
     using Holds = std::function<bool(const std::vector<long>& values)>;

@@ -696,6 +696,30 @@ TEST_F(PresetRunsTest, EachPresetGivesTheSameClockAndVoltagesInEveryRun)
     }
 }
 
+// QB5136 runs at 133 MHz when the machine starts, whatever its version text
+// holds (a line break, 300 characters): Game is 7 MHz above it and Default
+// gives it back in every run, without a word of damaged start-up values.
+TEST_F(PresetRunsTest, PresetsGiveTheSameClockInEveryRunWhateverTheVersionText)
+{
+    for (const std::string& version : {std::string("1.0\nrev2"), std::string(300, 'A')}) {
+        SCOPED_TRACE(version.size());
+        TempFolder folder;
+        const CapturedErrors errors;
+        int stored = 1;
+        int run = 0;
+        for (const auto& [preset, clock] : {std::pair{kGame, 140}, std::pair{kDefault, 133}, std::pair{kGame, 140},
+                                            std::pair{kDefault, 133}, std::pair{kGame, 140}}) {
+            SCOPED_TRACE("run " + std::to_string(++run));
+            ProgramRunWithPresets program("QB5136@" + version, folder.Path(), stored);
+            EXPECT_EQ(DefaultOcClock(), "133");
+            EXPECT_EQ(program.Choose(preset).clock, clock);
+            stored = PresetMode(preset);
+        }
+        EXPECT_EQ(errors.Text(), "");
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
 // QB5122 at version 5.00 with its one-button switch (GPIO port 0 pin 2) on:
 // Game, the program ends and starts again. The board still holds Game's
 // 207 MHz, so Game is shown chosen, and Game again keeps it.

@@ -28,6 +28,11 @@ TEST(Folders, EachBoardHasItsOwnFolderBelowBoards)
         {"QB5136@%20", "boards/QB5136@%2520"},
         {"..", "boards/%2E."},
         {".x", "boards/%2Ex"},
+        {"QB5136@1.0\nrev2", "boards/QB5136@1.0%0Arev2"},
+        // A byte from 0x80 on is its own escape: two versions, two folders.
+        {"QB5136@1.0\xE9", "boards/QB5136@1.0%E9"},
+        {"QB5136@1.0\xFF", "boards/QB5136@1.0%FF"},
+        {"QB5136@\x80\xC3\xA9", "boards/QB5136@%80%C3%A9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
