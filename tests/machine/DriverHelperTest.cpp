@@ -203,8 +203,7 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     const std::string violation = "tunewright-driver: protocol violation: ";
     EXPECT_EQ(helper.HelperMessages(), (std::vector<std::string>{
                                            violation + "port write 0x004E" + outside +
-                                               ": what the driver follows there is written only by writes of "
-                                               "their own, not in a group",
+                                               ": only the CMOS pairs (0x70-0x73) are written in a group",
                                            violation + "PCI write 00:18.3 register 0xA0 (2 bytes)" + outside +
                                                ": PCI 00:18.3 register, which the code of QB5136@1.0 never writes",
                                            violation + "port read 0x1234" + outside,

@@ -249,14 +249,14 @@ TEST_F(LinuxCmos, AGroupWithAByteOutOfReachWritesNone)
     const std::string nvramBefore = ReadAll(paths.nvram);
     const platform::driver::PortWrite lowerAndUpper[] = {
         {0x70, kLowerByte}, {0x71, 0x11}, {0x72, kUpperByte}, {0x73, 0x22}};
-    EXPECT_FALSE(hardware.WritePorts(lowerAndUpper));
+    EXPECT_EQ(hardware.WritePorts(lowerAndUpper), platform::driver::GroupWrite::NoneLanded);
     EXPECT_EQ(FirstDifference(ReadAll(paths.nvram), nvramBefore), "") << "the lower byte was written";
     EXPECT_EQ(FirstDifference(ReadAll(paths.port), portBefore), "") << "a port byte was written";
     EXPECT_NE(hardware.LastRefusal().find("rtc0"), std::string::npos) << hardware.LastRefusal();
 
     const platform::driver::PortWrite lowerOnly[] = {
         {0x70, kLowerByte}, {0x71, 0x11}, {0x70, 0x3E}, {0x71, 0x33}};
-    EXPECT_TRUE(hardware.WritePorts(lowerOnly));
+    EXPECT_EQ(hardware.WritePorts(lowerOnly), platform::driver::GroupWrite::Landed);
     EXPECT_EQ(Nvram(kLowerByte), 0x11);
     EXPECT_EQ(Nvram(0x3E), 0x33);
 }
