@@ -14,10 +14,6 @@ namespace {
 
 bool ValidWidth(std::uint32_t width) { return width == 1 || width == 2 || width == 4; }
 
-}  // namespace
-
-namespace {
-
 // The CMOS pairs: the lower bank's index (bit 7 the NMI mask, not an address
 // bit) and data, the upper bank's index and data.
 constexpr std::uint16_t kLowerIndexPort = 0x70;
