@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hw/HardwareLock.h"
 #include "platform/ui/Ui.h"
 
 namespace frame {
@@ -34,7 +35,7 @@ void FailedWrites::AddNotKept(const std::string& name)
     if (!Listed(m_names, name) && !Listed(m_notKept, name)) m_notKept.push_back(name);
 }
 
-std::string FailedWrites::Message() const
+std::string FailedWrites::Message(bool halfWrittenCmos) const
 {
     std::string text;
     if (!m_names.empty()) text = Sentence("These settings could not be written: ", m_names);
@@ -42,13 +43,17 @@ std::string FailedWrites::Message() const
         if (!text.empty()) text += "\n";
         text += Sentence("These settings are in effect now but could not be kept for the next start: ", m_notKept);
     }
+    if (halfWrittenCmos && !text.empty())
+        text += "\nThe CMOS may be half written: at the next start the BIOS may find its checksum bad and load its "
+                "defaults.";
     return text;
 }
 
 bool FailedWrites::Report() const
 {
     if (Empty()) return false;
-    platform::ui::MessageBox(Message(), static_cast<unsigned>(platform::ui::kOk) | platform::ui::kIconWarning);
+    platform::ui::MessageBox(Message(hw::TakeHalfWrittenCmos()),
+                             static_cast<unsigned>(platform::ui::kOk) | platform::ui::kIconWarning);
     return true;
 }
 

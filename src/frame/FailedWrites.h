@@ -23,9 +23,12 @@ public:
     const std::vector<std::string>& NotKept() const { return m_notKept; }
     // "These settings could not be written: a, b." and, on a line of its own,
     // "These settings are in effect now but could not be kept for the next
-    // start: c." (each sentence only when it names something).
-    std::string Message() const;
-    // Shows Message() in a message box when anything is named; true then.
+    // start: c." (each sentence only when it names something); where a write
+    // was cut part-way and could not be put back (halfWrittenCmos), a last
+    // line says the CMOS may be half written.
+    std::string Message(bool halfWrittenCmos = false) const;
+    // Shows Message() in a message box when anything is named; true then. It
+    // tells a CMOS left half written since the last box (hw::TakeHalfWrittenCmos).
     bool Report() const;
 
 private:

@@ -80,7 +80,10 @@ bool HardwareIo::TryWritePortBytes(std::span<const PortWrite> writes)
         entry[4] = writes[i].value;
     }
     std::uint32_t returned = 0;
-    return Send(IOCTL_WRITE_IO_PORT_BYTES, in.data(), static_cast<std::uint32_t>(in.size()), nullptr, 0, returned);
+    if (Send(IOCTL_WRITE_IO_PORT_BYTES, in.data(), static_cast<std::uint32_t>(in.size()), nullptr, 0, returned))
+        return true;
+    if (GetLastError() == kErrorPartialCopy) hw::NoteHalfWrittenCmos();
+    return false;
 }
 
 bool HardwareIo::PciAccessAllowed(std::uint32_t reg, const void* buffer, std::uint32_t size) const

@@ -21,8 +21,9 @@ public:
     bool TryReadPortByte(std::uint16_t port, std::uint8_t& value);
     bool TryWritePortByte(std::uint16_t port, std::uint8_t value);
     // Port writes that must land together, as one request: the driver checks
-    // them all before it makes any, and makes all of them or none. Refused
-    // here, unsent, when empty or larger than a request carries.
+    // them all before it makes any, and makes all of them or none (one it
+    // cut part-way and could not put back is noted: hw::NoteHalfWrittenCmos).
+    // Refused here, unsent, when empty or larger than a request carries.
     bool TryWritePortBytes(std::span<const platform::driver::PortWrite> writes);
     bool ReadPciConfig(std::uint32_t pciAddress, std::uint32_t reg, void* buffer, std::uint32_t size,
                        std::uint32_t* error = nullptr);

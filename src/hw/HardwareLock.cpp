@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_chipWrites{0};
 thread_local std::uint64_t t_failedChipRequests = 0;
+std::atomic<bool> g_halfWrittenCmos{false};
 
 }  // namespace
 
@@ -21,5 +22,7 @@ std::uint64_t ChipWrites() { return g_chipWrites.load(); }
 void CountChipWrite() { ++g_chipWrites; }
 std::uint64_t FailedChipRequests() { return t_failedChipRequests; }
 void CountFailedChipRequest() { ++t_failedChipRequests; }
+void NoteHalfWrittenCmos() { g_halfWrittenCmos = true; }
+bool TakeHalfWrittenCmos() { return g_halfWrittenCmos.exchange(false); }
 
 }  // namespace hw

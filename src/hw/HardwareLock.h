@@ -43,4 +43,11 @@ void CountChipWrite();
 std::uint64_t FailedChipRequests();
 void CountFailedChipRequest();
 
+// A group of CMOS writes the driver cut part-way and could not put back: the
+// CMOS may be half written (a byte without its checksum), which the page
+// whose write it was tells. Process-wide; TakeHalfWrittenCmos says whether
+// one came since it was last asked, and forgets it.
+void NoteHalfWrittenCmos();
+bool TakeHalfWrittenCmos();
+
 }  // namespace hw

@@ -577,7 +577,7 @@ bool Machine::WritePort(std::uint16_t port, std::uint8_t value)
     return ok;
 }
 
-bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
+platform::driver::GroupWrite Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
 {
     std::lock_guard lock(m_mutex);
     const std::uint32_t group = ++m_groups;
@@ -586,7 +586,7 @@ bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
                     [this](const platform::driver::PortWrite& write) { return PortWriteFails(write.port); })) {
         for (const platform::driver::PortWrite& write : writes)
             Record(RequestKind::PortWrite, write.port, 0, 1, write.value, false, group);
-        return false;
+        return platform::driver::GroupWrite::NoneLanded;
     }
     std::vector<PortDevice*> devices;
     for (const platform::driver::PortWrite& write : writes)
@@ -597,10 +597,12 @@ bool Machine::WritePorts(std::span<const platform::driver::PortWrite> writes)
     bool ok = true;
     for (const platform::driver::PortWrite& write : writes)
         if (!(ok = MakePortWrite(write.port, write.value, group))) break;
+    // A device puts back what a group it did not keep wrote (the CMOS: every
+    // byte as it was before the group), so a group cut part-way lands none.
     for (PortDevice* device : devices)
         if (!device->EndGroup(ok)) ok = false;
     FollowChipState();
-    return ok;
+    return ok ? platform::driver::GroupWrite::Landed : platform::driver::GroupWrite::NoneLanded;
 }
 
 namespace {

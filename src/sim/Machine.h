@@ -224,7 +224,7 @@ public:
     // writes; traced write by write, each with the group's number. A write a
     // fault fails fails the group before any of it is made; a device that
     // cannot keep what the group changed undoes all of it.
-    bool WritePorts(std::span<const platform::driver::PortWrite> writes) override;
+    platform::driver::GroupWrite WritePorts(std::span<const platform::driver::PortWrite> writes) override;
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
     bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
     bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "hw/HardwareLock.h"
 #include "hw/RecordingChannel.h"
 #include "platform/driver/ControlCodes.h"
+#include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 
 using namespace platform::driver;
@@ -315,6 +317,95 @@ TEST(HardwareIoWithoutDriver, EveryRequestIsRefusedWhenTheDeviceNeverOpened)
     EXPECT_FALSE(io.WriteMsr(0x198, 0, 0));
     EXPECT_EQ(io.GetRefCount(), 0u);
     EXPECT_EQ(system.GetMachine().GetTrace().Total(), 0u);
+}
+
+// The CMOS of a simulated QB5136, read on its own ports.
+std::array<std::uint8_t, 256> CmosBytesOf(sim::Machine& machine)
+{
+    std::array<std::uint8_t, 256> bytes{};
+    for (int i = 0; i < 256; ++i) {
+        machine.WritePort(i >= 0x80 ? 0x72 : 0x70, static_cast<std::uint8_t>(i));
+        machine.ReadPort(i >= 0x80 ? 0x73 : 0x71, bytes[static_cast<std::size_t>(i)]);
+    }
+    return bytes;
+}
+
+// A request holds at most 1024 port writes: a group of exactly that many is
+// sent and served whole; one more is refused before anything is sent.
+TEST(HardwareIoGroups, AGroupOfAsManyWritesAsARequestHoldsIsServedWhole)
+{
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    ASSERT_TRUE(sim::BuildProfile("QB5136", "", system.GetMachine()));
+    RecordingChannel recorder(system.Host());
+    ScopedDriverPlatform scope(DriverPlatform{&system.Host(), &system.Host(), &recorder});
+    HardwareIo io;
+    // 512 bytes written, index then data: 0x40-0x4F in the lower bank and
+    // 0xC0-0xCF in the upper, each 16 times, its last value 0xF0 + i.
+    std::vector<PortWrite> writes;
+    for (int n = 0; n < 512; ++n) {
+        const int i = n % 32;
+        const bool upper = i >= 16;
+        writes.push_back({static_cast<std::uint16_t>(upper ? 0x72 : 0x70),
+                          static_cast<std::uint8_t>((upper ? 0xC0 : 0x40) + i % 16)});
+        writes.push_back({static_cast<std::uint16_t>(upper ? 0x73 : 0x71), static_cast<std::uint8_t>(n / 32 * 16 + i % 16)});
+    }
+    ASSERT_EQ(writes.size(), 1024u);
+    std::array<std::uint8_t, 256> expected = CmosBytesOf(system.GetMachine());
+    for (int i = 0; i < 16; ++i) {
+        expected[static_cast<std::size_t>(0x40 + i)] = static_cast<std::uint8_t>(0xF0 + i);
+        expected[static_cast<std::size_t>(0xC0 + i)] = static_cast<std::uint8_t>(0xF0 + i);
+    }
+    recorder.sent.clear();
+    EXPECT_TRUE(io.TryWritePortBytes(writes));
+    ASSERT_EQ(recorder.sent.size(), 1u);
+    EXPECT_EQ(recorder.sent[0].input.size(), 1024u * 5);
+    EXPECT_TRUE(CmosBytesOf(system.GetMachine()) == expected) << "the group did not land whole";
+
+    writes.push_back({0x70, 0x40});
+    recorder.sent.clear();
+    EXPECT_FALSE(io.TryWritePortBytes(writes));
+    EXPECT_TRUE(recorder.sent.empty()) << "a group larger than a request holds was sent";
+}
+
+// The driver's answer to a group it cut part-way and could not put back is
+// noted, for the page whose write it was to tell; any other failure is not.
+TEST(HardwareIoGroups, AGroupLeftHalfWrittenIsNotedOnce)
+{
+    // Answers every group with the error it is given.
+    class GroupAnswers final : public DeviceChannel {
+    public:
+        explicit GroupAnswers(DeviceChannel& inner) : m_inner(inner) {}
+        Handle Open(const std::string& path) override { return m_inner.Open(path); }
+        void Close(Handle device) override { m_inner.Close(device); }
+        bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                     std::uint32_t outputLength, std::uint32_t& bytesReturned) override
+        {
+            if (code != IOCTL_WRITE_IO_PORT_BYTES)
+                return m_inner.Control(device, code, input, inputLength, output, outputLength, bytesReturned);
+            bytesReturned = 0;
+            SetLastError(error);
+            return false;
+        }
+        std::uint32_t error = kErrorGenFailure;
+
+    private:
+        DeviceChannel& m_inner;
+    };
+    sim::SimulatedSystem system(sim::SimulatedSystem::Time::Virtual,
+                                sim::LoaderScenario{.serviceInstalled = true, .serviceRunning = true});
+    GroupAnswers answers(system.Host());
+    ScopedDriverPlatform scope(DriverPlatform{&system.Host(), &system.Host(), &answers});
+    HardwareIo io;
+    hw::TakeHalfWrittenCmos();
+    const PortWrite group[] = {{0x72, 0x90}, {0x73, 0x66}, {0x70, 0x3E}, {0x71, 0x12}};
+    for (const std::uint32_t error : {kErrorGenFailure, kErrorAccessDenied, kErrorPartialCopy}) {
+        SCOPED_TRACE(error);
+        answers.error = error;
+        EXPECT_FALSE(io.TryWritePortBytes(group));
+        EXPECT_EQ(hw::TakeHalfWrittenCmos(), error == kErrorPartialCopy);
+        EXPECT_FALSE(hw::TakeHalfWrittenCmos()) << "told once";
+    }
 }
 
 }  // namespace

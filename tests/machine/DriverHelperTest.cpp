@@ -203,8 +203,7 @@ TEST(DriverHelper, EveryRequestIsAnsweredByteForByteAsInProcess)
     const std::string violation = "tunewright-driver: protocol violation: ";
     EXPECT_EQ(helper.HelperMessages(), (std::vector<std::string>{
                                            violation + "port write 0x004E" + outside +
-                                               ": what the driver follows there is written only by writes of "
-                                               "their own, not in a group",
+                                               ": only the CMOS pairs (0x70-0x73) are written in a group",
                                            violation + "PCI write 00:18.3 register 0xA0 (2 bytes)" + outside +
                                                ": PCI 00:18.3 register, which the code of QB5136@1.0 never writes",
                                            violation + "port read 0x1234" + outside,
@@ -761,6 +760,54 @@ TEST(DriverHelper, TheTestModesLockIsTakenByAUserInAFolderOfHisOwn)
         EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
     EXPECT_TRUE(std::filesystem::is_empty(open)) << "nothing made in a refused folder";
+}
+
+// Root's helper leads a process group of its own, so that what a terminal
+// sends the program's job (an interrupt, a stop, a hang-up) reaches the
+// program and never the helper amid a request; pkexec (here a stand-in that
+// starts the helper as it is) stays in the program's group, where it may ask
+// for the password on the terminal.
+TEST(DriverHelper, RootsHelperLeadsAProcessGroupOfItsOwn)
+{
+    TempFolder bin;
+    Script(bin, "pkexec", "exec \"$@\"\n");
+    ScopedEnv path("PATH", bin.Path().c_str());
+    for (const bool asRoot : {true, false}) {
+        SCOPED_TRACE(asRoot ? "root's helper" : "through pkexec");
+        HelperDriverHost host(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", kBoard}, asRoot});
+        ASSERT_TRUE(host.Start()) << host.LoadFailure();
+        const pid_t pid = host.HelperPid();
+        EXPECT_EQ(::getpgid(pid), asRoot ? pid : ::getpgrp());
+    }
+}
+
+// A helper stopped when the run ends (by a signal meant for it, or a
+// debugger) is let run before the program waits for it: it meets its closed
+// channel and ends by itself, at once, rather than being killed once the
+// wait's bound has passed (or, made root by pkexec and so out of the
+// program's reach, staying stopped with its chips' lock).
+TEST(DriverHelper, AHelperStoppedAtTheRunsEndIsLetRunAndEndsByItself)
+{
+    TempFolder bin;
+    Script(bin, "pkexec", "exec \"$@\"\n");
+    ScopedEnv path("PATH", bin.Path().c_str());
+    constexpr auto kBound = 30s;
+    for (const bool asRoot : {true, false}) {
+        SCOPED_TRACE(asRoot ? "root's helper" : "through pkexec");
+        HelperDriverHost host(HelperLaunch{TUNEWRIGHT_DRIVER_HELPER, {"--simulate", kBoard}, asRoot});
+        ASSERT_TRUE(host.Start()) << host.LoadFailure();
+        host.SetAnswerBound(kBound);  // the wait before a kill
+        const pid_t pid = host.HelperPid();
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        siginfo_t stopped{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &stopped, WSTOPPED | WNOWAIT), 0);
+        ASSERT_EQ(stopped.si_code, CLD_STOPPED);
+        const auto start = Clock::now();
+        host.Stop();
+        EXPECT_LT(Clock::now() - start, kBound) << "the stopped helper was waited for until the bound";
+        EXPECT_EQ(host.Ending(), "the driver helper ended with status 0");
+        EXPECT_TRUE(Gone(pid));
+    }
 }
 
 // The driver load that fails ends the run: "Driver can't Load !", the reason on

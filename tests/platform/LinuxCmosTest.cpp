@@ -8,10 +8,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "hw/bios/BiosProfileStore.h"
 #include "hw/bios/BiosSetupItems.h"
+#include "platform/driver/ControlCodes.h"
 #include "platform/driver/linux/LinuxHardware.h"
 #include "platform/StandInDevices.h"
 #include "sim/bios/BiosImages.h"
@@ -249,16 +252,74 @@ TEST_F(LinuxCmos, AGroupWithAByteOutOfReachWritesNone)
     const std::string nvramBefore = ReadAll(paths.nvram);
     const platform::driver::PortWrite lowerAndUpper[] = {
         {0x70, kLowerByte}, {0x71, 0x11}, {0x72, kUpperByte}, {0x73, 0x22}};
-    EXPECT_FALSE(hardware.WritePorts(lowerAndUpper));
+    EXPECT_EQ(hardware.WritePorts(lowerAndUpper), platform::driver::GroupWrite::NoneLanded);
     EXPECT_EQ(FirstDifference(ReadAll(paths.nvram), nvramBefore), "") << "the lower byte was written";
     EXPECT_EQ(FirstDifference(ReadAll(paths.port), portBefore), "") << "a port byte was written";
     EXPECT_NE(hardware.LastRefusal().find("rtc0"), std::string::npos) << hardware.LastRefusal();
 
     const platform::driver::PortWrite lowerOnly[] = {
         {0x70, kLowerByte}, {0x71, 0x11}, {0x70, 0x3E}, {0x71, 0x33}};
-    EXPECT_TRUE(hardware.WritePorts(lowerOnly));
+    EXPECT_EQ(hardware.WritePorts(lowerOnly), platform::driver::GroupWrite::Landed);
     EXPECT_EQ(Nvram(kLowerByte), 0x11);
     EXPECT_EQ(Nvram(0x3E), 0x33);
+}
+
+// The nvram device failing every write (here the kernel's full device, which
+// reads zeros and takes no write): an upper-bank item and the checksum over it
+// go as one group of six writes, the byte through the free 0x72/0x73 first.
+// The byte lands, the checksum's write fails: the group is put back before it
+// is answered, so the upper bank holds its byte as before and the request is
+// refused, as the helper answers it and as the item's writer sees it.
+TEST_F(LinuxCmos, AGroupCutPartWayIsPutBackBeforeItIsRefused)
+{
+    Claims("0070-0071");
+    paths.nvram = "/dev/full";
+    const std::string portBefore = ReadAll(paths.port);
+    const std::uint8_t changed = static_cast<std::uint8_t>(cmos[kUpperByte] ^ 0x0F);
+    {
+        LinuxHardware hardware(paths, platform::driver::kAnyBoard);
+        std::string reason;
+        ASSERT_TRUE(hardware.Open(reason)) << reason;
+        const std::vector<std::uint8_t> group = {0x72, 0, 0, 0, 0x90, 0x73, 0, 0, 0, changed,
+                                                 0x70, 0, 0, 0, 0x3E, 0x71, 0, 0, 0, 0x12,
+                                                 0x70, 0, 0, 0, 0x3F, 0x71, 0, 0, 0, 0x34};
+        std::uint32_t returned = 77;
+        std::uint32_t error = 0;
+        EXPECT_FALSE(platform::driver::ServeRequest(hardware, 0xC350A0DC, group.data(),
+                                                    static_cast<std::uint32_t>(group.size()), nullptr, 0, returned,
+                                                    error));
+        EXPECT_EQ(error, platform::driver::kErrorGenFailure) << "refused, nothing of it left";
+        const std::string port = ReadAll(paths.port);
+        EXPECT_EQ(static_cast<std::uint8_t>(port[0x73]), cmos[kUpperByte]) << "the byte stayed without its checksum";
+        EXPECT_EQ(static_cast<std::uint8_t>(port[0x72]), 0x90) << "the byte was put back through its own index";
+    }
+    WriteAll(paths.port, portBefore);
+    Opened m(paths);
+    ASSERT_TRUE(m.items->IsLoaded());
+    EXPECT_FALSE(m.items->WriteItem(0, changed, true));
+    EXPECT_EQ(FirstDifference(ReadAll(paths.port).substr(0x73, 1), portBefore.substr(0x73, 1)), "")
+        << "the item's byte stayed without its checksum";
+    EXPECT_FALSE(hw::TakeHalfWrittenCmos()) << "put back whole, the CMOS is not half written";
+}
+
+// An item written without its checksum needs only its own byte: it lands
+// where the checksum cannot be read at all (the RTC driver holding 0x70/0x71,
+// no nvram device, the item in the upper bank through the free 0x72/0x73),
+// while the same item with its checksum writes nothing there.
+TEST_F(LinuxCmos, AnItemWithoutItsChecksumIsWrittenWhereTheChecksumCannotBeRead)
+{
+    Claims("0070-0071");
+    fs::remove(paths.nvram);
+    Opened m(paths);
+    ASSERT_TRUE(m.items->IsLoaded());
+    const std::uint8_t withChecksum = static_cast<std::uint8_t>(cmos[kUpperByte] ^ 0x0F);
+    EXPECT_FALSE(m.items->WriteItem(0, withChecksum, true));
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadAll(paths.port)[0x73]), cmos[kUpperByte]);
+    const std::uint8_t without = static_cast<std::uint8_t>(cmos[kUpperByte] ^ 0xF0);
+    EXPECT_TRUE(m.items->WriteItem(0, without, false));
+    const std::string port = ReadAll(paths.port);
+    EXPECT_EQ(static_cast<std::uint8_t>(port[0x72]), kUpperByte);
+    EXPECT_EQ(static_cast<std::uint8_t>(port[0x73]), without);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,8 +230,8 @@ TEST(RequestServer, AGroupOfPortWritesLandsWholeOrNotAtAll)
         {"CMOS bytes of both banks and their checksum", cmosWrites, false, kErrorSuccess, ""},
         {"and a Super I/O key, behind the pair the driver follows", with({0x4E, 0, 0, 0, 0x87}), false,
          kErrorAccessDenied,
-         "port write 0x004E is outside the driver's access list: what the driver follows there is written only by "
-         "writes of their own, not in a group"},
+         "port write 0x004E is outside the driver's access list: only the CMOS pairs (0x70-0x73) are written in a "
+         "group"},
         {"and the reset control register", with({0xF9, 0x0C, 0, 0, 0x06}), false, kErrorAccessDenied,
          "port write 0x0CF9 is outside the driver's access list"},
         {"and a port beyond 0xFFFF", with({0x70, 0, 1, 0, 0x0E}), false, kErrorInvalidParameter, ""},
@@ -279,6 +281,62 @@ TEST(RequestServer, AGroupOfPortWritesLandsWholeOrNotAtAll)
         const std::vector<std::string> violations = machine.GetViolations().List();
         EXPECT_EQ(violations, c.violation.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.violation});
     }
+}
+
+// A group is served on the CMOS pairs alone. On every board's machine, each
+// port of every other row the access list lets a client write (the Super
+// I/O's pair, the monitor's pair, each SMBus host's status, control, command,
+// address and data, the GPIO level byte) refuses a group whole: the CMOS byte
+// written before it in the same group stays as it was, and nothing is made.
+TEST(RequestServer, AGroupWithAnyPortButTheCmosPairsIsRefusedWhole)
+{
+    std::set<std::string> rowsSeen;
+    for (const std::string& board : sim::ProfileNames()) {
+        SCOPED_TRACE(board);
+        sim::Machine machine;
+        ASSERT_TRUE(sim::BuildProfile(board, "", machine));
+        const std::vector<AccessRow> rows = machine.DriverAccessList().Rows();
+        for (const AccessRow& row : rows) {
+            if (row.kind != AccessKind::PortWrite || (row.first >= 0x70 && row.last <= 0x73)) continue;
+            rowsSeen.insert(row.what);
+            for (std::uint64_t port = row.first; port <= row.last; ++port) {
+                SCOPED_TRACE(row.what + " port " + std::to_string(port));
+                machine.WritePort(0x70, 0x40);
+                std::uint8_t before = 0;
+                machine.ReadPort(0x71, before);
+                machine.GetTrace().Clear();
+                const std::vector<std::uint8_t> group = {
+                    0x70, 0, 0, 0, 0x40, 0x71, 0, 0, 0, static_cast<std::uint8_t>(before ^ 0x5A),
+                    static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(port >> 8), 0, 0, 0x00};
+                std::uint32_t returned = 77;
+                std::uint32_t error = 77;
+                EXPECT_FALSE(ServeRequest(machine, 0xC350A0DC, group.data(), static_cast<std::uint32_t>(group.size()),
+                                          nullptr, 0, returned, error));
+                EXPECT_EQ(error, kErrorAccessDenied);
+                EXPECT_TRUE(machine.GetTrace().Of(sim::RequestKind::PortWrite).empty()) << "a write of it was made";
+                machine.WritePort(0x70, 0x40);
+                std::uint8_t after = 0;
+                machine.ReadPort(0x71, after);
+                EXPECT_EQ(after, before) << "the CMOS byte of the refused group landed";
+                char text[16];
+                std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(port));
+                const std::vector<std::string> told = machine.GetViolations().List();
+                ASSERT_FALSE(told.empty());
+                EXPECT_EQ(told.back(), "port write " + std::string(text) +
+                                           " is outside the driver's access list: only the CMOS pairs (0x70-0x73) "
+                                           "are written in a group");
+            }
+        }
+    }
+    // Every kind of row a board's machine has was among them.
+    for (const char* what : {"Super I/O configuration index and data (F71889)",
+                             "F71889 hardware monitor index and data", "Intel SMBus host status",
+                             "Intel SMBus host control, command, address and data", "AMD SB7xx SMBus host status",
+                             "AMD SB7xx SMBus host control, command, address and data", "NVIDIA MCP SMBus 1 protocol",
+                             "NVIDIA MCP SMBus 1 address, command and data", "NVIDIA MCP SMBus 2 protocol",
+                             "NVIDIA MCP SMBus 2 address, command and data",
+                             "Intel GPIO levels, first byte (phases, LED)"})
+        EXPECT_EQ(rowsSeen.count(what), 1u) << what;
 }
 
 }  // namespace

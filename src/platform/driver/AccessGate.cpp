@@ -114,9 +114,11 @@ constexpr std::uint64_t PciAt(std::uint32_t function, std::uint32_t reg)
 constexpr std::uint64_t kGraphicsClockFirst = 0xFED15111;
 constexpr std::uint64_t kGraphicsClockLast = 0xFED15112;
 
-// The CMOS data ports of the two banks.
+// The CMOS data ports of the two banks, and the ports of both pairs.
 constexpr std::uint16_t kCmosData = 0x71;
 constexpr std::uint16_t kUpperCmosData = 0x73;
+constexpr std::uint16_t kFirstCmosPort = 0x70;
+constexpr std::uint16_t kLastCmosPort = 0x73;
 
 // Family 6 models: Core 2 (Conroe/Merom 0x0F, Conroe-L 0x16, Wolfdale and
 // Yorkfield 0x17), the Core 2 boards' LGA775; Lynnfield (0x1E) and Clarkdale
@@ -279,11 +281,14 @@ AccessGate::Verdict AccessGate::Check(const Access& access, PresentValues& prese
         return Verdict::OutsideInsides;
     }
     // A group is checked whole before any of it lands, on what the chips
-    // hold before it: nothing the gate follows inside a row (a selected
-    // register, a transfer, the levels) may be written there, since a later
-    // write of the group would be checked on a selection an earlier one moved.
-    if (access.grouped && (access.kind != AccessKind::PortWrite || InsideAt(access))) {
-        why = "what the driver follows there is written only by writes of their own, not in a group";
+    // hold before it, and is carried out whole or put back: it is served on
+    // the CMOS pairs alone, whose bytes are plain memory that can be read
+    // before and written back. Anywhere else a later write of the group would
+    // be checked on what an earlier one moved (a selected register, a
+    // transfer, the levels), or could not be undone (an SMBus host's data).
+    if (access.grouped && (access.kind != AccessKind::PortWrite || access.address < kFirstCmosPort ||
+                           access.address > kLastCmosPort)) {
+        why = "only the CMOS pairs (0x70-0x73) are written in a group";
         return Verdict::OutsideInsides;
     }
     if (access.kind == AccessKind::MemoryWrite) {

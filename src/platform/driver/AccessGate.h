@@ -26,8 +26,9 @@
 // changes no bit but those the board's code changes in it. A refused access
 // reaches nothing, and what the gate follows moves only with an access that
 // reached the chips. A port write of a group (checked with the rest of its
-// group before any of it lands) is served only where the gate follows
-// nothing inside a row: the CMOS pairs, not a pair, host or level byte.
+// group before any of it lands) is served only on the CMOS pairs
+// (0x70-0x73): any other port, of a pair, a host's control or data, or the
+// level byte, refuses its group whole.
 namespace platform::driver {
 
 // Where the gate reads what a register holds now: the server's own chips,

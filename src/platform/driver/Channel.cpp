@@ -100,11 +100,11 @@ public:
     }
     // Checked once, before the first write: from then on the group is carried
     // out whole, however long the program waits.
-    bool WritePorts(std::span<const PortWrite> writes) override
+    GroupWrite WritePorts(std::span<const PortWrite> writes) override
     {
         m_groupSize = writes.size();
         m_firstOfGroup = writes.empty() ? 0 : writes.front().port;
-        return Wanted() && m_hardware.WritePorts(writes);
+        return Wanted() ? m_hardware.WritePorts(writes) : GroupWrite::NoneLanded;
     }
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override
     {

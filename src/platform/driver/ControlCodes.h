@@ -21,8 +21,9 @@ inline constexpr std::uint32_t IOCTL_WRITE_MEMORY = 0xC350A108;
 inline constexpr std::uint32_t IOCTL_READ_MSR = 0xC3502084;
 inline constexpr std::uint32_t IOCTL_WRITE_MSR = 0xC3502088;
 // Port writes that must land together (a CMOS byte and its checksum): the
-// port write's input layout repeated, one entry per write in order, carried
-// out whole or not at all.
+// port write's input layout repeated, one entry per write in order, on the
+// CMOS pairs (0x70-0x73) only, carried out whole or not at all (one cut
+// part-way is put back before it is answered).
 inline constexpr std::uint32_t IOCTL_WRITE_IO_PORT_BYTES = 0xC350A0DC;
 
 // Input sizes.

@@ -1,6 +1,8 @@
 #include "platform/driver/RequestServer.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/driver/ControlCodes.h"
@@ -12,13 +14,81 @@ namespace {
 
 bool ValidWidth(std::uint32_t width) { return width == 1 || width == 2 || width == 4; }
 
+// The CMOS pairs: the lower bank's index (bit 7 the NMI mask, not an address
+// bit) and data, the upper bank's index and data.
+constexpr std::uint16_t kLowerIndexPort = 0x70;
+constexpr std::uint16_t kLowerDataPort = 0x71;
+constexpr std::uint16_t kUpperIndexPort = 0x72;
+constexpr std::uint16_t kUpperDataPort = 0x73;
+
+// One CMOS byte a group writes: the index write that selects it (as the group
+// writes it), the data port, what it held before the group, and whether the
+// group has written it.
+struct GroupByte {
+    std::uint16_t indexPort;
+    std::uint8_t select;
+    std::uint16_t dataPort;
+    std::uint8_t before = 0;
+    bool written = false;
+};
+
+std::uint16_t CmosByteKey(std::uint16_t indexPort, std::uint8_t select)
+{
+    const std::uint8_t index = indexPort == kLowerIndexPort ? static_cast<std::uint8_t>(select & 0x7F) : select;
+    return static_cast<std::uint16_t>((indexPort == kLowerIndexPort ? 0 : 0x100) | index);
+}
+
 }  // namespace
 
-bool HardwarePrimitives::WritePorts(std::span<const PortWrite> writes)
+GroupWrite HardwarePrimitives::WritePorts(std::span<const PortWrite> writes)
 {
-    for (const PortWrite& write : writes)
-        if (!WritePort(write.port, write.value)) return false;
-    return true;
+    // The byte each data write reaches, found from the index its pair
+    // selected last in the group; every one read before anything is written.
+    std::vector<GroupByte> bytes;
+    std::vector<std::size_t> byteOf(writes.size(), SIZE_MAX);
+    std::optional<std::uint8_t> lower;
+    std::optional<std::uint8_t> upper;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const PortWrite& write = writes[i];
+        switch (write.port) {
+        case kLowerIndexPort: lower = write.value; continue;
+        case kUpperIndexPort: upper = write.value; continue;
+        case kLowerDataPort:
+        case kUpperDataPort: break;
+        default: return GroupWrite::NoneLanded;
+        }
+        const bool isLower = write.port == kLowerDataPort;
+        const std::optional<std::uint8_t>& select = isLower ? lower : upper;
+        if (!select) return GroupWrite::NoneLanded;
+        const std::uint16_t indexPort = isLower ? kLowerIndexPort : kUpperIndexPort;
+        const std::uint16_t key = CmosByteKey(indexPort, *select);
+        std::size_t at = 0;
+        while (at < bytes.size() && CmosByteKey(bytes[at].indexPort, bytes[at].select) != key) ++at;
+        if (at == bytes.size()) bytes.push_back({indexPort, *select, write.port});
+        byteOf[i] = at;
+    }
+    for (GroupByte& byte : bytes)
+        if (!WritePort(byte.indexPort, byte.select) || !ReadPort(byte.dataPort, byte.before))
+            return GroupWrite::NoneLanded;
+
+    std::vector<std::size_t> madeOrder;  // the bytes written, in the order first written
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (WritePort(writes[i].port, writes[i].value)) {
+            if (byteOf[i] != SIZE_MAX && !bytes[byteOf[i]].written) {
+                bytes[byteOf[i]].written = true;
+                madeOrder.push_back(byteOf[i]);
+            }
+            continue;
+        }
+        // Cut here: what the group wrote is put back, the last made first.
+        bool putBack = true;
+        for (auto it = madeOrder.rbegin(); it != madeOrder.rend(); ++it) {
+            const GroupByte& byte = bytes[*it];
+            if (!WritePort(byte.indexPort, byte.select) || !WritePort(byte.dataPort, byte.before)) putBack = false;
+        }
+        return putBack ? GroupWrite::NoneLanded : GroupWrite::MayBeHalfWritten;
+    }
+    return GroupWrite::Landed;
 }
 
 bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputPtr, std::uint32_t inLen,
@@ -81,8 +151,12 @@ bool ServeRequest(HardwarePrimitives& hw, std::uint32_t code, const void* inputP
         for (const PortWrite& write : writes)
             if (!hw.Admits(Access{AccessKind::PortWrite, write.port, 1, 0, write.value, true}))
                 return refuse(kErrorAccessDenied);
-        if (!hw.WritePorts(writes)) return refuse(kErrorGenFailure);
-        return true;
+        switch (hw.WritePorts(writes)) {
+        case GroupWrite::Landed: return true;
+        case GroupWrite::NoneLanded: return refuse(kErrorGenFailure);
+        case GroupWrite::MayBeHalfWritten: return refuse(kErrorPartialCopy);
+        }
+        return refuse(kErrorGenFailure);
     }
 
     case IOCTL_READ_PCI_CONFIG: {

@@ -17,6 +17,13 @@ struct PortWrite {
     std::uint8_t value = 0;
 };
 
+// How a group of port writes went.
+enum class GroupWrite : std::uint8_t {
+    Landed,          // every write made
+    NoneLanded,      // none made, or those made put back as they were
+    MayBeHalfWritten,  // cut part-way, and what it had written could not all be put back
+};
+
 class HardwarePrimitives {
 public:
     virtual ~HardwarePrimitives() = default;
@@ -29,9 +36,18 @@ public:
     virtual bool ReadPort(std::uint16_t port, std::uint8_t& value) = 0;
     virtual bool WritePort(std::uint16_t port, std::uint8_t value) = 0;
     // Writes that must land together, in order, each admitted before any is
-    // made: all of them or, as far as the hardware lets it tell, none. This
-    // one writes them one by one and stops at the first that fails.
-    virtual bool WritePorts(std::span<const PortWrite> writes);
+    // made: all of them or none. A group cut part-way (a write that fails) is
+    // put back before this returns: every byte it wrote holds again what it
+    // held before the group. Only where that fails too is the group
+    // MayBeHalfWritten.
+    //
+    // This one serves the CMOS pairs (0x70/0x71, 0x72/0x73; the only ports a
+    // group is served on): it reads every byte the group writes first (a
+    // group whose bytes cannot all be read, with a data write before its
+    // pair's index or a port of any other pair, is not started), writes them
+    // one by one, and at the first that fails writes the bytes already made
+    // back as they were read, the last made first.
+    virtual GroupWrite WritePorts(std::span<const PortWrite> writes);
     // width is 1, 2 or 4; the bytes are the register's, lowest address first.
     virtual bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) = 0;
     virtual bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data,
@@ -46,10 +62,12 @@ public:
 
 // Serves one request. A group of port writes (IOCTL_WRITE_IO_PORT_BYTES) is
 // admitted write by write, each as a grouped access, and refused whole when
-// any of them is refused; only then is it carried out, as one WritePorts. Returns success; on failure *error holds the reason
-// (kErrorInvalidParameter for a malformed request, kErrorNotSupported for an
-// unknown code, kErrorAccessDenied for a request the access list does not
-// admit, kErrorGenFailure when the hardware refused).
+// any of them is refused; only then is it carried out, as one WritePorts.
+// Returns success; on failure *error holds the reason (kErrorInvalidParameter
+// for a malformed request, kErrorNotSupported for an unknown code,
+// kErrorAccessDenied for a request the access list does not admit,
+// kErrorGenFailure when the hardware refused, kErrorPartialCopy for a group
+// that was cut part-way and could not be put back).
 bool ServeRequest(HardwarePrimitives& hardware, std::uint32_t code, const void* input, std::uint32_t inputLength,
                   void* output, std::uint32_t outputLength, std::uint32_t& bytesReturned, std::uint32_t& error);
 

@@ -148,6 +148,12 @@ std::vector<std::string> HelperDriverHost::HelperMessages() const
     return m_messages;
 }
 
+std::string HelperDriverHost::Ending() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_reaped ? m_ending : std::string();
+}
+
 void HelperDriverHost::Fail(channel::HelloStatus status, std::string reason)
 {
     std::lock_guard lock(m_stateMutex);

@@ -99,6 +99,10 @@ public:
     // What the helper (and pkexec) wrote on standard error, line by line; it
     // also goes to this process's standard error as it comes.
     std::vector<std::string> HelperMessages() const;
+    // How the helper ended, once it has been waited for ("the driver helper
+    // ended with status 0", "the driver helper died (signal 9, Killed)");
+    // empty before.
+    std::string Ending() const;
 
     Handle Open(const std::string& devicePath) override;
     bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,

@@ -211,24 +211,33 @@ bool LinuxHardware::WritePort(std::uint16_t port, std::uint8_t value)
     return true;
 }
 
-bool LinuxHardware::WritePorts(std::span<const PortWrite> writes)
+GroupWrite LinuxHardware::WritePorts(std::span<const PortWrite> writes)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_portFd < 0) return false;
+        if (m_portFd < 0) return GroupWrite::NoneLanded;
         std::uint8_t index = m_cmosIndex;
         for (const PortWrite& write : writes) {
             if (write.port != kCmosIndexPort && write.port != kCmosDataPort) {
-                if (!PortAllowed(write.port)) return false;
+                if (!PortAllowed(write.port)) return GroupWrite::NoneLanded;
                 continue;
             }
             if (write.port == kCmosIndexPort) index = static_cast<std::uint8_t>(write.value & 0x7F);
             if (NvramServes(index) || (PortAllowed(kCmosIndexPort) && PortAllowed(kCmosDataPort))) continue;
             RefuseCmosByte(index);
-            return false;
+            return GroupWrite::NoneLanded;
         }
     }
-    return HardwarePrimitives::WritePorts(writes);
+    const GroupWrite made = HardwarePrimitives::WritePorts(writes);
+    if (made == GroupWrite::MayBeHalfWritten) {
+        const std::string text = std::to_string(writes.size()) +
+                                 " CMOS writes in one request failed part-way and could not be put back: the CMOS "
+                                 "may be half written";
+        std::lock_guard lock(m_mutex);
+        Refuse(text);
+        std::cerr << "tunewright: " << text << '\n';
+    }
+    return made;
 }
 
 bool LinuxHardware::NvramServes(std::uint8_t index) const

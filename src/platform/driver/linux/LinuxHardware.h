@@ -68,8 +68,10 @@ public:
     bool ReadPort(std::uint16_t port, std::uint8_t& value) override;
     bool WritePort(std::uint16_t port, std::uint8_t value) override;
     // Made only when every write reaches its port (each CMOS byte through the
-    // nvram device or a pair no driver claims); otherwise none is.
-    bool WritePorts(std::span<const PortWrite> writes) override;
+    // nvram device or a pair no driver claims); otherwise none is. One that
+    // fails part-way is put back (HardwarePrimitives::WritePorts), and one
+    // that could not be is told on the standard error.
+    GroupWrite WritePorts(std::span<const PortWrite> writes) override;
     bool ReadPci(std::uint32_t pciAddress, std::uint32_t reg, std::uint8_t* data, std::uint32_t width) override;
     bool WritePci(std::uint32_t pciAddress, std::uint32_t reg, const std::uint8_t* data, std::uint32_t width) override;
     bool ReadMemory(std::uint64_t address, std::uint8_t* data, std::uint32_t unitSize,
