@@ -25,6 +25,7 @@
 #include "app/PageIds.h"
 #include "board/BoardBase.h"
 #include "board/Mainboard.h"
+#include "board/SystemInfo.h"
 #include "boards/BoardMasks.h"
 #include "frame/BitmapSlider.h"
 #include "frame/Workers.h"
@@ -74,16 +75,11 @@ public:
     std::vector<std::string> told;
 };
 
-std::string VersionOf(const std::string& variant)
-{
-    const std::size_t at = variant.find('@');
-    return at == std::string::npos ? std::string() : variant.substr(at + 1);
-}
 
 // The board's checksum mask, as typed in the board tests; nothing for a board
 // whose mask is typed nowhere. The class is the one the factory built for the
 // variant (a version text may pick another class of the model).
-std::optional<boards_test::CmosMask> TypedMask(const std::string& variant, Mainboard& board)
+std::optional<boards_test::CmosMask> TypedMask(Mainboard& board)
 {
     auto* base = dynamic_cast<BoardBase*>(&board);
     if (!base || !base->ClassInfo()) return std::nullopt;
@@ -93,7 +89,8 @@ std::optional<boards_test::CmosMask> TypedMask(const std::string& variant, Mainb
     if (boardClass == "QB5138") return boards_test::QB5138Mask();
     if (boardClass == "QB5120_1") return boards_test::QB5120_1Mask();
     if (auto mask = boards_test::VoltageChipMask(boardClass)) return mask;
-    return boards_test::PchMask(boardClass, VersionOf(variant));
+    // The PCH boards' masks go by the baseboard version text the machine gives.
+    return boards_test::PchMask(boardClass, SystemInfo().GetBaseboardVersion());
 }
 
 std::array<std::uint8_t, 256> Cmos(sim::Machine& machine)
@@ -321,7 +318,7 @@ TEST_P(CmosWrites, EveryPageLeavesACmosTheBoardsBiosAccepts)
         SCOPED_TRACE(path.name);
         PathRun run(variant);
         sim::Machine& machine = run.m->Machine();
-        const std::optional<boards_test::CmosMask> mask = TypedMask(variant, run.Board());
+        const std::optional<boards_test::CmosMask> mask = TypedMask(run.Board());
         std::array<std::uint8_t, 256> last = Cmos(machine);
         const auto judge = [&](const std::string& what) {
             const std::array<std::uint8_t, 256> now = Cmos(machine);
