@@ -171,7 +171,7 @@ TEST(QB5120_1, SetBaseClockProgramsTheGeneratorUntilItReadsBack)
     b.SetBaseClock(210);
     const std::size_t twice = m.parts.clock->WriteCounts().size() - before;
     EXPECT_EQ(b.GetBaseClock(), 210);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 10);  // 210 - 200
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 10);  // 210 - 200
     // One more programming when the chip does not read back what was set.
     AmdMachine stuck("QB5120_1");
     stuck.parts.clock->Reg(15) = 0x90;
@@ -181,7 +181,7 @@ TEST(QB5120_1, SetBaseClockProgramsTheGeneratorUntilItReadsBack)
     EXPECT_EQ((stuck.parts.clock->WriteCounts().size() - start) * 2, twice * 3);
     // Below 200 MHz nothing is recorded.
     b.SetBaseClock(190);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 10);
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 10);
 }
 
 TEST(QB5120_1, PowerMeterInputs)
