@@ -6,9 +6,13 @@
 // and off (each answer of its question), and the BIOS records the base clock
 // and the voltage items make. The power-on CMOS is judged too.
 //
-// The CMOS is judged by the board's own checksum rule: both checksums counted
-// under the board's mask (boards/BoardMasks.h), the standard one over
-// 0x10-0x2D into 0x2E/0x2F, the upper one over 0x30-0xFF into 0x3E/0x3F.
+// After each write the CMOS is judged three ways: by the board's checksum mask
+// as the board tests type it (boards/BoardMasks.h: both checksums counted under
+// the mask, the standard one over 0x10-0x2D into 0x2E/0x2F, the upper one over
+// 0x30-0xFF into 0x3E/0x3F), where the board's mask is typed; by the simulated
+// BIOS's own rule; and, at the end of each path, by that BIOS at the restart
+// the program records (a bad checksum there loads its defaults, and the
+// machine's log says so).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -40,6 +44,7 @@
 #include "platform/ui/Ui.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/bios/ProfileFlash.h"
+#include "sim/cmos/CmosRtc.h"
 #include "support/GuiTurns.h"
 #include "support/MachineVariants.h"
 #include "support/TempFolder.h"
@@ -329,11 +334,19 @@ TEST_P(CmosWrites, EveryPageLeavesACmosTheBoardsBiosAccepts)
             // judged once, whatever answer the run had ready.
             if ((!wrote && what != "power-on") || std::find(judged.begin(), judged.end(), what) != judged.end()) return;
             judged.push_back(what);
+            // The board's BIOS on the simulated machine judges it too.
+            if (const sim::CmosRtc* cmos = sim::MachineCmos(machine); cmos && !cmos->Judge().Valid())
+                rejected.push_back(what + ": " + cmos->Judge().Text() + " under the simulated BIOS's rule");
             if (!mask) return;
             const std::string wrong = Judge(now, *mask);
             if (!wrong.empty()) rejected.push_back(what + ":" + wrong);
         };
         path.run(run, judge);
+        // At the restart the program records, the BIOS checks both checksums
+        // (and, where one is bad, loads its defaults and the machine's log says so).
+        machine.RecordReboot();
+        for (const std::string& flagged : machine.GetViolations().List())
+            if (flagged.find("CMOS at restart") != std::string::npos) rejected.push_back(std::string(path.name) + ": " + flagged);
     }
     EXPECT_EQ(rejected, std::vector<std::string>{});
 }
