@@ -40,7 +40,6 @@
 #include "pages/timing_profile/OCWispDisable.h"
 #include "pages/timing_profile/OCWispEnable.h"
 #include "pages/timing_profile/OcProfileFile.h"
-#include "platform/process/AtomicFile.h"
 #include "platform/ui/Ui.h"
 #include "sim/bios/BiosImages.h"
 #include "sim/bios/ProfileFlash.h"
