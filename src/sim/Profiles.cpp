@@ -2,7 +2,6 @@
 
 #include "platform/driver/SmbusUses.h"
 
-
 #include "sim/profiles/Amd8xxProfiles.h"
 #include "sim/profiles/AmdSb7xxProfiles.h"
 #include "sim/profiles/AmdRsRdProfiles.h"
