@@ -275,6 +275,8 @@ public:
     const board::BoardClassInfo* ClassInfo() const { return m_pClassInfo; }
     // The board's 15-bit random source; tests seed it or inject draws.
     board::Random15& Random() { return m_random; }
+    // The CMOS checksum mask as FillProfileMask last left it.
+    const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
 
 protected:
     explicit BoardBase(HardwareIo* pHardwareIo);

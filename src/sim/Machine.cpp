@@ -222,6 +222,14 @@ void Machine::KeepChipState(const std::string& build)
     std::lock_guard lock(m_mutex);
     // A build the file cannot name is not kept (the selection refuses such a machine).
     if (m_stateFolder.empty() || m_rebootRecorded || build.size() > kChipStateMaxText) return;
+    // The first start after a restart the program recorded: the BIOS runs
+    // before anything else touches the machine.
+    const std::string restart = (std::filesystem::path(m_stateFolder) / kRestartFile).string();
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(restart, error))) {
+        std::filesystem::remove(restart, error);
+        for (const auto& atRestart : m_atRestart) atRestart();
+    }
     m_chipStateBuild = build;
     m_keptChips = KeptChips();
     RestoreChipState(build);
@@ -274,10 +282,28 @@ void Machine::RecordReboot()
 {
     std::lock_guard lock(m_mutex);
     m_rebootRecorded = true;
+    if (m_stateFolder.empty()) {
+        for (const auto& atRestart : m_atRestart) atRestart();
+        return;
+    }
+    // The next machine on the folder starts after the restart: its BIOS runs first.
+    platform::process::SaveOwnFile((std::filesystem::path(m_stateFolder) / kRestartFile).string(), "restart\n", 0600);
     if (m_keptChips.empty()) return;
     m_keptChips.clear();
     std::error_code error;
     std::filesystem::remove(ChipStatePath(), error);
+}
+
+void Machine::OnRestart(std::function<void()> atRestart)
+{
+    std::lock_guard lock(m_mutex);
+    m_atRestart.push_back(std::move(atRestart));
+}
+
+PortDevice* Machine::PortDeviceAt(std::uint16_t port) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ports[port];
 }
 
 void Machine::MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device)

@@ -122,6 +122,8 @@ public:
 
     // --- building the machine ---
     void MapPorts(std::uint16_t first, std::uint16_t last, std::shared_ptr<PortDevice> device);
+    // The device on a port, or null.
+    PortDevice* PortDeviceAt(std::uint16_t port) const;
     // Whether a device decodes the port.
     bool PortMapped(std::uint16_t port) const;
     void AddPciFunction(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
@@ -170,6 +172,12 @@ public:
     // the BIOS settings as CMOS holds them); what the program sets in the
     // chips from now on is not kept.
     void RecordReboot();
+    // What the BIOS does when it starts after a restart the program recorded
+    // (its CMOS check): run by the first machine built on the state folder
+    // after the restart (at KeepChipState), or, without a state folder, at the
+    // record itself, as nothing the machine holds outlives the run.
+    static constexpr const char* kRestartFile = "restart";
+    void OnRestart(std::function<void()> atRestart);
     // The machine's power-on: a new identity whenever its chips start over
     // from their power-on values (a new state folder, a missing or damaged
     // kChipStateFile, a restart the program asked for), kept with the chips
@@ -312,6 +320,7 @@ private:
     bool m_savedOnce = false;
     bool m_powerOnKept = false;  // the state file holds this power-on identity
     bool m_rebootRecorded = false;
+    std::vector<std::function<void()>> m_atRestart;
     std::uint32_t m_groups = 0;  // groups of port writes served
     std::atomic<std::uint32_t> m_clientCount{1};
     std::string m_boardClass{platform::driver::kAnyBoard};

@@ -306,7 +306,6 @@ public:
 
     // Read-only views for tests.
     const AmdSpec& Spec() const { return m_spec; }
-    const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int Item1Step() const { return m_nItem1Step; }
     int Item4Value() const { return LastLevelValue(4); }
     // The last in-range value that a Super I/O level item's read found (0 before the first).

@@ -169,7 +169,6 @@ public:
     void LatchVIDOpen() override;
     void LatchVIDClose() override;
 
-    const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     const PchBoardTable& Table() const { return m_pch; }
 
 protected:

@@ -186,7 +186,6 @@ public:
     const std::vector<std::uint8_t>& PhaseThresholds() const { return m_vecPhaseThresholds; }
     const std::vector<std::uint8_t>& PhaseControl() const { return m_vecPhaseControl; }
     const std::vector<double>& EfficiencyCurve() const { return m_vecEfficiency; }
-    const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int PhaseMode() const { return m_nPhaseMode; }
     int Item0Step() const { return m_nItem0Step; }
     int Item1Step() const { return m_nItem1Step; }

@@ -248,7 +248,6 @@ public:
     int DetectBoardVersion() override { return 1; }
     std::string GetInfoString(int nIndex) override;
 
-    const std::array<std::uint8_t, 256>& ProfileMask() const { return m_profileMask; }
     int Item1Step() const { return m_nItem1Step; }
     int Item4Value() const { return m_nItem4Value.Get(); }
 

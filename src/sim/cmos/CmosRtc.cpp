@@ -14,8 +14,33 @@ CmosRtc::CmosRtc(Violations& violations, const CmosImage& contents, std::string 
     : m_ram(contents),
       m_stateFile(std::move(stateFile)),
       m_lowerWatch(violations, "CMOS 0x70/0x71"),
-      m_upperWatch(violations, "CMOS 0x72/0x73")
+      m_upperWatch(violations, "CMOS 0x72/0x73"),
+      m_violations(violations)
 {
+    // Without a rule of its own: the checksums of the whole upper bank.
+    m_rule.name = "0x40-0xFF";
+    m_rule.mask = MaskOfRuns({{0x10, 0x2D, 0xFF}, {0x40, 0xFF, 0xFF}});
+    m_defaults = contents;
+}
+
+void CmosRtc::SetBios(const CmosRule& rule)
+{
+    m_rule = rule;
+    SealCmos(m_defaults, m_rule);
+    if (!m_fromStateFile) m_ram = m_defaults;
+}
+
+bool CmosRtc::BootCheck()
+{
+    const CmosVerdict verdict = Judge();
+    if (verdict.Valid()) return true;
+    const CmosImage before = m_ram;
+    m_ram = m_defaults;
+    if (!Save()) m_ram = before;
+    else if (!m_stateFile.empty() && m_onSaved) m_onSaved();
+    m_violations.Flag("CMOS at restart: " + verdict.Text() + " under the BIOS's rule " + m_rule.name +
+                      (m_ram == m_defaults ? "; the BIOS loaded its defaults" : "; its defaults could not be kept"));
+    return false;
 }
 
 std::uint8_t CmosRtc::ReadPort(std::uint16_t port)
@@ -104,18 +129,36 @@ std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial)
 {
     std::string stateFile;
     CmosImage contents = initial;
+    bool fromStateFile = false;
     if (!machine.StateFolder().empty()) {
         stateFile = (std::filesystem::path(machine.StateFolder()) / "cmos.bin").string();
         // Only a saved image of the right size replaces the profile's.
         const auto saved = platform::process::ReadOwnFile(stateFile, contents.size());
-        if (saved && saved->size() == contents.size()) std::copy(saved->begin(), saved->end(), contents.begin());
+        if (saved && saved->size() == contents.size()) {
+            std::copy(saved->begin(), saved->end(), contents.begin());
+            fromStateFile = true;
+        }
     }
     auto cmos = std::make_shared<CmosRtc>(machine.GetViolations(), contents, stateFile);
+    cmos->m_defaults = initial;
+    cmos->m_fromStateFile = fromStateFile;
     // The CMOS outlives a run: so does the machine start it was changed in.
     cmos->OnSaved([&machine] { machine.KeepPowerOn(); });
     machine.MapPorts(CmosRtc::kFirstPort, CmosRtc::kLastPort, cmos);
     return cmos;
 }
+
+bool InstallCmosBios(Machine& machine, const CmosRule& rule)
+{
+    CmosRtc* cmos = MachineCmos(machine);
+    if (!cmos) return false;
+    cmos->SetBios(rule);
+    // Mapped on the machine: the CMOS lives as long as it does.
+    if (cmos->CheckAtRestart()) machine.OnRestart([cmos] { cmos->BootCheck(); });
+    return true;
+}
+
+CmosRtc* MachineCmos(Machine& machine) { return dynamic_cast<CmosRtc*>(machine.PortDeviceAt(CmosRtc::kFirstPort)); }
 
 std::uint16_t CmosSum(const CmosImage& image, int first, int last, const std::uint8_t* mask)
 {

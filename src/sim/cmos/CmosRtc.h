@@ -10,10 +10,9 @@
 
 #include "sim/Machine.h"
 #include "sim/Violations.h"
+#include "sim/cmos/CmosRule.h"
 
 namespace sim {
-
-using CmosImage = std::array<std::uint8_t, 256>;
 
 // The CMOS RAM of the RTC, 256 bytes in two banks:
 //   0x70 index (bits 6-0 select 0x00-0x7F; bit 7 is the NMI mask, not an
@@ -27,6 +26,9 @@ using CmosImage = std::array<std::uint8_t, 256>;
 // The writes of a group (one request) are saved once, at its end, so that the
 // file never holds part of one: a group that cannot be saved leaves every byte
 // it wrote as it was.
+class CmosRtc;
+std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
+
 class CmosRtc final : public PortDevice {
 public:
     static constexpr std::uint16_t kFirstPort = 0x70;
@@ -54,7 +56,24 @@ public:
     // Called after a data write has been saved in the state file.
     void OnSaved(std::function<void()> saved) { m_onSaved = std::move(saved); }
 
+    // The board's BIOS: its checksum rule. Its defaults are the power-on
+    // contents the CMOS was made with, their checksums stored as the rule
+    // counts them; a CMOS that did not come from the state file holds them.
+    void SetBios(const CmosRule& rule);
+    // Marks the CMOS as checked at every restart; false when it already was.
+    bool CheckAtRestart() { return !std::exchange(m_checksAtRestart, true); }
+    // The BIOS's checksum rule, and what it makes of the CMOS as it is now.
+    const CmosRule& Rule() const { return m_rule; }
+    CmosVerdict Judge() const { return JudgeCmos(m_ram, m_rule); }
+    const CmosImage& Defaults() const { return m_defaults; }
+    // The BIOS starting after a restart: where a checksum is bad it loads its
+    // defaults (kept like a data write) and the machine's log says so (a
+    // protocol violation: the program left a checksum its BIOS rejects).
+    // True when the CMOS was good.
+    bool BootCheck();
+
 private:
+    friend std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
     bool Save() const;
 
     CmosImage m_ram{};
@@ -70,6 +89,11 @@ private:
     IndexDataWatch m_upperWatch;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> m_writes;
     std::function<void()> m_onSaved;
+    Violations& m_violations;
+    bool m_fromStateFile = false;
+    bool m_checksAtRestart = false;
+    CmosRule m_rule;
+    CmosImage m_defaults{};
 };
 
 // Maps a CMOS on ports 0x70-0x73 of the machine. Its contents are the saved
@@ -78,6 +102,12 @@ private:
 // then on (the folder made owner-only), and with it the machine's power-on
 // (Machine::KeepPowerOn). No state folder: memory only.
 std::shared_ptr<CmosRtc> AttachCmos(Machine& machine, const CmosImage& initial);
+// The CMOS of a machine (on port 0x70), or null.
+CmosRtc* MachineCmos(Machine& machine);
+// Gives the machine's CMOS its board's BIOS (CmosRtc::SetBios; a later call
+// replaces the rule), which checks it at every restart the program records
+// (CmosRtc::BootCheck, Machine::OnRestart). False when the machine has no CMOS.
+bool InstallCmosBios(Machine& machine, const CmosRule& rule);
 
 // Checksum helpers: the 16-bit sum (wrapping) of bytes first..last, each
 // ANDed with mask[index] when a mask is given; a checksum stored high byte at

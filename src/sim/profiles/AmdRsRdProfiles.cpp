@@ -1,5 +1,7 @@
 #include "sim/profiles/AmdRsRdProfiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include <array>
 #include <map>
 #include <utility>
@@ -177,6 +179,8 @@ bool BuildAmdRsRdMachine(Machine& machine, const std::string& boardClass, const 
     if ((boardClass == "QB5124" && version.rfind("4.", 0) == 0) ||
         (boardClass == "QB5133" && version.rfind("2.", 0) == 0))
         MapAmd7sSetupTable(machine);
+    // Built on another board's machine: its BIOS is its own.
+    InstallBoardBios(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

@@ -1,5 +1,7 @@
 #include "sim/profiles/AmdSb7xxProfiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -299,7 +301,8 @@ void MapSb7xxProfiles(Machine& machine, const AmdBoardRow& row)
         record.version = BoardBiosVersion(boardClass);
         record.remark = "stored by the BIOS";
         record.cmos = Sb7xxInitialCmos();
-        record.cmos[0x62] = static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
+        record.cmos[static_cast<std::size_t>(AmdBiosFields().at(231))] =
+            static_cast<std::uint8_t>(0x81 + k);  // a higher CPU NB voltage
         record.cmos[static_cast<std::size_t>(AmdBiosFields().at(235))] = static_cast<std::uint8_t>(row.profileDramSetting);
         SealStandardChecksum(record.cmos);
         StoreChecksum(record.cmos, 0x3E, CmosSum(record.cmos, 0x40, 0xFF));
@@ -326,15 +329,19 @@ F71889Setup Sb7xxSuperIoSetup(const AmdBoardRow& row)
 const std::map<int, int>& AmdBiosFields()
 {
     static const std::map<int, int> fields = [] {
-        std::map<int, int> places = {{224, 0x60}, {231, 0x62}, {232, 0x63}, {233, 0x64}, {234, 0x65},
+        // Every setting the program writes with its checksum lies in a byte
+        // that every AMD board's mask counts whole: the base clock, the
+        // voltages, the DRAM timings (241 the Auto/Manual switch, 242-259 the
+        // timings, a byte each from 0x41 on), the one-button over-clocking
+        // switch (278) and the settings its page writes with it (287-290).
+        std::map<int, int> places = {{224, 0x40}, {231, 0x62}, {232, 0x63}, {233, 0x64}, {234, 0x65},
                                      {235, 0x66}, {236, 0x67}, {237, 0x68}, {238, 0x61}};
-        // The DRAM timing settings: 241 the Auto/Manual switch, 242-259 the
-        // timings, a byte each from 0x69 on.
-        for (int setting = 241; setting <= 259; ++setting) places[setting] = 0x69 + (setting - 241);
-        // The one-button over-clocking switch (278) and the settings its page
-        // writes with it (287-291), a byte each after the timings.
-        places[278] = 0x7C;
-        for (int setting = 287; setting <= 291; ++setting) places[setting] = 0x7D + (setting - 287);
+        for (int setting = 241; setting <= 259; ++setting) places[setting] = 0x41 + (setting - 241);
+        places[278] = 0x70;
+        for (int setting = 287; setting <= 290; ++setting) places[setting] = 0x71 + (setting - 287);
+        // 291, which the switch page writes without its checksum, where no
+        // AMD board's checksum counts.
+        places[291] = kAmdUncounted;
         return places;
     }();
     return fields;
@@ -452,6 +459,7 @@ void BuildAmdBoardMachine(Machine& machine, const AmdBoardRow& boardRow, const s
 
     MapSb7xxSetupTable(machine, kSetupLayoutAmd, AmdBiosFields());
     built.cmos = AttachCmos(machine, Sb7xxInitialCmos());
+    InstallBoardBios(machine, boardClass);
     if (row->flashProfiles) MapSb7xxProfiles(machine, *row);
 
     if (parts) *parts = std::move(built);

@@ -25,7 +25,11 @@ class ClockChipDevice;
 class RegisterFileDevice;
 
 
-// Where these BIOSes keep the settings (setup-item number -> CMOS byte, whole byte).
+// Where these BIOSes keep the settings (setup-item number -> CMOS byte, whole
+// byte): those written with their checksum in bytes every AMD board's mask
+// counts, those written without from kAmdUncounted on, which no AMD board's
+// checksum counts.
+inline constexpr int kAmdUncounted = 0xFE;
 const std::map<int, int>& AmdBiosFields();
 
 // The "AMD7s" BIOSes (QB5122 version 2, QB5122_2, QB5124 version 10, QB5133

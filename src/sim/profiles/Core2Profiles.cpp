@@ -1,5 +1,7 @@
 #include "sim/profiles/Core2Profiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include <array>
 #include <map>
 #include <vector>
@@ -122,6 +124,7 @@ bool BuildCore2Machine(Machine& machine, const std::string& boardClass, const st
     std::map<int, int> settings = {{0, 16}, {4, row->dramSetting}, {5, 33}, {9, 64}, {10, 64}, {11, 64}, {12, 64}};
     settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
     built.cmos = AttachCmos(machine, SettingsCmos(settings));
+    InstallBoardBios(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

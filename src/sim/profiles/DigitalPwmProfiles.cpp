@@ -1,5 +1,7 @@
 #include "sim/profiles/DigitalPwmProfiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include "sim/identity/HdAudioCodecs.h"
 
 #include "sim/bios/BiosImages.h"
@@ -187,7 +189,7 @@ const std::vector<PwmBiosField>& DigitalPwmBiosFields()
         // beside the settings above, under the upper checksum. Widths hold
         // every value the memory-timing page writes (item 36 holds 2 on
         // X58-style BIOSes).
-        {13, 0xC8, 0, 2}, {14, 0xC9, 0, 4}, {15, 0xC9, 4, 4}, {16, 0xCA, 0, 4}, {19, 0xCA, 4, 4},
+        {13, 0xC8, 0, 2}, {14, 0xC9, 0, 4}, {15, 0xC9, 4, 4}, {16, 0xDA, 0, 4}, {19, 0xDA, 4, 4},
         {17, 0xCB, 0, 5}, {18, 0xCC, 0, 8}, {20, 0xCD, 0, 4}, {22, 0xCD, 4, 4}, {21, 0xCE, 0, 3},
         {23, 0xCF, 0, 6}, {36, 0x4A, 0, 2}, {37, 0x4A, 2, 1}, {24, 0xD0, 0, 4}, {25, 0xD0, 4, 4},
         {26, 0xD1, 0, 4}, {27, 0xD1, 4, 4}, {28, 0xD2, 0, 4}, {29, 0xD2, 4, 4}, {30, 0xD3, 0, 4},
@@ -309,6 +311,7 @@ bool BuildDigitalPwmMachine(Machine& machine, const std::string& boardClass, con
 
     MapDigitalPwmSetupTable(machine);
     built.cmos = AttachCmos(machine, PwmInitialCmos(boardClass));
+    InstallBoardBios(machine, boardClass);
     if (row->flashProfiles) MapPwmProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);

@@ -32,10 +32,12 @@ private:
 
 // Where the BIOS keeps the settings these boards write (CMOS byte, shift,
 // width); the profiles place them in CMOS bytes that count whole into the
-// upper checksum, except the DRAM timings, which lie in the BIOS's private
-// bytes kBiosPrivateFirst..kBiosPrivateLast that no checksum covers (every
-// board's profile mask leaves them out too).
-inline constexpr int kBiosPrivateFirst = 0xC4;
+// upper checksum of every Intel board, except the DRAM timings (and X58's
+// item 151), which the program writes without moving a checksum: they lie in
+// the BIOS's private bytes kBiosPrivateFirst..kBiosPrivateLast, which no
+// Intel board's checksum counts (but 0xCA, whose top bits QB5104's mask
+// counts: the BIOSes leave it unused).
+inline constexpr int kBiosPrivateFirst = 0xC8;
 inline constexpr int kBiosPrivateLast = 0xDF;
 struct PwmBiosField {
     int setting;

@@ -1,5 +1,7 @@
 #include "sim/profiles/NvidiaProfiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -295,6 +297,7 @@ bool BuildNvidiaMachine(Machine& machine, const std::string& boardClass, const s
 
     MapNvidiaSetupTable(machine);
     built.cmos = AttachCmos(machine, NvidiaInitialCmos());
+    InstallBoardBios(machine, boardClass);
     if (row->flashProfiles) MapNvidiaProfiles(machine, boardClass);
 
     if (parts) *parts = std::move(built);

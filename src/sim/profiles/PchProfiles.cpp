@@ -1,5 +1,7 @@
 #include "sim/profiles/PchProfiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include <vector>
 
 #include "sim/bios/BiosImages.h"
@@ -225,6 +227,7 @@ bool BuildPchMachine(Machine& machine, const std::string& boardClass, const std:
     MapDigitalPwmSetupTable(machine);
     const CmosImage cmos = PchInitialCmos(*row);
     built.cmos = AttachCmos(machine, cmos);
+    InstallBoardBios(machine, boardClass);
     MapPchProfiles(machine, cmos, boardClass);
 
     if (parts) *parts = std::move(built);

@@ -1,5 +1,7 @@
 #include "sim/profiles/X58Profiles.h"
 
+#include "sim/profiles/BiosRules.h"
+
 #include "sim/profiles/Core2Profiles.h"
 
 #include <map>
@@ -167,6 +169,7 @@ bool BuildX58Machine(Machine& machine, const std::string& boardClass, const std:
     std::map<int, int> settings = {{54, 72}, {60, 33}, {36, 1}};
     settings.merge(AutoDramTimings(DramModules::Ddr3_1333));
     built.cmos = AttachCmos(machine, SettingsCmos(settings, X58BiosFields()));
+    InstallBoardBios(machine, boardClass);
 
     if (parts) *parts = std::move(built);
     return true;

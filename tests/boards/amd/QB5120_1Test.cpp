@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AmdFixture.h"
-#include "boards/MaskRows.h"
+#include "boards/BoardMasks.h"
 #include "boards/amd/QB5120_1.h"
 #include "sim/Trace.h"
 
@@ -156,13 +156,7 @@ TEST(QB5120_1, VersionTextsAndMask)
     // The mask is filled, but this board writes no profile.
     EXPECT_FALSE(b.FillProfileMask());
     EXPECT_EQ(m.Board().ProfileMask(),
-              boards_test::MaskFromRows({{0x00, 0x0F, 0x00}, {0x10, 0x2D, 0xFF}, {0x2E, 0x36, 0x00}, {0x37, 0x3D, 0xFF},
-                                         {0x3E, 0x3F, 0x00}, {0x40, 0x5F, 0xFF}, {0x60, 0x60, 0x00}, {0x61, 0x6E, 0xFF},
-                                         {0x6F, 0x6F, 0x00}, {0x70, 0x74, 0xFF}, {0x75, 0x75, 0x00}, {0x76, 0x76, 0xFF},
-                                         {0x77, 0x77, 0x00}, {0x78, 0x79, 0xFF}, {0x7A, 0x7A, 0x00}, {0x7B, 0x7B, 0xFF},
-                                         {0x7C, 0x7D, 0x00}, {0x7E, 0x7E, 0xFF}, {0x7F, 0x7F, 0x00}, {0x80, 0x98, 0xFF},
-                                         {0x99, 0x99, 0x00}, {0x9A, 0xE2, 0xFF}, {0xE3, 0xE3, 0x00}, {0xE4, 0xF3, 0xFF},
-                                         {0xF4, 0xF4, 0x3F}, {0xF5, 0xFF, 0x00}}));
+              boards_test::QB5120_1Mask());
     std::array<std::uint8_t, 708> view{};
     m.parts.cmos->ClearDataWrites();
     b.WriteBiosProfile(6, view.data());
@@ -177,7 +171,7 @@ TEST(QB5120_1, SetBaseClockProgramsTheGeneratorUntilItReadsBack)
     b.SetBaseClock(210);
     const std::size_t twice = m.parts.clock->WriteCounts().size() - before;
     EXPECT_EQ(b.GetBaseClock(), 210);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 10);  // 210 - 200
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 10);  // 210 - 200
     // One more programming when the chip does not read back what was set.
     AmdMachine stuck("QB5120_1");
     stuck.parts.clock->Reg(15) = 0x90;
@@ -187,7 +181,7 @@ TEST(QB5120_1, SetBaseClockProgramsTheGeneratorUntilItReadsBack)
     EXPECT_EQ((stuck.parts.clock->WriteCounts().size() - start) * 2, twice * 3);
     // Below 200 MHz nothing is recorded.
     b.SetBaseClock(190);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 10);
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 10);
 }
 
 TEST(QB5120_1, PowerMeterInputs)

@@ -155,11 +155,11 @@ TEST(QB5124_1, SetBaseClockRecordsTheBiosItemsWhenTheyFit)
     AmdMachine m("QB5124_1");
     Mainboard& b = m.Main();
     b.SetBaseClock(215);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 25);
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 25);
     EXPECT_EQ(b.GetBaseClock(), 215);
     // Below the items' 190 MHz offset nothing is recorded; the clock is still set.
     b.SetBaseClock(180);
-    EXPECT_EQ(m.parts.cmos->Byte(0x60), 25);
+    EXPECT_EQ(m.parts.cmos->Byte(static_cast<std::uint8_t>(sim::AmdBiosFields().at(224))), 25);
     EXPECT_EQ(b.GetBaseClock(), 180);
 }
 

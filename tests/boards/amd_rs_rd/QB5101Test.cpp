@@ -451,10 +451,10 @@ TEST(QB5101, RatioAndBaseClock)
     m.Machine().SetMsr(0xC0010071, sim::AmdPstate(0x10, 1, 24, 32), false);
     EXPECT_EQ(b.GetCpuRatio(), 8.0f);
     // The base clock goes to the clock generator only: CMOS is not touched.
-    const std::uint8_t stored = m.parts.cmos->Bytes()[0x60];
+    const std::uint8_t stored = m.parts.cmos->Bytes()[static_cast<std::size_t>(sim::AmdBiosFields().at(224))];
     b.SetBaseClock(210);
     EXPECT_EQ(b.GetBaseClock(), 210);
-    EXPECT_EQ(m.parts.cmos->Bytes()[0x60], stored);
+    EXPECT_EQ(m.parts.cmos->Bytes()[static_cast<std::size_t>(sim::AmdBiosFields().at(224))], stored);
     m.Machine().GetTrace().Clear();
     b.SetCpuRatio(20);
     b.SetEist(true);
