@@ -61,7 +61,7 @@ struct RuleRow {
 
 // The first row of the class whose version prefix the version text begins with.
 const RuleRow kRuleRows[] = {
-    // AMD RS780/RD790/RD890 boards (masks A to F by the spec's letters).
+    // AMD RS780/RD790/RD890 boards (masks A to F, as the boards' own tables letter them).
     {"QB5101", nullptr, "mask A", &kMaskA},
     {"QB5105", nullptr, "mask A", &kMaskA},
     {"QB5106", nullptr, "mask B", &kMaskB},
