@@ -558,6 +558,7 @@ TEST_P(QuestionNamesTheRow, AsThePageShowsIt)
     Open();
     ASSERT_TRUE(SettleGuiTurns());
     int asked = 0;
+    std::string askedItem1;
     for (const OcRow* row : page->Rows()) {
         if (!row->IsItem() || row->kind == 0 || !page->RowShown(*row) || !page->RowEnabled(*row)) continue;
         std::optional<int> outside;
@@ -578,10 +579,11 @@ TEST_P(QuestionNamesTheRow, AsThePageShowsIt)
         const std::vector<std::string> shown = Messages();
         ASSERT_EQ(shown.size(), before + 1);
         EXPECT_EQ(shown.back(), "Not recommended " + caption + ".\nApply the setting?");
-        if (std::string(GetParam()).starts_with("QB5129") && row->number == 1) {
-            EXPECT_EQ(shown.back(), "Not recommended CPU NB.\nApply the setting?");
-        }
+        if (row->number == 1) askedItem1 = shown.back();
         ++asked;
+    }
+    if (std::string(GetParam()) == "QB5129") {
+        EXPECT_EQ(askedItem1, "Not recommended CPU NB.\nApply the setting?");
     }
     if (asked == 0) GTEST_SKIP() << "no row with a recommended window on this board";
 }
