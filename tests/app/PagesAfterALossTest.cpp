@@ -112,7 +112,7 @@ std::vector<std::string> ControlsShown(QWidget& page, const std::vector<int>& id
     return shown;
 }
 
-std::vector<int> Range(int first, int last)
+std::vector<int> IdsFrom(int first, int last)
 {
     std::vector<int> ids;
     for (int id = first; id <= last; ++id) ids.push_back(id);
@@ -188,7 +188,7 @@ const std::vector<WritingPage>& WritingPages()
          },
          [](QWidget& page) { static_cast<CDDRTimmingDlg&>(page).SendCommand(CTimingPage::IDC_APPLY); },
          [] {
-             std::vector<int> ids = Range(1700, 1710);
+             std::vector<int> ids = IdsFrom(1700, 1710);
              for (int id : {1161, 1162, 1163, 1164, 1165, 1181, 1182, 1183, 1184, 1185, 1188, CTimingPage::IDC_CONFIG_SWITCH})
                  ids.push_back(id);
              return ids;
@@ -202,7 +202,7 @@ const std::vector<WritingPage>& WritingPages()
          },
          [](QWidget& page) { static_cast<CDDRTimmingAMDDlg&>(page).SendCommand(CTimingPage::IDC_APPLY); },
          [] {
-             std::vector<int> ids = Range(1700, 1717);
+             std::vector<int> ids = IdsFrom(1700, 1717);
              for (int id : {1161, 1162, 1163, 1164, 1165, CTimingPage::IDC_CONFIG_SWITCH}) ids.push_back(id);
              return ids;
          }(),
@@ -240,7 +240,7 @@ const std::vector<WritingPage>& WritingPages()
          [](QWidget& page) { static_cast<CLWDlg&>(page).SendCommand(CLWDlg::IDC_APPLY); },
          // The phase rows (read back); a fan row shows the last level that
          // landed on it, which the page knows without a reading.
-         Range(1520, 1523),
+         IdsFrom(1520, 1523),
          ""},
         {"LED switches: the CPU phase switch", "QB5136", {IDC_MENU_LEAFWATT, IDC_MENU_LW_ADVANCED, IDC_MENU_LW_LED},
          [](QWidget&) {},
@@ -256,7 +256,7 @@ const std::vector<WritingPage>& WritingPages()
          },
          [](QWidget& page) { static_cast<COCWispEnable&>(page).SendCommand(COCWispEnable::IDC_WISP_APPLY); },
          [] {
-             std::vector<int> ids = Range(1700, 1710);
+             std::vector<int> ids = IdsFrom(1700, 1710);
              for (int id : {1161, 1162, 1163, 1164, 1165, 1181, 1182, 1183, 1184, 1185, 1188, int{COCWispEnable::IDC_AUTO_TIMING}})
                  ids.push_back(id);
              return ids;
