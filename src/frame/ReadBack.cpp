@@ -15,11 +15,11 @@
 
 namespace frame {
 
-ReadCheck::ReadCheck() : m_failedBefore(hw::FailedChipRequests()) {}
+ReadCheck::ReadCheck() : m_failedBefore(hw::FailedChipReads()) {}
 
 bool ReadCheck::Read() const
 {
-    return hw::FailedChipRequests() == m_failedBefore && !platform::driver::DriverLost();
+    return hw::FailedChipReads() == m_failedBefore && !platform::driver::DriverLost();
 }
 
 ShownControls::ShownControls(QWidget& page)

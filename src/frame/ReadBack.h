@@ -22,10 +22,9 @@ namespace frame {
 // settings not written, not kept) is told whatever became of the reading, also
 // once the driver is lost. Every page that writes goes through these.
 
-// Tells whether every chip request the calling thread made while it lives was
+// Tells whether every chip read the calling thread made while it lives was
 // carried out and the driver is still there: its readings are readings of the
-// board. (Write checks count the same requests; a reading is checked apart
-// from the writes before it.)
+// board. (A reading is checked apart from the writes before it.)
 class ReadCheck {
 public:
     ReadCheck();

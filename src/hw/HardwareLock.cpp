@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_chipWrites{0};
 thread_local std::uint64_t t_failedChipRequests = 0;
+thread_local std::uint64_t t_failedChipReads = 0;
 
 }  // namespace
 
@@ -21,5 +22,7 @@ std::uint64_t ChipWrites() { return g_chipWrites.load(); }
 void CountChipWrite() { ++g_chipWrites; }
 std::uint64_t FailedChipRequests() { return t_failedChipRequests; }
 void CountFailedChipRequest() { ++t_failedChipRequests; }
+std::uint64_t FailedChipReads() { return t_failedChipReads; }
+void CountFailedChipRead() { ++t_failedChipReads; }
 
 }  // namespace hw
