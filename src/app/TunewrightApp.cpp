@@ -123,8 +123,9 @@ void CTunewrightApp::TellDriverLostOnce(const std::string& text)
     // read or done with. It waits until the user has closed every one, and
     // until every page's write action under way has told what it did not write.
     if (platform::ui::WindowOpenOverMainWindow() || frame::WriteOutcomeAwaited()) {
-        QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [text] {
-            if (theApp) theApp->TellDriverLostOnce(text);
+        // Told by this run only: a look still due when it has ended goes with it.
+        QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [run = std::weak_ptr<const int>(m_run), text] {
+            if (!run.expired() && theApp) theApp->TellDriverLostOnce(text);
         });
         return;
     }
