@@ -12,6 +12,7 @@
 #include "app/TunewrightDlg.h"
 #include "board/Mainboard.h"
 #include "frame/AppState.h"
+#include "frame/ReadBack.h"
 #include "hw/HardwareIo.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/process/OwnSaves.h"
@@ -119,10 +120,12 @@ void CTunewrightApp::TellDriverLostOnce(const std::string& text)
 {
     // OK on this box ends the run: standing over another window (a box, a
     // file dialog, the about box), it would end the run before that one is
-    // read or done with. It waits until the user has closed every one.
-    if (platform::ui::WindowOpenOverMainWindow()) {
-        QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [text] {
-            if (theApp) theApp->TellDriverLostOnce(text);
+    // read or done with. It waits until the user has closed every one, and
+    // until every page's write action under way has told what it did not write.
+    if (platform::ui::WindowOpenOverMainWindow() || frame::WriteOutcomeAwaited()) {
+        // Told by this run only: a look still due when it has ended goes with it.
+        QTimer::singleShot(kLossWaitsForBoxMs, QCoreApplication::instance(), [run = std::weak_ptr<const int>(m_run), text] {
+            if (!run.expired() && theApp) theApp->TellDriverLostOnce(text);
         });
         return;
     }

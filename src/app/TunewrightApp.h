@@ -100,6 +100,8 @@ private:
     bool m_bExitRequested = false;
     bool m_bMainWindowOpened = false;
     bool m_bDriverLost = false;
+    // Lives as long as this run (what is due to it later looks here first).
+    std::shared_ptr<const int> m_run = std::make_shared<const int>(0);
     int m_exitStatus = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "frame/AskShowing.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +54,16 @@ void AfterQuestions(QObject* context, std::function<void()> show)
 void PostAfterQuestions(QObject* context, std::function<void()> show)
 {
     platform::ui::PostToGui(context, [context, show = std::move(show)] { AfterQuestions(context, show); });
+}
+
+std::string ShownName(const QLabel& caption)
+{
+    return caption.text().trimmed().toStdString();
+}
+
+std::string NotRecommendedQuestion(const QLabel& caption)
+{
+    return "Not recommended " + ShownName(caption) + ".\nApply the setting?";
 }
 
 QRect RowArea(std::initializer_list<const QWidget*> controls)

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "frame/BitmapSlider.h"
 #include "frame/Statics.h"
 
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -25,6 +27,14 @@ bool QuestionOpen();
 void AfterQuestions(QObject* context, std::function<void()> show);
 // From a worker: show runs on the GUI thread for context, after any open question.
 void PostAfterQuestions(QObject* context, std::function<void()> show);
+
+// A row or setting by the name the page the user is on shows for it: its
+// caption's text (the whole text, where the caption draws it elided). Every
+// question and box that names a row takes the name from here.
+std::string ShownName(const QLabel& caption);
+// The question about a row's value outside the board's recommended window,
+// naming the row as its caption shows it.
+std::string NotRecommendedQuestion(const QLabel& caption);
 
 // The screen rectangle that a row's visible controls cover.
 QRect RowArea(std::initializer_list<const QWidget*> controls);

@@ -32,7 +32,8 @@ bool TStackedPage::RunInitDialog()
 bool TStackedPage::event(QEvent* event)
 {
     // Once the driver is lost every reading of the board has failed: what a
-    // worker posts from then on is no reading, and is not drawn.
+    // worker posts from then on is no reading, and is not drawn. (What a
+    // write action tells of its writes comes through frame::PostWriteOutcome.)
     if (event->type() == QEvent::MetaCall && platform::driver::DriverLost()) return true;
     return CBitmapDialog::event(event);
 }

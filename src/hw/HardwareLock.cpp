@@ -15,6 +15,7 @@ namespace {
 std::atomic<std::uint64_t> g_chipWrites{0};
 thread_local std::uint64_t t_failedChipRequests = 0;
 std::atomic<bool> g_halfWrittenCmos{false};
+thread_local std::uint64_t t_failedChipReads = 0;
 
 }  // namespace
 
@@ -24,5 +25,7 @@ std::uint64_t FailedChipRequests() { return t_failedChipRequests; }
 void CountFailedChipRequest() { ++t_failedChipRequests; }
 void NoteHalfWrittenCmos() { g_halfWrittenCmos = true; }
 bool TakeHalfWrittenCmos() { return g_halfWrittenCmos.exchange(false); }
+std::uint64_t FailedChipReads() { return t_failedChipReads; }
+void CountFailedChipRead() { ++t_failedChipReads; }
 
 }  // namespace hw

@@ -42,6 +42,12 @@ void CountChipWrite();
 // before and after its writes: a change means they did not all land.
 std::uint64_t FailedChipRequests();
 void CountFailedChipRequest();
+// Of those, the reads (a port, PCI register, memory range or MSR the driver
+// did not read), for the calling thread: a reading of the board is good only
+// while this count stands still. (A read sequence may write to select what it
+// reads; such a write refused counts above, not here.)
+std::uint64_t FailedChipReads();
+void CountFailedChipRead();
 
 // A group of CMOS writes the driver cut part-way and could not put back: the
 // CMOS may be half written (a byte without its checksum), which the page

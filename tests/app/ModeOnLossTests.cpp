@@ -705,7 +705,7 @@ enum class LossAt {
 
 // A helper lost around an Apply on QB5136 (Over-clocking › Basic, the base
 // clock moved): the user reads every box, "These settings could not be
-// written…" too when it came first. "The driver has stopped…", whose OK ends
+// written…" first. "The driver has stopped…", whose OK ends
 // the run, never stands over another box; each box stays up while the user
 // reads it (the event loop turning, as it does under a real box).
 TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
@@ -755,14 +755,11 @@ TEST(LostHelperBoxes, WhatWasNotWrittenIsReadBeforeTheLossEndsTheRun)
         const auto lostBox = boxOf("The driver has stopped");
         ASSERT_NE(lostBox, shown.end()) << "the loss was never told";
         EXPECT_EQ(lostBox->second, 0) << "the loss was told over another box";
-        if (loss == LossAt::WhileTheBoxIsOpen) {
-            EXPECT_NE(boxOf(kNotWrittenText), shown.end()) << "what was not written was never shown";
-            EXPECT_EQ(shown.size(), 2u);
-        } else {
-            // What a page's worker posts after the loss is no reading and is
-            // not drawn: the loss alone is told, over no other box.
-            EXPECT_EQ(shown.size(), 1u);
-        }
+        // What the Apply did not write is told either way, before the loss
+        // (a write cut short by the loss too); nothing else is.
+        EXPECT_NE(boxOf(kNotWrittenText), shown.end()) << "what was not written was never shown";
+        EXPECT_LT(boxOf(kNotWrittenText), lostBox) << "the loss was told first";
+        EXPECT_EQ(shown.size(), 2u);
     }
 }
 

@@ -26,7 +26,6 @@ struct OcRow {
     int line;    // line of the settings file (1-based)
     const char* templateCaption;
     const char* fixedCaption;   // the caption the Intel page writes on "Intel" boards
-    const char* confirmLabel;   // the row's name in "Not recommended %s.\nApply the setting?"
 
     RowGroup Group() const;
     bool IsItem() const { return type == RowType::Item; }

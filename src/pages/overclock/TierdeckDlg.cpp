@@ -86,11 +86,6 @@ bool CTierdeckDlg::HeldByOneButtonLock(const OcRow& row) const
     return row.IsItem() && (row.number == 0 || row.number == 1 || row.number == 4);
 }
 
-std::string CTierdeckDlg::ConfirmLabel(const OcRow& row)
-{
-    return IntelTexts() ? std::string(row.confirmLabel) : BoardText(row.text);
-}
-
 bool CTierdeckDlg::TakesLiveItem0(const std::string& text) const
 {
     return text != "0.000" && text.find('-') != std::string::npos;

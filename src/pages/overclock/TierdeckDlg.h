@@ -33,7 +33,6 @@ protected:
     // The one-button lock holds the rows of items 0, 1 and 4.
     bool ReadOneButtonLock() override;
     bool HeldByOneButtonLock(const overclock::OcRow& row) const override;
-    std::string ConfirmLabel(const overclock::OcRow& row) override;
     int LiveClockMax() const override { return 350; }
     bool TakesLiveItem0(const std::string& text) const override;
     std::uint32_t PresetPollMs() const override { return 100; }

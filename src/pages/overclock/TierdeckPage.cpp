@@ -13,6 +13,7 @@
 #include "frame/AppState.h"
 #include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
+#include "frame/ReadBack.h"
 #include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
@@ -356,6 +357,11 @@ void CTierdeckPage::SetCaption(int id, const std::string& text)
     if (CLabel* label = Label(id)) label->SetText(Q(text));
 }
 
+std::string CTierdeckPage::RowName(const OcRow& row) const
+{
+    return frame::ShownName(*Label(row.caption));
+}
+
 std::string CTierdeckPage::BoardText(int index) const
 {
     return Board().GetInfoString(index);
@@ -622,7 +628,7 @@ void CTierdeckPage::OnSliderChanged(int id)
 
 bool CTierdeckPage::Confirm(const OcRow& row, int index, bool apply)
 {
-    const std::string text = board::Format("Not recommended %s.\nApply the setting?", ConfirmLabel(row));
+    const std::string text = frame::NotRecommendedQuestion(*Label(row.caption));
     const QRect area = frame::RowArea({Slider(row.slider), Label(row.value), Label(row.caption), Button(row.minus),
                                        Button(row.plus)});
     // Apply's Cancel drops the row's change: the row shows the board's option at once.
@@ -692,7 +698,7 @@ void CTierdeckPage::OnApply()
     job.readHeld = true;
     StartJob(kApplySlot, job, kApplyPollMs, [this, job](const Outcome& outcome) {
         ShowOutcome(outcome, job);
-        ShowHeldPreset(outcome.current);
+        if (outcome.read) ShowHeldPreset(outcome.current);
         m_bShowLiveValues = true;
     });
 }
@@ -705,6 +711,14 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
     // this turn; none from before it counts here.
     board.TakeUnrecordedBiosItems();
     auto recorded = [&board] { return board.TakeUnrecordedBiosItems().empty(); };
+    // Each reading is checked apart from the writes before it.
+    auto reading = [&outcome](auto read) {
+        const frame::ReadCheck check;
+        auto value = read();
+        if (!check.Read()) outcome.read = false;
+        return value;
+    };
+    auto currentIndex = [&](int item) { return reading([&] { return overclock::ItemCurrentIndex(board, item); }); };
     for (const Step& step : job.steps) {
         if (stop()) return outcome;
         switch (step.op) {
@@ -722,27 +736,32 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
             // A chip write that did not take is named as not written; one that
             // landed without its BIOS record lasts only until the next start
             // and is named as such. Either row shows the value the board holds.
-            const bool took = overclock::SetItemChecked(board, step.number, step.value);
+            // (Its read-back compares with option 0 as well when the chip went silent.)
+            const WriteCheck check;
+            const bool took = overclock::SetItemChecked(board, step.number, step.value) && check.Landed();
             const bool kept = recorded();
-            if (!took) outcome.failed.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
-            else if (!kept) outcome.notKept.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number));
+            if (!took) outcome.failed.emplace_back(step.number, currentIndex(step.number));
+            else if (!kept) outcome.notKept.emplace_back(step.number, currentIndex(step.number));
             break;
         }
         case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
-        case Step::Restore: outcome.restored.emplace_back(step.number, overclock::ItemCurrentIndex(board, step.number)); break;
+        case Step::Restore: outcome.restored.emplace_back(step.number, currentIndex(step.number)); break;
         }
     }
     if (stop()) return outcome;
-    if (job.readRatio) outcome.ratio = board.GetCpuRatio();
-    if (job.readCurrent || job.readHeld || outcome.clockFailed) outcome.current = ReadCurrentValues();
-    if (job.readVersion) outcome.version = board.DetectBoardVersion();
-    if (job.readGate) outcome.gate = ReadPresetGate();
+    if (job.readRatio) outcome.ratio = reading([&board] { return board.GetCpuRatio(); });
+    if (job.readCurrent || job.readHeld || outcome.clockFailed) outcome.current = reading([this] { return ReadCurrentValues(); });
+    if (job.readVersion) outcome.version = reading([&board] { return board.DetectBoardVersion(); });
+    if (job.readGate) outcome.gate = reading([this] { return ReadPresetGate(); });
+    // Once the driver is lost nothing read before it shows what the board holds now.
+    if (platform::driver::DriverLost()) outcome.read = false;
     return outcome;
 }
 
 void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::function<void(const Outcome&)> done)
 {
-    Worker(slot).Start([this, job = std::move(job), pollMs, done = std::move(done)](frame::WorkerThread& worker) {
+    Worker(slot).Start([this, job = std::move(job), pollMs, done = std::move(done),
+                        told = frame::HoldWriteOutcome()](frame::WorkerThread& worker) {
         CPersistentWaitCursor wait;
         auto stop = [this, &worker] { return Stopped() || worker.StopRequested(); };
         if (stop() || !frame::HardwareBusy().Claim(pollMs, &worker)) return;
@@ -752,31 +771,35 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
             if (!stop()) outcome = std::move(result);
         }
         frame::HardwareBusy().Release();
-        // What the writes brought back waits while a question about a row is open.
-        if (outcome)
-            frame::PostAfterQuestions(this, [done, result = *outcome] { done(result); });
+        // What the writes brought back waits while a question about a row is
+        // open; it is told after the driver's loss too.
+        if (outcome) frame::PostWriteOutcome(this, told, [done, result = *outcome] { done(result); });
     });
 }
 
 void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
 {
-    for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
     // A row whose write did not take, or will not outlast a restart, shows
-    // what the board holds, and is named.
+    // what the board holds, and is named. Where the board could not be read
+    // the rows keep what they show; the names are told all the same.
+    const bool read = outcome.read;
+    if (read)
+        for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
     frame::FailedWrites failed;
     if (const OcRow* row = RowOfSlider(2200)) {
-        if (outcome.clockFailed) failed.Add(Label(row->caption)->text().toStdString());
-        else if (outcome.clockUnrecorded) failed.AddNotKept(Label(row->caption)->text().toStdString());
+        if (outcome.clockFailed) failed.Add(RowName(*row));
+        else if (outcome.clockUnrecorded) failed.AddNotKept(RowName(*row));
     }
     for (const auto& [item, index] : outcome.failed) {
-        RestoreRow(item, index);
-        if (const OcRow* row = ItemRow(item)) failed.Add(Label(row->caption)->text().toStdString());
+        if (read) RestoreRow(item, index);
+        if (const OcRow* row = ItemRow(item)) failed.Add(RowName(*row));
     }
     for (const auto& [item, index] : outcome.notKept) {
-        RestoreRow(item, index);
-        if (const OcRow* row = ItemRow(item)) failed.AddNotKept(Label(row->caption)->text().toStdString());
+        if (read) RestoreRow(item, index);
+        if (const OcRow* row = ItemRow(item)) failed.AddNotKept(RowName(*row));
     }
     failed.Report();
+    if (!read) return;
     if (job.readRatio) {
         CBitmapSlider& ratio = *Slider(2206);
         ratio.SetPos(Truncate(outcome.ratio));
@@ -987,8 +1010,9 @@ void CTierdeckPage::OnPreset(int id)
         else
             m_chosenMode = Board().GetOCMode();
         ShowOutcome(outcome, job);
-        ShowHeldPreset(outcome.current);
         enableOthers(true);
+        if (!outcome.read) return;
+        ShowHeldPreset(outcome.current);
         LockPresets(outcome);
     });
 }
@@ -1001,9 +1025,14 @@ void CTierdeckPage::OnWispCheck()
         frame::FailedWrites failed;
         failed.Add("OC Wisp");
         failed.Report();
-        Button(IDC_WISP_CHECK)->setChecked(Board().GetBiosItem(39) == 0);
+        // The check as CMOS holds it; as shown, where that cannot be read.
+        frame::ReadAndShow(*this, [this] {
+            Button(IDC_WISP_CHECK)->setChecked(Board().GetBiosItem(39) == 0);
+            ReadLock();
+        });
+        return;
     }
-    ReadLock();
+    frame::ReadAndShow(*this, [this] { ReadLock(); });
 }
 
 // --- settings files ---
@@ -1045,7 +1074,7 @@ CTierdeckPage::Job CTierdeckPage::PlanLines(int mode, const platform::process::I
             const std::map<int, int>& byNumber = row->type == RowType::Fan ? held->fans : held->indices;
             if (const auto it = byNumber.find(row->number); it != byNumber.end()) position = it->second;
         }
-        const std::string name = Label(row->caption)->text().toStdString();
+        const std::string name = RowName(*row);
         // A value the row cannot take is not applied: the row is named.
         auto inRange = [&] { return outOfRange.Check(*value, slider.GetRangeMin(), slider.GetRangeMax(), name); };
         // A user's file whose value this page does not apply to a row that
@@ -1229,8 +1258,9 @@ void CTierdeckPage::OnLoadSettings()
     for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(false);
     StartJob(kLoadSlot, *job, PresetPollMs(), [this, job = *job](const Outcome& outcome) {
         ShowOutcome(outcome, job);
-        ShowHeldPreset(outcome.current);
         for (const Preset& preset : Presets()) Button(preset.id)->setEnabled(true);
+        if (!outcome.read) return;
+        ShowHeldPreset(outcome.current);
         LockPresets(outcome);
         AfterLoad(outcome.version);
     });
@@ -1242,11 +1272,11 @@ void CTierdeckPage::OnLoadDefaultSettings()
     if (!job) return;
     // In the GUI thread's turn, now or once the hardware is free; what did
     // not land is told once the turn is over.
-    frame::RunInGuiTurn(this, [this, job = *job] {
+    frame::RunInGuiTurn(this, [this, job = *job, told = frame::HoldWriteOutcome()] {
         Outcome outcome = Run(job, [] { return false; });
-        frame::PostAfterQuestions(this, [this, job, outcome = std::move(outcome)] {
+        frame::PostWriteOutcome(this, told, [this, job, outcome = std::move(outcome)] {
             ShowOutcome(outcome, job);
-            ShowHeldPreset(outcome.current);
+            if (outcome.read) ShowHeldPreset(outcome.current);
         });
     });
 }

@@ -172,8 +172,9 @@ protected:
     virtual bool ReadOneButtonLock() { return false; }
     // Whether the one-button lock holds this row while it is set.
     virtual bool HeldByOneButtonLock(const overclock::OcRow&) const { return false; }
-    // The row's name in the "Not recommended" question.
-    virtual std::string ConfirmLabel(const overclock::OcRow& row) { return row.confirmLabel; }
+    // The row's name as the page shows it (its caption), in every question
+    // and box that names the row.
+    std::string RowName(const overclock::OcRow& row) const;
     // Whether this board applies and restores the row at all.
     virtual bool Handles(const overclock::OcRow&) { return true; }
     // Rows an apply re-reads from the board after it has handled kind (whatever the outcome).
@@ -250,6 +251,9 @@ private:
         CurrentValues current;
         int version = 0;
         std::optional<PresetGate> gate;
+        // Whether every reading above was read (the driver there, no chip
+        // request of a reading failed): the page draws none of them otherwise.
+        bool read = true;
     };
     struct LiveReading {
         int clock = 0;

@@ -7,11 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
 #include "frame/GuiTurn.h"
 #include "frame/ModeWrites.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
+#include "frame/ReadBack.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
@@ -581,7 +583,7 @@ void CLWDlg::OnMode(int mode)
         // rows keep what the mode shows.
         g_bLWFollowBoard = false;
         // An ending of the run waits for the mode's writes, from the click on.
-        frame::RunInGuiTurn(this, [this, mode, writes = frame::HoldModeWrites()] {
+        frame::RunInGuiTurn(this, [this, mode, writes = frame::HoldModeWrites(), told = frame::HoldWriteOutcome()] {
             Mainboard& board = *g_pBoard;
             const int previous = board.GetPowerSavingMode();
             const WriteCheck check;
@@ -596,11 +598,14 @@ void CLWDlg::OnMode(int mode)
             }
             // A mode whose writes did not land is not the board's mode: the
             // one before it stays, and the rows show the phases the board
-            // holds, once the turn is over.
+            // holds, once the turn is over (as they were, where the board
+            // cannot be read); the mode is named, after the driver's loss too.
             board.SetPowerSavingMode(previous);
-            platform::ui::PostToGui(this, [this, mode, held = ReadHeldPhases()] {
+            const frame::ReadCheck read;
+            HeldPhases held = ReadHeldPhases();
+            frame::PostWriteOutcome(this, told, [this, mode, held, read = read.Read()] {
                 UpdateModeButtons();
-                ShowHeldPhases(held);
+                if (read) ShowHeldPhases(held);
                 frame::FailedWrites failed;
                 failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
                 failed.Report();
@@ -641,7 +646,7 @@ void CLWDlg::OnApply()
         // Never a phase count or fan level the board does not have.
         if (Visible(kSliders[n])) rows[n] = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
     g_bLWFollowBoard = false;
-    frame::RunInGuiTurn(this, [this, rows] {
+    frame::RunInGuiTurn(this, [this, rows, told = frame::HoldWriteOutcome()] {
         Mainboard& board = *g_pBoard;
         using Setter = void (Mainboard::*)(int);
         static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
@@ -662,8 +667,12 @@ void CLWDlg::OnApply()
         }
         g_bLWFollowBoard = true;
         if (failed.Empty()) return;
-        platform::ui::PostToGui(this, [this, failed, held = ReadHeldPhases()] {
-            ShowHeldPhases(held);
+        // The phase rows as the board holds them, where it can be read; the
+        // rows not written are named, after the driver's loss too.
+        const frame::ReadCheck read;
+        HeldPhases held = ReadHeldPhases();
+        frame::PostWriteOutcome(this, told, [this, failed, held, read = read.Read()] {
+            if (read) ShowHeldPhases(held);
             for (std::size_t fan = 0; fan < 5; ++fan) {
                 m_sliders[4 + fan]->SetPos(m_fanLanded[fan]);
                 m_labels.SetText(kFanLevels[fan], g_pBoard->GetFanLevelText(m_fanLanded[fan]));
@@ -676,7 +685,7 @@ void CLWDlg::OnApply()
 std::string CLWDlg::RowName(std::size_t row) const
 {
     const int caption = row < 4 ? kPhaseCaptions[row] : kSavingFanCaptions[row - 4];
-    const std::string text = Label(caption)->text().trimmed().toStdString();
+    const std::string text = frame::ShownName(*Label(caption));
     return row < 4 ? text + " Phase" : text;
 }
 

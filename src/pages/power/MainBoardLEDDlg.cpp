@@ -7,10 +7,12 @@
 #include <functional>
 #include <initializer_list>
 
+#include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
 #include "frame/GuiTurn.h"
 #include "frame/OutOfRangeValues.h"
 #include "frame/PageIds.h"
+#include "frame/ReadBack.h"
 #include "board/Mainboard.h"
 #include "pages/power/LedLayouts.h"
 #include "platform/audio/HdAudio.h"
@@ -464,16 +466,18 @@ void CMainBoardLEDDlg::OnQuickpadSwitch()
     // The page's workers read the switches too: in the GUI thread's turn, now
     // or once the hardware is free. A write that did not land is told once
     // the turn is over.
-    frame::RunInGuiTurn(this, [this] {
+    frame::RunInGuiTurn(this, [this, told = frame::HoldWriteOutcome()] {
         Mainboard* board = g_pBoard;
         LedView view;
         const bool on = board->GetQuickpadSwitch() == 0;
         const WriteCheck check;
         board->SetQuickpadSwitch(on);
         if (!check.Landed()) view.failed.push_back(IDC_QUICKPAD);
+        const frame::ReadCheck read;
         ShowQuickpadState(view);
+        view.read = read.Read();
         if (view.failed.empty()) ApplyView(view);
-        else platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
+        else frame::PostWriteOutcome(this, told, [this, view] { ApplyView(view); });
     });
 }
 
@@ -584,7 +588,7 @@ void CMainBoardLEDDlg::LoadLedFile()
         // A switch this board hides is never set from a file (one saved on another board, say).
         if (Button(sw)->isHidden()) continue;
         // A switch has two states, 0 and 1: any other value is left out and named.
-        if (!outOfRange.Check(*value, 0, 1, Label(kRows[line].label)->text().toStdString())) continue;
+        if (!outOfRange.Check(*value, 0, 1, frame::ShownName(*Label(kRows[line].label)))) continue;
         const bool wanted = *value == 1;
         if (wanted == Check(sw)) continue;
         switch (sw) {
@@ -606,14 +610,20 @@ void CMainBoardLEDDlg::LoadLedFile()
 void CMainBoardLEDDlg::StartWorker(Worker worker, std::uint32_t waitMs, std::function<void(LedView&)> steps)
 {
     if (g_bStopLedThreads) return;
-    const bool started = m_workers[worker]->Start([this, waitMs, steps = std::move(steps)](frame::WorkerThread& thread) {
+    // A switch's write is told before the driver's loss is.
+    const bool writes = worker != kRefresh && worker != kShow && worker != kPoll;
+    const bool started = m_workers[worker]->Start([this, waitMs, steps = std::move(steps),
+                                                   told = writes ? frame::HoldWriteOutcome() : nullptr](frame::WorkerThread& thread) {
         LedView view;
         {
             frame::HardwareTurn turn(waitMs, &thread);
             if (!turn) return;
             steps(view);
         }
-        platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
+        // A switch not written is named, after the driver's loss too; a
+        // reading alone is dropped then.
+        if (view.failed.empty()) platform::ui::PostToGui(this, [this, view] { ApplyView(view); });
+        else frame::PostWriteOutcome(this, told, [this, view] { ApplyView(view); });
     });
     if (started) ++m_starts[worker];
 }
@@ -631,16 +641,16 @@ void CMainBoardLEDDlg::StartSwitchWorker(Worker worker, void (Mainboard::*set)(b
         }
         // Every switch as the chips hold them, this one's too.
         view.failed.push_back(id);
+        const frame::ReadCheck read;
         ShowSteps(view);
+        view.read = read.Read();
     });
 }
 
 void CMainBoardLEDDlg::ApplyView(const LedView& view)
 {
-    for (const auto& [id, kind] : view.lamps) Picture(id)->SetBitmap(g_hLedBitmaps[static_cast<std::size_t>(kind)]);
-    for (const auto& [id, entry] : view.slotPictures) Picture(id)->SetBitmap(g_hSlotBitmaps[static_cast<std::size_t>(entry)]);
-    for (const auto& [id, digit] : view.digits) Picture(id)->SetBitmap(g_hDigitBitmaps[static_cast<std::size_t>(digit)]);
-    for (const auto& [id, checked] : view.checks) SetCheck(id, checked);
+    // What could not be read is not drawn: the page keeps what it shows.
+    if (view.read) DrawView(view);
     for (int id : view.enable) GetDlgItem(id)->setEnabled(true);
     // The switches show what the chips hold; a switch whose write did not
     // land is named.
@@ -648,9 +658,17 @@ void CMainBoardLEDDlg::ApplyView(const LedView& view)
     for (int sw : view.failed) {
         const auto row = std::find_if(std::begin(kSwitches), std::end(kSwitches), [sw](const Control& c) { return c.id == sw; });
         if (row != std::end(kSwitches))
-            failed.Add(Label(kRowLabels[row - std::begin(kSwitches)].id)->text().toStdString());
+            failed.Add(frame::ShownName(*Label(kRowLabels[row - std::begin(kSwitches)].id)));
     }
     failed.Report();
+}
+
+void CMainBoardLEDDlg::DrawView(const LedView& view)
+{
+    for (const auto& [id, kind] : view.lamps) Picture(id)->SetBitmap(g_hLedBitmaps[static_cast<std::size_t>(kind)]);
+    for (const auto& [id, entry] : view.slotPictures) Picture(id)->SetBitmap(g_hSlotBitmaps[static_cast<std::size_t>(entry)]);
+    for (const auto& [id, digit] : view.digits) Picture(id)->SetBitmap(g_hDigitBitmaps[static_cast<std::size_t>(digit)]);
+    for (const auto& [id, checked] : view.checks) SetCheck(id, checked);
 }
 
 void CMainBoardLEDDlg::AllLedSteps(LedView& view)
@@ -666,7 +684,9 @@ void CMainBoardLEDDlg::AllLedSteps(LedView& view)
     if (!check.Landed()) {
         // Every switch and ALL as the chips hold them.
         view.failed.push_back(IDC_ALL);
+        const frame::ReadCheck read;
         ShowSteps(view);
+        view.read = read.Read();
         view.enable.push_back(IDC_ALL);
         return;
     }
@@ -682,7 +702,9 @@ void CMainBoardLEDDlg::HdLedSteps(LedView& view)
     const WriteCheck check;
     g_pBoard->SetHdLed(off);
     if (!check.Landed()) view.failed.push_back(IDC_HD);
+    const frame::ReadCheck read;
     ShowHdState(view);
+    view.read = read.Read();
 }
 
 void CMainBoardLEDDlg::ShowSteps(LedView& view)

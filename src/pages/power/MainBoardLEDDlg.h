@@ -39,6 +39,7 @@ struct LedView {
     std::vector<std::pair<int, bool>> checks; // switch, checked
     std::vector<int> enable;                  // controls enabled
     std::vector<int> failed;                  // switches whose writes did not land
+    bool read = true;                         // the readings above were read (drawn only then)
 };
 
 // The LED page (template 133): a drawing of the board with its LED groups,
@@ -134,7 +135,10 @@ private:
     void StartWorker(Worker worker, std::uint32_t waitMs, std::function<void(LedView&)> steps);
     // A switch's worker: the group's set operation from the switch, then its display.
     void StartSwitchWorker(Worker worker, void (Mainboard::*set)(bool), int id, void (CMainBoardLEDDlg::*show)(LedView&));
+    // The view's readings (when read), the controls it enables, and the
+    // switches not written named.
     void ApplyView(const LedView& view);
+    void DrawView(const LedView& view);
 
     // Worker steps (under the hardware-busy flag).
     void AllLedSteps(LedView& view);

@@ -5,6 +5,7 @@
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
 #include "frame/FailedWrites.h"
+#include "frame/ReadBack.h"
 #include "pages/timing_profile/TemplatePlace.h"
 #include "pages/timing_profile/WispSwitch.h"
 #include "platform/ui/Language.h"
@@ -181,7 +182,10 @@ void COCWispDisable::OnWispSwitch()
         showText(set);
     });
     if (click == timing_profile::WispSwitchClick::Written) return;
-    // Kept as it was, or not all written: the switch as CMOS now holds it.
-    ShowSwitchState();
-    showText(m_pSwitch->isChecked());
+    // Kept as it was, or not all written: the switch as CMOS now holds it
+    // (as shown, where that cannot be read).
+    frame::ReadAndShow(*this, [&] {
+        ShowSwitchState();
+        showText(m_pSwitch->isChecked());
+    });
 }

@@ -13,6 +13,7 @@
 #include "board/Mainboard.h"
 #include "frame/FailedWrites.h"
 #include "frame/OutOfRangeValues.h"
+#include "frame/ReadBack.h"
 #include "pages/overclock/OcRows.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "pages/timing_profile/WispSettingsFile.h"
@@ -39,7 +40,6 @@ struct WispRow {
     int notRecommendedKind;
     std::uint32_t bit;
     int min, max;          // fixed ranges (clock, fans, timings)
-    const char* question;  // what the Apply question names
 };
 
 // Columns of the template (dialog units): caption, value, "-", slider, "+".
@@ -58,32 +58,32 @@ constexpr CTimingPage::RowPlace WispRight(int nameId, const char* name, int valu
 const std::vector<WispRow>& WispRows()
 {
     static const std::vector<WispRow> rows = {
-        {WispLeft(1023, "Base Clock", 1073, 2200, 3301, 3201, 45), Kind::Clock, 0, 0, 0x1, 100, 300, nullptr},
-        {WispLeft(1024, "CPU Vcore(V)", 1074, 2201, 3302, 3202, 56), Kind::Display, 0, 0, 0, 0, 0, nullptr},
-        {WispLeft(1025, "CPU VTT(V)", 1075, 2202, 3303, 3203, 67), Kind::Display, 1, 0, 0, 0, 0, nullptr},
-        {WispLeft(1026, "PCH 1.8(V)", 1076, 2203, 3304, 3204, 78), Kind::Voltage, 2, 3, 0x8, 0, 0, "PCH 1.8V"},
-        {WispLeft(1027, "PCH 1.05(V)", 1077, 2204, 3305, 3205, 89), Kind::Voltage, 3, 4, 0x10, 0, 0, "PCH 1.05V"},
-        {WispLeft(1053, "DRAM Voltage(V)", 1082, 2205, 3306, 3206, 100), Kind::Display, 4, 0, 0, 0, 0, nullptr},
-        {WispLeft(1038, "VREF_CA_A(V)", 1078, 1017, 3307, 3207, 130), Kind::Voltage, 7, 6, 0x40, 0, 0, "DDR_VREF_CA_A"},
-        {WispLeft(1039, "VREF_CA_B(V)", 1079, 1018, 3309, 3208, 141), Kind::Voltage, 8, 7, 0x80, 0, 0, "DDR_VREF_CA_B"},
-        {WispRight(1040, "VREF_DA_A(V)", 1080, 1019, 3310, 3209, 130), Kind::Voltage, 9, 8, 0x100, 0, 0, "DDR_VREF_DA_A"},
-        {WispRight(1041, "VREF_DA_B(V)", 1081, 1020, 3311, 3210, 141), Kind::Voltage, 10, 9, 0x200, 0, 0, "DDR_VREF_DA_B"},
-        {WispRight(1063, "CPU FAN MIN", 1068, 1034, 3312, 3211, 56), Kind::Fan, 0, 0, 0x400, 0, kFanMax, nullptr},
-        {WispRight(1064, "SYS FAN1 MIN", 1069, 1035, 3313, 3212, 67), Kind::Fan, 1, 0, 0x800, 0, kFanMax, nullptr},
-        {WispRight(1065, "SYS FAN2 MIN", 1070, 1036, 3314, 3213, 78), Kind::Fan, 2, 0, 0x1000, 0, kFanMax, nullptr},
-        {WispRight(1066, "SYS FAN3 MIN", 1071, 1037, 3315, 3214, 89), Kind::Fan, 3, 0, 0x2000, 0, kFanMax, nullptr},
-        {WispRight(1067, "SYS FAN4 MIN", 1072, 1042, 3316, 3215, 100), Kind::Fan, 4, 0, 0x4000, 0, kFanMax, nullptr},
-        {WispLeft(1156, "Memory Timing", 1161, 1700, 1286, 1287, 175), Kind::Timing, 13, 0, 0x1, 1, 3, nullptr},
-        {WispLeft(1157, "CAS Latency (CL)", 1162, 1701, 1298, 1288, 187), Kind::Timing, 14, 0, 0x2, 4, 15, nullptr},
-        {WispLeft(1158, "tRCD", 1163, 1702, 1299, 1310, 199), Kind::Timing, 15, 0, 0x4, 3, 15, nullptr},
-        {WispLeft(1159, "tRP", 1164, 1703, 1300, 1311, 211), Kind::Timing, 16, 0, 0x8, 3, 15, nullptr},
-        {WispLeft(1160, "tRAS", 1165, 1704, 1301, 1291, 223), Kind::Timing, 17, 0, 0x10, 9, 31, nullptr},
-        {WispLeft(1176, "tRFC", 1181, 1705, 1302, 1292, 235), Kind::Timing, 18, 0, 0x20, 30, 255, nullptr},
-        {WispRight(1177, "tWR", 1182, 1706, 1303, 1293, 178), Kind::Timing, 19, 0, 0x40, 1, 15, nullptr},
-        {WispRight(1178, "tWTR", 1183, 1707, 1304, 1294, 191), Kind::Timing, 20, 0, 0x80, 1, 15, nullptr},
-        {WispRight(1179, "tRRD", 1184, 1708, 1305, 1295, 204), Kind::Timing, 21, 0, 0x100, 1, 7, nullptr},
-        {WispRight(1180, "tRTP", 1185, 1709, 1306, 1296, 217), Kind::Timing, 22, 0, 0x200, 1, 15, nullptr},
-        {WispRight(1187, "tFAW", 1188, 1710, 1307, 1297, 230), Kind::Timing, 23, 0, 0x400, 15, 63, nullptr},
+        {WispLeft(1023, "Base Clock", 1073, 2200, 3301, 3201, 45), Kind::Clock, 0, 0, 0x1, 100, 300},
+        {WispLeft(1024, "CPU Vcore(V)", 1074, 2201, 3302, 3202, 56), Kind::Display, 0, 0, 0, 0, 0},
+        {WispLeft(1025, "CPU VTT(V)", 1075, 2202, 3303, 3203, 67), Kind::Display, 1, 0, 0, 0, 0},
+        {WispLeft(1026, "PCH 1.8(V)", 1076, 2203, 3304, 3204, 78), Kind::Voltage, 2, 3, 0x8, 0, 0},
+        {WispLeft(1027, "PCH 1.05(V)", 1077, 2204, 3305, 3205, 89), Kind::Voltage, 3, 4, 0x10, 0, 0},
+        {WispLeft(1053, "DRAM Voltage(V)", 1082, 2205, 3306, 3206, 100), Kind::Display, 4, 0, 0, 0, 0},
+        {WispLeft(1038, "VREF_CA_A(V)", 1078, 1017, 3307, 3207, 130), Kind::Voltage, 7, 6, 0x40, 0, 0},
+        {WispLeft(1039, "VREF_CA_B(V)", 1079, 1018, 3309, 3208, 141), Kind::Voltage, 8, 7, 0x80, 0, 0},
+        {WispRight(1040, "VREF_DA_A(V)", 1080, 1019, 3310, 3209, 130), Kind::Voltage, 9, 8, 0x100, 0, 0},
+        {WispRight(1041, "VREF_DA_B(V)", 1081, 1020, 3311, 3210, 141), Kind::Voltage, 10, 9, 0x200, 0, 0},
+        {WispRight(1063, "CPU FAN MIN", 1068, 1034, 3312, 3211, 56), Kind::Fan, 0, 0, 0x400, 0, kFanMax},
+        {WispRight(1064, "SYS FAN1 MIN", 1069, 1035, 3313, 3212, 67), Kind::Fan, 1, 0, 0x800, 0, kFanMax},
+        {WispRight(1065, "SYS FAN2 MIN", 1070, 1036, 3314, 3213, 78), Kind::Fan, 2, 0, 0x1000, 0, kFanMax},
+        {WispRight(1066, "SYS FAN3 MIN", 1071, 1037, 3315, 3214, 89), Kind::Fan, 3, 0, 0x2000, 0, kFanMax},
+        {WispRight(1067, "SYS FAN4 MIN", 1072, 1042, 3316, 3215, 100), Kind::Fan, 4, 0, 0x4000, 0, kFanMax},
+        {WispLeft(1156, "Memory Timing", 1161, 1700, 1286, 1287, 175), Kind::Timing, 13, 0, 0x1, 1, 3},
+        {WispLeft(1157, "CAS Latency (CL)", 1162, 1701, 1298, 1288, 187), Kind::Timing, 14, 0, 0x2, 4, 15},
+        {WispLeft(1158, "tRCD", 1163, 1702, 1299, 1310, 199), Kind::Timing, 15, 0, 0x4, 3, 15},
+        {WispLeft(1159, "tRP", 1164, 1703, 1300, 1311, 211), Kind::Timing, 16, 0, 0x8, 3, 15},
+        {WispLeft(1160, "tRAS", 1165, 1704, 1301, 1291, 223), Kind::Timing, 17, 0, 0x10, 9, 31},
+        {WispLeft(1176, "tRFC", 1181, 1705, 1302, 1292, 235), Kind::Timing, 18, 0, 0x20, 30, 255},
+        {WispRight(1177, "tWR", 1182, 1706, 1303, 1293, 178), Kind::Timing, 19, 0, 0x40, 1, 15},
+        {WispRight(1178, "tWTR", 1183, 1707, 1304, 1294, 191), Kind::Timing, 20, 0, 0x80, 1, 15},
+        {WispRight(1179, "tRRD", 1184, 1708, 1305, 1295, 204), Kind::Timing, 21, 0, 0x100, 1, 7},
+        {WispRight(1180, "tRTP", 1185, 1709, 1306, 1296, 217), Kind::Timing, 22, 0, 0x200, 1, 15},
+        {WispRight(1187, "tFAW", 1188, 1710, 1307, 1297, 230), Kind::Timing, 23, 0, 0x400, 15, 63},
     };
     return rows;
 }
@@ -427,8 +427,9 @@ void COCWispEnable::OnWispSwitch()
     // The same questions and writes as the switch page's switch.
     const bool set = WispSwitch()->isChecked();
     const auto click = timing_profile::ClickWispSwitch(set, *WispSwitch(), [this] { ShowSwitchState(); });
-    // The switch as CMOS holds it, read as the switch page reads it.
-    ShowSwitchState();
+    // The switch as CMOS holds it, read as the switch page reads it (kept as
+    // shown where that cannot be read).
+    frame::ReadAndShow(*this, [this] { ShowSwitchState(); });
     // Switched off, the settings lead on to the switch page.
     if (click == timing_profile::WispSwitchClick::Written && !set) SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
 }
@@ -492,8 +493,9 @@ bool COCWispEnable::ConfirmValue(int row, int position, bool apply)
     if (data.kind != Kind::Voltage || !g_pBoard->IsNotRecommended(position, data.notRecommendedKind)) return true;
     // The row shows the value asked about while the question is open; Apply's
     // Cancel drops the row's change, and the row shows the board's option at once.
-    const std::string question = std::string("Not recommended ") + data.question + ".\nApply the setting?";
     const RowControls& controls = Row(row);
+    // The row by the name its caption shows.
+    const std::string question = frame::NotRecommendedQuestion(*controls.name);
     std::function<int()> held;
     if (apply) held = [&data] { return overclock::ItemCurrentIndex(*g_pBoard, data.target); };
     return frame::AskShowing(
@@ -546,12 +548,14 @@ void COCWispEnable::ReportFailedRows(const PassResult& result)
     for (int row : result.notKeptRows) failed.AddNotKept(name(row));
     failed.Report();
     // The rows as the board and CMOS now hold them, but those the user has
-    // changed again since.
-    if (!result.failedRows.empty()) ShowBiosValues();
-    for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
-        for (int row : *rows)
-            if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage && !(WordOf(row) & BitOf(row)))
-                RestoreItemRow(WispRowData(row).notRecommendedKind);
+    // changed again since; where that cannot be read, as they were.
+    frame::ReadAndShow(*this, [&] {
+        if (!result.failedRows.empty()) ShowBiosValues();
+        for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
+            for (int row : *rows)
+                if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage && !(WordOf(row) & BitOf(row)))
+                    RestoreItemRow(WispRowData(row).notRecommendedKind);
+    });
 }
 
 COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
@@ -564,10 +568,17 @@ COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
         return bios(g_pBoard->SetBiosItem(kAutoCheckItem, DramConfigBiosValue(*g_pBoard, write.value != 0), true));
     const WispRow& data = WispRowData(write.row);
     switch (data.kind) {
-    case Kind::Clock: g_pBoard->SetBaseClock(write.value); return kept();
+    case Kind::Clock: {
+        // A clock the chip did not take is not written, whatever its record.
+        const WriteCheck check;
+        g_pBoard->SetBaseClock(write.value);
+        const Written record = kept();
+        return check.Landed() ? record : Written::No;
+    }
     case Kind::Display:
     case Kind::Voltage: {
-        const bool took = overclock::SetItemChecked(*g_pBoard, data.target, write.value);
+        const WriteCheck check;
+        const bool took = overclock::SetItemChecked(*g_pBoard, data.target, write.value) && check.Landed();
         const Written record = kept();
         return took ? record : Written::No;
     }
@@ -582,7 +593,8 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
 {
     std::erase_if(m_passes, [](const std::unique_ptr<frame::WorkerThread>& pass) { return !pass->Running(); });
     auto pass = std::make_unique<frame::WorkerThread>("COCWispEnable pass");
-    pass->Start([this, writes = std::move(writes), waitMs, done = std::move(done)](frame::WorkerThread& worker) {
+    pass->Start([this, writes = std::move(writes), waitMs, done = std::move(done),
+                 told = frame::HoldWriteOutcome()](frame::WorkerThread& worker) {
         PassResult result;
         {
             frame::HardwareTurn turn(waitMs, &worker);
@@ -595,8 +607,9 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
             }
         }
         // Results and notices come after the flag is let go, and after the
-        // answer to a question about a row that is open meanwhile.
-        if (done) frame::PostAfterQuestions(this, [done, result] { done(result); });
+        // answer to a question about a row that is open meanwhile; after the
+        // driver's loss too (what was not written is named).
+        if (done) frame::PostWriteOutcome(this, told, [done, result] { done(result); });
     });
     m_passes.push_back(std::move(pass));
 }

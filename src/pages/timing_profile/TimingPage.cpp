@@ -2,7 +2,9 @@
 
 #include "frame/PageIds.h"
 #include "board/Mainboard.h"
+#include "frame/AskShowing.h"
 #include "frame/FailedWrites.h"
+#include "frame/ReadBack.h"
 #include "hw/HardwareLock.h"
 #include "pages/timing_profile/TimingFiles.h"
 #include "platform/ui/Ui.h"
@@ -151,7 +153,9 @@ void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
             if (g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum) == 0) failed.Add(write.name);
     }
     if (failed.Report()) {
-        ShowBiosValues();
+        // What CMOS holds, as far as it can be read: where the reading fails
+        // (the driver lost) the page keeps what it showed.
+        frame::ReadAndShow(*this, [this] { ShowBiosValues(); });
         return;
     }
     platform::ui::MessageBox("The settings will take effect after system reboot!");
@@ -159,12 +163,12 @@ void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
 
 std::string CTimingPage::RowName(int row) const
 {
-    return Row(row).name->text().toStdString();
+    return frame::ShownName(*Row(row).name);
 }
 
 std::string CTimingPage::CaptionText(int id) const
 {
-    return Label(id)->text().toStdString();
+    return frame::ShownName(*Label(id));
 }
 
 bool CTimingPage::OnCommand(int id)

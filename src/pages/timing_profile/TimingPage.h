@@ -96,7 +96,8 @@ protected:
     // Apply's writes: one hardware transaction, apart from every worker's chip
     // accesses (the page's own thread takes no busy flag). Then, once the lock
     // is let go, the reboot notice when every write landed; otherwise the
-    // names of those that did not, and the page shows what CMOS holds.
+    // names of those that did not, and the page shows what CMOS holds (or,
+    // where that cannot be read, keeps what it showed).
     void WriteBiosItems(const std::vector<BiosWrite>& writes);
     // The switches and rows as the BIOS items in CMOS hold them, but those
     // with a change of the user's waiting for Apply; a row the switch now

@@ -544,6 +544,52 @@ TEST_P(PresetShownHeld, AtStartAfterApplyAndAfterLoad)
 
 INSTANTIATE_TEST_SUITE_P(Machines, PresetShownHeld, ::testing::ValuesIn(kMachineVariants));
 
+// On every machine variant, the over-clocking page of its board (Intel or
+// AMD): each shown item row that has a recommended window, moved outside it
+// and applied, is asked about by the name its caption shows ("Not recommended
+// <caption>.\nApply the setting?"), never by another page's name for the
+// item; Cancel writes nothing. Where the AMD boards call item 1 "CPU NB" the
+// question says so.
+class QuestionNamesTheRow : public PresetShownHeld {};
+
+TEST_P(QuestionNamesTheRow, AsThePageShowsIt)
+{
+    m = PageMachine::Profile(GetParam());
+    Open();
+    ASSERT_TRUE(SettleGuiTurns());
+    int asked = 0;
+    std::string askedItem1;
+    for (const OcRow* row : page->Rows()) {
+        if (!row->IsItem() || row->kind == 0 || !page->RowShown(*row) || !page->RowEnabled(*row)) continue;
+        std::optional<int> outside;
+        {
+            frame::HardwareTurn turn(10000);
+            const CBitmapSlider& slider = *page->Slider(row->slider);
+            for (int index = slider.GetRangeMax(); index >= slider.GetRangeMin() && !outside; --index)
+                if (index != slider.GetPos() && g_pBoard->IsNotRecommended(index, row->kind)) outside = index;
+        }
+        if (!outside) continue;
+        const std::string caption = Text(row->caption);
+        SCOPED_TRACE("item " + std::to_string(row->number) + " \"" + caption + "\"");
+        const std::size_t before = ui.Messages().size();
+        page->Slider(row->slider)->SetPos(*outside);
+        page->OnSliderMoved(row->slider);
+        ui.QueueAnswer(platform::ui::kIdCancel);
+        Apply();
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(shown.back(), "Not recommended " + caption + ".\nApply the setting?");
+        if (row->number == 1) askedItem1 = shown.back();
+        ++asked;
+    }
+    if (std::string(GetParam()) == "QB5129") {
+        EXPECT_EQ(askedItem1, "Not recommended CPU NB.\nApply the setting?");
+    }
+    if (asked == 0) GTEST_SKIP() << "no row with a recommended window on this board";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, QuestionNamesTheRow, ::testing::ValuesIn(kMachineVariants));
+
 }  // namespace
 }  // namespace oc_test
 

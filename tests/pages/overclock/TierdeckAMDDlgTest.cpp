@@ -137,7 +137,7 @@ TEST_F(TierdeckAMDTest, ApplyHandlesItems5And6ByBoardAndReadsTheLinkedRowsBack)
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
     ASSERT_FALSE(Questions().empty());
-    EXPECT_EQ(Questions().back(), "Not recommended PCH 1.8V.\nApply the setting?");
+    EXPECT_EQ(Questions().back(), "Not recommended NB Voltage.\nApply the setting?");
     EXPECT_TRUE(board.Writes().empty());
     EXPECT_EQ(Pos(2203), 5);
     EXPECT_EQ(Pos(2204), 2);
@@ -187,7 +187,7 @@ TEST_F(TierdeckAMDTest, ARowAnEarlierWriteReadsBackShowsTheBoardWhileALaterRowIs
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
     host_ui.onMessage = nullptr;
-    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended DRAM Voltage.\nApply the setting?"}));
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended DDR Voltage.\nApply the setting?"}));
     EXPECT_EQ(shownPos, 2);
     EXPECT_EQ(shownText, "i3 o2");
     EXPECT_EQ(shownColor, inWindow);

@@ -139,8 +139,9 @@ TEST_F(TierdeckTest, EveryRowHasItsButtonsLabelBitAndQuestion)
     Click(CTierdeckPage::IDC_APPLY);
     Finish(CTierdeckPage::kApplySlot);
     std::vector<std::string> expected;
-    for (const char* label : {"CPU Vcore", "CPU VTT", "PCH 1.8V", "PCH 1.05V", "DRAM Voltage", "DDR_VREF_CA_A",
-                              "DDR_VREF_CA_B", "DDR_VREF_DA_A", "DDR_VREF_DA_B"})
+    // Each row by its caption as the page shows it.
+    for (const char* label : {"CPU Vcore (V)", "CPU VTT (V)", "CPU PLL Voltage (V)", "PCH 1.05 (V)", "DRAM Voltage (V)",
+                              "DDR_VREF_CA_A(V)", "DDR_VREF_CA_B(V)", "DDR_VREF_DA_A(V)", "DDR_VREF_DA_B(V)"})
         expected.push_back(board::Format("Not recommended %s.\nApply the setting?", label));
     EXPECT_EQ(Questions(), expected);
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetBaseClock 134", "SetFan 0 1100", "SetFan 1 1100", "SetFan 2 1100",
@@ -334,8 +335,8 @@ TEST_F(TierdeckTest, ApplyAsksOnTheGuiThreadFirstAndWritesInOrder)
     Click(CTierdeckPage::IDC_APPLY);
     const auto messages = host_ui.Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, "Not recommended CPU Vcore.\nApply the setting?");
-    EXPECT_EQ(messages[1].text, "Not recommended PCH 1.8V.\nApply the setting?");
+    EXPECT_EQ(messages[0].text, "Not recommended CPU Vcore (V).\nApply the setting?");
+    EXPECT_EQ(messages[1].text, "Not recommended CPU PLL Voltage (V).\nApply the setting?");
     EXPECT_EQ(messages[0].caption, "Tunewright");
     EXPECT_EQ(messages[0].style & 0x0F, unsigned(platform::ui::kOkCancel));
     EXPECT_TRUE(messages[0].onGuiThread);
@@ -634,7 +635,7 @@ TEST_F(TierdeckTest, LoadReadsThePickedFileLineByLine)
     host_ui.QueueAnswer(platform::ui::kIdCancel);
     Load(path);
     // The values outside their rows' ranges are not applied; one message names their rows.
-    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended PCH 1.05V.\nApply the setting?",
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Not recommended PCH 1.05 (V).\nApply the setting?",
                                                      "These settings in the file are out of range and were left as "
                                                      "they are: Base Clock, DDR_VREF_CA_B(V), CPU FAN MIN."}));
     EXPECT_EQ(board.Writes(), (std::vector<std::string>{"SetItem0 6", "SetFan 1 900"}));

@@ -16,6 +16,7 @@
 #include "app/TunewrightApp.h"
 #include "app/TunewrightDlg.h"
 #include "frame/Workers.h"
+#include "sim/Faults.h"
 #include "pages/timing_profile/DDRTimmingAMDDlg.h"
 #include "pages/timing_profile/DDRTimmingDlg.h"
 #include "pages/timing_profile/TimingFiles.h"
@@ -123,6 +124,33 @@ TEST_F(IntelTimingOnSimulatedBoards, AutoTimingRestoresTheBiosOwnValues)
     EXPECT_EQ(m.Setting(50), 10);
     EXPECT_TRUE(StandardChecksumHolds(Cmos(m)));
     EXPECT_TRUE(UpperChecksumHolds(Cmos(m), kUpperChecksum));
+}
+
+// CMOS gone silent (every access to its index/data pairs refused) around an
+// Apply, the driver still there: the writes are named as not written and the
+// page, which cannot read CMOS back, keeps what it showed (Manual, CAS 10)
+// rather than drawing a failed reading (every row 0, Auto); the BIOS holds
+// what it held.
+TEST_F(IntelTimingOnSimulatedBoards, ASilentCmosAfterAFailedApplyLeavesThePageAsItWas)
+{
+    pwm_test::PwmMachine m("QB5136");
+    auto* page = Open<CDDRTimmingDlg>(m.Board());
+    page->Button(CTimingPage::IDC_CONFIG_SWITCH)->click();
+    page->SendCommand(1288);  // CAS Latency (CL) +
+    ASSERT_EQ(page->Slider(1701)->GetPos(), 10);
+    for (sim::RequestKind kind : {sim::RequestKind::PortRead, sim::RequestKind::PortWrite})
+        m.Machine().GetFaults().FailRange(kind, 0x70, 0x73);
+    page->SendCommand(CTimingPage::IDC_APPLY);
+    m.Machine().GetFaults().Clear();
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration."});
+    EXPECT_TRUE(page->ConfigSwitch());
+    EXPECT_EQ(page->Slider(1701)->GetPos(), 10);
+    EXPECT_EQ(page->Label(1162)->text(), QStringLiteral("10"));
+    EXPECT_EQ(page->Slider(1702)->GetPos(), 9);
+    EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("9"));
+    EXPECT_EQ(m.Setting(14), 9);
+    EXPECT_EQ(m.Setting(36), 0);
 }
 
 // The simulated BIOS keeps every value the page can write: each item at the

@@ -61,7 +61,7 @@ TEST_F(WispOnSimulatedBoard, ApplyReachesTheDacsAndTheBiosItems)
     Finish(page);
 
     // The DRAM notice follows the writes it tells of: they have landed.
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Not recommended DDR_VREF_CA_B.\nApply the setting?",
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Not recommended DDR_VREF_CA_B(V).\nApply the setting?",
                                                     COCWispEnable::kDramNotice}));
     const auto& low = m.Smbus(0x20).Writes();
     const auto& high = m.Smbus(0x2A).Writes();

@@ -288,10 +288,11 @@ TEST_F(WispPageTest, NotRecommendedValuesAreAskedBeforeTheHardwareIsClaimed)
     page->SendCommand(COCWispEnable::IDC_WISP_APPLY);
     Finish(page);
 
+    // Each row by its caption as the page shows it.
     const std::vector<std::string> questions = {
-        "Not recommended PCH 1.8V.\nApply the setting?",      "Not recommended PCH 1.05V.\nApply the setting?",
-        "Not recommended DDR_VREF_CA_A.\nApply the setting?", "Not recommended DDR_VREF_CA_B.\nApply the setting?",
-        "Not recommended DDR_VREF_DA_A.\nApply the setting?", "Not recommended DDR_VREF_DA_B.\nApply the setting?"};
+        "Not recommended PCH 1.8(V).\nApply the setting?",   "Not recommended PCH 1.05(V).\nApply the setting?",
+        "Not recommended VREF_CA_A(V).\nApply the setting?", "Not recommended VREF_CA_B(V).\nApply the setting?",
+        "Not recommended VREF_DA_A(V).\nApply the setting?", "Not recommended VREF_DA_B(V).\nApply the setting?"};
     EXPECT_EQ(Messages(), questions);
     for (const auto& shown : host.Messages()) {
         EXPECT_EQ(shown.caption, "Tunewright");
@@ -573,7 +574,7 @@ TEST_F(WispPageTest, LoadAsksAboutNotRecommendedValuesFirst)
     host.QueueAnswer(kIdCancel);
     page->LoadWispFile(files.File("risky.ocwisp"));
     Finish(page);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Not recommended PCH 1.05V.\nApply the setting?"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Not recommended PCH 1.05(V).\nApply the setting?"});
     EXPECT_FALSE(busy);
     EXPECT_EQ(board.Calls(), (std::vector<Call>{{"SetFanAlarmLimit0", 2000, false, true}}));
     EXPECT_EQ(page->Slider(2204)->GetPos(), 30);
