@@ -1,8 +1,8 @@
 #pragma once
 
 // The boards' CMOS checksum masks, typed once: the board tests compare each
-// board's own mask with them, and the tests of the pages that write CMOS judge
-// the CMOS a write leaves by them.
+// board's own mask and the mask its simulated BIOS counts by with them, and the
+// tests of the pages that write CMOS judge the CMOS a write leaves by them.
 #include <array>
 #include <cstdint>
 #include <optional>
