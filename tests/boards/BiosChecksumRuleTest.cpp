@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BoardMasks.h"
 #include "BoardOnMachine.h"
 #include "board/BoardBase.h"
 #include "sim/cmos/CmosRtc.h"
@@ -76,6 +79,19 @@ void ExpectAccepted(boards_test::BoardOnMachine& m, const char* variant, const c
     }
 }
 
+// The bytes where two masks differ, as "index: got, typed"; "" when they agree.
+std::string MaskDifference(const Mask& got, const Mask& typed)
+{
+    std::string text;
+    char entry[32];
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == typed[i]) continue;
+        std::snprintf(entry, sizeof entry, "0x%02zX: 0x%02X, typed 0x%02X; ", i, got[i], typed[i]);
+        text += entry;
+    }
+    return text;
+}
+
 class EveryMachineBios : public ::testing::TestWithParam<const char*> {};
 
 // The power-on CMOS of every machine checks out under its board's mask, and the
@@ -92,6 +108,35 @@ TEST_P(EveryMachineBios, PowerOnCmosIsValidUnderTheBoardsMask)
         EXPECT_EQ(cmos->Rule().mask, *mask) << GetParam();
     }
     EXPECT_EQ(cmos->Rule().upperIndex, 0x3E) << GetParam();
+}
+
+// Both readers of a board's mask hold the bytes typed for its board (class
+// and version): the program's FillProfileMask and the simulated BIOS's rule.
+// A board without a mask fills none, and its BIOS counts the typed range.
+TEST_P(EveryMachineBios, ProgramAndBiosMasksAreTheTypedOnes)
+{
+    boards_test::BoardOnMachine m;
+    m.Build(GetParam());
+    auto* base = dynamic_cast<BoardBase*>(&m.Board());
+    ASSERT_TRUE(base && base->ClassInfo()) << GetParam();
+    const std::string boardClass = base->ClassInfo()->name;
+    sim::CmosRtc* cmos = sim::MachineCmos(m.Machine());
+    ASSERT_NE(cmos, nullptr) << GetParam();
+    const std::optional<Mask> program = BoardMask(m.Board());
+    const std::optional<Mask> typed = boards_test::TypedBoardMask(
+        boardClass, m.Board().GetBoardVersion(), m.Machine().Property("Win32_BaseBoard.Version"));
+    if (typed) {
+        ASSERT_TRUE(program.has_value()) << GetParam() << " (" << boardClass << "): FillProfileMask fills no mask";
+        EXPECT_EQ(MaskDifference(*program, *typed), "") << GetParam() << " (" << boardClass << "): the program's mask";
+        EXPECT_EQ(MaskDifference(cmos->Rule().mask, *typed), "")
+            << GetParam() << " (" << boardClass << "): the simulated BIOS's " << cmos->Rule().name;
+        return;
+    }
+    EXPECT_FALSE(program.has_value()) << GetParam() << " (" << boardClass << "): a mask its board does not have";
+    const std::optional<Mask> range = boards_test::TypedRangeMask(boardClass);
+    ASSERT_TRUE(range.has_value()) << GetParam() << " (" << boardClass << "): neither a mask nor a range typed";
+    EXPECT_EQ(MaskDifference(cmos->Rule().mask, *range), "")
+        << GetParam() << " (" << boardClass << "): the simulated BIOS's " << cmos->Rule().name;
 }
 
 // The one-button switch turned on writes its items as the switch page does

@@ -7,12 +7,12 @@
 // and the voltage items make. The power-on CMOS is judged too.
 //
 // After each write the CMOS is judged three ways: by the board's checksum mask
-// as the board tests type it (boards/BoardMasks.h: both checksums counted under
-// the mask, the standard one over 0x10-0x2D into 0x2E/0x2F, the upper one over
-// 0x30-0xFF into 0x3E/0x3F), where the board's mask is typed; by the simulated
-// BIOS's own rule; and, at the end of each path, by that BIOS at the restart
-// the program records (a bad checksum there loads its defaults, and the
-// machine's log says so).
+// as the board tests type it, or the range a board without a mask counts
+// (boards/BoardMasks.h: both checksums counted under the mask, the standard one
+// over 0x10-0x2D into 0x2E/0x2F, the upper one over 0x30-0xFF into 0x3E/0x3F);
+// by the simulated BIOS's own rule; and, at the end of each path, by that BIOS
+// at the restart the program records (a bad checksum there loads its defaults,
+// and the machine's log says so).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -80,21 +80,18 @@ public:
 };
 
 
-// The board's checksum mask, as typed in the board tests; nothing for a board
-// whose mask is typed nowhere. The class is the one the factory built for the
-// variant (a version text may pick another class of the model).
+// The board's checksum mask, as typed in the board tests; for a board without
+// a mask, the range its BIOS counts, as typed there. The class is the one the
+// factory built for the variant (a version text may pick another class of the
+// model); the masks of QB5126 go by the baseboard version text.
 std::optional<boards_test::CmosMask> TypedMask(Mainboard& board)
 {
     auto* base = dynamic_cast<BoardBase*>(&board);
     if (!base || !base->ClassInfo()) return std::nullopt;
     const std::string boardClass = base->ClassInfo()->name;
-    if (auto column = boards_test::RsRdColumnOf(boardClass, board.GetBoardVersion())) return boards_test::RsRdMask(*column);
-    if (boardClass == "QB5107") return boards_test::QB5107Mask();
-    if (boardClass == "QB5138") return boards_test::QB5138Mask();
-    if (boardClass == "QB5120_1") return boards_test::QB5120_1Mask();
-    if (auto mask = boards_test::VoltageChipMask(boardClass)) return mask;
-    // The PCH boards' masks go by the baseboard version text the machine gives.
-    return boards_test::PchMask(boardClass, SystemInfo().GetBaseboardVersion());
+    if (auto mask = boards_test::TypedBoardMask(boardClass, board.GetBoardVersion(), SystemInfo().GetBaseboardVersion()))
+        return mask;
+    return boards_test::TypedRangeMask(boardClass);
 }
 
 std::array<std::uint8_t, 256> Cmos(sim::Machine& machine)
@@ -323,6 +320,7 @@ TEST_P(CmosWrites, EveryPageLeavesACmosTheBoardsBiosAccepts)
         PathRun run(variant);
         sim::Machine& machine = run.m->Machine();
         const std::optional<boards_test::CmosMask> mask = TypedMask(run.Board());
+        ASSERT_TRUE(mask.has_value()) << variant << ": neither a mask nor a range typed for its board";
         std::array<std::uint8_t, 256> last = Cmos(machine);
         const auto judge = [&](const std::string& what) {
             const std::array<std::uint8_t, 256> now = Cmos(machine);
@@ -336,7 +334,6 @@ TEST_P(CmosWrites, EveryPageLeavesACmosTheBoardsBiosAccepts)
             // The board's BIOS on the simulated machine judges it too.
             if (const sim::CmosRtc* cmos = sim::MachineCmos(machine); cmos && !cmos->Judge().Valid())
                 rejected.push_back(what + ": " + cmos->Judge().Text() + " under the simulated BIOS's rule");
-            if (!mask) return;
             const std::string wrong = Judge(now, *mask);
             if (!wrong.empty()) rejected.push_back(what + ":" + wrong);
         };
