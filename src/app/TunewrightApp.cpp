@@ -113,6 +113,9 @@ void CTunewrightApp::OnDriverLost(const std::string& text)
         SaveModeFile(kOCModeFile, g_pBoard->GetOCMode());
     }
     HoldModeFiles(true);
+    // A write a page took before the loss and had not begun is named as not
+    // written, before the loss is told.
+    if (m_pMainWnd) m_pMainWnd->TellPagesDriverLost();
     TellDriverLostOnce(text);
 }
 

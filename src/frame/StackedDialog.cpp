@@ -121,6 +121,12 @@ TStackedPageHelper* TStackedDialog::ActivePage()
     return nullptr;
 }
 
+void TStackedDialog::TellPagesDriverLost()
+{
+    for (TStackedPageHelper& helper : m_Pages)
+        if (TStackedPage* page = helper.GetPage()) page->OnDriverLost();
+}
+
 void TStackedDialog::SetActivePage(unsigned nId)
 {
     // A page opened after the driver is lost could only show failed readings.

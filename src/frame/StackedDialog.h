@@ -61,6 +61,10 @@ public:
     virtual void OnKillActive() {}
     virtual void OnCreatePage() {}
     virtual void OnDestroyPage() {}
+    // The driver is lost: a write the page has taken from the user but not
+    // begun (one waiting for a reading that will not come) will never be
+    // made, and the page names it as not written. The default has none.
+    virtual void OnDriverLost() {}
 
     // A command to the window that hosts the page (the main window).
     bool SendCommandToParent(int id);
@@ -100,6 +104,8 @@ public:
     std::size_t PageCount() const { return m_Pages.size(); }
     // The shown page's record, or nullptr.
     TStackedPageHelper* ActivePage();
+    // Tells every page made so far that the driver is lost.
+    void TellPagesDriverLost();
 
 protected:
     virtual TStackedPage* CreatePage(unsigned nId) = 0;

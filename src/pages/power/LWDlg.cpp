@@ -616,6 +616,19 @@ void CLWDlg::OnMode(int mode)
     g_bLWFollowBoard = true;
 }
 
+void CLWDlg::OnDriverLost()
+{
+    // A mode chosen before the loss that waited for the rows to be read will
+    // never be written: the mode before it stays, and the mode is named.
+    const std::optional<int> mode = std::exchange(m_pendingMode, std::nullopt);
+    if (!mode) return;
+    frame::PostWriteOutcome(this, frame::HoldWriteOutcome(), [mode = *mode] {
+        frame::FailedWrites failed;
+        failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
+        failed.Report();
+    });
+}
+
 CLWDlg::HeldPhases CLWDlg::ReadHeldPhases()
 {
     Mainboard& board = *g_pBoard;

@@ -75,6 +75,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
+    void OnDriverLost() override;
 
 private:
     struct InitReading;

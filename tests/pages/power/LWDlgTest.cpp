@@ -11,6 +11,8 @@
 #include "app/PageIds.h"
 #include "frame/Workers.h"
 #include "pages/power/LWSettingsFile.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/ui/Ui.h"
 #include "support/GuiTurns.h"
 
 namespace power_test {
@@ -140,6 +142,53 @@ TEST_F(LWPage, ModeHandlersMoveThePhaseSlidersAndApplyTheMode)
     ASSERT_TRUE(CommandSettled(*page, ID_LW_MODE_OPTIMIZE));
     EXPECT_TRUE(board.Calls().empty());
     EXPECT_TRUE(g_bLWFollowBoard.load());
+}
+
+// Says only whether the driver's helper is gone; the scripted board needs no channel.
+class LossOnlyChannel final : public platform::driver::DeviceChannel {
+public:
+    platform::driver::Handle Open(const std::string&) override { return platform::driver::Handle{}; }
+    void Close(platform::driver::Handle) override {}
+    bool Control(platform::driver::Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t,
+                 std::uint32_t& bytesReturned) override
+    {
+        bytesReturned = 0;
+        return false;
+    }
+    bool Lost() const override { return lost; }
+    bool lost = false;
+};
+
+// A mode chosen while the page still waits to judge the modes is carried out
+// once they are judged; when the driver is lost first, that reading never
+// comes: the mode is not written, the page keeps its rows, and the mode is
+// named as not written.
+TEST_F(LWPage, AModeWaitingForTheRowsWhenTheDriverIsLostIsNamedAsNotWritten)
+{
+    LossOnlyChannel channel;
+    platform::driver::ScopedDriverPlatform scope({nullptr, nullptr, &channel});
+    platform::ui::ScriptedHost dialogs;
+    platform::ui::ScopedHost dialogsScope(dialogs);
+    // The hardware held by the GUI thread: the init worker cannot read the rows yet.
+    ASSERT_TRUE(frame::HardwareBusy().TryClaim());
+    auto* page = Open<CLWDlg>();
+    ASSERT_FALSE(page->ControlsReady());
+    const std::vector<int> rows = PhasePositions(*page);
+    ASSERT_TRUE(page->SendCommand(ID_LW_MODE_MAX));
+    channel.lost = true;
+    static_cast<TStackedPage*>(page)->OnDriverLost();
+    const bool told = QTest::qWaitFor([&dialogs] { return !dialogs.Messages().empty(); }, 3000);
+    frame::HardwareBusy().Release();
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(SettleGuiTurns());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "These settings could not be written: Max Power Saving.");
+    for (const std::string& call : board.Calls()) EXPECT_FALSE(call.starts_with("SetPowerSavingMode")) << call;
+    EXPECT_EQ(PhasePositions(*page), rows);
+    // Told once: another notice of the loss names nothing again.
+    static_cast<TStackedPage*>(page)->OnDriverLost();
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
 }
 
 TEST_F(LWPage, ModesAvailableByVendorLimitAndBoard)
