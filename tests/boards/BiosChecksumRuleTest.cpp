@@ -83,7 +83,7 @@ void ExpectAccepted(boards_test::BoardOnMachine& m, const char* variant, const c
 std::string MaskDifference(const Mask& got, const Mask& typed)
 {
     std::string text;
-    char entry[32];
+    char entry[64];
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (got[i] == typed[i]) continue;
         std::snprintf(entry, sizeof entry, "0x%02zX: 0x%02X, typed 0x%02X; ", i, got[i], typed[i]);

@@ -35,7 +35,7 @@ constexpr const char* kEnabled = "Enable.bmp";
 constexpr const char* kDisabled = "Disable_Mouse On.bmp";
 constexpr const char* kNotWritten = "These settings could not be written: ";
 constexpr const char* kNotKept = "These settings are in effect now but could not be kept for the next start: ";
-constexpr const char* kRestart =
+constexpr const char* kRestartAsked =
     "You need to restart your system before the OC Wisp settings get complete.\nRestart now?";
 constexpr const char* kNotRestarted = "The simulated machine is not restarted.";
 
@@ -196,13 +196,13 @@ const WispCase kCases[] = {
     // AMD boards: the settings page's switch, off, turns the mode on as the
     // switch page's does (items 278, 206 on "AMD7s", and their sets), with the
     // same restart question; the page stays and shows it on.
-    {"QB5129", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
-    {"QB5122_2", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
+    {"QB5129", Act::SettingsSwitch, -1, {kRestartAsked, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
+    {"QB5122_2", Act::SettingsSwitch, -1, {kRestartAsked, kNotRestarted}, IDD_OC_WISP_ENABLE_PAGE, kEnabled, "", false},
     // Item 39 := 1 reads as off on both pages, whichever page came first; the
     // restart question is asked as on the switch page.
-    {"QB5136", Act::SettingsSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
-    {"QB5136", Act::SwitchPageThenSwitch, -1, {kRestart, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
-    {"QB5136", Act::SwitchPageThenBack, -1, {kRestart}, IDD_OC_WISP_ENABLE_PAGE, kDisabled, kDisabled, false},
+    {"QB5136", Act::SettingsSwitch, -1, {kRestartAsked, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
+    {"QB5136", Act::SwitchPageThenSwitch, -1, {kRestartAsked, kNotRestarted}, IDD_OC_WISP_DISABLE_PAGE, kDisabled, kDisabled, false},
+    {"QB5136", Act::SwitchPageThenBack, -1, {kRestartAsked}, IDD_OC_WISP_ENABLE_PAGE, kDisabled, kDisabled, false},
     // With the board's button on there is no switch to use, and no text asking for it.
     {"QB5134+switch-on", Act::MenuEntry, -1, {}, IDD_OC_WISP_DISABLE_PAGE, "", kDisabled, true, false},
     // The rows by the board's own texts; the rows it has no text for are not shown.
