@@ -8,19 +8,22 @@ namespace {
 
 std::atomic<int> g_modeWritesUnderWay{0};
 
-struct ModeWritesCount {
-    ModeWritesCount() { ++g_modeWritesUnderWay; }
-    ~ModeWritesCount() { --g_modeWritesUnderWay; }
-    ModeWritesCount(const ModeWritesCount&) = delete;
-    ModeWritesCount& operator=(const ModeWritesCount&) = delete;
+class CountedHold {
+public:
+    explicit CountedHold(std::atomic<int>& count) : m_count(count) { ++m_count; }
+    ~CountedHold() { --m_count; }
+    CountedHold(const CountedHold&) = delete;
+    CountedHold& operator=(const CountedHold&) = delete;
+
+private:
+    std::atomic<int>& m_count;
 };
 
 }  // namespace
 
-ModeWritesHold HoldModeWrites()
-{
-    return std::make_shared<const ModeWritesCount>();
-}
+std::shared_ptr<const void> HoldCounted(std::atomic<int>& count) { return std::make_shared<const CountedHold>(count); }
+
+ModeWritesHold HoldModeWrites() { return HoldCounted(g_modeWritesUnderWay); }
 
 bool ModeWritesUnderWay()
 {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 namespace frame {
+
+// A hold counted in count while any copy of it lives: what a click keeps with
+// everything that carries its work on, so that others can tell whether any
+// such work is still under way.
+std::shared_ptr<const void> HoldCounted(std::atomic<int>& count);
 
 // The writes of a mode (an over-clocking preset, a power-saving mode) from the
 // click that starts them until the mode is the board's or has failed. While

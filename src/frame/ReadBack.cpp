@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "frame/AskShowing.h"
+#include "frame/ModeWrites.h"
 #include "frame/BitmapSlider.h"
 #include "hw/HardwareLock.h"
 #include "platform/driver/DriverPlatform.h"
@@ -107,16 +108,9 @@ namespace {
 
 std::atomic<int> g_outcomesAwaited{0};
 
-struct AwaitedOutcome {
-    AwaitedOutcome() { ++g_outcomesAwaited; }
-    ~AwaitedOutcome() { --g_outcomesAwaited; }
-    AwaitedOutcome(const AwaitedOutcome&) = delete;
-    AwaitedOutcome& operator=(const AwaitedOutcome&) = delete;
-};
-
 }  // namespace
 
-WriteOutcomeHold HoldWriteOutcome() { return std::make_shared<const AwaitedOutcome>(); }
+WriteOutcomeHold HoldWriteOutcome() { return HoldCounted(g_outcomesAwaited); }
 
 bool WriteOutcomeAwaited() { return g_outcomesAwaited.load() > 0; }
 
