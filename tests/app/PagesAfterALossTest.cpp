@@ -177,6 +177,19 @@ void StepSlider(QWidget& page, int id, int by)
     slider->SetPos(slider->GetPos() + by);
 }
 
+// The over-clocking page, Intel's or AMD's by the board: base clock +1, Apply.
+WritingPage OverclockingRow(const char* what, const char* board)
+{
+    return {what, board, {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
+            [](QWidget& page) {
+                StepSlider(page, 2200, 1);
+                static_cast<CTierdeckPage&>(page).OnSliderMoved(2200);
+            },
+            [](QWidget& page) { static_cast<CTierdeckPage&>(page).Button(CTierdeckPage::IDC_APPLY)->click(); },
+            {2200, 1073, 2201, 2202, 2203, 2204, 2205, 2206, 1083},
+            "These settings could not be written: Base Clock.", 0, false};
+}
+
 const std::vector<WritingPage>& WritingPages()
 {
     static const std::vector<WritingPage> pages = {
@@ -207,24 +220,8 @@ const std::vector<WritingPage>& WritingPages()
              return ids;
          }(),
          "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration."},
-        {"over-clocking (Intel): base clock +1, Apply", "QB5136", {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
-         [](QWidget& page) {
-             auto& oc = static_cast<CTierdeckPage&>(page);
-             StepSlider(page, 2200, 1);
-             oc.OnSliderMoved(2200);
-         },
-         [](QWidget& page) { static_cast<CTierdeckPage&>(page).Button(CTierdeckPage::IDC_APPLY)->click(); },
-         {2200, 1073, 2201, 2202, 2203, 2204, 2205, 2206, 1083},
-         "These settings could not be written: Base Clock.", 0, false},
-        {"over-clocking (AMD): base clock +1, Apply", "QB5129", {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_BASIC},
-         [](QWidget& page) {
-             auto& oc = static_cast<CTierdeckPage&>(page);
-             StepSlider(page, 2200, 1);
-             oc.OnSliderMoved(2200);
-         },
-         [](QWidget& page) { static_cast<CTierdeckPage&>(page).Button(CTierdeckPage::IDC_APPLY)->click(); },
-         {2200, 1073, 2201, 2202, 2203, 2204, 2205, 2206, 1083},
-         "These settings could not be written: Base Clock.", 0, false},
+        OverclockingRow("over-clocking (Intel): base clock +1, Apply", "QB5136"),
+        OverclockingRow("over-clocking (AMD): base clock +1, Apply", "QB5129"),
         {"power-saving mode: Max Power Saving", "QB5136", {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
          [](QWidget&) {},
          [](QWidget& page) { static_cast<CHWMointorDlg&>(page).Modes().Button(2)->click(); },
