@@ -23,6 +23,8 @@ namespace {
 constexpr int kPollMs = 20;
 constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr const char* kAgent = "Auto update app 1.0";
+// How long the manager outlives its reply; see the end of DownloadToFile.
+constexpr unsigned long kSettleMs = 250;
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
 
@@ -144,6 +146,12 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
             else if (expected && received != expected) result.error = DownloadError::Network;
         }
         reply.reset();
+        // The network layer's own thread ends with the manager. A reply's end
+        // hands that thread work (its abort, the release of its connection)
+        // through the thread's queue, and work still queued when the thread
+        // is told to quit is never done: the objects it would free are lost.
+        // Nothing tells when that work is done, so the manager stays a moment.
+        QThread::msleep(kSettleMs);
     }
     // Objects the transfer left for deferred deletion on a thread of our own
     // would otherwise outlive it.
