@@ -5,6 +5,7 @@
 
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/ReadBack.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/spd/DDR2SPD.h"
 #include "platform/ui/Ui.h"
@@ -136,8 +137,11 @@ void CSPDDlg::ScanDimms()
 
     const int boardId = g_pBoard->GetBoardId();
     for (std::uint8_t address : kSpdAddresses) {
+        // An empty slot does not answer: that is its answer, and no module is listed there.
         const std::uint8_t type = ReadSpd(address, 2);
         SPD record;
+        // A module that went silent while it was read is not drawn from what it did not give.
+        const frame::ReadCheck read;
         if (type == kTypeDdr3) {
             if (ReadSpd(address, 0) == 0) continue;
             record.m_strModuleSize = GetModuleSize(address);
@@ -159,6 +163,7 @@ void CSPDDlg::ScanDimms()
         } else {
             continue;
         }
+        if (!read.Read()) continue;
         m_vecDimm.push_back(record);
         m_vecDimmAddress.push_back(address);
     }
