@@ -183,6 +183,8 @@ void CCPUDlg::FillCpuInfo()
     m_worker.Start([this](frame::WorkerThread& worker) { RefreshThreadProc(worker); });
 }
 
+std::atomic<std::uint32_t> CCPUDlg::s_refreshMs{CCPUDlg::kRefreshMs};
+
 void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
 {
     while (!worker.StopRequested()) {
@@ -207,7 +209,7 @@ void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
         // The labels are the GUI thread's; a post to a page that is gone is
         // dropped. Clocks a chip did not give are not drawn.
         if (readAll) platform::ui::PostToGui(this, [this, ratio, clock] { ShowClocks(ratio, clock); });
-        worker.SleepFor(kRefreshMs);
+        worker.SleepFor(s_refreshMs.load());
     }
 }
 

@@ -95,6 +95,8 @@ bool CDrMOSTempDlg::OnInitDialog()
     return true;
 }
 
+std::atomic<std::uint32_t> CDrMOSTempDlg::s_passMs{CDrMOSTempDlg::kPassMs};
+
 void CDrMOSTempDlg::StartTempThread()
 {
     if (g_bStopDrMOSThread) return;
@@ -117,7 +119,7 @@ void CDrMOSTempDlg::TempThreadProc(frame::WorkerThread& worker)
         // Temperatures a chip did not give are not drawn.
         if (readAll) platform::ui::PostToGui(this, [this, celsius] { ShowReadings(celsius); });
         ++m_passes;
-        if (!worker.SleepFor(kPassMs)) return;
+        if (!worker.SleepFor(s_passMs.load())) return;
     }
 }
 
