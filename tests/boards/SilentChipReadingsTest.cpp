@@ -29,6 +29,7 @@ const std::vector<PageReading>& PageReadings()
     static const std::vector<PageReading> readings = {
         {"base clock", [](Mainboard& b) { b.GetBaseClock(); }},
         {"CPU ratio", [](Mainboard& b) { b.GetCpuRatio(); }},
+        {"board version", [](Mainboard& b) { b.DetectBoardVersion(); }},
         {"items",
          [](Mainboard& b) {
              for (int item = 0; item <= 10; ++item) {

@@ -30,6 +30,7 @@
 #include "pages/power/DrMOSTempDlg.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
+#include "pages/power/LedLayouts.h"
 #include "pages/power/MainBoardLEDDlg.h"
 #include "platform/ui/Sound.h"
 #include "sim/Machine.h"
@@ -40,7 +41,7 @@ namespace {
 using info_test::PageMachine;
 
 // What every control of the page shows, by a name of its own.
-std::map<std::string, std::string> Shown(QWidget& page)
+std::map<std::string, std::string> ControlsAsShown(QWidget& page)
 {
     std::map<std::string, std::string> shown;
     int n = 0;
@@ -63,7 +64,7 @@ std::map<std::string, std::string> Shown(QWidget& page)
 }
 
 // What differs between two pictures of the page, leaving out the controls in live.
-std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+std::vector<std::string> ChangedControls(const std::map<std::string, std::string>& before,
                                  const std::map<std::string, std::string>& after,
                                  const std::map<std::string, std::string>& live = {})
 {
@@ -78,24 +79,26 @@ std::vector<std::string> Changed(const std::map<std::string, std::string>& befor
 }
 
 // A page kind: how it is opened on the board, how many passes of its own
-// refresh it has made, and how it is stopped.
-struct PageKind {
+// refresh it has made, and how it is stopped; and what the user sets first,
+// so that its figures differ from those a chip's silence would give.
+struct SilentPageKind {
     const char* what;
     std::function<QWidget*(profile_test::PageHarness&)> open;
     std::function<unsigned(QWidget&)> passes;
     std::function<void(QWidget&)> stop;
+    std::function<void(QWidget&)> prepare = {};
 };
 
-CTierdeckPage* OpenOverclocking(profile_test::PageHarness& harness)
+CTierdeckPage* OpenOverclockingOfBoard(profile_test::PageHarness& harness)
 {
     if (g_pBoard->GetInfoString(0) == "AMD") return harness.Open<CTierdeckAMDDlg>();
     return harness.Open<CTierdeckDlg>();
 }
 
-const std::vector<PageKind>& PageKinds()
+const std::vector<SilentPageKind>& SilentPageKinds()
 {
-    static const std::vector<PageKind> kinds = {
-        {"over-clocking", [](profile_test::PageHarness& h) -> QWidget* { return OpenOverclocking(h); },
+    static const std::vector<SilentPageKind> kinds = {
+        {"over-clocking", [](profile_test::PageHarness& h) -> QWidget* { return OpenOverclockingOfBoard(h); },
          [](QWidget& page) { return static_cast<CTierdeckPage&>(page).RefreshPasses(); },
          [](QWidget& page) { static_cast<CTierdeckPage&>(page).Worker(CTierdeckPage::kRefreshSlot).StopAndJoin(); }},
         {"CPU", [](profile_test::PageHarness& h) -> QWidget* { return h.Open<CCPUDlg>(); },
@@ -126,6 +129,12 @@ const std::vector<PageKind>& PageKinds()
          [](QWidget&) {
              CMainBoardLEDDlg::SuspendWorkerThreads();
              g_bStopLedThreads = false;
+         },
+         // Every LED switched off: a silent chip's 0 would read as on.
+         [](QWidget& page) {
+             auto& led = static_cast<CMainBoardLEDDlg&>(page);
+             ClickSettled(led.Button(led_layout::IDC_ALL));
+             EXPECT_TRUE(QTest::qWaitFor([&led] { return !led.WorkerRunning(CMainBoardLEDDlg::kAll); }, 10000));
          }},
         {"MOSFET", [](profile_test::PageHarness& h) -> QWidget* { return h.Open<CDrMOSTempDlg>(); },
          [](QWidget& page) { return static_cast<CDrMOSTempDlg&>(page).Passes(); },
@@ -138,7 +147,7 @@ const std::vector<PageKind>& PageKinds()
 }
 
 // Waits for more passes of the page's refresh, then for what they posted.
-bool MorePasses(const PageKind& kind, QWidget& page, unsigned more)
+bool MoreRefreshPasses(const SilentPageKind& kind, QWidget& page, unsigned more)
 {
     const unsigned from = kind.passes(page);
     const bool passed = QTest::qWaitFor([&] { return kind.passes(page) >= from + more; }, 30000);
@@ -148,7 +157,7 @@ bool MorePasses(const PageKind& kind, QWidget& page, unsigned more)
     return passed;
 }
 
-void SilenceTheBus(sim::Machine& machine)
+void SilenceEveryBusDevice(sim::Machine& machine)
 {
     for (int slave = 0; slave < 0x100; slave += 2) machine.GetFaults().SilenceSlave(static_cast<std::uint8_t>(slave));
 }
@@ -177,7 +186,7 @@ TEST_P(SilentChip, PagesKeepWhatTheyShowedOnTheirRefreshes)
 {
     platform::ui::RecordingSoundPlayer sound;
     platform::ui::ScopedSoundPlayer soundScope(sound);
-    for (const PageKind& kind : PageKinds()) {
+    for (const SilentPageKind& kind : SilentPageKinds()) {
         SCOPED_TRACE(kind.what);
         profile_test::PageHarness harness;
         auto m = PageMachine::Profile(GetParam());
@@ -185,21 +194,23 @@ TEST_P(SilentChip, PagesKeepWhatTheyShowedOnTheirRefreshes)
         // The MOSFET page belongs to the boards that measure their MOSFETs.
         if (std::string(kind.what) == "MOSFET" && g_pBoard->GetMosfetTemperature(0) == 0) continue;
         QWidget* page = kind.open(harness);
-        ASSERT_TRUE(MorePasses(kind, *page, 1));
+        ASSERT_TRUE(MoreRefreshPasses(kind, *page, 1));
+        if (kind.prepare) kind.prepare(*page);
+        ASSERT_TRUE(MoreRefreshPasses(kind, *page, 1));
         // What changes on a healthy machine by itself.
-        const auto first = Shown(*page);
-        ASSERT_TRUE(MorePasses(kind, *page, 1));
-        const auto healthy = Shown(*page);
+        const auto first = ControlsAsShown(*page);
+        ASSERT_TRUE(MoreRefreshPasses(kind, *page, 1));
+        const auto healthy = ControlsAsShown(*page);
         std::map<std::string, std::string> live;
         for (const auto& [control, shown] : first)
             if (healthy.at(control) != shown) live[control] = shown;
 
         // At least one whole pass while the chips are silent.
-        SilenceTheBus(m->Machine());
-        EXPECT_TRUE(MorePasses(kind, *page, 2));
+        SilenceEveryBusDevice(m->Machine());
+        EXPECT_TRUE(MoreRefreshPasses(kind, *page, 2));
         if (auto* overclocking = qobject_cast<CTierdeckPage*>(page)) overclocking->OnSetActive();  // coming forward
         QCoreApplication::processEvents();
-        EXPECT_EQ(Changed(healthy, Shown(*page), live), std::vector<std::string>{});
+        EXPECT_EQ(ChangedControls(healthy, ControlsAsShown(*page), live), std::vector<std::string>{});
         m->Machine().GetFaults().Clear();
         kind.stop(*page);
         delete page;
@@ -214,26 +225,26 @@ TEST_P(SilentChip, OverclockingApplyNamesTheClockAndKeepsTheRows)
     profile_test::PageHarness harness;
     auto m = PageMachine::Profile(GetParam());
     ASSERT_NE(g_pBoard, nullptr);
-    CTierdeckPage* page = OpenOverclocking(harness);
-    const PageKind& kind = PageKinds().front();
-    ASSERT_TRUE(MorePasses(kind, *page, 1));
+    CTierdeckPage* page = OpenOverclockingOfBoard(harness);
+    const SilentPageKind& kind = SilentPageKinds().front();
+    ASSERT_TRUE(MoreRefreshPasses(kind, *page, 1));
     CBitmapSlider& clock = *page->Slider(2200);
     if (!clock.isEnabled() || clock.GetPos() >= clock.GetRangeMax()) {
         kind.stop(*page);
         delete page;
         GTEST_SKIP() << "no base clock row to move";
     }
-    const auto first = Shown(*page);
-    ASSERT_TRUE(MorePasses(kind, *page, 1));
+    const auto first = ControlsAsShown(*page);
+    ASSERT_TRUE(MoreRefreshPasses(kind, *page, 1));
     std::map<std::string, std::string> live;
-    for (const auto& [control, shown] : Shown(*page))
+    for (const auto& [control, shown] : ControlsAsShown(*page))
         if (first.at(control) != shown) live[control] = shown;
 
     clock.SetPos(clock.GetPos() + 1);
     page->OnSliderMoved(2200);
-    const auto edited = Shown(*page);
+    const auto edited = ControlsAsShown(*page);
     const std::size_t told = harness.Messages().size();
-    SilenceTheBus(m->Machine());
+    SilenceEveryBusDevice(m->Machine());
     // The refresh stops while the chips are silent; hold it so that only the write's outcome draws.
     page->Worker(CTierdeckPage::kRefreshSlot).StopAndJoin();
     ClickSettled(page->Button(CTierdeckPage::IDC_APPLY));
@@ -245,7 +256,7 @@ TEST_P(SilentChip, OverclockingApplyNamesTheClockAndKeepsTheRows)
     if (!messages.empty()) {
         EXPECT_EQ(messages, std::vector<std::string>{"These settings could not be written: Base Clock."});
     }
-    EXPECT_EQ(Changed(edited, Shown(*page), live), std::vector<std::string>{});
+    EXPECT_EQ(ChangedControls(edited, ControlsAsShown(*page), live), std::vector<std::string>{});
     delete page;
 }
 
