@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
@@ -141,7 +142,7 @@ void CSPDDlg::ScanDimms()
         const std::uint8_t type = ReadSpd(address, 2);
         SPD record;
         // A module that went silent while it was read is not drawn from what it did not give.
-        const frame::ReadCheck read;
+        std::optional<frame::ReadCheck> read(std::in_place);
         if (type == kTypeDdr3) {
             if (ReadSpd(address, 0) == 0) continue;
             record.m_strModuleSize = GetModuleSize(address);
@@ -153,6 +154,9 @@ void CSPDDlg::ScanDimms()
             record.m_strSlot = SlotName(address, true, boardId);
         } else if (type == kTypeDdr2) {
             auto decoder = std::make_unique<DDR2SPD>(g_pBoard->m_pSMBus);
+            // The decoder looks at every slot as it starts, and an empty one does
+            // not answer: the module's own reads are judged from here.
+            read.emplace();
             record.m_strModuleSize = decoder->GetModuleSize(address);
             record.m_strPartNumber = decoder->GetPartNumber(address);
             record.m_strManufacturer = decoder->GetManufacturer(address);
@@ -163,7 +167,7 @@ void CSPDDlg::ScanDimms()
         } else {
             continue;
         }
-        if (!read.Read()) continue;
+        if (!read->Read()) continue;
         m_vecDimm.push_back(record);
         m_vecDimmAddress.push_back(address);
     }
