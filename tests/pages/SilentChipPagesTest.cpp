@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,10 +122,14 @@ const std::vector<SilentPageKind>& SilentPageKinds()
          }},
         {"LED", [](profile_test::PageHarness& h) -> QWidget* { return h.Open<CMainBoardLEDDlg>(); },
          [](QWidget& page) {
-             // Its refresh every second, run at once.
+             // Its refresh every second and its CPU phase poll, each run again
+             // at once when both have ended.
              auto& led = static_cast<CMainBoardLEDDlg&>(page);
-             led.OnLedRefresh();
-             return led.StartCount(CMainBoardLEDDlg::kRefresh);
+             if (!led.WorkerRunning(CMainBoardLEDDlg::kRefresh) && !led.WorkerRunning(CMainBoardLEDDlg::kPoll)) {
+                 led.OnLedRefresh();
+                 led.OnTimer(CMainBoardLEDDlg::IDT_LED_POLL);
+             }
+             return std::min(led.StartCount(CMainBoardLEDDlg::kRefresh), led.StartCount(CMainBoardLEDDlg::kPoll));
          },
          [](QWidget&) {
              CMainBoardLEDDlg::SuspendWorkerThreads();

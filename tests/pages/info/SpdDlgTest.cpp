@@ -221,14 +221,14 @@ TEST(SpdPage, Ddr3TextsOfOddSpdBytes)
 // beside it, which answers, is.
 TEST(SpdPage, AModuleThatGoesSilentWhileReadIsNotListed)
 {
-    // Answers byte 2 (DDR3) alone, then acknowledges nothing.
+    // Answers bytes 0 (CRC range, bytes used) and 2 (DDR3) alone, then acknowledges nothing.
     class SilentAfterItsType final : public sim::SmbusDevice {
     public:
         bool WriteByteData(std::uint8_t, std::uint8_t) override { return false; }
         bool ReadByteData(std::uint8_t command, std::uint8_t& value) override
         {
-            if (command != 2) return false;
-            value = 0x0B;
+            if (command != 0 && command != 2) return false;
+            value = command == 0 ? 0x92 : 0x0B;
             return true;
         }
     };
