@@ -126,10 +126,17 @@ void SmbusBus::CheckWrite(std::uint8_t address, std::uint8_t command)
     }
 }
 
+SmbusDevice* SmbusBus::ReadTarget(std::uint8_t address) const
+{
+    return m_faults && m_faults->SlaveSilent(address) ? nullptr : Find(address);
+}
+
 SmbusDevice* SmbusBus::WriteTarget(std::uint8_t address) const
 {
-    return m_faults && m_faults->ChipWritesFail() ? nullptr : Find(address);
+    return m_faults && m_faults->ChipWritesFail() ? nullptr : ReadTarget(address);
 }
+
+bool SmbusBus::Acknowledges(std::uint8_t address) const { return ReadTarget(address) != nullptr; }
 
 bool SmbusBus::WriteByteData(std::uint8_t address, std::uint8_t command, std::uint8_t value)
 {
@@ -140,7 +147,7 @@ bool SmbusBus::WriteByteData(std::uint8_t address, std::uint8_t command, std::ui
 
 bool SmbusBus::ReadByteData(std::uint8_t address, std::uint8_t command, std::uint8_t& value)
 {
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = ReadTarget(address);
     return device && device->ReadByteData(command, value);
 }
 
@@ -153,7 +160,7 @@ bool SmbusBus::WriteWordData(std::uint8_t address, std::uint8_t command, std::ui
 
 bool SmbusBus::ReadWordData(std::uint8_t address, std::uint8_t command, std::uint16_t& value)
 {
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = ReadTarget(address);
     return device && device->ReadWordData(command, value);
 }
 
@@ -166,7 +173,7 @@ bool SmbusBus::WriteBlock(std::uint8_t address, std::uint8_t command, const std:
 
 bool SmbusBus::ReadBlock(std::uint8_t address, std::uint8_t command, std::vector<std::uint8_t>& data)
 {
-    SmbusDevice* device = Find(address);
+    SmbusDevice* device = ReadTarget(address);
     return device && device->ReadBlock(command, data);
 }
 

@@ -73,7 +73,8 @@ private:
 // numbered slave address << 24 | the device's register.
 class SmbusBus final : public KeptRegisters {
 public:
-    // Write transfers go unacknowledged while faults fail chip writes.
+    // Write transfers go unacknowledged while faults fail chip writes; every
+    // transfer to a slave the faults silence goes unacknowledged.
     explicit SmbusBus(Violations& violations, const Faults* faults = nullptr)
         : m_violations(violations), m_faults(faults)
     {
@@ -85,6 +86,8 @@ public:
     template <typename T>
     T* FindAs(std::uint8_t address) const { return dynamic_cast<T*>(Find(address)); }
 
+    // Whether a device acknowledges its address (a quick command).
+    bool Acknowledges(std::uint8_t address) const;
     // Transactions; false when no device answers at the address.
     bool WriteByteData(std::uint8_t address, std::uint8_t command, std::uint8_t value);
     bool ReadByteData(std::uint8_t address, std::uint8_t command, std::uint8_t& value);
@@ -100,7 +103,9 @@ public:
 
 private:
     void CheckWrite(std::uint8_t address, std::uint8_t command);
-    // The device that takes a write transfer: none while writes fail.
+    // The device that answers a read transfer: none while it is silent.
+    SmbusDevice* ReadTarget(std::uint8_t address) const;
+    // The device that takes a write transfer: none while writes fail or it is silent.
     SmbusDevice* WriteTarget(std::uint8_t address) const;
     KeptRegisters* KeptDevice(std::uint32_t address) const;
 

@@ -78,7 +78,10 @@ bool NVidiaSMBus::TryReadByte(std::uint8_t address, std::uint8_t command, std::u
     ClearStatus();
     const bool done = ReadOn(m_controller1, address, command, value) || ReadOn(m_controller2, address, command, value);
     ClearStatus();
-    if (!done) hw::CountFailedChipRequest();
+    if (!done) {
+        value = 0;
+        CountFailedRead();
+    }
     return done;
 }
 
@@ -99,12 +102,18 @@ bool NVidiaSMBus::WriteByte(std::uint8_t address, std::uint8_t command, std::uin
     return done;
 }
 
-std::uint8_t NVidiaSMBus::ReadClockByte(std::uint8_t, std::uint8_t) { return 0; }
+// No clock chip answers here: such a read is a read that did not complete.
+std::uint8_t NVidiaSMBus::ReadClockByte(std::uint8_t, std::uint8_t)
+{
+    CountFailedRead();
+    return 0;
+}
 
 bool NVidiaSMBus::WriteClockByte(std::uint8_t, std::uint8_t, std::uint8_t) { return false; }
 
 bool NVidiaSMBus::TryReadClockByte(std::uint8_t, std::uint8_t, std::uint8_t& value)
 {
     value = 0;
+    CountFailedRead();
     return false;
 }

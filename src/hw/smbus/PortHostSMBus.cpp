@@ -61,7 +61,7 @@ bool PortHostSMBus::Read(std::uint8_t address, std::uint8_t command, std::uint8_
                       TryOut(kControl, control) && WaitDone();
     value = done ? In(dataRegister) : 0;
     ClearStatus();
-    if (!done) hw::CountFailedChipRequest();
+    if (!done) CountFailedRead();
     return done;
 }
 

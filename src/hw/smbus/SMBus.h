@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "hw/HardwareLock.h"
+
 class HardwareIo;
 
 // An SMBus host controller. Slave addresses are 8-bit (7-bit address << 1);
@@ -13,6 +15,11 @@ public:
     virtual ~SMBus() = default;
     SMBus(const SMBus&) = delete;
     SMBus& operator=(const SMBus&) = delete;
+
+    // Every read below that did not complete (the device did not acknowledge,
+    // the transfer never finished, its set-up did not reach the host) gives 0
+    // and counts as a failed chip read of the calling thread: a reading made
+    // from it is no reading of the board.
 
     // Read byte data; 0 when the transfer did not complete.
     virtual std::uint8_t ReadByte(std::uint8_t address, std::uint8_t command) = 0;
@@ -32,5 +39,12 @@ public:
     HardwareIo* GetHardwareIo() const { return m_pHardwareIo; }
 
 protected:
+    // A read transfer that did not complete: a failed request and a failed read.
+    static void CountFailedRead()
+    {
+        hw::CountFailedChipRequest();
+        hw::CountFailedChipRead();
+    }
+
     HardwareIo* m_pHardwareIo;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/Mainboard.h"
+#include "frame/ReadBack.h"
 #include "board/SystemInfo.h"
 #include "board/BoardText.h"
 #include "board/PciDeviceInfo.h"
@@ -182,6 +183,8 @@ void CCPUDlg::FillCpuInfo()
     m_worker.Start([this](frame::WorkerThread& worker) { RefreshThreadProc(worker); });
 }
 
+std::atomic<std::uint32_t> CCPUDlg::s_refreshMs{CCPUDlg::kRefreshMs};
+
 void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
 {
     while (!worker.StopRequested()) {
@@ -196,14 +199,17 @@ void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
             worker.SleepFor(kWaitMs);
         }
         if (!claimed) continue;
+        const frame::ReadCheck read;
         const float ratio = g_pBoard->GetCpuRatio();
         const double clock = g_pBoard->GetBaseClock();
+        const bool readAll = read.Read();
         frame::HardwareBusy().Release();
         ++m_cycles;
 
-        // The labels are the GUI thread's; a post to a page that is gone is dropped.
-        platform::ui::PostToGui(this, [this, ratio, clock] { ShowClocks(ratio, clock); });
-        worker.SleepFor(kRefreshMs);
+        // The labels are the GUI thread's; a post to a page that is gone is
+        // dropped. Clocks a chip did not give are not drawn.
+        if (readAll) platform::ui::PostToGui(this, [this, ratio, clock] { ShowClocks(ratio, clock); });
+        worker.SleepFor(s_refreshMs.load());
     }
 }
 

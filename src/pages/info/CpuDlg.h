@@ -27,6 +27,8 @@ public:
     // The exit sequence's stop operation: sets the pause flag, then lets the
     // cycle under way finish and ends the worker of the page that lives.
     static void PauseRefresh();
+    // The pause between the worker's cycles (tests shorten it).
+    static void SetRefreshPeriod(std::uint32_t ms) { s_refreshMs = ms; }
     // The value of a string of upper-case hex digits.
     static double HexToNumber(const std::string& text);
 
@@ -39,6 +41,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    static std::atomic<std::uint32_t> s_refreshMs;
     void RefreshThreadProc(frame::WorkerThread& worker);
     void ShowClocks(float ratio, double clock);
 

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/ReadBack.h"
 #include "hw/smbus/SMBus.h"
 #include "hw/spd/DDR2SPD.h"
 #include "platform/ui/Ui.h"
@@ -136,8 +138,11 @@ void CSPDDlg::ScanDimms()
 
     const int boardId = g_pBoard->GetBoardId();
     for (std::uint8_t address : kSpdAddresses) {
+        // An empty slot does not answer: that is its answer, and no module is listed there.
         const std::uint8_t type = ReadSpd(address, 2);
         SPD record;
+        // A module that went silent while it was read is not drawn from what it did not give.
+        std::optional<frame::ReadCheck> read(std::in_place);
         if (type == kTypeDdr3) {
             if (ReadSpd(address, 0) == 0) continue;
             record.m_strModuleSize = GetModuleSize(address);
@@ -149,6 +154,9 @@ void CSPDDlg::ScanDimms()
             record.m_strSlot = SlotName(address, true, boardId);
         } else if (type == kTypeDdr2) {
             auto decoder = std::make_unique<DDR2SPD>(g_pBoard->m_pSMBus);
+            // The decoder looks at every slot as it starts, and an empty one does
+            // not answer: the module's own reads are judged from here.
+            read.emplace();
             record.m_strModuleSize = decoder->GetModuleSize(address);
             record.m_strPartNumber = decoder->GetPartNumber(address);
             record.m_strManufacturer = decoder->GetManufacturer(address);
@@ -159,6 +167,7 @@ void CSPDDlg::ScanDimms()
         } else {
             continue;
         }
+        if (!read->Read()) continue;
         m_vecDimm.push_back(record);
         m_vecDimmAddress.push_back(address);
     }

@@ -317,13 +317,16 @@ void CTierdeckPage::OnSetActive()
 {
     if (!g_pBoard) return;
     frame::HardwareTurn turn(kBusyRetryMs);
-    ReadLock();
-    if (!m_bShowLiveValues) return;  // the user's own positions wait for Apply
-    const CurrentValues values = ReadCurrentValues();
-    for (const OcRow* row : m_rows)
-        if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
-    ShowCurrentValues(values);
-    ShowHeldPreset(values);
+    // Where a chip does not answer, the page keeps what it showed.
+    frame::ReadAndShow(*this, [this] {
+        ReadLock();
+        if (!m_bShowLiveValues) return;  // the user's own positions wait for Apply
+        const CurrentValues values = ReadCurrentValues();
+        for (const OcRow* row : m_rows)
+            if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
+        ShowCurrentValues(values);
+        ShowHeldPreset(values);
+    });
 }
 
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
@@ -883,8 +886,9 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
             // in steps seconds apart: the clock, one read of the chip, shows
             // how far it has gone, once a period.
             if (JobRunning()) {
+                const frame::ReadCheck read;
                 const int clock = Board().GetBaseClock();
-                platform::ui::PostToGui(this, [this, clock] { ShowRampClock(clock); });
+                if (read.Read()) platform::ui::PostToGui(this, [this, clock] { ShowRampClock(clock); });
                 worker.SleepFor(g_refreshMs);
             } else {
                 worker.SleepFor(kBusyRetryMs);
@@ -897,6 +901,7 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         }
         Mainboard& board = Board();
         LiveReading reading;
+        const frame::ReadCheck read;
         reading.clock = board.GetBaseClock();
         reading.ratio = board.GetCpuRatio();
         for (const OcRow* row : m_rows)
@@ -906,6 +911,7 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
             }
         reading.locked = ReadOneButtonLock();
         if (reading.clock >= 100 && reading.clock <= LiveClockMax() && m_bShowLiveValues) reading.gate = ReadPresetGate();
+        reading.read = read.Read();
         // Posted while the flag is held: a job that writes after this reading
         // posts what it did behind it, so a reading never lands after the writes.
         platform::ui::PostToGui(this, [this, reading] { ShowLiveValues(reading); });
@@ -918,8 +924,8 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
 void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
 {
     // A clock outside the window, or a row the user is choosing, freezes the page's displays.
-    // So does an open question about a row's value.
-    if (reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues || frame::QuestionOpen()) return;
+    // So does an open question about a row's value, and a pass that could not read the board.
+    if (!reading.read || reading.clock < 100 || reading.clock > LiveClockMax() || !m_bShowLiveValues || frame::QuestionOpen()) return;
     ShowLock(reading.locked);
     // The rows the board's values replace no longer hold anything for Apply.
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));

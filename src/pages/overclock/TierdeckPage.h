@@ -262,6 +262,7 @@ private:
         std::map<int, int> indices;
         std::optional<PresetGate> gate;
         bool locked = false;
+        bool read = true;  // every chip read of the pass was carried out
     };
 
     void BuildControls(const Layout& layout);

@@ -5,6 +5,7 @@
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
+#include "frame/ReadBack.h"
 #include "pages/power/PowerPageParts.h"
 #include "platform/ui/GuiHandOver.h"
 
@@ -94,6 +95,8 @@ bool CDrMOSTempDlg::OnInitDialog()
     return true;
 }
 
+std::atomic<std::uint32_t> CDrMOSTempDlg::s_passMs{CDrMOSTempDlg::kPassMs};
+
 void CDrMOSTempDlg::StartTempThread()
 {
     if (g_bStopDrMOSThread) return;
@@ -104,15 +107,19 @@ void CDrMOSTempDlg::TempThreadProc(frame::WorkerThread& worker)
 {
     while (!g_bStopDrMOSThread && !worker.StopRequested()) {
         std::array<int, kChips> celsius{};
+        bool readAll = false;
         {
             // Another holder's turn: look again after a short sleep, not in a busy loop.
             frame::HardwareTurn turn(kWaitMs, &worker);
             if (!turn) return;
+            const frame::ReadCheck read;
             for (int k = 0; k < kChips; ++k) celsius[static_cast<std::size_t>(k)] = g_pBoard->GetMosfetTemperature(k);
+            readAll = read.Read();
         }
-        platform::ui::PostToGui(this, [this, celsius] { ShowReadings(celsius); });
+        // Temperatures a chip did not give are not drawn.
+        if (readAll) platform::ui::PostToGui(this, [this, celsius] { ShowReadings(celsius); });
         ++m_passes;
-        if (!worker.SleepFor(kPassMs)) return;
+        if (!worker.SleepFor(s_passMs.load())) return;
     }
 }
 

@@ -42,6 +42,8 @@ public:
 
     // The stop operation of the exit path: returns when the worker has ended.
     static void SuspendWorkerThreads();
+    // The pause between the worker's passes (tests shorten it).
+    static void SetPassPeriod(std::uint32_t ms) { s_passMs = ms; }
 
     void OnUnitSwitch();
     void OnChipButton(int k);
@@ -65,6 +67,7 @@ protected:
     bool OnCommand(int id) override;
 
 private:
+    static std::atomic<std::uint32_t> s_passMs;
     void CreateControls();
     void StartTempThread();
     void TempThreadProc(frame::WorkerThread& worker);

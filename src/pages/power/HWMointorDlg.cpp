@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "frame/ReadBack.h"
 #include "frame/PageIds.h"
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
@@ -261,8 +262,17 @@ void CHWMointorDlg::MonitorThreadProc(frame::WorkerThread& worker)
     platform::ui::SoundPlayer& sound = platform::ui::CurrentSoundPlayer();
     while (!g_bStopMonitor && !worker.StopRequested()) {
         if (!lw_page::ClaimHardware(kBusyWaitMs, worker, g_bStopMonitor)) break;
+        const frame::ReadCheck read;
         const Reading reading = ReadBoard();
+        const bool readAll = read.Read();
         frame::HardwareBusy().Release();
+        // A pass in which a chip did not answer judges and draws nothing: the
+        // page keeps what it shows and the alarm what it was.
+        if (!readAll) {
+            ++m_passes;
+            worker.SleepFor(s_passPauseMs.load());
+            continue;
+        }
 
         const FanColors colors = JudgeFans(reading, m_bFanPresent);
         // The alarm follows the CPU fan alone, page shown or not; a lost

@@ -94,6 +94,7 @@ struct CLWDlg::InitReading {
     std::array<std::string, 4> phaseTexts;
     std::string fanLevelText;
     std::array<std::string, 5> fanSpeeds;
+    bool read = true;  // every chip read of it was carried out
 };
 
 // What one refresh pass read.
@@ -106,6 +107,7 @@ struct CLWDlg::RefreshReading {
     std::array<std::string, 5> fanSpeeds;
     double savedWatts = 0, totalSaving = 0, totalConsumption = 0;
     bool modesAvailable = true;
+    bool read = true;  // every chip read of the pass was carried out
 };
 
 CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
@@ -429,6 +431,7 @@ void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
     if (!lw_page::ClaimHardware(kInitWaitMs, worker, g_bStopLWThreads)) return;
     Mainboard& board = *g_pBoard;
     InitReading r;
+    const frame::ReadCheck read;
     r.cpuMax = CpuPhaseMax(board.GetBoardId(), board.GetBoardVersion());
     r.phases = {std::clamp(board.GetCpuPhaseMode(), 0, r.cpuMax), std::clamp(board.GetDdrPhaseMode(), 0, 1),
                 std::clamp(board.GetPchPhaseMode(), 0, 1), std::clamp(board.GetVttPhaseMode(), 0, 1)};
@@ -438,6 +441,7 @@ void CLWDlg::InitThreadProc(frame::WorkerThread& worker)
     for (int row = 1; row < 4; ++row) r.phaseTexts[static_cast<std::size_t>(row)] = PhaseText(board, row, r.phases[static_cast<std::size_t>(row)]);
     r.fanLevelText = board.GetFanLevelText(2);
     r.fanSpeeds = FanSpeedTexts(board);
+    r.read = read.Read();
     platform::ui::PostToGui(this, [this, r] { InitControls(r); });
     frame::HardwareBusy().Release();
 }
@@ -449,11 +453,14 @@ void CLWDlg::InitControls(const InitReading& r)
         CBitmapSlider* slider = m_sliders[n];
         slider->DrawFocusRect(false);
         slider->SetRange(0, m_rowMax[n]);
-        slider->SetPos(n < 4 ? r.phases[n] : 2);
+        // A phase the chips did not give keeps the row where it was.
+        if (n >= 4 || r.read) slider->SetPos(n < 4 ? r.phases[n] : 2);
     }
-    for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
+    if (r.read) {
+        for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
+        ShowFanSpeeds(r.fanSpeeds);
+    }
     for (int id : kFanLevels) m_labels.SetText(id, r.fanLevelText);
-    ShowFanSpeeds(r.fanSpeeds);
     // The first refresh pass enables it again when the modes are available.
     m_modes.Button(0)->setEnabled(false);
     m_bControlsReady = true;
@@ -479,6 +486,7 @@ void CLWDlg::StartRefreshThread()
         if (!lw_page::ClaimHardware(kRefreshWaitMs, worker, g_bStopLWThreads)) return;
         Mainboard& board = *g_pBoard;
         RefreshReading r;
+        const frame::ReadCheck read;
         std::optional<MonitorPass> pass(std::in_place, board);
         if (g_bLWFollowBoard) {
             r.followed = true;
@@ -493,18 +501,21 @@ void CLWDlg::StartRefreshThread()
         r.railTexts = {board.GetRailPowerText(32), board.GetRailPowerText(33), board.GetRailPowerText(34)};
         r.fanSpeeds = FanSpeedTexts(board);
 
-        // Energy: the power saved and drawn now, integrated by the board over time.
+        // Energy: the power saved and drawn now, integrated by the board over
+        // time; a power the chips did not give is not added.
         const double cpuPower = board.GetCpuPower();
         r.savedWatts = cpuPower * board.GetPowerSavingPercent() / 100.0;
-        board.AddPowerSaving(r.savedWatts);
-        r.totalSaving = board.GetTotalPowerSaving();
-        board.AddPowerConsumption(cpuPower);
-        r.totalConsumption = board.GetTotalPowerConsumption();
-
         const std::string vendor = board.GetInfoString(0);
         const int limit = vendor == "Intel" ? kIntelModeLimitMHz : kNonIntelModeLimitMHz;
         const int id = board.GetBoardId();
         r.modesAvailable = board.GetBaseClock() <= limit || (vendor != "Intel" && (id == 5119 || id == 51197));
+        r.read = read.Read();
+        if (r.read) {
+            board.AddPowerSaving(r.savedWatts);
+            board.AddPowerConsumption(cpuPower);
+        }
+        r.totalSaving = board.GetTotalPowerSaving();
+        r.totalConsumption = board.GetTotalPowerConsumption();
         pass.reset();
         // Posted before the flag is let go (a write after this reading posts
         // behind it) and before it is counted, so whoever waits for the count
@@ -517,6 +528,8 @@ void CLWDlg::StartRefreshThread()
 
 void CLWDlg::ShowRefresh(const RefreshReading& r)
 {
+    // A pass in which a chip did not answer draws nothing: the page keeps what it shows.
+    if (!r.read) return;
     // A slider the user moved meanwhile keeps the user's position.
     if (r.followed && g_bLWFollowBoard) {
         m_sliders[0]->SetPos(r.cpuPhase);

@@ -618,7 +618,11 @@ void CMainBoardLEDDlg::StartWorker(Worker worker, std::uint32_t waitMs, std::fun
         {
             frame::HardwareTurn turn(waitMs, &thread);
             if (!turn) return;
+            // A chip that did not answer (silent, or the driver gone) leaves
+            // the page as it was: nothing of this pass is drawn.
+            const frame::ReadCheck read;
             steps(view);
+            if (!read.Read()) view.read = false;
         }
         // A switch not written is named, after the driver's loss too; a
         // reading alone is dropped then.

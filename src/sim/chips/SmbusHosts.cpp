@@ -97,7 +97,7 @@ bool SmbusHostModel::Transact(std::uint8_t& data0, std::uint8_t& data1)
     const std::uint8_t command = m_transfer.command;
     switch (m_transfer.protocol) {
     case Protocol::Quick:
-        return m_bus.Find(address) != nullptr;
+        return m_bus.Acknowledges(address);
     case Protocol::ByteData:
         return read ? m_bus.ReadByteData(address, command, data0) : m_bus.WriteByteData(address, command, data0);
     case Protocol::WordData: {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,88 @@ TEST(NVidiaSMBusTest, BaseRegistersThatGiveNoPortsLeaveTheControllerAbsent)
         smbus.WriteByte(0x5C, 1, 2);
         for (const auto& request : f.machine.GetTrace().Requests())
             EXPECT_GE(request.address, 0x1C40u) << request.ToString();
+    }
+}
+
+// A device gone silent (no transfer to its address acknowledged, the host's
+// ports working): each host's status shows the silicon's error for it, and
+// every read form gives 0 and counts one failed chip read of the calling
+// thread, so a reading made of it is no reading of the board. Writes to it
+// are not acknowledged. Once it answers again its reads count nothing.
+TEST(SilentSlaveTest, EveryHostCountsEachReadThatDidNotCompleteAsAFailedRead)
+{
+    struct Host {
+        const char* name;
+        std::function<std::unique_ptr<SMBus>(SimFixture&)> attach;
+        const char* errorStatus;  // the status poll line that shows the device's silence
+        bool clockReads;          // clock-byte reads reach a chip through this host
+    };
+    const Host hosts[] = {
+        {"Intel ICH/PCH", [](SimFixture& f) -> std::unique_ptr<SMBus> {
+             sim::AttachIntelSmbusHost(f.machine);
+             return std::make_unique<IntelSMBus>(&f.io);
+         }, "R 0x400=0x44", true},
+        {"AMD SB7xx", [](SimFixture& f) -> std::unique_ptr<SMBus> {
+             sim::AttachAtiSmbusHost(f.machine);
+             return std::make_unique<ATISMBus>(&f.io);
+         }, "R 0xB00=0x04", true},
+        {"NVIDIA MCP", [](SimFixture& f) -> std::unique_ptr<SMBus> {
+             sim::AttachNvidiaSmbusHost(f.machine, 0x1C00, 0x1C40);
+             return std::make_unique<NVidiaSMBus>(&f.io);
+         }, "R 0x1C41=0x90", false},
+    };
+    struct Form {
+        const char* name;
+        std::function<std::uint8_t(SMBus&)> read;
+        bool clock;
+    };
+    const Form forms[] = {
+        {"ReadByte", [](SMBus& bus) { return bus.ReadByte(0x5C, 0x10); }, false},
+        {"TryReadByte", [](SMBus& bus) {
+             std::uint8_t value = 0xEE;
+             EXPECT_FALSE(bus.TryReadByte(0x5C, 0x10, value));
+             return value;
+         }, false},
+        {"ReadClockByte", [](SMBus& bus) { return bus.ReadClockByte(0xD2, 0x10); }, true},
+        {"TryReadClockByte", [](SMBus& bus) {
+             std::uint8_t value = 0xEE;
+             EXPECT_FALSE(bus.TryReadClockByte(0xD2, 0x10, value));
+             return value;
+         }, true},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        SimFixture f;
+        std::unique_ptr<SMBus> bus = host.attach(f);
+        // A device that takes byte transfers, and a clock chip that takes word transfers.
+        auto device = AttachDevice(f.machine.Smbus(), 0x5C);
+        device->Reg(0x10) = 0x5A;
+        auto clock = AttachDevice(f.machine.Smbus(), 0xD2);
+        clock->Reg(0x11) = 0xA5;
+        f.machine.GetFaults().SilenceSlave(0x5C);
+        f.machine.GetFaults().SilenceSlave(0xD2);
+        f.machine.GetTrace().Clear();
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.name);
+            const std::uint64_t reads = hw::FailedChipReads();
+            EXPECT_EQ(form.read(*bus), 0);
+            EXPECT_EQ(hw::FailedChipReads(), reads + 1);
+        }
+        const auto lines = f.machine.GetTrace().PortLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), host.errorStatus), lines.end());
+        const std::uint64_t requests = hw::FailedChipRequests();
+        EXPECT_FALSE(bus->WriteByte(0x5C, 0x10, 0x33));
+        EXPECT_EQ(hw::FailedChipRequests(), requests + 1);
+        EXPECT_EQ(device->Reg(0x10), 0x5A);
+
+        // Answering again: the same reads give the chips' bytes and count nothing.
+        f.machine.GetFaults().Clear();
+        const std::uint64_t reads = hw::FailedChipReads();
+        EXPECT_EQ(bus->ReadByte(0x5C, 0x10), 0x5A);
+        if (host.clockReads) {
+            EXPECT_EQ(bus->ReadClockByte(0xD2, 0x10), 0xA5);
+        }
+        EXPECT_EQ(hw::FailedChipReads(), reads);
     }
 }
 

@@ -216,6 +216,33 @@ TEST(SpdPage, Ddr3TextsOfOddSpdBytes)
     EXPECT_EQ(second.m_strMaxBandwidth, "");
 }
 
+// A module that answers its memory-type byte and then goes silent on the
+// SMBus is not listed with fields made of what it did not give; the module
+// beside it, which answers, is.
+TEST(SpdPage, AModuleThatGoesSilentWhileReadIsNotListed)
+{
+    // Answers bytes 0 (CRC range, bytes used) and 2 (DDR3) alone, then acknowledges nothing.
+    class SilentAfterItsType final : public sim::SmbusDevice {
+    public:
+        bool WriteByteData(std::uint8_t, std::uint8_t) override { return false; }
+        bool ReadByteData(std::uint8_t command, std::uint8_t& value) override
+        {
+            if (command != 0 && command != 2) return false;
+            value = command == 0 ? 0x92 : 0x0B;
+            return true;
+        }
+    };
+    auto m = PageMachine::Test(
+        sim::TypicalBoardIdentity(sim::Chipset::IntelP55, "QB5119", "1.0"),
+        [&](sim::Machine& machine) {
+            machine.Smbus().Attach(0xA0, std::make_shared<SilentAfterItsType>());
+            sim::AttachSpdEeprom(machine, 0xA4, sim::BuildDdr3Spd({}));
+        },
+        [](TestBoard& b) { b.boardId = 5119; });
+    auto* page = m->Open<CSPDDlg>();
+    EXPECT_EQ(page->DimmAddresses(), (std::vector<std::uint8_t>{0xA4}));
+}
+
 TEST(SpdPage, SpeedNamesSizesAndSlots)
 {
     const std::vector<std::tuple<int, int, int, std::string>> speeds = {
