@@ -44,9 +44,13 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
         m_unrecordedBiosItems.push_back(nItem);
 }
 
-WriteCheck::WriteCheck() : m_failedBefore(hw::FailedChipRequests()) {}
+WriteCheck::WriteCheck() : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests())
+{
+}
 
 bool WriteCheck::Landed() const { return hw::FailedChipRequests() == m_failedBefore; }
+
+bool WriteCheck::Unknown() const { return !Landed() && hw::UnansweredChipRequests() != m_unansweredBefore; }
 
 int ItemMaxIndex(Mainboard& board, int item)
 {

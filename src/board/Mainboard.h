@@ -352,13 +352,20 @@ int DramConfigBiosValue(Mainboard& board, bool manual);
 // depended on). A page opens one around each of its write actions, in the
 // hardware turn the action runs in, and reads back what the board holds when
 // the writes did not land.
+//
+// Where a write did not land, Unknown() tells whether one of its requests was
+// in the driver's hands when the driver was lost, its answer never coming: the
+// write may have landed (named as possibly not written), unlike one refused
+// or never made (named as not written).
 class WriteCheck {
 public:
     WriteCheck();
     bool Landed() const;
+    bool Unknown() const;
 
 private:
     std::uint64_t m_failedBefore;
+    std::uint64_t m_unansweredBefore;
 };
 
 // Opens a monitor pass on a board for the guard's lifetime.

@@ -28,17 +28,29 @@ void FailedWrites::Add(const std::string& name)
     if (Listed(m_names, name)) return;
     m_names.push_back(name);
     std::erase(m_notKept, name);
+    std::erase(m_unknown, name);
 }
 
 void FailedWrites::AddNotKept(const std::string& name)
 {
-    if (!Listed(m_names, name) && !Listed(m_notKept, name)) m_notKept.push_back(name);
+    if (!Listed(m_names, name) && !Listed(m_unknown, name) && !Listed(m_notKept, name)) m_notKept.push_back(name);
+}
+
+void FailedWrites::AddUnknown(const std::string& name)
+{
+    if (Listed(m_names, name) || Listed(m_unknown, name)) return;
+    m_unknown.push_back(name);
+    std::erase(m_notKept, name);
 }
 
 std::string FailedWrites::Message(bool halfWrittenCmos) const
 {
     std::string text;
     if (!m_names.empty()) text = Sentence("These settings could not be written: ", m_names);
+    if (!m_unknown.empty()) {
+        if (!text.empty()) text += "\n";
+        text += Sentence("These settings may not have been written: ", m_unknown);
+    }
     if (!m_notKept.empty()) {
         if (!text.empty()) text += "\n";
         text += Sentence("These settings are in effect now but could not be kept for the next start: ", m_notKept);

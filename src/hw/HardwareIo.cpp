@@ -22,6 +22,7 @@ bool HardwareIo::Send(std::uint32_t code, const void* input, std::uint32_t input
     returned = 0;
     if (m_platform.device->Control(m_hDevice, code, input, inputLength, output, outputLength, returned)) return true;
     hw::CountFailedChipRequest();
+    if (GetLastError() == kErrorNoAnswer) hw::CountUnansweredChipRequest();
     if (code == IOCTL_READ_IO_PORT_BYTE || code == IOCTL_READ_PCI_CONFIG || code == IOCTL_READ_MEMORY || code == IOCTL_READ_MSR)
         hw::CountFailedChipRead();
     return false;

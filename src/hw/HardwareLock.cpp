@@ -16,6 +16,7 @@ std::atomic<std::uint64_t> g_chipWrites{0};
 thread_local std::uint64_t t_failedChipRequests = 0;
 std::atomic<bool> g_halfWrittenCmos{false};
 thread_local std::uint64_t t_failedChipReads = 0;
+thread_local std::uint64_t t_unansweredChipRequests = 0;
 
 }  // namespace
 
@@ -27,5 +28,7 @@ void NoteHalfWrittenCmos() { g_halfWrittenCmos = true; }
 bool TakeHalfWrittenCmos() { return g_halfWrittenCmos.exchange(false); }
 std::uint64_t FailedChipReads() { return t_failedChipReads; }
 void CountFailedChipRead() { ++t_failedChipReads; }
+std::uint64_t UnansweredChipRequests() { return t_unansweredChipRequests; }
+void CountUnansweredChipRequest() { ++t_unansweredChipRequests; }
 
 }  // namespace hw

@@ -48,6 +48,11 @@ void CountFailedChipRequest();
 // reads; such a write refused counts above, not here.)
 std::uint64_t FailedChipReads();
 void CountFailedChipRead();
+// Of those, the requests whose answer never came (the driver lost while it
+// had them in hand), for the calling thread: they may have been carried out.
+// A write whose requests failed with one of these among them may have landed.
+std::uint64_t UnansweredChipRequests();
+void CountUnansweredChipRequest();
 
 // A group of CMOS writes the driver cut part-way and could not put back: the
 // CMOS may be half written (a byte without its checksum), which the page

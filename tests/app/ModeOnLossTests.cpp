@@ -67,91 +67,13 @@
 #include "sim/Profiles.h"
 #include "sim/SimDriver.h"
 #include "support/GuiTurns.h"
+#include "support/LosableChannel.h"
 #include "support/ShortenedClock.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 using platform::driver::Handle;
-
-// The simulated machine's channel: its helper can end, and something can
-// happen at a chosen request.
-class LosableChannel final : public platform::driver::DeviceChannel {
-public:
-    explicit LosableChannel(platform::driver::DeviceChannel& served) : m_served(served) {}
-
-    Handle Open(const std::string& devicePath) override { return m_served.Open(devicePath); }
-    void Close(Handle device) override { m_served.Close(device); }
-    bool Lost() const override { return m_lost.load() || m_served.Lost(); }
-    bool Control(Handle device, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
-                 std::uint32_t outputLength, std::uint32_t& bytesReturned) override
-    {
-        if (!m_lost.load())
-            if (const std::function<void()> then = Due()) then();
-        if (Slowed()) QThread::msleep(20);
-        if (!m_lost.load()) return m_served.Control(device, code, input, inputLength, output, outputLength, bytesReturned);
-        bytesReturned = 0;
-        platform::driver::SetLastError(platform::driver::kErrorGenFailure);
-        return false;
-    }
-
-    // After `served` more requests made while counts holds (in the requesting
-    // thread; every request without it), the next such one runs then first,
-    // in its own thread; served < 0 disarms.
-    void At(int served, std::function<bool()> counts, std::function<void()> then)
-    {
-        std::lock_guard lock(m_mutex);
-        m_left = served;
-        m_counts = std::move(counts);
-        m_then = std::move(then);
-    }
-    // The helper is gone and a request has found it so (that request fails):
-    // the loss is on its way to the GUI thread, as the helper's host tells it.
-    void LoseNow()
-    {
-        if (m_lost.exchange(true)) return;
-        TellDriverLost("The driver has stopped (killed by signal 9):\nnothing can be read from or written to the hardware any more.");
-    }
-    // From now on each request that counts is slow, until holds: a run's end
-    // comes among the writes, between two of their requests (each request
-    // still goes on: a transaction holds the hardware lock).
-    void SlowUntil(std::function<bool()> until)
-    {
-        std::lock_guard lock(m_mutex);
-        m_until = std::move(until);
-    }
-    // Whether a request that counted came when it was due.
-    bool Happened() const { return m_happened.load(); }
-
-private:
-    bool Slowed()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_until || m_lost.load() || (m_counts && !m_counts())) return false;
-        if (!m_until()) return true;
-        // Done: nothing here looks at the page again (it goes with the run).
-        m_until = {};
-        m_counts = {};
-        return false;
-    }
-    std::function<void()> Due()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_left < 0 || (m_counts && !m_counts())) return {};
-        if (m_left-- > 0) return {};
-        m_happened = true;
-        return std::exchange(m_then, {});
-    }
-
-    platform::driver::DeviceChannel& m_served;
-    std::mutex m_mutex;
-    int m_left = -1;
-    std::function<bool()> m_counts;
-    std::function<void()> m_then;
-    std::function<bool()> m_until;
-    std::atomic<bool> m_lost{false};
-    std::atomic<bool> m_happened{false};
-};
 
 bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 

@@ -186,12 +186,14 @@ Exchanged Exchange(int fd, std::uint32_t code, const void* input, std::uint32_t 
                                static_cast<const std::uint8_t*>(output) + outputLength);
     std::uint8_t header[12];
     Exchanged moved = Move(fd, request.data(), request.size(), true, deadline);
+    answer.sent = moved == Exchanged::Answered;
     if (moved == Exchanged::Answered) moved = Move(fd, header, sizeof header, false, deadline);
     if (moved == Exchanged::Answered && output)
         moved = Move(fd, static_cast<std::uint8_t*>(output), outputLength, false, deadline);
     if (moved != Exchanged::Answered) return moved;
     answer.ok = LoadLe32(header) != 0;
     answer.error = LoadLe32(header + 4);
+    answer.sent = true;
     answer.returned = LoadLe32(header + 8);
     return Exchanged::Answered;
 }

@@ -45,6 +45,9 @@ struct Answer {
     bool ok = false;
     std::uint32_t error = 0;
     std::uint32_t returned = 0;
+    // The whole request reached the helper (so that, without an answer, it
+    // may have been carried out).
+    bool sent = false;
 };
 
 bool SendAll(int fd, const void* data, std::size_t length);

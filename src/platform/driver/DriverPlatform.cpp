@@ -20,7 +20,7 @@ std::string HostEnvironment::BoardFolder(const std::string& board) { return proc
 std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t error) { t_lastError = error; }
 
-const DriverPlatform& CurrentDriverPlatform()
+DriverPlatform CurrentDriverPlatform()
 {
     std::lock_guard lock(g_platformMutex);
     return g_platform;
@@ -36,8 +36,8 @@ DriverPlatform InstallDriverPlatform(const DriverPlatform& platform)
 
 bool DriverLost()
 {
-    const DeviceChannel* device = CurrentDriverPlatform().device;
-    return device && device->Lost();
+    std::lock_guard lock(g_platformMutex);
+    return g_platform.device && g_platform.device->Lost();
 }
 
 }  // namespace platform::driver

@@ -23,6 +23,10 @@ inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 // Only part of a request was carried out: a group of writes cut part-way that
 // could not be put back (some of its bytes may hold their new values).
 inline constexpr std::uint32_t kErrorPartialCopy = 299;
+// The request reached the driver and its answer never came (the helper died or
+// stopped answering while it had the request in hand): it may have been
+// carried out or not.
+inline constexpr std::uint32_t kErrorNoAnswer = 121;
 inline constexpr std::uint32_t kErrorServiceAlreadyRunning = 1056;
 inline constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
 inline constexpr std::uint32_t kErrorServiceExists = 1073;
@@ -113,9 +117,11 @@ struct DriverPlatform {
 
 // The platform the next driver loader uses. Set once at start-up (the program's
 // machine selection) or by a test fixture.
-const DriverPlatform& CurrentDriverPlatform();
+DriverPlatform CurrentDriverPlatform();
 DriverPlatform InstallDriverPlatform(const DriverPlatform& platform);
 // Whether the installed device channel is lost (see DeviceChannel::Lost).
+// Asked under the platform's lock, so that a channel put out of place (and
+// then destroyed) by another thread is never asked.
 bool DriverLost();
 
 class ScopedDriverPlatform {

@@ -155,8 +155,8 @@ public:
         bytesReturned = 0;
         return false;
     }
-    bool Lost() const override { return lost; }
-    bool lost = false;
+    bool Lost() const override { return lost.load(); }
+    std::atomic<bool> lost{false};
 };
 
 // A mode chosen while the page still waits to judge the modes is carried out

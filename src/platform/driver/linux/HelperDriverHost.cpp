@@ -432,6 +432,7 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
         }
     }
     bool failed = false;
+    bool unanswered = false;
     {
         std::lock_guard lock(m_mutex);
         channel::Answer answer;
@@ -447,6 +448,7 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
         // A request that waited while another found the helper silent finds
         // its channel closed: lost as well, told once between them.
         failed = m_channel >= 0 || m_silent;
+        unanswered = answer.sent;
         if (exchanged == channel::Exchanged::Silent) {
             // Out of step for good: closed, so that the helper ends when it runs again.
             m_silent = true;
@@ -465,7 +467,8 @@ bool HelperDriverHost::Control(Handle device, std::uint32_t code, const void* in
         if (found) found();
         Lose();
     }
-    SetLastError(kErrorGenFailure);
+    // A request the helper had in hand when it went may have been carried out.
+    SetLastError(unanswered ? kErrorNoAnswer : kErrorGenFailure);
     return false;
 }
 
