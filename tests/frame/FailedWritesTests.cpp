@@ -39,4 +39,34 @@ TEST(FailedWrites, AHalfWrittenCmosIsToldOnceInTheBoxThatFollowsIt)
     platform::ui::InstallHost(previous);
 }
 
+// Each setting is named once, in the one sentence that tells what became of
+// it: not written outweighs a write that may have landed, which outweighs one
+// in effect but not kept, whatever order the page names them in.
+TEST(FailedWrites, EachSettingIsNamedOnceForTheWorstOfItsOutcomes)
+{
+    frame::FailedWrites failed;
+    failed.AddNotKept("Base Clock");
+    failed.AddUnknown("Base Clock");
+    failed.AddNotKept("Base Clock");
+    failed.AddUnknown("CPU Vcore (V)");
+    failed.Add("CPU Vcore (V)");
+    failed.AddUnknown("CPU Vcore (V)");
+    failed.AddFailed("DRAM Voltage (V)", true);
+    failed.AddFailed("CPU VTT (V)", false);
+    failed.AddNotKept("DRAM Voltage (V)");
+    failed.AddNotKept("PCH 1.05 (V)");
+    EXPECT_EQ(failed.Names(), (std::vector<std::string>{"CPU Vcore (V)", "CPU VTT (V)"}));
+    EXPECT_EQ(failed.Unknown(), (std::vector<std::string>{"Base Clock", "DRAM Voltage (V)"}));
+    EXPECT_EQ(failed.NotKept(), (std::vector<std::string>{"PCH 1.05 (V)"}));
+    EXPECT_EQ(failed.Message(),
+              "These settings could not be written: CPU Vcore (V), CPU VTT (V).\n"
+              "These settings may not have been written: Base Clock, DRAM Voltage (V).\n"
+              "These settings are in effect now but could not be kept for the next start: PCH 1.05 (V).");
+
+    frame::FailedWrites unknownOnly;
+    unknownOnly.AddUnknown("All");
+    EXPECT_FALSE(unknownOnly.Empty());
+    EXPECT_EQ(unknownOnly.Message(), "These settings may not have been written: All.");
+}
+
 }  // namespace failed_writes_test

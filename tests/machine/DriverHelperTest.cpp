@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "hw/HardwareIo.h"
+#include "hw/HardwareLock.h"
 #include "machine/MachineSelection.h"
 #include "platform/driver/Channel.h"
 #include "platform/driver/ControlCodes.h"
@@ -258,23 +259,38 @@ TEST(DriverHelper, EndsWhenItsClientGoesAway)
 // Whether process pid is gone: ended and waited for (reaped), no zombie.
 bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Whether process pid has ended (a zombie not yet waited for, or gone): its
+// end of the channel is closed.
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
 // A helper that ends while the program runs, or stops answering (stopped
 // while it serves): the request that finds it so fails (one left unanswered
 // once the program's own bound has passed, not before) and so does every one
 // after it at once (no write is reported as landed), the channel counts as
 // lost from then on, and the program is told once. The host's stop ends the
-// helper given up on and waits for it: none is left behind.
+// helper given up on and waits for it: none is left behind. A request the
+// helper had in hand (sent whole, never answered) may have been carried out
+// and is told apart from one that never reached it.
 TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce)
 {
     struct Case {
         int signal;
         Clock::duration waited;  // at least, by the request that finds it so
         const char* how;
+        std::uint32_t error;     // that request's error
     };
     const Case cases[] = {
-        {SIGKILL, 0s, "the driver helper died (signal 9, Killed)"},
-        // The program's own bound, five seconds.
-        {SIGSTOP, 5s, "the driver helper stopped answering"},
+        // Ended before the request: it never reached the helper.
+        {SIGKILL, 0s, "the driver helper died (signal 9, Killed)", kErrorGenFailure},
+        // The program's own bound, five seconds; the request was in its hands.
+        {SIGSTOP, 5s, "the driver helper stopped answering", kErrorNoAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::strsignal(c.signal));
@@ -286,9 +302,16 @@ TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce
         ASSERT_TRUE(io.TryWritePortByte(0x70, 0x0E));
         const pid_t helperPid = host.HelperPid();
         ASSERT_EQ(::kill(helperPid, c.signal), 0);
+        if (c.signal == SIGKILL) {
+            const auto deadline = Clock::now() + 30s;
+            while (!Ended(helperPid) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        }
         EXPECT_FALSE(host.Lost()) << "not until a request finds it so";
         auto start = Clock::now();
+        const std::uint64_t unanswered = hw::UnansweredChipRequests();
         EXPECT_FALSE(io.TryWritePortByte(0x71, 0x5C));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(hw::UnansweredChipRequests() - unanswered, c.error == kErrorNoAnswer ? 1u : 0u);
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, c.waited);
         EXPECT_LT(waited, c.waited + 2s);
@@ -298,6 +321,7 @@ TEST(DriverHelper, AHelperThatDiesOrStopsAnsweringFailsEveryRequestAndIsToldOnce
         std::uint8_t value = 0xEE;
         EXPECT_FALSE(io.TryReadPortByte(0x71, value));
         EXPECT_EQ(value, 0);
+        EXPECT_EQ(GetLastError(), kErrorGenFailure) << "a request after the loss never reached the helper";
         std::uint32_t low = 0, high = 0;
         EXPECT_FALSE(io.WriteMsr(0x199, 0x0A1E, 0));
         EXPECT_FALSE(io.ReadMsr(0x198, &low, &high));

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -163,6 +164,9 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
         // What the helper's end does with the request (in a thread of its own).
         std::function<void(int helper)> helper;
         channel::Exchanged expected;
+        // The request reached the helper's end whole: without an answer it may
+        // have been carried out.
+        bool sent;
         // Done before the request is sent: a helper gone is told at once
         // however late a loaded machine would run the thread.
         bool before = false;
@@ -172,17 +176,19 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
         return channel::ReceiveAll(helper, request.data(), request.size());
     };
     const Case cases[] = {
-        {"never reads", kPortOutput, [](int) {}, channel::Exchanged::Silent},
-        {"never reads a request larger than the socket takes", kSixteenMiB, [](int) {}, channel::Exchanged::Silent},
+        {"never reads", kPortOutput, [](int) {}, channel::Exchanged::Silent, true},
+        {"never reads a request larger than the socket takes", kSixteenMiB, [](int) {}, channel::Exchanged::Silent,
+         false},
         {"reads the request and never answers", kPortOutput,
-         [&](int helper) { EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput)); }, channel::Exchanged::Silent},
+         [&](int helper) { EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput)); }, channel::Exchanged::Silent, true},
         {"answers the header and not the output", kPortOutput,
          [&](int helper) {
              const std::uint8_t header[12] = {1};
              EXPECT_TRUE(readRequest(helper, 16 + 2 + kPortOutput) && channel::SendAll(helper, header, sizeof header));
          },
-         channel::Exchanged::Silent},
-        {"has gone", kPortOutput, [](int helper) { ::shutdown(helper, SHUT_RDWR); }, channel::Exchanged::Ended, true},
+         channel::Exchanged::Silent, true},
+        {"has gone", kPortOutput, [](int helper) { ::shutdown(helper, SHUT_RDWR); }, channel::Exchanged::Ended, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +207,7 @@ TEST(DeviceChannel, ARequestWaitsForItsAnswerOnlyForItsBound)
         ::close(fds[0]);
         ::close(fds[1]);
         EXPECT_EQ(exchanged, c.expected);
+        EXPECT_EQ(answer.sent, c.sent);
         if (c.expected == channel::Exchanged::Silent) {
             EXPECT_GE(waited, kBound);
         }
@@ -309,4 +316,44 @@ TEST(DeviceChannel, ARequestTheProgramGaveUpOnIsNeverCarriedOut)
         std::snprintf(first, sizeof first, "port write 0x%04X", c.writes.front().first);
         EXPECT_EQ(how.request, c.carriedOut ? "" : first);
     }
+}
+
+namespace {
+
+// A channel that is lost from its start.
+class LostChannel final : public DeviceChannel {
+public:
+    Handle Open(const std::string&) override { return kInvalidHandle; }
+    bool Control(Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t, std::uint32_t& returned) override
+    {
+        returned = 0;
+        return false;
+    }
+    void Close(Handle) override {}
+    bool Lost() const override { return true; }
+};
+
+}  // namespace
+
+// A page's worker asks whether the driver is lost while the channel in place
+// is put out of it and destroyed (a test's machine going, the program's end):
+// it asks the channel in place, never one already gone.
+TEST(DeviceChannel, TheLossIsAskedOfTheChannelInPlaceWhileAnotherThreadReplacesIt)
+{
+    std::atomic<bool> done{false};
+    std::atomic<long> lost{0};
+    std::thread asker([&] {
+        while (!done.load())
+            if (DriverLost()) ++lost;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 2000 || (lost.load() == 0 && std::chrono::steady_clock::now() < until); ++round) {
+        auto channel = std::make_unique<LostChannel>();
+        ScopedDriverPlatform scope({nullptr, nullptr, channel.get()});
+        std::this_thread::yield();
+    }
+    done = true;
+    asker.join();
+    EXPECT_FALSE(DriverLost());
+    EXPECT_GT(lost.load(), 0) << "the asker never saw a channel in place";
 }
