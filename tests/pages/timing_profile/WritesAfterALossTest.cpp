@@ -206,7 +206,7 @@ struct Action {
     std::function<void()> settle;
 };
 
-enum class Kind { TimingIntel, TimingAmd, Profile, Settings, SwitchPage, SettingsSwitch };
+enum class Kind { TimingIntel, TimingAmd, Profile, Settings, SettingsVoltage, SwitchPage, SettingsSwitch };
 
 // The row or switch held as before the action (B), as set (S), or by the case (X).
 enum Held : char { B = 'B', S = 'S', X = 'X' };
@@ -229,6 +229,8 @@ constexpr int kConfigSwitch = CTimingPage::IDC_CONFIG_SWITCH;
 constexpr int kClockUp = 3201, kClockSlider = COCWispEnable::IDC_BASE_CLOCK_SLIDER, kClockValue = COCWispEnable::IDC_BASE_CLOCK_VALUE;
 constexpr int kCoreFreq = COCWispEnable::IDC_CORE_FREQ;
 constexpr int kAutoTiming = COCWispEnable::IDC_AUTO_TIMING;
+// Its PCH 1.05(V) row.
+constexpr int kPchUp = 3205, kPchSlider = 2204, kPchValue = 1077;
 
 std::map<int, std::string> Snapshot(QWidget& page, const std::vector<int>& ids)
 {
@@ -295,6 +297,23 @@ void Prepare(Rig& rig, const Case& c, Action& action)
         page->SendCommand(kClockUp);
         page->Button(kAutoTiming)->click();
         page->SendCommand(kCasUp);
+        SettleGuiTurns();
+        action.click = [page] { page->SendCommand(COCWispEnable::IDC_WISP_APPLY); };
+        action.settle = [page] {
+            page->JoinPasses();
+            QCoreApplication::processEvents();
+            SettleGuiTurns();
+        };
+        break;
+    }
+    case Kind::SettingsVoltage: {
+        auto* page = rig.m->Show<COCWispEnable>();
+        page->ClockWorker().StopAndJoin();
+        SettleGuiTurns();
+        action.page = page;
+        action.controls = {kPchSlider, kPchValue};
+        action.before = Snapshot(*page, action.controls);
+        page->SendCommand(kPchUp);
         SettleGuiTurns();
         action.click = [page] { page->SendCommand(COCWispEnable::IDC_WISP_APPLY); };
         action.settle = [page] {
@@ -459,6 +478,27 @@ const std::vector<Case>& Cases()
             all.push_back({name("refused"), kind, "QB5136", Outcome::Refused, 0,
                            "These settings could not be written: OC Wisp switch.", {{id, B}}, false});
         }
+        // An AMD board's switch turned on: its item (278), then the nine items
+        // the board sets with it.
+        const std::string amdItems = "BIOS item 291, BIOS item 235, BIOS item 231, BIOS item 238, BIOS item 236, BIOS item 288, BIOS item 287, BIOS item 289, BIOS item 290";
+        all.push_back({"AMD switch, not written", Kind::SwitchPage, "QB5131", Outcome::NotWritten, 0,
+                       "These settings could not be written: OC Wisp switch, " + amdItems + ".",
+                       {{COCWispDisable::IDC_SWITCH, B}}, false});
+        all.push_back({"AMD switch, the switch written", Kind::SwitchPage, "QB5131", Outcome::Written, 0,
+                       "These settings could not be written: " + amdItems + ".",
+                       {{COCWispDisable::IDC_SWITCH, S}}, true});
+        all.push_back({"AMD switch, unknown", Kind::SwitchPage, "QB5131", Outcome::Unknown, 0,
+                       "These settings could not be written: " + amdItems +
+                           ".\nThese settings may not have been written: OC Wisp switch.",
+                       {{COCWispDisable::IDC_SWITCH, B}}, true});
+        // The one-button settings page's voltage row (PCH 1.05(V) +1): its BIOS record, then the chip.
+        all.push_back({"settings voltage, not written", Kind::SettingsVoltage, "QB5136", Outcome::NotWritten, 0,
+                       "These settings could not be written: PCH 1.05 (V).", {{kPchSlider, B}, {kPchValue, B}}, false});
+        all.push_back({"settings voltage, unknown", Kind::SettingsVoltage, "QB5136", Outcome::Unknown, 0,
+                       "These settings may not have been written: PCH 1.05 (V).", {{kPchSlider, B}, {kPchValue, B}}, true});
+        all.push_back({"settings voltage, record refused", Kind::SettingsVoltage, "QB5136", Outcome::Refused, 0,
+                       "These settings are in effect now but could not be kept for the next start: PCH 1.05 (V).",
+                       {{kPchSlider, S}, {kPchValue, S}}, false});
         return all;
     }();
     return cases;
