@@ -44,8 +44,22 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
         m_unrecordedBiosItems.push_back(nItem);
 }
 
-WriteCheck::WriteCheck() : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests())
+namespace {
+thread_local std::uint64_t t_failedRecordRequests = 0;
+}
+
+std::uint64_t FailedRecordRequests() { return t_failedRecordRequests; }
+void CountFailedRecordRequests(std::uint64_t count) { t_failedRecordRequests += count; }
+
+WriteCheck::WriteCheck()
+    : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests()),
+      m_recordFailedBefore(FailedRecordRequests())
 {
+}
+
+bool WriteCheck::ChipLanded() const
+{
+    return hw::FailedChipRequests() - m_failedBefore == FailedRecordRequests() - m_recordFailedBefore;
 }
 
 bool WriteCheck::Landed() const { return hw::FailedChipRequests() == m_failedBefore; }

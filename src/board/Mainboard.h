@@ -357,16 +357,28 @@ int DramConfigBiosValue(Mainboard& board, bool manual);
 // in the driver's hands when the driver was lost, its answer never coming: the
 // write may have landed (named as possibly not written), unlike one refused
 // or never made (named as not written).
+//
+// A setting the chips take and the BIOS records as well (a clock, a voltage)
+// fails in two ways apart: ChipLanded() tells whether every request that
+// failed was one of its BIOS record's (the setting then took on the chip and
+// lasts until the next start; TakeUnrecordedBiosItems names the record).
 class WriteCheck {
 public:
     WriteCheck();
     bool Landed() const;
     bool Unknown() const;
+    bool ChipLanded() const;
 
 private:
     std::uint64_t m_failedBefore;
     std::uint64_t m_unansweredBefore;
+    std::uint64_t m_recordFailedBefore;
 };
+
+// The chip requests of the calling thread that failed while a BIOS record was
+// written (counted by the board's record writer; part of FailedChipRequests).
+std::uint64_t FailedRecordRequests();
+void CountFailedRecordRequests(std::uint64_t count);
 
 // Opens a monitor pass on a board for the guard's lifetime.
 class MonitorPass {

@@ -5,7 +5,8 @@
 // "These settings could not be written: ..." before "The driver has stopped…"
 // is told (that box standing over no other), and it draws nothing read after
 // the loss: the rows the action concerns show at the loss what they showed
-// once the click had been taken.
+// once the click had been taken (rows the user set from the board's values
+// and that were not written: what the board held).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -141,6 +142,9 @@ struct WritingPage {
     // The click itself changes what they show (a switch, a mode's rows): they
     // keep what they showed once it had been taken; otherwise what they showed before it.
     bool clickShows = false;
+    // Rows whose values the page read from the board and the user then set:
+    // none written, they show what the board held before the user set them.
+    bool setRowsShowTheBoard = false;
 };
 
 bool WorkersQuiet(QWidget& page)
@@ -206,7 +210,7 @@ const std::vector<WritingPage>& WritingPages()
                  ids.push_back(id);
              return ids;
          }(),
-         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration."},
+         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration.", 0, true, false, true},
         {"memory timing (AMD): Manual, CAS +, Apply", "QB5129", {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_ADVANCED},
          [](QWidget& page) {
              auto& timing = static_cast<CDDRTimmingAMDDlg&>(page);
@@ -219,7 +223,7 @@ const std::vector<WritingPage>& WritingPages()
              for (int id : {1161, 1162, 1163, 1164, 1165, CTimingPage::IDC_CONFIG_SWITCH}) ids.push_back(id);
              return ids;
          }(),
-         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration."},
+         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration.", 0, true, false, true},
         OverclockingRow("over-clocking (Intel): base clock +1, Apply", "QB5136"),
         OverclockingRow("over-clocking (AMD): base clock +1, Apply", "QB5129"),
         {"power-saving mode: Max Power Saving", "QB5136", {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC},
@@ -258,7 +262,7 @@ const std::vector<WritingPage>& WritingPages()
                  ids.push_back(id);
              return ids;
          }(),
-         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration.", 0, false},
+         "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration.", 0, false, false, true},
     };
     return pages;
 }
@@ -283,6 +287,7 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
 
     QWidget* page = nullptr;
     QWidget* watchedPage = nullptr;
+    std::vector<std::string> beforeEdit;
     std::vector<std::string> beforeClick;
     std::vector<std::string> afterClick;
     std::vector<std::string> atTheLoss;
@@ -317,6 +322,7 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
             window.SendCommand(IDC_BN_EXIT);
             return;
         }
+        beforeEdit = ControlsShown(*watchedPage, kind.watched);
         kind.edit(*page);
         SettleGuiTurns();
         beforeClick = ControlsShown(*watchedPage, kind.watched);
@@ -349,7 +355,8 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
     EXPECT_EQ(lostUnder, 0) << "the loss was told over another box";
     EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(texts);
     EXPECT_FALSE(atTheLoss.empty());
-    EXPECT_EQ(atTheLoss, kind.clickShows ? afterClick : beforeClick) << "the page drew what it could not read";
+    EXPECT_EQ(atTheLoss, kind.setRowsShowTheBoard ? beforeEdit : kind.clickShows ? afterClick : beforeClick)
+        << "the page drew what it could not read";
 }
 
 std::string WritingPageName(const ::testing::TestParamInfo<std::size_t>& info)

@@ -88,13 +88,16 @@ void CDDRTimmingAMDDlg::InitTimingControls()
 void CDDRTimmingAMDDlg::ShowBiosValues()
 {
     // A switch or row the user set and has not applied keeps the user's value.
-    if (!(m_dwDirty & kSwitchBit)) m_pSwitch->setChecked(g_pBoard->GetBiosItem(kAmdTimingSwitchItem) != 0);
+    // (Its item is read all the same: the board's value is known for every row.)
+    const bool manual = HeldBiosItem(kAmdTimingSwitchItem) != 0;
+    if (!(m_dwDirty & kSwitchBit)) m_pSwitch->setChecked(manual);
     EnableTimingControls(ManualChecked());
     for (int row = 0; row < kAmdTimingRows; ++row) {
         const AmdTimingOption& option = Option(row);
         CBitmapSlider* slider = Row(row).slider;
         slider->SetRange(0, option.Count() - 1, false);
         if (!(m_dwDirty & (1u << row))) ShowBiosRow(row);
+        else HeldBiosItem(option.biosItem);
     }
     UnmarkClosedRows();
 }
@@ -102,7 +105,7 @@ void CDDRTimmingAMDDlg::ShowBiosValues()
 void CDDRTimmingAMDDlg::ShowBiosRow(int row)
 {
     const AmdTimingOption& option = Option(row);
-    Row(row).slider->SetPos(FindCodeIndex(option.codes.data(), option.Count(), g_pBoard->GetBiosItem(option.biosItem)));
+    Row(row).slider->SetPos(FindCodeIndex(option.codes.data(), option.Count(), static_cast<std::uint8_t>(HeldBiosItem(option.biosItem))));
     ShowPosition(row);
 }
 

@@ -136,10 +136,13 @@ void CDDRTimmingDlg::InitTimingControls()
 void CDDRTimmingDlg::ShowBiosValues()
 {
     m_bX58 = g_pBoard->GetInfoString(2) == "X58";
-    // A switch the user set and has not applied keeps the user's state.
-    if (!(m_dwConfigDirty & kConfigSwitchBit)) m_pConfigSwitch->setChecked(DramConfigManual(*g_pBoard));
+    // A switch the user set and has not applied keeps the user's state (its
+    // item is read all the same: the board's value is known for every row).
+    const bool configManual = DramConfigManual(*g_pBoard, HeldBiosItem(kConfigSwitchItem));
+    if (!(m_dwConfigDirty & kConfigSwitchBit)) m_pConfigSwitch->setChecked(configManual);
     EnableConfigControls(ConfigSwitch());
-    if (!(m_dwTimingDirty & kTimingSwitchBit)) m_pTimingSwitch->setChecked(g_pBoard->GetBiosItem(kTimingSwitchItem) != 0);
+    const bool timingManual = HeldBiosItem(kTimingSwitchItem) != 0;
+    if (!(m_dwTimingDirty & kTimingSwitchBit)) m_pTimingSwitch->setChecked(timingManual);
     EnableTimingControls(ConfigSwitch() && TimingSwitch());
 
     const std::string northBridge = g_pBoard->GetInfoString(2);
@@ -154,13 +157,14 @@ void CDDRTimmingDlg::ShowBiosValues()
         }
         controls.slider->SetRange(range.min, range.max, false);
         if (!(MaskOf(row) & BitOf(row))) ShowBiosRow(row);
+        else HeldBiosItem(data.biosItem);
     }
     UnmarkClosedRows();
 }
 
 void CDDRTimmingDlg::ShowBiosRow(int row)
 {
-    const int value = static_cast<std::uint8_t>(g_pBoard->GetBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row));
+    const int value = static_cast<std::uint8_t>(HeldBiosItem(Rows()[static_cast<std::size_t>(row)].biosItem) + OffsetOf(row));
     Row(row).slider->SetPos(value);
     ShowValue(row, value);
 }

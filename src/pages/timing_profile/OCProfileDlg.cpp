@@ -450,15 +450,18 @@ void COCProfileDlg::OnApply()
 {
     int k = 0;
     while (k < 6 && !(m_buttons[IDC_PROFILE_FIRST + k]->isEnabled() && m_buttons[IDC_PROFILE_FIRST + k]->isChecked())) ++k;
-    // The profile's CMOS image is one write: it lands whole or not at all.
+    // The profile's CMOS image is one write: it lands whole or not at all
+    // (or, its answer lost with the driver, it may have landed).
+    const WriteCheck check;
     const bool landed =
         k < 6 ? g_pBoard->WriteBiosProfile(k, nullptr) != 0
               : g_pBoard->WriteBiosProfile(PROFILE_LOADED,
                                            m_profileView.data() + ocprofile::kRecordSize + ocprofile::kImageOffset) != 0;
     if (!landed) {
         frame::FailedWrites failed;
-        failed.Add(k < 6 ? "BIOS profile " + m_buttons[IDC_PROFILE_FIRST + k]->text().toStdString()
-                         : std::string("the loaded BIOS profile"));
+        failed.AddFailed(k < 6 ? "BIOS profile " + m_buttons[IDC_PROFILE_FIRST + k]->text().toStdString()
+                               : std::string("the loaded BIOS profile"),
+                         check.Unknown());
         failed.Report();
         return;
     }

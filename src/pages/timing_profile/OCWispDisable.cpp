@@ -182,10 +182,15 @@ void COCWispDisable::OnWispSwitch()
         showText(set);
     });
     if (click == timing_profile::WispSwitchClick::Written) return;
-    // Kept as it was, or not all written: the switch as CMOS now holds it
-    // (as shown, where that cannot be read).
-    frame::ReadAndShow(*this, [&] {
-        ShowSwitchState();
-        showText(m_pSwitch->isChecked());
-    });
+    // Kept as it was, or not all written: the switch as CMOS now holds it;
+    // where that cannot be read, as the board is known to hold it.
+    if (frame::ReadAndShow(*this, [&] {
+            ShowSwitchState();
+            showText(m_pSwitch->isChecked());
+        }))
+        return;
+    const bool held = timing_profile::WispSwitchHeld(click, set);
+    m_pSwitch->setChecked(held);
+    ShowSwitchPicture(IDC_STATE_PICTURE, m_vecSwitchPicture[held ? 0 : 1]);
+    showText(held);
 }

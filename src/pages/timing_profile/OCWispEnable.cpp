@@ -167,7 +167,7 @@ bool COCWispEnable::OnInitDialog()
             slider->SetRange(data.min, data.max, false);
         } else if (data.kind == Kind::Display || data.kind == Kind::Voltage) {
             slider->SetRange(0, overclock::ItemMaxIndex(*g_pBoard, data.target), false);
-            slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
+            slider->SetPos(ReadItemIndex(row));
         } else if (data.kind == Kind::Fan) {
             slider->SetRange(data.min, data.max, false);
             slider->SetPos(1000);
@@ -185,7 +185,11 @@ bool COCWispEnable::OnInitDialog()
 void COCWispEnable::ShowSwitchState()
 {
     // As the switch page reads it, so that the two pages agree.
-    const bool on = timing_profile::WispSwitchSet(*g_pBoard);
+    DrawSwitch(timing_profile::WispSwitchSet(*g_pBoard));
+}
+
+void COCWispEnable::DrawSwitch(bool on)
+{
     WispSwitch()->setChecked(on);
     ShowSwitchPicture(IDC_SWITCH_PICTURE, m_vecSwitchPicture[on ? 0 : 1]);
 }
@@ -197,13 +201,17 @@ void COCWispEnable::ShowHeldValues()
     ShowSwitchState();
     for (int row = 0; row < kFirstWispTimingRow; ++row) {
         const WispRow& data = WispRowData(row);
-        if (WordOf(row) & data.bit) continue;  // the user's value waits for Apply
+        if (WordOf(row) & data.bit) {
+            // The user's value waits for Apply; the board's is known all the same.
+            if (data.kind == Kind::Voltage) ReadItemIndex(row);
+            continue;
+        }
         CBitmapSlider* slider = Row(row).slider;
         switch (data.kind) {
         case Kind::Clock: break;  // with the texts below
-        case Kind::Display: slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target)); break;
+        case Kind::Display: slider->SetPos(ReadItemIndex(row)); break;
         case Kind::Voltage:
-            slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
+            slider->SetPos(ReadItemIndex(row));
             ShowRowValue(row);
             break;
         case Kind::Fan: slider->SetPos(g_pBoard->GetFanAlarmLimit(data.target)); break;
@@ -218,8 +226,10 @@ void COCWispEnable::ShowBiosValues()
 {
     for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row)
         if (!(m_nTimingDirty & BitOf(row))) ShowBiosTiming(row);
+        else HeldBiosItem(WispRowData(row).target);
+    const bool manual = DramConfigManual(*g_pBoard, HeldBiosItem(kAutoCheckItem));
     if (!(m_nTimingDirty & kAutoCheckBit)) {
-        Button(IDC_AUTO_TIMING)->setChecked(DramConfigManual(*g_pBoard));
+        Button(IDC_AUTO_TIMING)->setChecked(manual);
         EnableTimingRows(AutoTimingChecked());
     }
     UnmarkClosedRows();
@@ -241,7 +251,7 @@ void COCWispEnable::LoadSkins()
 
 void COCWispEnable::InitTimingRows()
 {
-    Button(IDC_AUTO_TIMING)->setChecked(DramConfigManual(*g_pBoard));
+    Button(IDC_AUTO_TIMING)->setChecked(DramConfigManual(*g_pBoard, HeldBiosItem(kAutoCheckItem)));
     EnableTimingRows(AutoTimingChecked());
     for (int row = kFirstWispTimingRow; row < WispRowCount(); ++row) {
         const WispRow& data = WispRowData(row);
@@ -252,7 +262,7 @@ void COCWispEnable::InitTimingRows()
 
 void COCWispEnable::ShowBiosTiming(int row)
 {
-    const int value = g_pBoard->GetBiosItem(WispRowData(row).target) & 0xFF;
+    const int value = HeldBiosItem(WispRowData(row).target) & 0xFF;
     Row(row).slider->SetPos(value);
     // The value read, also where the slider had to clamp it.
     Row(row).value->SetText(QString::number(value));
@@ -281,7 +291,13 @@ void COCWispEnable::InitClockDisplay()
     Label(IDC_CORE_FREQ)->SetTextColor(kSkinGreen).SetFontSize(kClockFontPoints).SetFontBold(true);
     Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", g_pBoard->GetCpuClock())));
     Label(IDC_RATIO_CAPTION)->SetText(QStringLiteral("Ratio")).SetFontSize(kClockFontPoints).SetFontBold(true);
-    Label(IDC_RATIO)->SetText(Text(board::Format("x %0.1f", static_cast<double>(g_pBoard->GetCpuRatio()))));
+    float ratio = 0.0f;
+    {
+        const frame::ReadCheck check;
+        ratio = g_pBoard->GetCpuRatio();
+        if (check.Read() && ratio >= 1.0f) m_knownRatio = static_cast<int>(ratio);
+    }
+    Label(IDC_RATIO)->SetText(Text(board::Format("x %0.1f", static_cast<double>(ratio))));
     Label(IDC_RATIO)->SetTextColor(kSkinGreen).SetFontSize(kClockFontPoints).SetFontBold(true);
     m_clockWorker.Start([this](frame::WorkerThread& worker) { ClockThreadProc(worker); });
 }
@@ -378,8 +394,10 @@ void COCWispEnable::RefreshValues()
         Row(row).value->SetText(Text(overclock::ItemCurrentText(*g_pBoard, data.target)));
     }
     for (int row = kFirstWispFanRow; row < kFirstWispTimingRow; ++row) ShowRowValue(row);
-    if (m_nValueDirty & kBaseClockBit) return;  // the user's base clock waits for Apply
+    const frame::ReadCheck check;
     const int clock = g_pBoard->GetBaseClock();
+    if (check.Read() && clock >= 100) m_knownClock = clock;
+    if (m_nValueDirty & kBaseClockBit) return;  // the user's base clock waits for Apply
     Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(clock < 100 ? kFallbackBaseClock : clock);
     ShowRowValue(0);
     Label(IDC_BASE_CLOCK_VALUE)->repaint();
@@ -426,10 +444,10 @@ void COCWispEnable::OnWispSwitch()
 {
     // The same questions and writes as the switch page's switch.
     const bool set = WispSwitch()->isChecked();
-    const auto click = timing_profile::ClickWispSwitch(set, *WispSwitch(), [this] { ShowSwitchState(); });
-    // The switch as CMOS holds it, read as the switch page reads it (kept as
-    // shown where that cannot be read).
-    frame::ReadAndShow(*this, [this] { ShowSwitchState(); });
+    const auto click = timing_profile::ClickWispSwitch(set, *WispSwitch(), [this, set] { DrawSwitch(set); });
+    // The switch as CMOS holds it, read as the switch page reads it; where
+    // that cannot be read, as the board is known to hold it.
+    if (!frame::ReadAndShow(*this, [this] { ShowSwitchState(); })) DrawSwitch(timing_profile::WispSwitchHeld(click, set));
     // Switched off, the settings lead on to the switch page.
     if (click == timing_profile::WispSwitchClick::Written && !set) SendCommandToParent(ID_SHOW_OC_WISP_DISABLE);
 }
@@ -482,7 +500,7 @@ void COCWispEnable::RestoreItemRow(int kind)
     for (int row = 0; row < WispRowCount(); ++row) {
         const WispRow& data = WispRowData(row);
         if (data.kind != Kind::Voltage || data.notRecommendedKind != kind) continue;
-        Row(row).slider->SetPos(overclock::ItemCurrentIndex(*g_pBoard, data.target));
+        Row(row).slider->SetPos(ReadItemIndex(row));
         ShowRowValue(row);
     }
 }
@@ -525,6 +543,7 @@ void COCWispEnable::OnApply()
         confirmed.push_back(write);
     }
     StartPass(std::move(confirmed), kApplyWaitMs, [this, dram](const PassResult& result) {
+        KnowLanded(result);
         FollowLiveClock();
         ReportPass(result, dram);
     });
@@ -536,55 +555,121 @@ void COCWispEnable::ReportPass(const PassResult& result, bool dram)
 {
     ReportFailedRows(result);
     // The DRAM notice holds unless a write did not take.
-    if (result.failedRows.empty() && dram) platform::ui::MessageBox(kDramNotice);
+    if (!result.Failed() && dram) platform::ui::MessageBox(kDramNotice);
+}
+
+void COCWispEnable::KnowLanded(const PassResult& result)
+{
+    for (const RowWrite& write : result.landed) {
+        if (write.row == kAutoCheckRow) {
+            KnowBiosItem(kAutoCheckItem, DramConfigBiosValue(*g_pBoard, write.value != 0));
+            continue;
+        }
+        const WispRow& data = WispRowData(write.row);
+        switch (data.kind) {
+        case Kind::Clock:
+            m_knownClock = write.value;
+            // The CPU clock follows at once, unless the user's next clock waits.
+            if (!(m_nValueDirty & kBaseClockBit)) DrawClock(write.value);
+            break;
+        case Kind::Display:
+        case Kind::Voltage: m_knownIndex[write.row] = write.value; break;
+        case Kind::Timing: KnowBiosItem(data.target, write.value); break;
+        case Kind::Fan: break;
+        }
+    }
 }
 
 void COCWispEnable::ReportFailedRows(const PassResult& result)
 {
-    if (result.failedRows.empty() && result.notKeptRows.empty()) return;
+    if (!result.Failed() && result.notKeptRows.empty()) return;
     auto name = [this](int row) { return row == kAutoCheckRow ? CaptionText(IDC_CAPTION_DRAM) : RowName(row); };
     frame::FailedWrites failed;
     for (int row : result.failedRows) failed.Add(name(row));
+    for (int row : result.unknownRows) failed.AddUnknown(name(row));
     for (int row : result.notKeptRows) failed.AddNotKept(name(row));
     failed.Report();
     // The rows as the board and CMOS now hold them, but those the user has
-    // changed again since; where that cannot be read, as they were.
-    frame::ReadAndShow(*this, [&] {
-        if (!result.failedRows.empty()) ShowBiosValues();
-        for (const std::vector<int>* rows : {&result.failedRows, &result.notKeptRows})
+    // changed again since.
+    std::vector<int> notWritten = result.failedRows;
+    notWritten.insert(notWritten.end(), result.unknownRows.begin(), result.unknownRows.end());
+    auto clockNotWritten = [&] {
+        return !(m_nValueDirty & kBaseClockBit) &&
+               std::any_of(notWritten.begin(), notWritten.end(),
+                           [](int row) { return row != kAutoCheckRow && WispRowData(row).kind == Kind::Clock; });
+    };
+    const bool read = frame::ReadAndShow(*this, [&] {
+        if (result.Failed()) ShowBiosValues();
+        for (const std::vector<int>* rows : {static_cast<const std::vector<int>*>(&notWritten), &result.notKeptRows})
             for (int row : *rows)
                 if (row != kAutoCheckRow && WispRowData(row).kind == Kind::Voltage && !(WordOf(row) & BitOf(row)))
                     RestoreItemRow(WispRowData(row).notRecommendedKind);
+        if (clockNotWritten()) {
+            const frame::ReadCheck check;
+            const int clock = g_pBoard->GetBaseClock();
+            if (check.Read() && clock >= 100) {
+                m_knownClock = clock;
+                DrawClock(clock);
+            }
+        }
     });
+    if (read) return;
+    // Where that cannot be read (the driver lost): a row not written shows
+    // what the board is known to hold, one written what it wrote.
+    if (result.Failed()) ShowKnownValues();
+    for (int row : notWritten) {
+        if (row == kAutoCheckRow || WispRowData(row).kind != Kind::Voltage || (WordOf(row) & BitOf(row))) continue;
+        const auto known = m_knownIndex.find(row);
+        if (known == m_knownIndex.end()) continue;
+        Row(row).slider->SetPos(known->second);
+        ShowRowValue(row);
+    }
+    if (clockNotWritten() && m_knownClock >= 100) DrawClock(m_knownClock);
+}
+
+int COCWispEnable::ReadItemIndex(int row)
+{
+    const frame::ReadCheck check;
+    const int index = overclock::ItemCurrentIndex(*g_pBoard, WispRowData(row).target);
+    if (check.Read()) m_knownIndex[row] = index;
+    return index;
+}
+
+void COCWispEnable::DrawClock(int baseClock)
+{
+    Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(baseClock);
+    ShowRowValue(0);
+    if (m_knownRatio > 0) Label(IDC_CORE_FREQ)->SetText(Text(board::Format("%d MHz", baseClock * m_knownRatio)));
 }
 
 COCWispEnable::Written COCWispEnable::Write(const RowWrite& write)
 {
-    auto bios = [](int done) { return done != 0 ? Written::Yes : Written::No; };
+    // A BIOS item's write: one request (the byte with its checksum).
+    auto bios = [](const WriteCheck& check, int done) {
+        if (done != 0 && check.Landed()) return Written::Yes;
+        return check.Unknown() ? Written::Unknown : Written::No;
+    };
     // The clock and the voltages land on the chips; the board records them in
-    // the BIOS as well, and without that record they last until the next start.
-    auto kept = [] { return g_pBoard->TakeUnrecordedBiosItems().empty() ? Written::Yes : Written::NotKept; };
+    // the BIOS as well, and without that record they last until the next
+    // start. A chip write that did not take is not written, whatever its record.
+    auto chip = [](const WriteCheck& check, bool took) {
+        const bool recorded = g_pBoard->TakeUnrecordedBiosItems().empty();
+        if (took && check.ChipLanded()) return recorded ? Written::Yes : Written::NotKept;
+        return check.Unknown() ? Written::Unknown : Written::No;
+    };
+    const WriteCheck check;
     if (write.row == kAutoCheckRow)
-        return bios(g_pBoard->SetBiosItem(kAutoCheckItem, DramConfigBiosValue(*g_pBoard, write.value != 0), true));
+        return bios(check, g_pBoard->SetBiosItem(kAutoCheckItem, DramConfigBiosValue(*g_pBoard, write.value != 0), true));
     const WispRow& data = WispRowData(write.row);
     switch (data.kind) {
-    case Kind::Clock: {
-        // A clock the chip did not take is not written, whatever its record.
-        const WriteCheck check;
+    case Kind::Clock:
         g_pBoard->SetBaseClock(write.value);
-        const Written record = kept();
-        return check.Landed() ? record : Written::No;
-    }
+        return chip(check, true);
     case Kind::Display:
-    case Kind::Voltage: {
-        const WriteCheck check;
-        const bool took = overclock::SetItemChecked(*g_pBoard, data.target, write.value) && check.Landed();
-        const Written record = kept();
-        return took ? record : Written::No;
-    }
+    case Kind::Voltage: return chip(check, overclock::SetItemChecked(*g_pBoard, data.target, write.value));
     case Kind::Fan: g_pBoard->SetFanAlarmLimit(data.target, write.value); break;
     // The BIOS keeps the DRAM timings in bytes no CMOS checksum covers.
-    case Kind::Timing: return bios(g_pBoard->SetBiosItem(data.target, write.value, false));
+    case Kind::Timing: return bios(check, g_pBoard->SetBiosItem(data.target, write.value, false));
     }
     return Written::Yes;
 }
@@ -601,9 +686,15 @@ void COCWispEnable::StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs
             if (!turn) return;
             g_pBoard->TakeUnrecordedBiosItems();  // only this pass's records count
             for (const RowWrite& write : writes) {
-                const Written written = Write(write);
-                if (written == Written::No) result.failedRows.push_back(write.row);
-                if (written == Written::NotKept) result.notKeptRows.push_back(write.row);
+                switch (Write(write)) {
+                case Written::No: result.failedRows.push_back(write.row); break;
+                case Written::Unknown: result.unknownRows.push_back(write.row); break;
+                case Written::NotKept:
+                    result.notKeptRows.push_back(write.row);
+                    result.landed.push_back(write);
+                    break;
+                case Written::Yes: result.landed.push_back(write); break;
+                }
             }
         }
         // Results and notices come after the flag is let go, and after the
@@ -643,7 +734,10 @@ void COCWispEnable::ClockThreadProc(frame::WorkerThread& worker)
 
 void COCWispEnable::ShowClock(int baseClock, int ratio)
 {
-    if (baseClock < 100 || !m_bLiveClock || frame::QuestionOpen()) return;
+    if (baseClock < 100) return;
+    m_knownClock = baseClock;
+    if (ratio > 0) m_knownRatio = ratio;
+    if (!m_bLiveClock || frame::QuestionOpen()) return;
     Slider(IDC_BASE_CLOCK_SLIDER)->SetPos(baseClock);
     Label(IDC_BASE_CLOCK_VALUE)->SetText(Text(board::Format("%d MHz", baseClock)));
     Label(IDC_RATIO)->SetText(Text(board::Format("x %d", ratio)));
@@ -737,9 +831,10 @@ bool COCWispEnable::LoadWispFile(const std::string& path)
     }
     outOfRange.Report();
     StartPass(std::move(writes), kLoadWaitMs, [this, dram](const PassResult& result) {
+        KnowLanded(result);
         FollowLiveClock();
         ReportPass(result, dram);
-        RefreshValues();
+        frame::ReadAndShow(*this, [this] { RefreshValues(); });
     });
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,8 @@ public:
     void OnWispSwitch();
     // The switch and its picture as the switch page reads the BIOS item.
     void ShowSwitchState();
+    // The switch and its picture on or off, reading nothing.
+    void DrawSwitch(bool on);
     // Coming forward: the switch, and every row without a change of the
     // user's waiting for Apply (and the auto check), as the board and its
     // BIOS items hold them now.
@@ -149,23 +152,37 @@ private:
 
     void ClockThreadProc(frame::WorkerThread& worker);
     // What became of one write: written, not written (a chip write that did
-    // not take, a BIOS item not written), or in effect on the chip but not
-    // recorded in the BIOS, so that it lasts only until the next start.
-    enum class Written { Yes, No, NotKept };
+    // not take, a BIOS item not written), perhaps written (its request was in
+    // the driver's hands when the driver was lost), or in effect on the chip
+    // but not recorded in the BIOS, so that it lasts only until the next start.
+    enum class Written { Yes, No, Unknown, NotKept };
     // The rows of a pass whose write did not take (kAutoCheckRow for the
-    // check), and those in effect but not kept.
+    // check), those that may have taken, those in effect but not kept; and
+    // the writes that took on the board (those not kept among them).
     struct PassResult {
         std::vector<int> failedRows;
+        std::vector<int> unknownRows;
         std::vector<int> notKeptRows;
+        std::vector<RowWrite> landed;
+        bool Failed() const { return !failedRows.empty() || !unknownRows.empty(); }
     };
     // Starts a worker that claims the hardware-busy flag (waitMs between
     // looks), makes the writes, lets the flag go and then runs done here.
     using PassDone = std::function<void(const PassResult& result)>;
     void StartPass(std::vector<RowWrite> writes, std::uint32_t waitMs, PassDone done);
     static Written Write(const RowWrite& write);
+    // What the board holds after a pass's writes that took: the value each
+    // wrote, with the CPU clock that follows from a base clock.
+    void KnowLanded(const PassResult& result);
     // Names the rows of a pass that were not written or not kept and shows
-    // what the board and CMOS hold for them.
+    // what the board and CMOS hold for them (where that cannot be read, what
+    // the board is known to hold).
     void ReportFailedRows(const PassResult& result);
+    // A voltage row's option as the board holds it, kept as known where the
+    // reading was carried out.
+    int ReadItemIndex(int row);
+    // The base clock row, its label and the CPU clock for a clock the board holds.
+    void DrawClock(int baseClock);
     // That, then the DRAM notice when DRAM rows were written and every write took.
     void ReportPass(const PassResult& result, bool dram);
 
@@ -182,6 +199,11 @@ private:
     std::uint32_t m_nTimingDirty = 0;
     std::uint32_t m_nValueDirty = 0;
     bool m_bLiveClock = true;
+    // What the board is known to hold: each voltage row's option, the base
+    // clock and the ratio (0: not read yet).
+    std::map<int, int> m_knownIndex;
+    int m_knownClock = 0;
+    int m_knownRatio = 0;
     QString m_shownPicture;
     frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc"};
     std::vector<std::unique_ptr<frame::WorkerThread>> m_passes;

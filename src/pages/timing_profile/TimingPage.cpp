@@ -149,16 +149,40 @@ void CTimingPage::WriteBiosItems(const std::vector<BiosWrite>& writes)
     frame::FailedWrites failed;
     {
         hw::HardwareTransaction transaction;
-        for (const BiosWrite& write : writes)
-            if (g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum) == 0) failed.Add(write.name);
+        for (const BiosWrite& write : writes) {
+            const WriteCheck check;
+            if (g_pBoard->SetBiosItem(write.item, write.value, write.fixChecksum) != 0 && check.Landed())
+                KnowBiosItem(write.item, write.value);
+            else
+                failed.AddFailed(write.name, check.Unknown());
+        }
     }
     if (failed.Report()) {
         // What CMOS holds, as far as it can be read: where the reading fails
-        // (the driver lost) the page keeps what it showed.
-        frame::ReadAndShow(*this, [this] { ShowBiosValues(); });
+        // (the driver lost), what the board is known to hold.
+        if (!frame::ReadAndShow(*this, [this] { ShowBiosValues(); })) ShowKnownValues();
         return;
     }
     platform::ui::MessageBox("The settings will take effect after system reboot!");
+}
+
+int CTimingPage::HeldBiosItem(int item)
+{
+    if (m_showingKnown) {
+        const auto known = m_known.find(item);
+        if (known != m_known.end()) return known->second;
+    }
+    const frame::ReadCheck check;
+    const int value = g_pBoard->GetBiosItem(item);
+    if (check.Read()) m_known[item] = value;
+    return value;
+}
+
+void CTimingPage::ShowKnownValues()
+{
+    m_showingKnown = true;
+    ShowBiosValues();
+    m_showingKnown = false;
 }
 
 std::string CTimingPage::RowName(int row) const

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +99,21 @@ protected:
     // is let go, the reboot notice when every write landed; otherwise the
     // names of those that did not, and the page shows what CMOS holds (or,
     // where that cannot be read, keeps what it showed).
+    //
+    // A write whose request was in the driver's hands when it was lost is
+    // named as possibly not written. Where CMOS cannot be read back, each
+    // switch and row shows what the board is known to hold: the value written
+    // where its write landed, else the value the page last read.
     void WriteBiosItems(const std::vector<BiosWrite>& writes);
+    // BIOS setup item as the board holds it: read from CMOS, a reading that
+    // was carried out kept as the board's last known value; while the page
+    // draws what the board is known to hold (ShowKnownValues), that value,
+    // and nothing is read.
+    int HeldBiosItem(int item);
+    // A write of item that landed: the board holds value now.
+    void KnowBiosItem(int item, int value) { m_known[item] = static_cast<std::uint8_t>(value); }
+    // ShowBiosValues from the values the board is known to hold, reading nothing.
+    void ShowKnownValues();
     // The switches and rows as the BIOS items in CMOS hold them, but those
     // with a change of the user's waiting for Apply; a row the switch now
     // draws disabled drops its change, as when the user sets Auto.
@@ -141,5 +156,7 @@ protected:
 
 private:
     std::vector<RowControls> m_rowControls;  // in the order they were created
+    std::map<int, int> m_known;              // BIOS item -> the value the board is known to hold
+    bool m_showingKnown = false;
     int m_applyId = IDC_APPLY;
 };

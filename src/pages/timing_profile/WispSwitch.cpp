@@ -95,10 +95,14 @@ WispSwitchClick ClickWispSwitch(bool set, const QWidget& control, const std::fun
     // The writes come first; what the system will do at the restart is told
     // only once they have all landed.
     frame::FailedWrites failed;
-    for (const WispItemWrite& write : writes)
-        if (board.SetBiosItem(write.item, write.value, write.fix) == 0)
-            failed.Add(write.item == switchItem ? kWispSwitchName : WispItemName(write.item));
-    if (failed.Report()) return WispSwitchClick::NotWritten;
+    bool switchLanded = false;
+    for (const WispItemWrite& write : writes) {
+        const WriteCheck check;
+        const bool landed = board.SetBiosItem(write.item, write.value, write.fix) != 0 && check.Landed();
+        if (write.item == switchItem) switchLanded = switchLanded || landed;
+        if (!landed) failed.AddFailed(write.item == switchItem ? kWispSwitchName : WispItemName(write.item), check.Unknown());
+    }
+    if (failed.Report()) return switchLanded ? WispSwitchClick::SwitchOnly : WispSwitchClick::NotWritten;
     if (written) written();
     if (notice) MessageBox(notice);
     if (MessageBox(kWispRestartQuestion, kOkCancel) == kIdOk) RestartAfterOk();

@@ -44,9 +44,18 @@ inline bool HasBiosItem(Mainboard& board, int item)
 // What became of a click on the one-button switch.
 enum class WispSwitchClick {
     Cancelled,   // the user kept the switch as it was: nothing written
-    NotWritten,  // a write did not land (named to the user): no restart offered
+    NotWritten,  // the switch item's write did not land (named to the user): no restart offered
+    SwitchOnly,  // the switch item landed, another write did not (named): no restart offered
     Written,     // every write landed; the restart question has been asked
 };
+
+// The switch as the board is known to hold it after a click that asked for
+// set: the new state where the switch item's write landed, else the state
+// before the click.
+inline bool WispSwitchHeld(WispSwitchClick click, bool set)
+{
+    return click == WispSwitchClick::Written || click == WispSwitchClick::SwitchOnly ? set : !set;
+}
 
 // The one-button switch clicked to on (set) or off, from whichever page shows
 // it: the same questions, before anything is written ("keep the settings?"
@@ -54,7 +63,8 @@ enum class WispSwitchClick {
 // notice, then the same restart question, each box beside the switch (control,
 // as the page shows it). written runs once every write has landed, before the
 // notice and the question, so that the page shows the switch's new state
-// meanwhile.
+// meanwhile. A write whose answer was lost with the driver is named as
+// possibly not written.
 WispSwitchClick ClickWispSwitch(bool set, const QWidget& control, const std::function<void()>& written = {});
 
 }  // namespace timing_profile

@@ -128,9 +128,9 @@ TEST_F(IntelTimingOnSimulatedBoards, AutoTimingRestoresTheBiosOwnValues)
 
 // CMOS gone silent (every access to its index/data pairs refused) around an
 // Apply, the driver still there: the writes are named as not written and the
-// page, which cannot read CMOS back, keeps what it showed (Manual, CAS 10)
-// rather than drawing a failed reading (every row 0, Auto); the BIOS holds
-// what it held.
+// page, which cannot read CMOS back, shows what the BIOS is known to hold (Auto,
+// CAS 9, as it read them before), neither what was asked (Manual, CAS 10) nor
+// a failed reading (every row 0); the BIOS holds what it held.
 TEST_F(IntelTimingOnSimulatedBoards, ASilentCmosAfterAFailedApplyLeavesThePageAsItWas)
 {
     pwm_test::PwmMachine m("QB5136");
@@ -144,9 +144,10 @@ TEST_F(IntelTimingOnSimulatedBoards, ASilentCmosAfterAFailedApplyLeavesThePageAs
     m.Machine().GetFaults().Clear();
     EXPECT_EQ(Messages(), std::vector<std::string>{
                               "These settings could not be written: CAS Latency (CL), Advanced DRAM Configuration."});
-    EXPECT_TRUE(page->ConfigSwitch());
-    EXPECT_EQ(page->Slider(1701)->GetPos(), 10);
-    EXPECT_EQ(page->Label(1162)->text(), QStringLiteral("10"));
+    EXPECT_FALSE(page->ConfigSwitch());
+    EXPECT_FALSE(page->Slider(1701)->isEnabledTo(page));
+    EXPECT_EQ(page->Slider(1701)->GetPos(), 9);
+    EXPECT_EQ(page->Label(1162)->text(), QStringLiteral("9"));
     EXPECT_EQ(page->Slider(1702)->GetPos(), 9);
     EXPECT_EQ(page->Label(1163)->text(), QStringLiteral("9"));
     EXPECT_EQ(m.Setting(14), 9);
