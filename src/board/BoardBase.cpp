@@ -260,6 +260,17 @@ int BoardBase::WindowItemOfKind(int nKind)
 
 int BoardBase::GetPowerSavingMode() { return m_nPowerSavingMode; }
 void BoardBase::SetPowerSavingMode(int nMode) { m_nPowerSavingMode = nMode; }
+
+void BoardBase::WriteModePhase(std::size_t row, int nMode)
+{
+    using Setter = void (Mainboard::*)(int);
+    static constexpr Setter kSetters[4] = {&Mainboard::SetCpuPhaseMode, &Mainboard::SetDdrPhaseMode,
+                                           &Mainboard::SetPchPhaseMode, &Mainboard::SetVttPhaseMode};
+    if (row >= std::size(kSetters)) return;
+    const WriteCheck check;
+    (this->*kSetters[row])(nMode);
+    m_modePhasesLanded[row] = check.Landed();
+}
 void BoardBase::SetOCMode(int nMode) { m_nOCMode = nMode; }
 int BoardBase::GetOCMode() { return m_nOCMode; }
 

@@ -205,6 +205,7 @@ public:
     std::string GetSystemFan3SpeedText() override { return {}; }
     std::string GetSystemFan4SpeedText() override { return {}; }
     void ApplyPowerSavingMode() override {}
+    std::array<bool, 4> ModePhasesLanded() const override { return m_modePhasesLanded; }
     double ReadRailAdc(int) override { return 0.0; }
     void LatchVIDOpen() override {}
     void LatchVIDClose() override {}
@@ -297,6 +298,11 @@ protected:
     // holds (a core voltage the board runs from the processor's own: -1).
     // The family's table answers; without one every default is option 0.
     virtual int TableDefaultIndex(int item, bool& found);
+    // A power-saving mode's writes: BeginModePhases before them, and each phase
+    // row (0 CPU, 1 DDR, 2 PCH, 3 VTT) through WriteModePhase, which records
+    // whether its write landed (ModePhasesLanded).
+    void BeginModePhases() { m_modePhasesLanded = {}; }
+    void WriteModePhase(std::size_t row, int nMode);
     // The default option of an item: the table's, or where the table finds
     // none, the option the item holds now, never option 0 for want of a
     // match. The pages take the defaults once per machine start, so what
@@ -366,6 +372,7 @@ protected:
     std::vector<std::uint8_t> m_vecPhaseControl;
     int m_nPhaseMode = 0;
     int m_nPowerSavingMode = 0;
+    std::array<bool, 4> m_modePhasesLanded{};
     // The Default preset until a stored mode is read ("OCMode.conf"); the
     // presets number Cooling 0, Default 1, Cinema 2, Game 3.
     int m_nOCMode = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -205,6 +206,10 @@ public:
     // chips for it (whether they took it, a WriteCheck around it tells).
     virtual void SetPowerSavingMode(int nMode) = 0;
     virtual void ApplyPowerSavingMode() = 0;
+    // The phase rows (CPU, DDR, PCH, VTT) the last ApplyPowerSavingMode wrote
+    // and whose writes all landed; a row it left alone, or whose write did not
+    // land, is false.
+    virtual std::array<bool, 4> ModePhasesLanded() const { return {}; }
     virtual void SetOCMode(int nMode) = 0;
     virtual int GetOCMode() = 0;
     virtual void InitFanAlarmLimits() = 0;

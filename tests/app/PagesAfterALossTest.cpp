@@ -14,10 +14,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,11 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/ui/Ui.h"
+#include "hw/HardwareLock.h"
+#include "pages/power/LWPageKit.h"
+#include "sim/Machine.h"
 #include "support/GuiTurns.h"
+#include "support/LosableChannel.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -230,7 +237,7 @@ const std::vector<WritingPage>& WritingPages()
          [](QWidget&) {},
          [](QWidget& page) { static_cast<CHWMointorDlg&>(page).Modes().Button(2)->click(); },
          {1520, 1521, 1522, 1523},
-         "These settings could not be written: Max Power Saving.", CLWDlg::IDD, true, true},
+         "These settings could not be written: Max Power Saving.", CLWDlg::IDD, true, false},
         {"phases and fan levels: a fan level, Apply", "QB5136", {IDC_MENU_LEAFWATT, IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD},
          [](QWidget& page) {
              auto& lw = static_cast<CLWDlg&>(page);
@@ -368,4 +375,304 @@ std::string WritingPageName(const ::testing::TestParamInfo<std::size_t>& info)
 
 INSTANTIATE_TEST_SUITE_P(EveryWritingPage, PagesAfterALoss, ::testing::Range<std::size_t>(0, 8), WritingPageName);
 
+}  // namespace
+
+// The power-saving pages (the monitor page's mode buttons, the phases and fan
+// levels page's Apply) through the whole program, the helper lost at a chosen
+// request of the action (before its first write lands, after its CPU phase
+// row landed, or with the next row's request carried out and never answered)
+// or not at all: each phase and fan row shows the value the board is known to
+// hold (the new one where its write landed, the one before the action where it
+// did not), the mode buttons of both pages the mode in effect, and the box
+// names each write given up on apart from the one whose answer never came.
+namespace {
+namespace lw_loss {
+
+enum class Outcome { NotWritten, PartlyWritten, Unknown, Written };
+enum class Action { MaxPowerSaving, PhasesAndFansApply };
+
+const char* OutcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::NotWritten: return "not written";
+    case Outcome::PartlyWritten: return "partly written (the CPU phase landed)";
+    case Outcome::Unknown: return "unknown (the request after the CPU phase unanswered)";
+    case Outcome::Written: return "written";
+    }
+    return "";
+}
+
+struct LossCase {
+    const char* board;
+    Action action;
+    Outcome outcome;
+    // The box that names the writes that did not land, exactly ("" for none).
+    std::string box;
+};
+
+constexpr int kPhaseSliders[4] = {1520, 1521, 1522, 1523};
+constexpr int kPhaseTexts[4] = {1624, 1625, 1626, 1627};
+constexpr int kFanSliders[5] = {1524, 1525, 1526, 1527, 1528};
+constexpr int kFanLevelTexts[5] = {1506, 1507, 1508, 1509, 1510};
+
+// One row of the phases and fan levels page: its slider's place and its text.
+struct RowShown {
+    int position = -1;
+    std::string text;
+    bool visible = true;
+    bool operator==(const RowShown&) const = default;
+};
+void PrintTo(const RowShown& row, std::ostream* os) { *os << row.position << " \"" << row.text << "\""; }
+
+RowShown Row(CLWDlg& page, int slider, int text)
+{
+    return {page.Slider(slider)->GetPos(), page.Label(text)->text().toStdString(), page.Slider(slider)->isVisibleTo(&page)};
+}
+
+struct PageRows {
+    std::array<RowShown, 4> phases;
+    std::array<RowShown, 5> fans;
+    int lwMode = -1;       // the phases page's checked mode button
+    int monitorMode = -1;  // the monitor page's
+};
+
+PageRows RowsOf(CLWDlg& lw, CHWMointorDlg& monitor)
+{
+    PageRows rows;
+    for (std::size_t n = 0; n < 4; ++n) rows.phases[n] = Row(lw, kPhaseSliders[n], kPhaseTexts[n]);
+    for (std::size_t n = 0; n < 5; ++n) rows.fans[n] = Row(lw, kFanSliders[n], kFanLevelTexts[n]);
+    rows.lwMode = lw.Modes().CheckedMode();
+    rows.monitorMode = monitor.Modes().CheckedMode();
+    return rows;
+}
+
+// The fan level texts by level, as the page words them.
+std::string FanLevelText(int level) { return std::to_string(50 + 25 * level) + " %"; }
+
+class PowerSavingAfterALoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(PowerSavingAfterALoss, EachRowShowsWhatTheBoardIsKnownToHold)
+{
+    const LossCase& c = GetParam();
+    const bool apply = c.action == Action::PhasesAndFansApply;
+    SCOPED_TRACE(std::string(c.board) + ", " + (apply ? "phases and fan levels Apply" : "Max Power Saving") + ", " +
+                 OutcomeName(c.outcome));
+    // The machine's state (its chips and mode files) in this run's own folder.
+    TempFolder home(true);
+    const std::unique_ptr<machine::MachineSelection> selection = app_test::Select(c.board);
+    ASSERT_NE(selection, nullptr);
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost hostScope(host);
+    const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
+    LosableChannel channel(*served.device);
+    platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+    g_bStopMonitor = false;
+    g_bStopLWThreads = false;
+    g_bPauseCpuRefresh = false;
+    // The PWM controller's phase-control writes: its CPU phase row has landed
+    // once register 0x16 is written.
+    auto* pwm = selection->SimulatedMachine()->Smbus().FindAs<sim::RegisterFileDevice>(0x8C);
+    ASSERT_NE(pwm, nullptr);
+
+    CLWDlg* lw = nullptr;
+    CHWMointorDlg* monitor = nullptr;
+    PageRows before, asked, shown;
+    std::vector<std::string> boxes;
+    host.onMessage = [&](const platform::ui::ScriptedHost::Shown& box) {
+        boxes.push_back(box.text);
+        if (box.text.starts_with(kLossText) && lw && monitor) shown = RowsOf(*lw, *monitor);
+    };
+    bool ready = false;
+    bool endedByTheTest = false;
+    CTunewrightApp::Services services;
+    services.lockPath = home.File("Tunewright.lock");
+    services.onMainWindowShown = [&](CTunewrightDlg& window) {
+        QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
+            endedByTheTest = true;
+            window.SendCommand(IDC_BN_EXIT);
+        });
+        QWidget* clicked = apply ? OpenThrough(window, {IDC_MENU_LEAFWATT, IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD})
+                                 : OpenThrough(window, {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC});
+        const TStackedPageHelper* lwPage = window.FindPage(CLWDlg::IDD);
+        const TStackedPageHelper* monitorPage = window.FindPage(CHWMointorDlg::IDD);
+        lw = lwPage ? qobject_cast<CLWDlg*>(lwPage->GetPage()) : nullptr;
+        monitor = monitorPage ? qobject_cast<CHWMointorDlg*>(monitorPage->GetPage()) : nullptr;
+        ready = clicked && lw && monitor && QTest::qWaitFor([&] { return WorkersQuiet(*lw); }, 30000) && SettleGuiTurns();
+        if (!ready) {
+            window.SendCommand(IDC_BN_EXIT);
+            return;
+        }
+        before = RowsOf(*lw, *monitor);
+        if (!apply) {
+            // The board in Default (its CPU phases fixed) before the click.
+            lw->SendCommand(lw_page::IDC_MODE_DEFAULT);
+            SettleGuiTurns();
+            // Both pages' buttons enabled once their passes have judged the base clock.
+            const auto offered = [&] {
+                return WorkersQuiet(*lw) && lw->Modes().Button(2)->isEnabled() && monitor->Modes().Button(2)->isEnabled();
+            };
+            if (!QTest::qWaitFor(offered, 30000) || !SettleGuiTurns()) {
+                ready = false;
+                window.SendCommand(IDC_BN_EXIT);
+                return;
+            }
+        }
+        before = RowsOf(*lw, *monitor);
+        if (!apply && (before.lwMode != 0 || before.monitorMode != 0)) {
+            ADD_FAILURE() << "Default is not shown in effect before the click";
+            ready = false;
+            window.SendCommand(IDC_BN_EXIT);
+            return;
+        }
+        // Requests of the action: in the GUI thread's turn, once clicked;
+        // mid-action, once the CPU phase row has landed: its last register
+        // (0x16, the fourth phase-control register) written on the PWM
+        // controller and the next chip write begun.
+        struct Watch {
+            std::atomic<bool> armed{false};
+            std::size_t pwmWrites = 0;
+            std::optional<std::uint64_t> chipWritesAtCpuRow;
+        };
+        auto watch = std::make_shared<Watch>();
+        watch->pwmWrites = pwm->Writes().size();
+        // (A mode's action begins once the click has reached the phases page:
+        // its buttons then show the mode clicked.)
+        auto counts = [watch, pwm, lw, apply, outcome = c.outcome] {
+            if (!watch->armed.load() || QThread::currentThread() != QCoreApplication::instance()->thread()) return false;
+            if (!apply && lw->Modes().CheckedMode() != 2) return false;
+            if (outcome == Outcome::NotWritten) return true;
+            if (!watch->chipWritesAtCpuRow) {
+                const auto& writes = pwm->Writes();
+                for (std::size_t n = watch->pwmWrites; n < writes.size(); ++n)
+                    if (writes[n].first == 0x16) watch->chipWritesAtCpuRow = hw::ChipWrites();
+                return false;
+            }
+            return hw::ChipWrites() > *watch->chipWritesAtCpuRow;
+        };
+        switch (c.outcome) {
+        case Outcome::NotWritten:
+        case Outcome::PartlyWritten: channel.At(0, counts, [&channel] { channel.LoseNow(); }); break;
+        case Outcome::Unknown: channel.At(0, counts, [&channel] { channel.LoseBeforeAnswering(); }); break;
+        case Outcome::Written: break;
+        }
+        if (apply) {
+            // Every phase row moved, the CPU to a fixed count; every fan a level down.
+            for (std::size_t n = 0; n < 4; ++n) {
+                CBitmapSlider& slider = *lw->Slider(kPhaseSliders[n]);
+                slider.SetPos(n == 0 ? (slider.GetPos() == 4 ? 3 : 4) : 1 - slider.GetPos());
+                lw->OnSliderMoving(kPhaseSliders[n]);
+            }
+            for (int id : kFanSliders) {
+                lw->Slider(id)->SetPos(1);
+                lw->OnSliderMoving(id);
+            }
+            asked = RowsOf(*lw, *monitor);
+        }
+        watch->armed = true;
+        if (apply) {
+            lw->SendCommand(CLWDlg::IDC_APPLY);
+        } else {
+            monitor->Modes().Button(2)->click();
+            asked = RowsOf(*lw, *monitor);
+        }
+        if (c.outcome == Outcome::Written) {
+            SettleGuiTurns();
+            QTest::qWait(200);
+            SettleGuiTurns();
+            shown = RowsOf(*lw, *monitor);
+            window.SendCommand(IDC_BN_EXIT);
+        }
+    };
+    CTunewrightApp app(services);
+    app.InitInstance();
+    const int status = app.ExitStatus();
+    ASSERT_TRUE(ready) << "the pages did not open";
+    EXPECT_FALSE(endedByTheTest) << "the run did not end as planned";
+    EXPECT_EQ(status, c.outcome == Outcome::Written ? 0 : 1);
+
+    // The box.
+    std::vector<std::string> named;
+    for (const std::string& text : boxes)
+        if (!text.starts_with(kLossText)) named.push_back(text);
+    if (c.box.empty()) {
+        EXPECT_EQ(named, std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(named, std::vector<std::string>{c.box});
+    }
+
+    // Which phase rows landed: none, all, or the CPU row alone.
+    const auto landed = [&](std::size_t row) {
+        return c.outcome == Outcome::Written || (c.outcome != Outcome::NotWritten && row == 0);
+    };
+    const int maxPowerSaving = 2;
+    for (std::size_t n = 0; n < 4; ++n) {
+        SCOPED_TRACE("phase row " + std::to_string(n));
+        if (!before.phases[n].visible) continue;
+        if (!landed(n)) {
+            EXPECT_EQ(shown.phases[n], before.phases[n]) << "a phase row whose write did not land";
+        } else if (apply) {
+            EXPECT_EQ(shown.phases[n], asked.phases[n]);
+        } else {
+            // Max Power Saving: every phase row automatic ("Auto", "Auto (3 Phase)").
+            EXPECT_EQ(shown.phases[n].position, 0);
+            EXPECT_TRUE(shown.phases[n].text.starts_with("Auto")) << shown.phases[n].text;
+        }
+    }
+    for (std::size_t n = 0; n < 5; ++n) {
+        SCOPED_TRACE("fan row " + std::to_string(n));
+        if (!before.fans[n].visible) continue;
+        if (apply && c.outcome == Outcome::Written) {
+            EXPECT_EQ(shown.fans[n], (RowShown{1, FanLevelText(1), true}));
+        } else {
+            // Full duty, as every fan row starts.
+            EXPECT_EQ(shown.fans[n], (RowShown{2, FanLevelText(2), true}));
+        }
+    }
+    const int modeShown = !apply && c.outcome == Outcome::Written ? maxPowerSaving : before.lwMode;
+    EXPECT_EQ(shown.lwMode, modeShown);
+    EXPECT_EQ(shown.monitorMode, modeShown);
+}
+
+std::string LossCaseName(const ::testing::TestParamInfo<LossCase>& info)
+{
+    static const char* const outcomes[] = {"NotWritten", "PartlyWritten", "Unknown", "Written"};
+    return std::string(info.param.board) + (info.param.action == Action::PhasesAndFansApply ? "Apply" : "MaxPowerSaving") +
+           outcomes[static_cast<int>(info.param.outcome)];
+}
+
+// QB5136 (digital PWM family) shows the CPU phase row and three fans; QB5134
+// (X58 family) every phase row, its rails named QPI and IOH, and five fans.
+const std::string kQB5136Rows = "CPU Phase, CPU Fan, System Fan1, System Fan2";
+const std::string kQB5134Rows =
+    "CPU Phase, DDR Phase, QPI Phase, IOH Phase, CPU Fan, System Fan1, System Fan2, System Fan3, System Fan4";
+const std::string kNotWritten = "These settings could not be written: ";
+const std::string kMayNotBeWritten = "These settings may not have been written: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, PowerSavingAfterALoss,
+    ::testing::Values(
+        LossCase{"QB5136", Action::MaxPowerSaving, Outcome::NotWritten, kNotWritten + "Max Power Saving."},
+        LossCase{"QB5136", Action::MaxPowerSaving, Outcome::PartlyWritten, kNotWritten + "Max Power Saving."},
+        LossCase{"QB5136", Action::MaxPowerSaving, Outcome::Unknown, kMayNotBeWritten + "Max Power Saving."},
+        LossCase{"QB5136", Action::MaxPowerSaving, Outcome::Written, ""},
+        LossCase{"QB5136", Action::PhasesAndFansApply, Outcome::NotWritten, kNotWritten + kQB5136Rows + "."},
+        LossCase{"QB5136", Action::PhasesAndFansApply, Outcome::PartlyWritten,
+                 kNotWritten + "CPU Fan, System Fan1, System Fan2."},
+        LossCase{"QB5136", Action::PhasesAndFansApply, Outcome::Unknown,
+                 kNotWritten + "System Fan1, System Fan2.\n" + kMayNotBeWritten + "CPU Fan."},
+        LossCase{"QB5136", Action::PhasesAndFansApply, Outcome::Written, ""},
+        LossCase{"QB5134", Action::MaxPowerSaving, Outcome::NotWritten, kNotWritten + "Max Power Saving."},
+        LossCase{"QB5134", Action::MaxPowerSaving, Outcome::PartlyWritten, kNotWritten + "Max Power Saving."},
+        LossCase{"QB5134", Action::MaxPowerSaving, Outcome::Unknown, kMayNotBeWritten + "Max Power Saving."},
+        LossCase{"QB5134", Action::MaxPowerSaving, Outcome::Written, ""},
+        LossCase{"QB5134", Action::PhasesAndFansApply, Outcome::NotWritten, kNotWritten + kQB5134Rows + "."},
+        LossCase{"QB5134", Action::PhasesAndFansApply, Outcome::PartlyWritten,
+                 kNotWritten + "DDR Phase, QPI Phase, IOH Phase, CPU Fan, System Fan1, System Fan2, System Fan3, System Fan4."},
+        LossCase{"QB5134", Action::PhasesAndFansApply, Outcome::Unknown,
+                 kNotWritten + "QPI Phase, IOH Phase, CPU Fan, System Fan1, System Fan2, System Fan3, System Fan4.\n" +
+                     kMayNotBeWritten + "DDR Phase."},
+        LossCase{"QB5134", Action::PhasesAndFansApply, Outcome::Written, ""}),
+    LossCaseName);
+
+}  // namespace lw_loss
 }  // namespace

@@ -589,15 +589,16 @@ void AmdBoard::ApplyPowerSavingMode()
 {
     if (!m_spec.powerSavingPhases) return;
     if (WaitCursor()) WaitCursor()(true);
+    BeginModePhases();
     switch (m_nPowerSavingMode) {
     case 0:
-        SetCpuPhaseMode(1);
-        SetDdrPhaseMode(1);
+        WriteModePhase(0, 1);
+        WriteModePhase(1, 1);
         break;
     case 1:
     case 2:
-        SetCpuPhaseMode(0);
-        SetDdrPhaseMode(0);
+        WriteModePhase(0, 0);
+        WriteModePhase(1, 0);
         break;
     default: break;
     }

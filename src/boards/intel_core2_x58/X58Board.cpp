@@ -240,13 +240,11 @@ void X58Board::ApplyPowerSavingMode()
 {
     boards::ShowWaitCursor(true);
     const int mode = m_nPowerSavingMode;
+    BeginModePhases();
     if (mode >= 0 && mode <= 2) {
         // Mode 0 fixes every rail's phases; modes 1 and 2 let them switch.
         const int setting = mode == 0 ? 1 : 0;
-        SetCpuPhaseMode(setting);
-        SetDdrPhaseMode(setting);
-        SetPchPhaseMode(setting);
-        SetVttPhaseMode(setting);
+        for (std::size_t row = 0; row < 4; ++row) WriteModePhase(row, setting);
     }
     boards::ShowWaitCursor(false);
 }

@@ -275,12 +275,13 @@ void PchBoard::ApplyPowerSavingMode()
 void PchBoard::ApplyMode(int mode)
 {
     if (mode < 0 || mode > 2) return;
+    BeginModePhases();
     if (m_pch.powerSaving == PowerSavingRule::MsrE2Bit25) {
-        SetCpuPhaseMode(mode == 0 ? 1 : 0);
+        WriteModePhase(0, mode == 0 ? 1 : 0);
         SetMsrE2Bit25(mode == 2);
         return;
     }
-    SetCpuPhaseMode(mode == 0 ? m_pch.fullPowerPhaseMode : 0);
+    WriteModePhase(0, mode == 0 ? m_pch.fullPowerPhaseMode : 0);
     // Item 1 goes back to its start-up option only when the start-up read
     // found one; below option 0 there is none, so mode 2 keeps option 0.
     if (!Item1StepRead()) return;

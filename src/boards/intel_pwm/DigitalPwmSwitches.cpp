@@ -211,12 +211,11 @@ void DigitalPwmBoard::ApplyPowerSavingMode()
 void DigitalPwmBoard::ApplyMode(int mode)
 {
     if (mode < 0 || mode > 2) return;
-    SetCpuPhaseMode(mode == 0 ? FullPowerPhases() : 0);
+    BeginModePhases();
+    WriteModePhase(0, mode == 0 ? FullPowerPhases() : 0);
     if (m_spec.modesSwitchRailPhases) {
         const int rails = mode == 0 ? 1 : 0;
-        SetDdrPhaseMode(rails);
-        SetPchPhaseMode(rails);
-        SetVttPhaseMode(rails);
+        for (std::size_t row = 1; row < 4; ++row) WriteModePhase(row, rails);
     }
     // Mode 2 takes item 1 one option below its start-up option, never below option 0.
     const int step = mode == 2 ? m_nItem1Step - 1 : m_nItem1Step;

@@ -328,6 +328,11 @@ void CHWMointorDlg::CheckModeAvailability(bool available)
     m_modes.SetEnabled(available);
 }
 
+void CHWMointorDlg::ShowBoardMode()
+{
+    if (g_pMonitorPage) g_pMonitorPage->UpdateModeButtons();
+}
+
 void CHWMointorDlg::StopMonitorThread()
 {
     g_bStopMonitor = true;

@@ -36,6 +36,8 @@ public:
     // The exit sequence's stop operation: the pass under way finishes (it
     // releases the hardware-busy flag), then the worker ends.
     static void StopMonitorThread();
+    // The page's mode buttons show the board's mode (a mode whose writes did not land is not it).
+    static void ShowBoardMode();
     // The pause between passes (tests shorten it).
     static void SetPassPause(std::uint32_t ms) { s_passPauseMs = ms; }
 

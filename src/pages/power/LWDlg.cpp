@@ -17,6 +17,7 @@
 #include "board/BoardText.h"
 #include "board/Mainboard.h"
 #include "board/SystemInfo.h"
+#include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWSettingsFile.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
@@ -458,6 +459,7 @@ void CLWDlg::InitControls(const InitReading& r)
     }
     if (r.read) {
         for (std::size_t row = 0; row < 4; ++row) m_labels.SetText(kPhaseTexts[row], r.phaseTexts[row]);
+        m_phasesKnown = {r.phases, r.phaseTexts};
         ShowFanSpeeds(r.fanSpeeds);
     }
     for (int id : kFanLevels) m_labels.SetText(id, r.fanLevelText);
@@ -577,8 +579,17 @@ void CLWDlg::OnSliderMoving(int sliderId)
 void CLWDlg::OnMode(int mode)
 {
     // Once the driver is lost nothing reaches the chips: a mode chosen then
-    // changes nothing, neither the rows nor the board's mode.
-    if (platform::driver::DriverLost()) return;
+    // changes nothing, neither the rows nor the board's mode (the monitor
+    // page's buttons show it again), and it is named as not written.
+    if (platform::driver::DriverLost()) {
+        frame::PostWriteOutcome(this, frame::HoldWriteOutcome(), [mode] {
+            CHWMointorDlg::ShowBoardMode();
+            frame::FailedWrites failed;
+            failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
+            failed.Report();
+        });
+        return;
+    }
     // Until the init worker has read the board, the rows hold no position of
     // it, and until a refresh pass has judged the clock the buttons are not
     // set: a mode chosen meanwhile (relayed from the monitor page) waits.
@@ -589,38 +600,59 @@ void CLWDlg::OnMode(int mode)
     CxSkinButton* own = m_modes.Button(mode);
     if (own->isEnabledTo(this)) {
         m_modes.ShowMode(mode);
-        for (std::size_t row = 0; row < 4; ++row)
-            m_sliders[row]->SetPos(mode == 0 ? m_sliders[row]->GetRangeMax() : 0);
+        std::array<int, 4> asked{};
+        for (std::size_t row = 0; row < 4; ++row) {
+            asked[row] = mode == 0 ? m_sliders[row]->GetRangeMax() : 0;
+            m_sliders[row]->SetPos(asked[row]);
+        }
         // The monitor's and this page's workers read what these set: in the
         // GUI thread's turn, now or once the hardware is free; until then the
         // rows keep what the mode shows.
         g_bLWFollowBoard = false;
         // An ending of the run waits for the mode's writes, from the click on.
-        frame::RunInGuiTurn(this, [this, mode, writes = frame::HoldModeWrites(), told = frame::HoldWriteOutcome()] {
+        frame::RunInGuiTurn(this, [this, mode, asked, writes = frame::HoldModeWrites(), told = frame::HoldWriteOutcome()] {
             Mainboard& board = *g_pBoard;
             const int previous = board.GetPowerSavingMode();
+            HeldPhases known = PhasesBeforeWriting();
+            const std::array<std::string, 4> askedTexts = PhaseTexts(asked);
             const WriteCheck check;
             board.SetPowerSavingMode(mode);
             board.ApplyPowerSavingMode();
             g_bLWFollowBoard = true;
+            const std::array<bool, 4> landed = board.ModePhasesLanded();
+            for (std::size_t row = 0; row < 4; ++row) {
+                if (!landed[row]) continue;
+                known.positions[row] = asked[row];
+                known.texts[row] = askedTexts[row];
+            }
             if (check.Landed()) {
+                // The rows with the texts of the phases written (this turn is the GUI thread's).
+                m_phasesKnown = {asked, askedTexts};
+                ShowHeldPhases(m_phasesKnown);
                 // The mark timer may have marked the board's mode while the
-                // click waited for its turn.
+                // click waited for its turn; the monitor page's buttons mark it too.
                 UpdateModeButtons();
+                CHWMointorDlg::ShowBoardMode();
                 return;
             }
-            // A mode whose writes did not land is not the board's mode: the
-            // one before it stays, and the rows show the phases the board
-            // holds, once the turn is over (as they were, where the board
-            // cannot be read); the mode is named, after the driver's loss too.
+            // A mode whose writes did not all land is not the board's mode:
+            // the one before it stays (on the monitor page too), and each
+            // phase row shows what the board holds: as read once the turn is
+            // over, else the mode's phase where its write landed and the one
+            // before it where it did not. The mode is named, after the
+            // driver's loss too, as possibly written where its answer never came.
             board.SetPowerSavingMode(previous);
+            const bool unknown = check.Unknown();
             const frame::ReadCheck read;
             HeldPhases held = ReadHeldPhases();
-            frame::PostWriteOutcome(this, told, [this, mode, held, read = read.Read()] {
+            if (!read.Read()) held = known;
+            m_phasesKnown = held;
+            frame::PostWriteOutcome(this, told, [this, mode, held, unknown] {
                 UpdateModeButtons();
-                if (read) ShowHeldPhases(held);
+                CHWMointorDlg::ShowBoardMode();
+                ShowHeldPhases(held);
                 frame::FailedWrites failed;
-                failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
+                failed.AddFailed(lw_page::kModeNames[static_cast<std::size_t>(mode)], unknown);
                 failed.Report();
             });
         });
@@ -636,6 +668,7 @@ void CLWDlg::OnDriverLost()
     const std::optional<int> mode = std::exchange(m_pendingMode, std::nullopt);
     if (!mode) return;
     frame::PostWriteOutcome(this, frame::HoldWriteOutcome(), [mode = *mode] {
+        CHWMointorDlg::ShowBoardMode();
         frame::FailedWrites failed;
         failed.Add(lw_page::kModeNames[static_cast<std::size_t>(mode)]);
         failed.Report();
@@ -652,6 +685,21 @@ CLWDlg::HeldPhases CLWDlg::ReadHeldPhases()
     return held;
 }
 
+CLWDlg::HeldPhases CLWDlg::PhasesBeforeWriting()
+{
+    const frame::ReadCheck read;
+    HeldPhases held = ReadHeldPhases();
+    if (read.Read()) m_phasesKnown = held;
+    return m_phasesKnown;
+}
+
+std::array<std::string, 4> CLWDlg::PhaseTexts(const std::array<int, 4>& positions)
+{
+    std::array<std::string, 4> texts;
+    for (std::size_t row = 0; row < 4; ++row) texts[row] = PhaseText(*g_pBoard, static_cast<int>(row), positions[row]);
+    return texts;
+}
+
 void CLWDlg::ShowHeldPhases(const HeldPhases& held)
 {
     for (std::size_t row = 0; row < 4; ++row) {
@@ -660,7 +708,9 @@ void CLWDlg::ShowHeldPhases(const HeldPhases& held)
     }
 }
 
-void CLWDlg::OnApply()
+void CLWDlg::OnApply() { Apply(false); }
+
+void CLWDlg::Apply(bool fromFile)
 {
     // Until the init worker has set the sliders' ranges, their positions are
     // no settings of this board.
@@ -672,7 +722,7 @@ void CLWDlg::OnApply()
         // Never a phase count or fan level the board does not have.
         if (Visible(kSliders[n])) rows[n] = std::clamp(m_sliders[n]->GetPos(), 0, m_rowMax[n]);
     g_bLWFollowBoard = false;
-    frame::RunInGuiTurn(this, [this, rows, told = frame::HoldWriteOutcome()] {
+    frame::RunInGuiTurn(this, [this, rows, fromFile, told = frame::HoldWriteOutcome()] {
         Mainboard& board = *g_pBoard;
         using Setter = void (Mainboard::*)(int);
         static constexpr Setter kSetters[9] = {&Mainboard::SetCpuPhaseMode,    &Mainboard::SetDdrPhaseMode,
@@ -680,25 +730,54 @@ void CLWDlg::OnApply()
                                                &Mainboard::SetCpuFanLevel,     &Mainboard::SetSystemFan1Level,
                                                &Mainboard::SetSystemFan2Level, &Mainboard::SetSystemFan3Level,
                                                &Mainboard::SetSystemFan4Level};
-        // A row whose write did not land is named, and the rows show what the
-        // board holds: the phase rows its phase modes, a fan row the last
-        // level that landed on it.
+        // What the phase rows are known to hold before the writes, and the
+        // texts of the positions about to be written.
+        HeldPhases known = PhasesBeforeWriting();
+        std::array<int, 4> asked = known.positions;
+        for (std::size_t row = 0; row < 4; ++row)
+            if (rows[row]) asked[row] = *rows[row];
+        const std::array<std::string, 4> askedTexts = PhaseTexts(asked);
+        // A row whose write did not land is named (as possibly written where
+        // its answer never came), and each row shows what the board holds:
+        // a phase row as read once the writes are over, else its new phase
+        // where its write landed and the one before where it did not; a fan
+        // row the last level that landed on it.
         frame::FailedWrites failed;
         for (std::size_t n = 0; n < rows.size(); ++n) {
             if (!rows[n]) continue;
             const WriteCheck check;
             (board.*kSetters[n])(*rows[n]);
-            if (!check.Landed()) failed.Add(RowName(n));
-            else if (n >= 4) m_fanLanded[n - 4] = *rows[n];
+            if (!check.Landed()) {
+                failed.AddFailed(RowName(n), check.Unknown());
+            } else if (n < 4) {
+                known.positions[n] = asked[n];
+                known.texts[n] = askedTexts[n];
+            } else {
+                m_fanLanded[n - 4] = *rows[n];
+            }
         }
+        m_phasesKnown = known;
         g_bLWFollowBoard = true;
-        if (failed.Empty()) return;
-        // The phase rows as the board holds them, where it can be read; the
-        // rows not written are named, after the driver's loss too.
+        // A file's rows show the fans' speeds they give, where the chips give them.
+        std::optional<std::array<std::string, 5>> speeds;
+        if (fromFile) {
+            const frame::ReadCheck read;
+            std::array<std::string, 5> texts = FanSpeedTexts(board);
+            if (read.Read()) speeds = texts;
+        }
+        if (failed.Empty()) {
+            if (speeds) platform::ui::PostToGui(this, [this, texts = *speeds] { ShowFanSpeeds(texts); });
+            return;
+        }
+        // The phase rows as the board holds them; the rows not written are
+        // named, after the driver's loss too.
         const frame::ReadCheck read;
         HeldPhases held = ReadHeldPhases();
-        frame::PostWriteOutcome(this, told, [this, failed, held, read = read.Read()] {
-            if (read) ShowHeldPhases(held);
+        if (!read.Read()) held = known;
+        m_phasesKnown = held;
+        frame::PostWriteOutcome(this, told, [this, failed, held, speeds] {
+            ShowHeldPhases(held);
+            if (speeds) ShowFanSpeeds(*speeds);
             for (std::size_t fan = 0; fan < 5; ++fan) {
                 m_sliders[4 + fan]->SetPos(m_fanLanded[fan]);
                 m_labels.SetText(kFanLevels[fan], g_pBoard->GetFanLevelText(m_fanLanded[fan]));
@@ -755,13 +834,11 @@ void CLWDlg::LoadLWFile()
         slider->SetPos(position);
     }
     outOfRange.Report();
-    OnApply();
+    Apply(true);
 
-    Mainboard& board = *g_pBoard;
-    ShowFanSpeeds(FanSpeedTexts(board));
-    const int id = board.GetBoardId();
+    const int id = g_pBoard->GetBoardId();
     if (id == 5104 || id == 5132)
-        for (std::size_t fan = 0; fan < 5; ++fan) m_labels.SetText(kFanLevels[fan], board.GetFanLevelText(m_sliders[4 + fan]->GetPos()));
+        for (std::size_t fan = 0; fan < 5; ++fan) m_labels.SetText(kFanLevels[fan], g_pBoard->GetFanLevelText(m_sliders[4 + fan]->GetPos()));
 }
 
 void CLWDlg::SuspendWorkerThreads()

@@ -91,6 +91,8 @@ private:
     void CheckModeAvailability(bool available);
     void OnMode(int mode);
     void ShowFanSpeeds(const std::array<std::string, 5>& texts);
+    // Writes the rows as shown; a file's Apply also shows the fans' speeds after it.
+    void Apply(bool fromFile);
     bool Visible(int id) const;
     // The phase modes the board holds (positions and texts), read in a hardware turn.
     struct HeldPhases {
@@ -99,6 +101,11 @@ private:
     };
     HeldPhases ReadHeldPhases();
     void ShowHeldPhases(const HeldPhases& held);
+    // In a hardware turn before a write: the phases the board holds, where
+    // the chips give them, else the last ones the page knew it held.
+    HeldPhases PhasesBeforeWriting();
+    // The texts of the phase positions the page is about to write, read now.
+    std::array<std::string, 4> PhaseTexts(const std::array<int, 4>& positions);
     // A row by the name a message gives it ("CPU Phase", "System Fan1").
     std::string RowName(std::size_t row) const;
     void ShowFanRow(int row, bool show);
@@ -120,6 +127,10 @@ private:
     // The level each fan row last set on the board (the rows start at full
     // duty): what a fan row shows after a write that did not land.
     std::array<int, 5> m_fanLanded{2, 2, 2, 2, 2};
+    // The phase modes the page last knew the board to hold (read or landed):
+    // what the phase rows show after a write that did not land where the
+    // chips cannot be read.
+    HeldPhases m_phasesKnown;
     std::optional<int> m_pendingMode;
     frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
     frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};
