@@ -121,8 +121,8 @@ private:
     // duty): what a fan row shows after a write that did not land.
     std::array<int, 5> m_fanLanded{2, 2, 2, 2, 2};
     std::optional<int> m_pendingMode;
-    frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
-    frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};
+    frame::WorkerThread m_init{"CLWDlg::InitThreadProc", frame::WorkerThread::Kind::Poll};
+    frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc", frame::WorkerThread::Kind::Poll};
     std::atomic<unsigned> m_passes{0};
     QElapsedTimer m_sinceLastPass;
     static std::atomic<int> s_hiddenRefreshMs;

@@ -183,6 +183,6 @@ private:
     std::uint32_t m_nValueDirty = 0;
     bool m_bLiveClock = true;
     QString m_shownPicture;
-    frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc"};
+    frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc", frame::WorkerThread::Kind::Poll};
     std::vector<std::unique_ptr<frame::WorkerThread>> m_passes;
 };
