@@ -38,6 +38,26 @@ bool TStackedPage::event(QEvent* event)
     return CBitmapDialog::event(event);
 }
 
+void TStackedPage::ConnectPollTimer(QTimer& timer, std::function<void()> tick)
+{
+    m_pollTimers.emplace_back(&timer);
+    connect(&timer, &QTimer::timeout, this, [&timer, tick = std::move(tick)] {
+        // The loss may have been found by a request and not told yet.
+        if (platform::driver::DriverLost()) {
+            timer.stop();
+            return;
+        }
+        tick();
+    });
+}
+
+void TStackedPage::TellDriverLost()
+{
+    for (const QPointer<QTimer>& timer : m_pollTimers)
+        if (timer) timer->stop();
+    OnDriverLost();
+}
+
 void TStackedPage::ComeForward()
 {
     frame::HardwareTurn turn(kSetUpWaitMs);
@@ -123,8 +143,9 @@ TStackedPageHelper* TStackedDialog::ActivePage()
 
 void TStackedDialog::TellPagesDriverLost()
 {
+    frame::WorkerRegistry::Instance().StopPolls();
     for (TStackedPageHelper& helper : m_Pages)
-        if (TStackedPage* page = helper.GetPage()) page->OnDriverLost();
+        if (TStackedPage* page = helper.GetPage()) page->TellDriverLost();
 }
 
 void TStackedDialog::SetActivePage(unsigned nId)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QPointer>
+#include <QTimer>
+
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <vector>
 
 #include "frame/BitmapDialog.h"
 
@@ -65,6 +70,9 @@ public:
     // begun (one waiting for a reading that will not come) will never be
     // made, and the page names it as not written. The default has none.
     virtual void OnDriverLost() {}
+    // The driver's loss is told to the page: its poll timers stop for good,
+    // then OnDriverLost.
+    void TellDriverLost();
 
     // A command to the window that hosts the page (the main window).
     bool SendCommandToParent(int id);
@@ -76,12 +84,21 @@ public:
     static constexpr std::uint32_t kSetUpWaitMs = 10;
 
 protected:
+    // A timer of the page whose ticks lead to readings of the board (its
+    // polls, see frame::WorkerThread): tick runs on each timeout while the
+    // driver serves. From the driver's loss on no tick runs, and once the loss
+    // is told the timer stops for good.
+    void ConnectPollTimer(QTimer& timer, std::function<void()> tick);
+
     bool OnInitDialog() override;
     bool RunInitDialog() override;
     void accept() override {}
     void reject() override {}
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    std::vector<QPointer<QTimer>> m_pollTimers;
 };
 
 // The page host: keeps the pages in the order they were added, creates a
@@ -104,7 +121,9 @@ public:
     std::size_t PageCount() const { return m_Pages.size(); }
     // The shown page's record, or nullptr.
     TStackedPageHelper* ActivePage();
-    // Tells every page made so far that the driver is lost.
+    // Tells every page made so far that the driver is lost: every poll of
+    // the process is asked to stop, each page's poll timers stop, and each
+    // page names the writes it will never make.
     void TellPagesDriverLost();
 
 protected:

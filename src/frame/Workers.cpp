@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/Ui.h"
 
 namespace frame {
@@ -18,7 +19,7 @@ bool OnGuiThread()
 }
 }  // namespace
 
-WorkerThread::WorkerThread(std::string name) : m_name(std::move(name))
+WorkerThread::WorkerThread(std::string name, Kind kind) : m_name(std::move(name)), m_poll(kind == Kind::Poll)
 {
     WorkerRegistry::Instance().Add(this);
 }
@@ -32,6 +33,8 @@ WorkerThread::~WorkerThread()
 bool WorkerThread::Start(std::function<void(WorkerThread&)> body)
 {
     if (m_running) return false;
+    // Nothing a poll would read can be read any more.
+    if (m_poll && platform::driver::DriverLost()) return false;
     if (m_thread.joinable()) m_thread.join();
     m_stop = false;
     m_running = true;
@@ -101,6 +104,13 @@ void WorkerRegistry::StopAll()
     for (WorkerThread* worker : workers) worker->Join();
 }
 
+void WorkerRegistry::StopPolls()
+{
+    std::lock_guard lock(m_mutex);
+    for (WorkerThread* worker : m_workers)
+        if (worker->Polls()) worker->RequestStop();
+}
+
 std::size_t WorkerRegistry::RunningCount()
 {
     std::lock_guard lock(m_mutex);
@@ -122,6 +132,16 @@ void WorkerRegistry::Remove(WorkerThread* worker)
 
 bool HardwareBusyFlag::Claim(std::uint32_t waitMs, WorkerThread* worker)
 {
+    if (!ClaimWaiting(waitMs, worker)) return false;
+    if (worker && !PollGoesOn(*worker)) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+bool HardwareBusyFlag::ClaimWaiting(std::uint32_t waitMs, WorkerThread* worker)
+{
     if (TryClaim()) return true;
     // A worker holding the flag may be waiting for the GUI thread itself (a
     // question): while the GUI thread waits here, that wait gives up.
@@ -134,6 +154,21 @@ bool HardwareBusyFlag::Claim(std::uint32_t waitMs, WorkerThread* worker)
         else std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
     }
     return true;
+}
+
+bool HardwareBusyFlag::TryClaimFor(WorkerThread& worker)
+{
+    if (!TryClaim()) return false;
+    if (PollGoesOn(worker)) return true;
+    Release();
+    return false;
+}
+
+bool PollGoesOn(WorkerThread& worker)
+{
+    if (!worker.Polls() || !platform::driver::DriverLost()) return true;
+    worker.RequestStop();
+    return false;
 }
 
 HardwareBusyFlag& HardwareBusy()

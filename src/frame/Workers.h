@@ -16,9 +16,19 @@ namespace frame {
 // question it is waiting to ask there: that wait gives up (Cancel/No). Every worker is known to the process-wide registry, so
 // shut-down can stop and join all of them, whichever page started them. A
 // worker is joined, never detached.
+//
+// A worker is a poll when it reads the board on its own, pass after pass or
+// once at a page's set-up, never for a user's action. From the driver's loss
+// on no poll touches the board: a poll starts no run, and it takes no turn
+// with the hardware (HardwareBusyFlag::Claim, TryClaimFor): the loss is looked
+// for once the flag is held, so that a loss a request of another turn has
+// found (before it is told to the window) is seen before the poll reads
+// anything, and the poll is then asked to stop. Once the loss is told, every
+// poll is asked to stop (WorkerRegistry::StopPolls).
 class WorkerThread {
 public:
-    explicit WorkerThread(std::string name = {});
+    enum class Kind { Action, Poll };
+    explicit WorkerThread(std::string name = {}, Kind kind = Kind::Action);
     ~WorkerThread();  // requests stop and joins
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -43,9 +53,13 @@ public:
     // workers whose periods are a second or more.
     static void SetLongestSleep(std::uint32_t ms);
     const std::string& Name() const { return m_name; }
+    // A worker made before its kind is known (one of an array) becomes a poll.
+    void MakePoll() { m_poll = true; }
+    bool Polls() const { return m_poll.load(); }
 
 private:
     std::string m_name;
+    std::atomic<bool> m_poll{false};
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
@@ -61,6 +75,8 @@ public:
 
     // Asks every worker to stop, then joins them all.
     void StopAll();
+    // Asks every poll to stop (the driver is lost); joins none.
+    void StopPolls();
     std::size_t RunningCount();
 
     void Add(WorkerThread* worker);
@@ -96,7 +112,10 @@ public:
     // Waits (waitMs between looks, a yield for 0) until the flag is claimed, or
     // until worker is asked to stop (false, flag not claimed). The GUI thread
     // waiting here lets a worker's question to it give up (platform::ui::GuiWait).
+    // A poll is refused once the driver is lost (see WorkerThread).
     bool Claim(std::uint32_t waitMs, WorkerThread* worker = nullptr);
+    // TryClaim for a worker: a poll is refused once the driver is lost.
+    bool TryClaimFor(WorkerThread& worker);
     void Release()
     {
         m_holder.store(std::thread::id());
@@ -110,12 +129,19 @@ public:
     void KeepFor(bool keep) { m_keptFor.store(keep ? std::this_thread::get_id() : std::thread::id()); }
 
 private:
+    bool ClaimWaiting(std::uint32_t waitMs, WorkerThread* worker);
+
     std::atomic<bool> m_busy{false};
     std::atomic<std::thread::id> m_holder{};
     std::atomic<std::thread::id> m_keptFor{};
 };
 
 HardwareBusyFlag& HardwareBusy();
+
+// Whether a poll may read the board now: false from the driver's loss on, and
+// then the poll is asked to stop. A poll that reads without a turn of its own
+// (beside a write action of its page that holds the flag) asks this first.
+bool PollGoesOn(WorkerThread& worker);
 
 // Holds the flag for a scope: claims it in the constructor, releases it when
 // claimed. Within a turn of the same thread it is part of that turn (claims

@@ -261,7 +261,8 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
             window.SendCommand(IDC_BN_EXIT);
         });
     };
-    // While the loss is told, the monitor's worker goes on, and the user asks
+    // While the loss is told, the monitor's worker reads nothing more (many
+    // of its periods pass), and the user asks
     // for the over-clocking page, clicks "Max Power Saving" and a preset of
     // the over-clocking page (made at start) other than the one in effect.
     std::vector<std::string> atTheLoss;
@@ -274,7 +275,7 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
         if (!monitor || shown.text.find("The driver has stopped") == std::string::npos) return;
         atTheLoss = LabelTexts(*monitor);
         const unsigned passes = monitor->Passes();
-        (void)QTest::qWaitFor([&] { return monitor->Passes() >= passes + 3; }, 10000);
+        (void)QTest::qWaitFor([&] { return monitor->Passes() >= passes + 1; }, 20 * 50);
         passesAfter = monitor->Passes() - passes;
         afterIt = LabelTexts(*monitor);
         alarmAfter = sound.Starts() > 0;
@@ -310,8 +311,8 @@ TEST(OrderlyEnd, ALostDriverIsToldOnceAndTheRunEndsWithStatusOne)
     int told = 0;
     for (const auto& shown : host.Messages()) told += shown.text.find("The driver has stopped") != std::string::npos;
     EXPECT_EQ(told, 1);
-    // No reading drawn, no page opened after the loss.
-    EXPECT_GE(passesAfter, 3u);
+    // No pass of the monitor, no reading drawn, no page opened after the loss.
+    EXPECT_EQ(passesAfter, 0u);
     EXPECT_EQ(afterIt, atTheLoss);
     EXPECT_FALSE(alarmAfter) << "a CPU fan that was not read sounded the alarm";
     for (const std::string& text : atTheLoss) EXPECT_NE(text, "0.000 V");

@@ -255,7 +255,7 @@ const std::vector<WritingPage>& WritingPages()
          [](QWidget& page) { static_cast<CMainBoardLEDDlg&>(page).Button(led_layout::IDC_CPU)->click(); },
          {led_layout::IDC_ALL, led_layout::IDC_CPU, led_layout::IDC_VTT, led_layout::IDC_DDR, led_layout::IDC_PCH,
           led_layout::IDC_SLOT, led_layout::IDC_HD},
-         "", 0, false, true},
+         "", 0, false, false},
         {"one-button settings: Manual, CAS +, Apply", "QB5136", {IDC_MENU_OVERCLOCKING, IDC_MENU_OC_WISP},
          [](QWidget& page) {
              auto& wisp = static_cast<COCWispEnable&>(page);

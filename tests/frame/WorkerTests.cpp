@@ -5,11 +5,14 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "frame/WaitCursor.h"
 #include "frame/Workers.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/ui/Ui.h"
 
 using frame::HardwareBusy;
@@ -169,4 +172,91 @@ TEST(WorkerThread, AnExceptionEndsOnlyThatPassAndReleasesTheFlag)
     ASSERT_TRUE(worker.Start([&](WorkerThread&) { ++passes; }));
     worker.Join();
     EXPECT_EQ(passes, 2);
+}
+
+namespace {
+
+// A device channel whose driver has stopped serving, or serves on.
+class LosableDevice final : public platform::driver::DeviceChannel {
+public:
+    platform::driver::Handle Open(const std::string&) override { return 1; }
+    bool Control(platform::driver::Handle, std::uint32_t, const void*, std::uint32_t, void*, std::uint32_t,
+                 std::uint32_t& bytesReturned) override
+    {
+        bytesReturned = 0;
+        return false;
+    }
+    void Close(platform::driver::Handle) override {}
+    bool Lost() const override { return lost.load(); }
+    std::atomic<bool> lost{false};
+};
+
+}  // namespace
+
+// A poll (a worker that reads the board on its own) takes no turn with the
+// hardware once the driver is lost, whichever way it asks, and is asked to
+// stop; it starts no run either. A write action's worker goes on: its outcome
+// is told after the loss too.
+TEST(PollWorkers, NoTurnAndNoRunOnceTheDriverIsLost)
+{
+    HardwareBusy().Release();
+    LosableDevice device;
+    const platform::driver::DriverPlatform current = platform::driver::CurrentDriverPlatform();
+    platform::driver::ScopedDriverPlatform scope({current.host, current.services, &device});
+    WorkerThread poll("poll", WorkerThread::Kind::Poll);
+    WorkerThread action("action");
+    ASSERT_TRUE(poll.Polls());
+    ASSERT_FALSE(action.Polls());
+
+    // While the driver serves, both take their turns.
+    EXPECT_TRUE(HardwareBusy().Claim(0, &poll));
+    HardwareBusy().Release();
+    EXPECT_TRUE(HardwareBusy().TryClaimFor(poll));
+    HardwareBusy().Release();
+    EXPECT_TRUE(frame::PollGoesOn(poll));
+
+    device.lost = true;
+    struct Way {
+        const char* what;
+        std::function<bool(WorkerThread&)> claims;
+    };
+    const Way ways[] = {
+        {"Claim", [](WorkerThread& w) { return HardwareBusy().Claim(0, &w); }},
+        {"TryClaimFor", [](WorkerThread& w) { return HardwareBusy().TryClaimFor(w); }},
+        {"HardwareTurn", [](WorkerThread& w) { return static_cast<bool>(frame::HardwareTurn(0, &w)); }},
+        {"PollGoesOn", [](WorkerThread& w) { return frame::PollGoesOn(w); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        WorkerThread fresh("poll", WorkerThread::Kind::Poll);
+        EXPECT_FALSE(way.claims(fresh));
+        EXPECT_TRUE(fresh.StopRequested());
+        EXPECT_FALSE(HardwareBusy().IsBusy()) << "a refused poll left the flag held";
+    }
+    EXPECT_TRUE(HardwareBusy().Claim(0, &action));
+    HardwareBusy().Release();
+    EXPECT_FALSE(action.StopRequested());
+
+    std::atomic<bool> ran{false};
+    WorkerThread later("poll", WorkerThread::Kind::Poll);
+    EXPECT_FALSE(later.Start([&](WorkerThread&) { ran = true; }));
+    EXPECT_TRUE(action.Start([&](WorkerThread&) { ran = true; }));
+    action.Join();
+    EXPECT_TRUE(ran.load());
+}
+
+// Once the loss is told, every poll is asked to stop, and no other worker.
+TEST(PollWorkers, TheToldLossStopsEveryPollAndNoAction)
+{
+    WorkerThread poll("poll", WorkerThread::Kind::Poll);
+    WorkerThread made("made a poll");
+    made.MakePoll();
+    WorkerThread action("action");
+    std::atomic<bool> sleptOut{false};
+    ASSERT_TRUE(action.Start([&](WorkerThread& self) { sleptOut = self.SleepFor(50); }));
+    WorkerRegistry::Instance().StopPolls();
+    EXPECT_TRUE(poll.StopRequested());
+    EXPECT_TRUE(made.StopRequested());
+    action.Join();
+    EXPECT_TRUE(sleptOut.load());
 }

@@ -195,7 +195,7 @@ void CCPUDlg::RefreshThreadProc(frame::WorkerThread& worker)
         // Take the hardware-busy flag; give up the turn when a pause comes meanwhile.
         bool claimed = false;
         while (!worker.StopRequested() && !g_bPauseCpuRefresh) {
-            if ((claimed = frame::HardwareBusy().TryClaim())) break;
+            if ((claimed = frame::HardwareBusy().TryClaimFor(worker))) break;
             worker.SleepFor(kWaitMs);
         }
         if (!claimed) continue;

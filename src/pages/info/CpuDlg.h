@@ -46,6 +46,6 @@ private:
     void ShowClocks(float ratio, double clock);
 
     info_page::Statics m_statics;
-    frame::WorkerThread m_worker{"CCPUDlg::RefreshThreadProc"};
+    frame::WorkerThread m_worker{"CCPUDlg::RefreshThreadProc", frame::WorkerThread::Kind::Poll};
     std::atomic<unsigned> m_cycles{0};
 };

@@ -101,6 +101,8 @@ QRect CTierdeckPage::OcRect(int x, int y, int width, int height)
 CTierdeckPage::CTierdeckPage(unsigned templateId, const Layout& layout, QWidget* parent)
     : TStackedPage(templateId, parent)
 {
+    // The refresh reads the board on its own.
+    Worker(kRefreshSlot).MakePoll();
     SetTemplateFont(kFontPoints);
     BuildControls(layout);
     resize(OcRect(0, 0, 400, 284).size());
@@ -881,11 +883,11 @@ void CTierdeckPage::RefreshThreadProc(frame::WorkerThread& worker)
         if (Stopped()) return;
         // Another holder's turn: look again shortly, so the live values never
         // miss more than about one period.
-        if (!frame::HardwareBusy().TryClaim()) {
+        if (!frame::HardwareBusy().TryClaimFor(worker)) {
             // This page's own worker holds it, perhaps moving the base clock
             // in steps seconds apart: the clock, one read of the chip, shows
             // how far it has gone, once a period.
-            if (JobRunning()) {
+            if (JobRunning() && frame::PollGoesOn(worker)) {
                 const frame::ReadCheck read;
                 const int clock = Board().GetBaseClock();
                 if (read.Read()) platform::ui::PostToGui(this, [this, clock] { ShowRampClock(clock); });

@@ -34,7 +34,7 @@ CDrMOSTempDlg::CDrMOSTempDlg(QWidget* parent) : TStackedPage(IDD, parent)
     g_pDrMOSPage = this;
     CreateControls();
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_DRMOS_IDLE); });
+    ConnectPollTimer(m_idleTimer, [this] { OnTimer(IDT_DRMOS_IDLE); });
 }
 
 CDrMOSTempDlg::~CDrMOSTempDlg()

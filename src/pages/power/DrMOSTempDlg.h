@@ -84,5 +84,5 @@ private:
     std::array<int, kChips> m_lastCelsius{};  // the last pass's readings (GUI thread)
     std::atomic<unsigned> m_passes{0};
     QTimer m_idleTimer;
-    frame::WorkerThread m_worker{"CDrMOSTempDlg::TempThreadProc"};
+    frame::WorkerThread m_worker{"CDrMOSTempDlg::TempThreadProc", frame::WorkerThread::Kind::Poll};
 };

@@ -143,7 +143,7 @@ CHWMointorDlg::CHWMointorDlg(QWidget* parent) : TStackedPage(IDD, parent)
 
     for (int mode = 0; mode < 3; ++mode) ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
     m_modeTimer.setInterval(kModePollMs);
-    connect(&m_modeTimer, &QTimer::timeout, this, [this] { UpdateModeButtons(); });
+    ConnectPollTimer(m_modeTimer, [this] { UpdateModeButtons(); });
     g_pMonitorPage = this;
 }
 

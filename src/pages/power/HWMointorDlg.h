@@ -102,7 +102,7 @@ private:
     std::array<bool, 4> m_bFanPresent{};
     bool m_bSoundPlaying = false;  // worker thread only
     QTimer m_modeTimer;
-    frame::WorkerThread m_worker{"CHWMointorDlg::MonitorThreadProc"};
+    frame::WorkerThread m_worker{"CHWMointorDlg::MonitorThreadProc", frame::WorkerThread::Kind::Poll};
     std::atomic<unsigned> m_passes{0};
     static std::atomic<std::uint32_t> s_passPauseMs;
 };

@@ -192,9 +192,9 @@ CLWDlg::CLWDlg(QWidget* parent) : TStackedPage(IDD, parent)
     for (int mode = 0; mode < 3; ++mode)
         ConnectCommand(m_modes.Button(mode), lw_page::kModeButtons[static_cast<std::size_t>(mode)]);
     m_refreshTimer.setInterval(kRefreshMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { StartRefreshThread(); });
+    ConnectPollTimer(m_refreshTimer, [this] { StartRefreshThread(); });
     m_modeSync.setInterval(kModeSyncMs);
-    connect(&m_modeSync, &QTimer::timeout, this, [this] { UpdateModeButtons(); });
+    ConnectPollTimer(m_modeSync, [this] { UpdateModeButtons(); });
     g_pLWPage = this;
 }
 

@@ -132,8 +132,8 @@ private:
     // chips cannot be read.
     HeldPhases m_phasesKnown;
     std::optional<int> m_pendingMode;
-    frame::WorkerThread m_init{"CLWDlg::InitThreadProc"};
-    frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc"};
+    frame::WorkerThread m_init{"CLWDlg::InitThreadProc", frame::WorkerThread::Kind::Poll};
+    frame::WorkerThread m_refresh{"CLWDlg::RefreshThreadProc", frame::WorkerThread::Kind::Poll};
     std::atomic<unsigned> m_passes{0};
     QElapsedTimer m_sinceLastPass;
     static std::atomic<int> s_hiddenRefreshMs;

@@ -16,6 +16,7 @@
 #include "board/Mainboard.h"
 #include "pages/power/LedLayouts.h"
 #include "platform/audio/HdAudio.h"
+#include "platform/driver/DriverPlatform.h"
 #include "platform/process/IntLines.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
@@ -31,6 +32,8 @@ std::array<Bitmap, 9> g_hDigitBitmaps;
 Bitmap g_hWispEnableBitmap;
 Bitmap g_hWispDisableBitmap;
 std::atomic<bool> g_bStopLedThreads{false};
+std::atomic<int> CMainBoardLEDDlg::s_watchMs{CMainBoardLEDDlg::kWatchMs};
+std::atomic<int> CMainBoardLEDDlg::s_pollMs{CMainBoardLEDDlg::kPollMs};
 
 namespace {
 
@@ -114,7 +117,13 @@ CMainBoardLEDDlg::CMainBoardLEDDlg(QWidget* parent) : TStackedPage(IDD, parent)
         "CMainBoardLEDDlg::DdrPhaseLedThreadProc", "CMainBoardLEDDlg::SlotLedThreadProc",
         "CMainBoardLEDDlg::PchPhaseLedThreadProc", "CMainBoardLEDDlg::HdLedThreadProc",
         "CMainBoardLEDDlg::PollThreadProc",        "CMainBoardLEDDlg::ShowThreadProc"};
-    for (int w = 0; w < kWorkerCount; ++w) m_workers[w] = std::make_unique<frame::WorkerThread>(names[w]);
+    // The refresh, the CPU phase poll and the show on coming forward read
+    // the board on their own: polls.
+    for (int w = 0; w < kWorkerCount; ++w) {
+        const bool poll = w == kRefresh || w == kPoll || w == kShow;
+        m_workers[w] = std::make_unique<frame::WorkerThread>(
+            names[w], poll ? frame::WorkerThread::Kind::Poll : frame::WorkerThread::Kind::Action);
+    }
     for (const Control& c : kSwitches) m_checks.try_emplace(c.id, false);
     // A page made after a stop (tests only; the program makes none) runs again.
     g_bStopLedThreads = false;
@@ -122,8 +131,8 @@ CMainBoardLEDDlg::CMainBoardLEDDlg(QWidget* parent) : TStackedPage(IDD, parent)
     CreateControls();
     m_watchTimer.setSingleShot(true);
     m_pollTimer.setSingleShot(true);
-    connect(&m_watchTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_LED_WISP_WATCH); });
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_LED_POLL); });
+    ConnectPollTimer(m_watchTimer, [this] { OnTimer(IDT_LED_WISP_WATCH); });
+    ConnectPollTimer(m_pollTimer, [this] { OnTimer(IDT_LED_POLL); });
 }
 
 CMainBoardLEDDlg::~CMainBoardLEDDlg()
@@ -352,8 +361,8 @@ void CMainBoardLEDDlg::LoadBitmapTables()
 void CMainBoardLEDDlg::StartTimers()
 {
     if (!m_bTimers) return;
-    m_watchTimer.start(kWatchMs);
-    m_pollTimer.start(kPollMs);
+    m_watchTimer.start(s_watchMs.load());
+    m_pollTimer.start(s_pollMs.load());
 }
 
 bool CMainBoardLEDDlg::Check(int id) const
@@ -397,13 +406,18 @@ bool CMainBoardLEDDlg::OnCommand(int id)
     case IDC_DDR: OnDdrPhaseLed(); return true;
     case IDC_PCH: OnPchPhaseLed(); return true;
     case IDC_SLOT: OnSlotLed(); return true;
-    case IDC_HD: case IDC_HD_BUTTON: OnHdLed(); return true;
+    case IDC_HD:
+        // The click has turned the switch: the board held the other position.
+        StartWorker(kHd, 10, [this, before = !Check(IDC_HD)](LedView& view) { HdLedSteps(view, before); });
+        return true;
+    case IDC_HD_BUTTON: OnHdLed(); return true;
     case IDC_CPU_BUTTON: OnCpuPhaseButton(); return true;
     case IDC_VTT_BUTTON: OnVttPhaseButton(); return true;
     case IDC_DDR_BUTTON: OnDdrPhaseButton(); return true;
     case IDC_PCH_BUTTON: OnPchPhaseButton(); return true;
     case IDC_SLOT_BUTTON: OnSlotButton(); return true;
-    case IDC_QUICKPAD: case IDC_QUICKPAD_BUTTON: OnQuickpadSwitch(); return true;
+    case IDC_QUICKPAD: SwitchQuickpad(!Check(IDC_QUICKPAD)); return true;  // turned by the click
+    case IDC_QUICKPAD_BUTTON: OnQuickpadSwitch(); return true;
     case IDC_AUDIO: OnAudioCardCheck(); return true;
     case ID_LED_REFRESH: OnLedRefresh(); return true;
     case IDC_SAVE: SaveLedFile(); return true;
@@ -412,7 +426,11 @@ bool CMainBoardLEDDlg::OnCommand(int id)
     }
 }
 
-void CMainBoardLEDDlg::OnAllLed() { StartWorker(kAll, 10, [this](LedView& view) { AllLedSteps(view); }); }
+void CMainBoardLEDDlg::OnAllLed()
+{
+    // ALL has just been turned from the position it showed.
+    StartWorker(kAll, 10, [this, before = !Check(IDC_ALL)](LedView& view) { AllLedSteps(view, before); });
+}
 
 void CMainBoardLEDDlg::OnCpuPhaseLed()
 {
@@ -439,7 +457,10 @@ void CMainBoardLEDDlg::OnSlotLed()
     StartSwitchWorker(kSlot, &Mainboard::SetSlotLed, IDC_SLOT, &CMainBoardLEDDlg::ShowSlotState);
 }
 
-void CMainBoardLEDDlg::OnHdLed() { StartWorker(kHd, 10, [this](LedView& view) { HdLedSteps(view); }); }
+void CMainBoardLEDDlg::OnHdLed()
+{
+    StartWorker(kHd, 10, [this, before = Check(IDC_HD)](LedView& view) { HdLedSteps(view, before); });
+}
 void CMainBoardLEDDlg::OnLedRefresh() { StartWorker(kRefresh, 30, [this](LedView& view) { RefreshSteps(view); }); }
 
 void CMainBoardLEDDlg::OnSetActive()
@@ -461,21 +482,33 @@ void CMainBoardLEDDlg::OnDdrPhaseButton() { InvertAndStart(IDC_DDR, &CMainBoardL
 void CMainBoardLEDDlg::OnPchPhaseButton() { InvertAndStart(IDC_PCH, &CMainBoardLEDDlg::OnPchPhaseLed); }
 void CMainBoardLEDDlg::OnSlotButton() { InvertAndStart(IDC_SLOT, &CMainBoardLEDDlg::OnSlotLed); }
 
-void CMainBoardLEDDlg::OnQuickpadSwitch()
+void CMainBoardLEDDlg::OnQuickpadSwitch() { SwitchQuickpad(Check(IDC_QUICKPAD)); }
+
+void CMainBoardLEDDlg::SwitchQuickpad(bool before)
 {
     // The page's workers read the switches too: in the GUI thread's turn, now
     // or once the hardware is free. A write that did not land is told once
     // the turn is over.
-    frame::RunInGuiTurn(this, [this, told = frame::HoldWriteOutcome()] {
+    frame::RunInGuiTurn(this, [this, before, told = frame::HoldWriteOutcome()] {
         Mainboard* board = g_pBoard;
         LedView view;
         const bool on = board->GetQuickpadSwitch() == 0;
         const WriteCheck check;
         board->SetQuickpadSwitch(on);
-        if (!check.Landed()) view.failed.push_back(IDC_QUICKPAD);
-        const frame::ReadCheck read;
-        ShowQuickpadState(view);
-        view.read = read.Read();
+        if (check.Landed()) {
+            view.held.emplace_back(IDC_QUICKPAD, on);
+        } else {
+            view.failed.emplace_back(IDC_QUICKPAD, check.Unknown());
+            view.held.emplace_back(IDC_QUICKPAD, before);
+        }
+        // Read back while the driver serves.
+        if (platform::driver::DriverLost()) {
+            view.read = false;
+        } else {
+            const frame::ReadCheck read;
+            ShowQuickpadState(view);
+            view.read = read.Read();
+        }
         if (view.failed.empty()) ApplyView(view);
         else frame::PostWriteOutcome(this, told, [this, view] { ApplyView(view); });
     });
@@ -508,27 +541,35 @@ void CMainBoardLEDDlg::OnTimer(int id)
     if (id == IDT_LED_POLL) {
         m_pollTimer.stop();
         StartWorker(kPoll, 10, [this](LedView& view) { ShowCpuPhaseState(view); });
-        if (!g_bStopLedThreads && m_bTimers) m_pollTimer.start(kPollMs);
+        if (!g_bStopLedThreads && m_bTimers) m_pollTimer.start(s_pollMs.load());
         return;
     }
     if (id != IDT_LED_WISP_WATCH) return;
     m_watchTimer.stop();
-    OnLedRefresh();
-    Mainboard* board = g_pBoard;
-    if (!OneOf(board->GetBoardId(), {5101, 5104, 5105, 5106, 5107, 5108, 5119, 5120, 5123, 5124, 5126, 5128, 5129,
-                                     5132, 5135, 51197, 51201, 51232})) {
-        if (board->IsOCWispButtonOff()) {
-            if (m_bWispWatchArmed) {
-                Picture(IDC_WISP_PICTURE)->SetBitmap(g_hWispEnableBitmap);
-                platform::ui::MessageBox(kWispMessage, platform::ui::kOk);
-                m_bWispWatchArmed = false;
-            }
-        } else if (!m_bWispWatchArmed) {
-            m_bWispWatchArmed = true;
-            Picture(IDC_WISP_PICTURE)->SetBitmap(g_hWispDisableBitmap);
+    // The refresh reads the one-button switch too, where the board is
+    // watched: what it read is watched once it is drawn.
+    StartWorker(kRefresh, 30, [this](LedView& view) {
+        RefreshSteps(view);
+        Mainboard* board = g_pBoard;
+        if (!OneOf(board->GetBoardId(), {5101, 5104, 5105, 5106, 5107, 5108, 5119, 5120, 5123, 5124, 5126, 5128,
+                                         5129, 5132, 5135, 51197, 51201, 51232}))
+            view.wispOff = board->IsOCWispButtonOff();
+    });
+    if (!g_bStopLedThreads && m_bTimers) m_watchTimer.start(s_watchMs.load());
+}
+
+void CMainBoardLEDDlg::WatchWisp(bool off)
+{
+    if (off) {
+        if (m_bWispWatchArmed) {
+            Picture(IDC_WISP_PICTURE)->SetBitmap(g_hWispEnableBitmap);
+            m_bWispWatchArmed = false;
+            platform::ui::MessageBox(kWispMessage, platform::ui::kOk);
         }
+    } else if (!m_bWispWatchArmed) {
+        m_bWispWatchArmed = true;
+        Picture(IDC_WISP_PICTURE)->SetBitmap(g_hWispDisableBitmap);
     }
-    if (!g_bStopLedThreads && m_bTimers) m_watchTimer.start(kWatchMs);
 }
 
 void CMainBoardLEDDlg::StopTimers()
@@ -636,33 +677,49 @@ void CMainBoardLEDDlg::StartSwitchWorker(Worker worker, void (Mainboard::*set)(b
                                          void (CMainBoardLEDDlg::*show)(LedView&))
 {
     // The group's output is the inverse of its switch: 1 (off) while unchecked.
-    StartWorker(worker, 10, [this, set, id, show](LedView& view) {
+    StartWorker(worker, 10, [this, set, id, show, before = !Check(id)](LedView& view) {
+        const bool wanted = Check(id);
         const WriteCheck check;
-        (g_pBoard->*set)(!Check(id));
+        (g_pBoard->*set)(!wanted);
         if (check.Landed()) {
+            view.held.emplace_back(id, wanted);
             (this->*show)(view);
             return;
         }
-        // Every switch as the chips hold them, this one's too.
-        view.failed.push_back(id);
-        const frame::ReadCheck read;
-        ShowSteps(view);
-        view.read = read.Read();
+        view.failed.emplace_back(id, check.Unknown());
+        view.held.emplace_back(id, before);
+        ReadBackAfterFailedWrite(view);
     });
+}
+
+void CMainBoardLEDDlg::ReadBackAfterFailedWrite(LedView& view)
+{
+    // Once the driver is lost nothing is read: what the board is known to hold is shown.
+    if (platform::driver::DriverLost()) {
+        view.read = false;
+        return;
+    }
+    // Every switch as the chips hold them.
+    const frame::ReadCheck read;
+    ShowSteps(view);
+    view.read = read.Read();
 }
 
 void CMainBoardLEDDlg::ApplyView(const LedView& view)
 {
-    // What could not be read is not drawn: the page keeps what it shows.
+    // A switch written shows what the board is known to hold now; what was
+    // read of the chips, where it was read, is the board itself. What could
+    // not be read is not drawn: the page keeps what it shows.
+    for (const auto& [id, checked] : view.held) SetCheck(id, checked);
     if (view.read) DrawView(view);
     for (int id : view.enable) GetDlgItem(id)->setEnabled(true);
-    // The switches show what the chips hold; a switch whose write did not
-    // land is named.
+    if (view.read && view.wispOff) WatchWisp(*view.wispOff);
+    // A switch whose write did not land is named.
     frame::FailedWrites failed;
-    for (int sw : view.failed) {
+    for (const auto& [sw, unknown] : view.failed) {
         const auto row = std::find_if(std::begin(kSwitches), std::end(kSwitches), [sw](const Control& c) { return c.id == sw; });
         if (row != std::end(kSwitches))
-            failed.Add(frame::ShownName(*Label(kRowLabels[row - std::begin(kSwitches)].id)));
+            failed.AddFailed(frame::ShownName(*Label(kRowLabels[row - std::begin(kSwitches)].id)), unknown);
     }
     failed.Report();
 }
@@ -675,37 +732,47 @@ void CMainBoardLEDDlg::DrawView(const LedView& view)
     for (const auto& [id, checked] : view.checks) SetCheck(id, checked);
 }
 
-void CMainBoardLEDDlg::AllLedSteps(LedView& view)
+void CMainBoardLEDDlg::AllLedSteps(LedView& view, bool allBefore)
 {
     Mainboard* board = g_pBoard;
-    const WriteCheck check;
-    board->SetCpuPhaseLed(!Check(IDC_ALL));
-    board->SetDdrPhaseLed(!Check(IDC_ALL));
-    board->SetSlotLed(!Check(IDC_ALL));
-    board->SetVttPhaseLed(!Check(IDC_ALL));
-    board->SetPchPhaseLed(!Check(IDC_ALL));
-    board->SetHdLed(!Check(IDC_ALL));
-    if (!check.Landed()) {
-        // Every switch and ALL as the chips hold them.
-        view.failed.push_back(IDC_ALL);
-        const frame::ReadCheck read;
-        ShowSteps(view);
-        view.read = read.Read();
-        view.enable.push_back(IDC_ALL);
-        return;
-    }
     const bool all = Check(IDC_ALL);
-    for (int id : {IDC_CPU, IDC_DDR, IDC_VTT, IDC_PCH, IDC_SLOT, IDC_HD}) view.checks.emplace_back(id, all);
+    struct Group {
+        void (Mainboard::*set)(bool);
+        int sw;
+    };
+    static constexpr Group kGroups[] = {{&Mainboard::SetCpuPhaseLed, IDC_CPU}, {&Mainboard::SetDdrPhaseLed, IDC_DDR},
+                                        {&Mainboard::SetSlotLed, IDC_SLOT},    {&Mainboard::SetVttPhaseLed, IDC_VTT},
+                                        {&Mainboard::SetPchPhaseLed, IDC_PCH}, {&Mainboard::SetHdLed, IDC_HD}};
+    const WriteCheck whole;
+    for (const Group& group : kGroups) {
+        // A group whose write landed holds ALL's position; the others keep theirs.
+        const WriteCheck check;
+        (board->*group.set)(!all);
+        if (check.Landed()) view.held.emplace_back(group.sw, all);
+    }
     view.enable.push_back(IDC_ALL);
+    if (whole.Landed()) return;
+    view.failed.emplace_back(IDC_ALL, whole.Unknown());
+    view.held.emplace_back(IDC_ALL, allBefore);
+    ReadBackAfterFailedWrite(view);
 }
 
-void CMainBoardLEDDlg::HdLedSteps(LedView& view)
+void CMainBoardLEDDlg::HdLedSteps(LedView& view, bool hdBefore)
 {
     // The opposite of the board's HD state, whatever the switch shows.
     const bool off = g_pBoard->GetHdLed() == 0;
     const WriteCheck check;
     g_pBoard->SetHdLed(off);
-    if (!check.Landed()) view.failed.push_back(IDC_HD);
+    if (check.Landed()) {
+        view.held.emplace_back(IDC_HD, !off);
+    } else {
+        view.failed.emplace_back(IDC_HD, check.Unknown());
+        view.held.emplace_back(IDC_HD, hdBefore);
+    }
+    if (platform::driver::DriverLost()) {
+        view.read = false;
+        return;
+    }
     const frame::ReadCheck read;
     ShowHdState(view);
     view.read = read.Read();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,14 @@ struct LedView {
     std::vector<std::pair<int, int>> digits;  // control, g_hDigitBitmaps entry
     std::vector<std::pair<int, bool>> checks; // switch, checked
     std::vector<int> enable;                  // controls enabled
-    std::vector<int> failed;                  // switches whose writes did not land
+    // Switches whose writes did not land, and whether their outcome is
+    // unknown (a request in the driver's hands when it was lost).
+    std::vector<std::pair<int, bool>> failed;
+    // Switches as the board is known to hold them after a write: the new
+    // position where the write landed, the one before the click where it did
+    // not. Drawn where the readings above were not read.
+    std::vector<std::pair<int, bool>> held;
+    std::optional<bool> wispOff;              // the one-button switch read off (the watch's reading)
     bool read = true;                         // the readings above were read (drawn only then)
 };
 
@@ -65,6 +73,12 @@ public:
     // The stop operation of the exit path: no worker of the page starts any
     // more, and it returns when every worker of the page has ended.
     static void SuspendWorkerThreads();
+    // The periods of the one-button watch and the CPU phase poll (tests shorten them).
+    static void SetTimerPeriods(int watchMs, int pollMs)
+    {
+        s_watchMs = watchMs;
+        s_pollMs = pollMs;
+    }
 
     // Switch handlers (they start the switch's worker).
     void OnAllLed();
@@ -133,16 +147,25 @@ private:
     // Starts the worker's steps unless it runs or the page is stopped; the
     // worker takes the hardware-busy flag (looking again after waitMs) for them.
     void StartWorker(Worker worker, std::uint32_t waitMs, std::function<void(LedView&)> steps);
-    // A switch's worker: the group's set operation from the switch, then its display.
+    // A switch's worker: the group's set operation from the switch, then its
+    // display. The switch has just been turned from the position it showed.
     void StartSwitchWorker(Worker worker, void (Mainboard::*set)(bool), int id, void (CMainBoardLEDDlg::*show)(LedView&));
+    // After a write that did not land: every switch as the chips hold them,
+    // read while the driver serves (drawn only when read); otherwise nothing
+    // is read and the switches show what the board is known to hold.
+    void ReadBackAfterFailedWrite(LedView& view);
+    // The Quickpad switch inverted on the board; it showed before.
+    void SwitchQuickpad(bool before);
+    // The one-button watch on what the refresh read of the switch.
+    void WatchWisp(bool off);
     // The view's readings (when read), the controls it enables, and the
     // switches not written named.
     void ApplyView(const LedView& view);
     void DrawView(const LedView& view);
 
     // Worker steps (under the hardware-busy flag).
-    void AllLedSteps(LedView& view);
-    void HdLedSteps(LedView& view);
+    void AllLedSteps(LedView& view, bool allBefore);
+    void HdLedSteps(LedView& view, bool hdBefore);
     void RefreshSteps(LedView& view);
     void ShowSteps(LedView& view);
 
@@ -176,6 +199,8 @@ private:
     std::array<std::unique_ptr<frame::WorkerThread>, kWorkerCount> m_workers;
     std::array<std::atomic<unsigned>, kWorkerCount> m_starts{};
     bool m_bTimers = true;
+    static std::atomic<int> s_watchMs;
+    static std::atomic<int> s_pollMs;
     QTimer m_watchTimer;
     QTimer m_pollTimer;
 };

@@ -205,6 +205,6 @@ private:
     int m_knownClock = 0;
     int m_knownRatio = 0;
     QString m_shownPicture;
-    frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc"};
+    frame::WorkerThread m_clockWorker{"COCWispEnable::ClockThreadProc", frame::WorkerThread::Kind::Poll};
     std::vector<std::unique_ptr<frame::WorkerThread>> m_passes;
 };

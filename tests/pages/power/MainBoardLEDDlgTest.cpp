@@ -244,23 +244,27 @@ TEST_F(LedPageTest, TheOneButtonMessageComesOnlyAfterTheSwitchWasSeenOn)
     board.wispOff = true;  // off from the start
     auto* page = OpenPage();
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(page);
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(page);
     EXPECT_TRUE(ui.Messages().empty());
     board.wispOff = false;
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(page);
     EXPECT_TRUE(page->WispWatchArmed());
     EXPECT_EQ(page->Picture(1134)->ShownFile(), QStringLiteral("Image\\OC Wisp_Disable.bmp"));
     board.wispOff = true;
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(page);
     page->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(page);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text,
               "To use OC Wisp function, please enable OC Wisp Button under system power off mode.");
     EXPECT_EQ(ui.Messages()[0].style, platform::ui::kOk);
     EXPECT_EQ(page->Picture(1134)->ShownFile(), QStringLiteral("Image\\OC Wisp_Enable.bmp"));
     EXPECT_FALSE(page->WispWatchArmed());
-    // Each tick also starts a refresh.
-    Settle(page);
+    // Each tick is a refresh, which reads the switch.
     EXPECT_GE(page->StartCount(CMainBoardLEDDlg::kRefresh), 1u);
 
     // Boards without the one-button switch are never watched.
@@ -268,8 +272,10 @@ TEST_F(LedPageTest, TheOneButtonMessageComesOnlyAfterTheSwitchWasSeenOn)
     board.wispOff = false;
     auto* other = OpenPage();
     other->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(other);
     board.wispOff = true;
     other->OnTimer(CMainBoardLEDDlg::IDT_LED_WISP_WATCH);
+    Settle(other);
     EXPECT_FALSE(other->WispWatchArmed());
     EXPECT_EQ(ui.Messages().size(), 1u);
     Settle(page);
