@@ -280,9 +280,11 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
 {
     const WritingPage& kind = WritingPages()[GetParam()];
     SCOPED_TRACE(std::string(kind.what) + " on " + kind.board);
+    // The machine's state (its chips and mode files) in this run's own folder,
+    // apart from every other test process's.
+    TempFolder home(true);
     const std::unique_ptr<machine::MachineSelection> selection = app_test::Select(kind.board);
     ASSERT_NE(selection, nullptr);
-    TempFolder home(true);
     platform::ui::ScriptedHost host;
     platform::ui::ScopedHost hostScope(host);
     const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
