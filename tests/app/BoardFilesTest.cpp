@@ -202,13 +202,20 @@ TEST(BoardFiles, BoardsInOneFolderReadBackOnlyTheirOwnFiles)
 // first run kept, without a word of damage or of a file not saved.
 TEST(BoardFiles, AnyVersionTextKeepsTheBoardsFilesAndStartValues)
 {
+    // The longest board text a machine takes, "QB5136@" and its version 65535
+    // bytes in all, of bytes that are each written "%XX".
+    std::string longest;
+    for (int byte = 1; longest.size() < 65535 - 7; byte = byte % 255 + 1)
+        if (!std::isalnum(byte) && byte != '_' && byte != '-' && byte != '@' && byte != '.')
+            longest.push_back(static_cast<char>(byte));
     const std::string versions[] = {"1.0\nrev2", "1.0\r", "rev=2 100%", "1.0%0Arev2", "1.0\xE9", "1.0\xFF",
-                                     std::string(300, 'A'), std::string(299, 'A') + "B"};
+                                     std::string(300, 'A'), std::string(299, 'A') + "B", longest};
     for (const bool ownHardware : {true, false}) {
         SCOPED_TRACE(ownHardware ? "this computer's own hardware" : "a simulated machine");
         std::set<std::string> folders;
         for (const std::string& version : versions) {
-            SCOPED_TRACE(platform::process::EscapeText(version));
+            SCOPED_TRACE(version.size() > 300 ? std::to_string(version.size()) + " bytes to escape"
+                                              : platform::process::EscapeText(version));
             TempFolder home(true);
             const std::string board = "QB5136@" + version;
             std::vector<std::string> told;
