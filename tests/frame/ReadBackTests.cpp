@@ -48,12 +48,12 @@ QString Shows(QWidget& control)
 
 // A page with a control of each kind twice: one enabled and shown, one
 // disabled and hidden; and a reading that changes all each one shows.
-struct Page {
+struct PageOfEveryKind {
     QWidget page;
     std::vector<QWidget*> controls;
     std::vector<std::function<void()>> changes;
 
-    Page()
+    PageOfEveryKind()
     {
         for (const bool enabled : {true, false}) {
             auto* slider = new CBitmapSlider(&page);
@@ -120,7 +120,7 @@ struct Page {
 
 TEST(ReadBack, AFailedReadingPutsBackAllEveryControlShowed)
 {
-    Page page;
+    PageOfEveryKind page;
     const std::vector<std::string> before = page.Shown();
     EXPECT_FALSE(frame::ReadAndShow(page.page, [&page] { page.Read(true); }));
     const std::vector<std::string> after = page.Shown();
