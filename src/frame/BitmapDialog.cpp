@@ -212,6 +212,7 @@ void CBitmapDialog::mousePressEvent(QMouseEvent* event)
     event->accept();
     m_dragging = false;
     m_pressed = false;
+    m_moveStarted = false;
     if (!m_bDraggable || event->button() != Qt::LeftButton || !isWindow()) return;
     // The move waits for the drag: a tap or a click moves nothing.
     m_pressed = true;
@@ -231,6 +232,7 @@ void CBitmapDialog::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->globalPosition().toPoint();
     if (m_pressed && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
+        m_moveStarted = true;
         KnowPlaceFrom(*event);
         // Prefer the window system's own move, asked for while the button is
         // held (it ends at the release); where it has none, move by hand.

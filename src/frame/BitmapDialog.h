@@ -66,6 +66,10 @@ public:
     void SetStaticTransparent(bool transparent) { m_bStaticTransparent = transparent; ApplyStaticTransparency(); }
     void SetDraggable(bool draggable) { m_bDraggable = draggable; }
     bool IsDraggable() const { return m_bDraggable; }
+    // Whether the drag under way has started the window's move (once the
+    // pointer went the drag distance: handed to the window system, or by
+    // hand), until the next press.
+    bool MoveStarted() const { return m_moveStarted; }
     bool IsStaticTransparent() const { return m_bStaticTransparent; }
     void UpdateWindowRegion();
     // The skinned window's set-up: background from file, shape cut by pure red,
@@ -130,5 +134,6 @@ private:
     bool m_pressed = false;
     QPoint m_pressAt;
     bool m_dragging = false;  // moving by hand
+    bool m_moveStarted = false;
     QPoint m_dragOffset;
 };

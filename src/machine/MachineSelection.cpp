@@ -79,7 +79,8 @@ public:
           m_name(request.boardClass),
           m_stateFolder(StateFolder(request.boardClass))
     {
-        m_system.GetMachine().SetStateFolder(m_stateFolder.InUse());
+        if (m_stateFolder.InUse().empty()) m_system.GetMachine().KeepStateForTheRunOnly();
+        else m_system.GetMachine().SetStateFolder(m_stateFolder.InUse());
         m_system.GetMachine().GetTrace().SetRecording(request.keepRequestTrace);
         m_system.Host().SetFatalHandler(&SimulatedFatal);
     }

@@ -149,8 +149,22 @@ public:
 
     // Folder for state that survives a run (CMOS, flash, the chips' registers);
     // empty keeps it in memory.
-    void SetStateFolder(std::string folder) { m_stateFolder = std::move(folder); }
+    void SetStateFolder(std::string folder)
+    {
+        m_stateFolder = std::move(folder);
+        m_forTheRunOnly = false;
+    }
     const std::string& StateFolder() const { return m_stateFolder; }
+    // A machine the program runs on whose state folder is refused (or that has
+    // none): it keeps its state in memory, and its board's files are kept for
+    // the run only too, never in a folder of the user's (such as the one a real
+    // board of its class and version reads).
+    void KeepStateForTheRunOnly()
+    {
+        m_stateFolder.clear();
+        m_forTheRunOnly = true;
+    }
+    bool KeepsStateForTheRunOnly() const { return m_forTheRunOnly; }
 
     // Once the machine is built: its chips keep what the program sets in them
     // across program runs, as on a computer that keeps running, in
@@ -311,6 +325,7 @@ private:
     std::map<std::uint32_t, std::array<std::uint32_t, 4>> m_cpuid;
     std::map<std::string, std::string> m_properties;
     std::string m_stateFolder;
+    bool m_forTheRunOnly = false;
     KeptMsrs m_keptMsrs{*this};
     PowerOn m_powerOn;
     std::vector<KeptChip> m_keptChips;  // empty: the chips' state is not kept

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/driver/DriverPlatform.h"
+#include "platform/process/Folders.h"
 #include "sim/Machine.h"
 #include "sim/VirtualClock.h"
 
@@ -64,10 +65,13 @@ public:
     void RecordReboot() override { m_machine.RecordReboot(); }
     std::string MachineStart() override { return m_machine.PowerOnIdentity(); }
     std::string MachineStartFolder() override { return m_machine.StateFolder(); }
-    // Beside the chips; a machine that keeps none has its board's folder as on real hardware.
+    // Beside the chips; for the run only on a machine that keeps its state so;
+    // a machine set up with no state folder has its board's folder as on real hardware.
     std::string BoardFolder(const std::string& board) override
     {
-        return m_machine.StateFolder().empty() ? HostEnvironment::BoardFolder(board) : m_machine.StateFolder();
+        if (!m_machine.StateFolder().empty()) return m_machine.StateFolder();
+        if (m_machine.KeepsStateForTheRunOnly()) return platform::process::RunOnlyFolder();
+        return HostEnvironment::BoardFolder(board);
     }
 
     // ServiceControl

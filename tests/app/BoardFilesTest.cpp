@@ -5,9 +5,14 @@
 // in the user data folder. The files hold what they always held.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -197,13 +202,20 @@ TEST(BoardFiles, BoardsInOneFolderReadBackOnlyTheirOwnFiles)
 // first run kept, without a word of damage or of a file not saved.
 TEST(BoardFiles, AnyVersionTextKeepsTheBoardsFilesAndStartValues)
 {
+    // The longest board text a machine takes, "QB5136@" and its version 65535
+    // bytes in all, of bytes that are each written "%XX".
+    std::string longest;
+    for (int byte = 1; longest.size() < 65535 - 7; byte = byte % 255 + 1)
+        if (!std::isalnum(byte) && byte != '_' && byte != '-' && byte != '@' && byte != '.')
+            longest.push_back(static_cast<char>(byte));
     const std::string versions[] = {"1.0\nrev2", "1.0\r", "rev=2 100%", "1.0%0Arev2", "1.0\xE9", "1.0\xFF",
-                                     std::string(300, 'A'), std::string(299, 'A') + "B"};
+                                     std::string(300, 'A'), std::string(299, 'A') + "B", longest};
     for (const bool ownHardware : {true, false}) {
         SCOPED_TRACE(ownHardware ? "this computer's own hardware" : "a simulated machine");
         std::set<std::string> folders;
         for (const std::string& version : versions) {
-            SCOPED_TRACE(platform::process::EscapeText(version));
+            SCOPED_TRACE(version.size() > 300 ? std::to_string(version.size()) + " bytes to escape"
+                                              : platform::process::EscapeText(version));
             TempFolder home(true);
             const std::string board = "QB5136@" + version;
             std::vector<std::string> told;
@@ -234,6 +246,109 @@ TEST(BoardFiles, AnyVersionTextKeepsTheBoardsFilesAndStartValues)
             EXPECT_LE(folder.filename().string().size(), 143u);
             EXPECT_TRUE(folders.insert(folder.filename().string()).second) << "another version's folder";
         }
+    }
+}
+
+// Every file and link below folder, with its bytes (a link: where it leads).
+std::map<std::string, std::string> Disk(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = fs::relative(it->path(), folder, error).string();
+        if (it->is_symlink(error)) files[name] = "-> " + fs::read_symlink(it->path(), error).string();
+        else if (it->is_regular_file(error)) files[name] = ReadBytes(it->path());
+    }
+    return files;
+}
+
+// A simulated machine's state folder that the folder rule refuses, in every
+// way another user can plant one: the files its board reads back are kept for
+// the run only. Each run reads back what it saved itself and nothing of the
+// planted folder's, and not a byte of them reaches a disk, least of all the
+// folder a real board of the machine's class and version reads
+// ("boards/QB5128@1.0" in the user data folder). Runs as root: chown plays the
+// other user.
+TEST(BoardFiles, ARefusedStateFolderKeepsTheBoardsFilesForTheRunOnly)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "the other user's folders need chown";
+    constexpr unsigned kOther = 4242;
+    // The folder planted for the machine, the mode file another user left in it.
+    const auto plant = [](const fs::path& folder, mode_t mode, uid_t owner) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "OCMode.conf", std::ios::binary) << "2\r\n";
+        EXPECT_EQ(::chown(folder.c_str(), owner, owner), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    };
+    const struct {
+        const char* what;
+        // Makes the state folder of QB5128 below home ("machines/QB5128"), another user's folders in elsewhere.
+        std::function<void(const fs::path& home, const fs::path& elsewhere)> make;
+    } cases[] = {
+        {"another user's folder",
+         [&](const fs::path& home, const fs::path&) { plant(home / "machines/QB5128", 0700, kOther); }},
+        {"the user's folder open to all (0777)",
+         [&](const fs::path& home, const fs::path&) { plant(home / "machines/QB5128", 0777, 0); }},
+        {"a shared folder (1777)",
+         [&](const fs::path& home, const fs::path&) { plant(home / "machines/QB5128", 01777, 0); }},
+        {"another user's link to their folder",
+         [&](const fs::path& home, const fs::path& elsewhere) {
+             plant(elsewhere / "theirs", 0700, kOther);
+             fs::create_directories(home / "machines");
+             fs::create_directory_symlink(elsewhere / "theirs", home / "machines/QB5128");
+             EXPECT_EQ(::lchown((home / "machines/QB5128").c_str(), kOther, kOther), 0);
+         }},
+        {"the user's link to another user's folder",
+         [&](const fs::path& home, const fs::path& elsewhere) {
+             plant(elsewhere / "theirs", 0700, kOther);
+             fs::create_directories(home / "machines");
+             fs::create_directory_symlink(elsewhere / "theirs", home / "machines/QB5128");
+         }},
+        {"below a folder open to all",
+         [&](const fs::path& home, const fs::path&) {
+             plant(home / "machines/QB5128", 0700, 0);
+             EXPECT_EQ(::chmod((home / "machines").c_str(), 0777), 0);
+         }},
+        {"below another user's folder",
+         [&](const fs::path& home, const fs::path&) {
+             plant(home / "machines/QB5128", 0700, 0);
+             EXPECT_EQ(::chown((home / "machines").c_str(), kOther, kOther), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder home(true);
+        TempFolder elsewhere;
+        c.make(home.Path(), elsewhere.Path());
+        const auto homeBefore = Disk(home.Path());
+        const auto elsewhereBefore = Disk(elsewhere.Path());
+        std::vector<std::string> told;
+        platform::process::ForgetToldSaves();
+        platform::process::SetOwnSaveNotice([&told](const std::string& text) { told.push_back(text); });
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run + 1));
+            std::string error;
+            {
+                auto held = machine::HoldMachine(machine::ParseMachineVariable("QB5128"), error);
+                ASSERT_TRUE(held && held->Selection()) << error;
+                EXPECT_NE(held->Selection()->StateFolderChoice().refusal, "") << "the folder is used";
+            }
+            BoardRun program("QB5128", false);
+            ASSERT_NE(g_pBoard, nullptr);
+            for (const BoardFileKind& kind : BoardFileKinds()) {
+                SCOPED_TRACE(kind.name);
+                // Nothing of the run before, nothing of the planted folder.
+                EXPECT_EQ(kind.read(), std::nullopt);
+                EXPECT_TRUE(kind.write(run + 1));
+                EXPECT_EQ(kind.read(), run + 1) << "not kept for the run";
+            }
+        }
+        platform::process::SetOwnSaveNotice({});
+        EXPECT_EQ(told, std::vector<std::string>{});
+        EXPECT_EQ(Disk(home.Path()), homeBefore) << "a board file on the disk";
+        EXPECT_EQ(Disk(elsewhere.Path()), elsewhereBefore) << "a board file in another user's folder";
+        EXPECT_FALSE(fs::exists(fs::path(home.Path()) / "boards"));
     }
 }
 

@@ -53,6 +53,7 @@
 #include "app/PageIds.h"
 #include "app/TunewrightDlg.h"
 #include "board/Mainboard.h"
+#include "frame/BitmapDialog.h"
 #include "frame/BitmapSlider.h"
 #include "frame/PageIds.h"
 #include "frame/Workers.h"
@@ -902,18 +903,39 @@ std::optional<MenuSpots> BackgroundSpots(CTunewrightDlg& window)
     return MenuSpots{*belowMenu, *topBand};
 }
 
-// A drag with the button held from at by the pointer's way, in small steps;
-// the pointer's place at the release.
-QPoint DragBy(XServer& x, const QPoint& at, const QPoint& way, int steps)
+// A drag with the button held on window from at by the pointer's way, in
+// small steps, paced by what a hand would see rather than by the clock: once
+// the pointer has gone the drag distance it moves on only when the program has
+// started the move, and from then on each step waits (bounded) until the
+// window has followed the pointer, at the pace the window manager and the X
+// server keep on a loaded machine; the release comes once the window has
+// caught up with the last step. The pointer's place at the release.
+QPoint DragBy(XServer& x, QWidget& window, const QPoint& at, const QPoint& way, int steps)
 {
+    const auto* dialog = qobject_cast<const CBitmapDialog*>(&window);
+    const std::optional<QRect> start = x.Area(window.winId());
+    const int lag = QApplication::startDragDistance() + (way / steps).manhattanLength();
+    QPoint pointer = at;
+    // The window as far from where it stood as the pointer from the press, but
+    // for the lag the move may keep.
+    const auto followed = [&] {
+        const std::optional<QRect> now = x.Area(window.winId());
+        return now && start && (now->topLeft() - start->topLeft() - (pointer - at)).manhattanLength() <= lag;
+    };
     x.Press();
     QTest::qWait(100);
-    QPoint pointer = at;
+    bool started = false;
     for (int step = 1; step <= steps; ++step) {
         pointer = at + way * step / steps;
         x.Point(pointer);
         QTest::qWait(15);
+        if (started) {
+            static_cast<void>(QTest::qWaitFor(followed, 3000));
+        } else if ((pointer - at).manhattanLength() >= QApplication::startDragDistance()) {
+            started = QTest::qWaitFor([dialog] { return dialog && dialog->MoveStarted(); }, 10000);
+        }
     }
+    static_cast<void>(QTest::qWaitFor(followed, 10000));  // judged by the caller
     QTest::qWait(100);
     x.Release();
     return pointer;
@@ -992,7 +1014,7 @@ TEST(WindowOnADesktop, DISABLED_MovesByItsBackgroundOnlyWhileDragged)
             if (c.hand == Hand::Tap) {
                 x.Tap();
             } else if (c.hand == Hand::Drag) {
-                pointer = DragBy(x, at, kDrag, kSteps);
+                pointer = DragBy(x, target, at, kDrag, kSteps);
             } else {
                 x.Press();
                 QTest::qWait(300);
@@ -1105,7 +1127,7 @@ TEST(WindowOnADesktop, DISABLED_MovesByTheFirstDragWherePlaced)
                         const QPoint at = before->topLeft() + (spot == Spot::TopBand ? spots->topBand : spots->belowMenu);
                         x.Point(at);
                         QTest::qWait(100);
-                        DragBy(x, at, kDrag, kSteps);
+                        DragBy(x, window, at, kDrag, kSteps);
                         const std::optional<QRect> released = Settled<std::optional<QRect>>([&] { return x.Area(window.winId()); });
                         ASSERT_TRUE(released);
                         const QPoint moved = released->topLeft() - before->topLeft();

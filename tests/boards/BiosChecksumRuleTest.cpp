@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BoardMasks.h"
@@ -185,50 +186,67 @@ TEST_P(EveryMachineBios, TimingsWrittenWithoutChecksumKeepTheCmosValid)
     ExpectAccepted(m, GetParam(), "after the timings");
 }
 
-// At a restart the program records, the BIOS loads its defaults where a
-// checksum is bad and says so in the machine's log; a good CMOS is kept.
+// At a restart the program records, the BIOS loads its defaults where either
+// checksum is bad, the standard one (bytes 0x10-0x2D into 0x2E/0x2F) as the
+// upper one, and says which in the machine's log; a good CMOS is kept.
 TEST_P(EveryMachineBios, RestartLoadsDefaultsOnlyOnABadChecksum)
 {
-    TempFolder folder;
-    std::uint8_t counted = 0;
-    sim::CmosImage defaults{};
-    {
-        boards_test::KeptMachineRun run(GetParam(), folder.Path());
-        sim::CmosRtc* cmos = sim::MachineCmos(run.on.Machine());
-        ASSERT_NE(cmos, nullptr);
-        defaults = cmos->Defaults();
-        // A byte the upper checksum counts whole, changed without the checksum.
-        for (int i = 0x40; i <= 0xFF && counted == 0; ++i)
-            if (cmos->Rule().mask[static_cast<std::size_t>(i)] == 0xFF) counted = static_cast<std::uint8_t>(i);
-        ASSERT_NE(counted, 0);
-        ASSERT_TRUE(run.on.Machine().WritePort(0x72, counted));
-        ASSERT_TRUE(run.on.Machine().WritePort(0x73, static_cast<std::uint8_t>(cmos->Byte(counted) + 1)));
-        run.on.system.Host().RecordReboot();
-    }
-    {
-        boards_test::KeptMachineRun run(GetParam(), folder.Path());
-        EXPECT_EQ(ImageOf(boards_test::AllCmos(run.on.Machine())), defaults) << GetParam() << ": defaults loaded";
-        const auto said = run.on.Machine().GetViolations().List();
-        ASSERT_EQ(said.size(), 1u) << GetParam();
-        EXPECT_NE(said[0].find("upper checksum bad"), std::string::npos) << said[0];
-        EXPECT_NE(said[0].find("the BIOS loaded its defaults"), std::string::npos) << said[0];
-        // A good CMOS (the byte and its checksum moved together) outlives the next restart.
-        ASSERT_TRUE(run.on.Machine().WritePort(0x72, counted));
-        ASSERT_TRUE(run.on.Machine().WritePort(0x73, static_cast<std::uint8_t>(defaults[counted] + 1)));
-        sim::CmosRtc* cmos = sim::MachineCmos(run.on.Machine());
-        sim::CmosImage sealed = cmos->Bytes();
-        sim::SealCmos(sealed, cmos->Rule());
-        for (int index : {0x2E, 0x2F, 0x3E, 0x3F}) {
-            ASSERT_TRUE(run.on.Machine().WritePort(0x72, static_cast<std::uint8_t>(index)));
-            ASSERT_TRUE(run.on.Machine().WritePort(0x73, sealed[static_cast<std::size_t>(index)]));
+    const struct {
+        const char* checksum;
+        int first, last;  // the bytes it counts
+        int stored;       // its low byte
+    } checksums[] = {{"standard", 0x10, 0x2D, 0x2F}, {"upper", 0x40, 0xFF, 0x3F}};
+    for (const auto& checksum : checksums) {
+        SCOPED_TRACE(std::string(GetParam()) + ", the " + checksum.checksum + " checksum");
+        TempFolder folder;
+        int changed = 0;
+        sim::CmosImage defaults{};
+        {
+            boards_test::KeptMachineRun run(GetParam(), folder.Path());
+            sim::CmosRtc* cmos = sim::MachineCmos(run.on.Machine());
+            ASSERT_NE(cmos, nullptr);
+            defaults = cmos->Defaults();
+            // A byte the checksum counts whole, changed without the checksum;
+            // where it counts none whole, the checksum left stale.
+            changed = checksum.stored;
+            for (int i = checksum.first; i <= checksum.last && changed == checksum.stored; ++i)
+                if (cmos->Rule().mask[static_cast<std::size_t>(i)] == 0xFF) changed = i;
+            if (std::string_view(checksum.checksum) == "upper") {
+                ASSERT_NE(changed, checksum.stored) << "no byte the upper checksum counts";
+            }
+            ASSERT_TRUE(run.on.Machine().WritePort(0x72, static_cast<std::uint8_t>(changed)));
+            ASSERT_TRUE(run.on.Machine().WritePort(
+                0x73, static_cast<std::uint8_t>(cmos->Byte(static_cast<std::uint8_t>(changed)) + 1)));
+            ASSERT_FALSE(cmos->Judge().Valid());
+            run.on.system.Host().RecordReboot();
         }
-        run.on.Machine().GetViolations().Clear();
-        run.on.system.Host().RecordReboot();
+        {
+            boards_test::KeptMachineRun run(GetParam(), folder.Path());
+            EXPECT_EQ(ImageOf(boards_test::AllCmos(run.on.Machine())), defaults) << "defaults loaded";
+            const auto said = run.on.Machine().GetViolations().List();
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find(std::string(checksum.checksum) + " checksum bad"), std::string::npos) << said[0];
+            EXPECT_NE(said[0].find("the BIOS loaded its defaults"), std::string::npos) << said[0];
+            // A good CMOS (the byte and its checksums moved together) outlives the next restart.
+            ASSERT_TRUE(run.on.Machine().WritePort(0x72, static_cast<std::uint8_t>(changed)));
+            ASSERT_TRUE(run.on.Machine().WritePort(0x73, static_cast<std::uint8_t>(defaults[changed] + 1)));
+            sim::CmosRtc* cmos = sim::MachineCmos(run.on.Machine());
+            sim::CmosImage sealed = cmos->Bytes();
+            sim::SealCmos(sealed, cmos->Rule());
+            for (int index : {0x2E, 0x2F, 0x3E, 0x3F}) {
+                ASSERT_TRUE(run.on.Machine().WritePort(0x72, static_cast<std::uint8_t>(index)));
+                ASSERT_TRUE(run.on.Machine().WritePort(0x73, sealed[static_cast<std::size_t>(index)]));
+            }
+            run.on.Machine().GetViolations().Clear();
+            run.on.system.Host().RecordReboot();
+        }
+        boards_test::KeptMachineRun run(GetParam(), folder.Path());
+        sim::CmosImage kept = defaults;
+        kept[static_cast<std::size_t>(changed)] = static_cast<std::uint8_t>(defaults[changed] + 1);
+        sim::SealCmos(kept, sim::MachineCmos(run.on.Machine())->Rule());
+        EXPECT_EQ(ImageOf(boards_test::AllCmos(run.on.Machine())), kept) << "a good CMOS kept";
+        EXPECT_TRUE(run.on.Machine().GetViolations().Empty());
     }
-    boards_test::KeptMachineRun run(GetParam(), folder.Path());
-    EXPECT_EQ(boards_test::CmosByte(run.on.Machine(), counted), static_cast<std::uint8_t>(defaults[counted] + 1))
-        << GetParam() << ": a good CMOS kept";
-    EXPECT_TRUE(run.on.Machine().GetViolations().Empty()) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, EveryMachineBios, ::testing::ValuesIn(kMachineVariants),

@@ -75,7 +75,7 @@ public:
     // The folder of the files board ("<class>@<version>") reads back (see
     // platform/process/Folders.h, BoardFile): on this computer's own hardware
     // the board's folder in the user data folder; a simulated machine's state
-    // folder ("" when it keeps none: beside the program).
+    // folder, or process::RunOnlyFolder() when its state folder is refused.
     virtual std::string BoardFolder(const std::string& board);
 };
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -198,6 +200,8 @@ namespace {
 
 std::mutex g_boardFolderMutex;
 std::string g_boardFolder;
+// The files of RunOnlyFolder(), by path.
+std::map<std::string, std::string, std::less<>> g_runOnlyFiles;
 
 }  // namespace
 
@@ -205,6 +209,34 @@ void InstallBoardFolder(std::string folder)
 {
     std::lock_guard lock(g_boardFolderMutex);
     g_boardFolder = std::move(folder);
+    g_runOnlyFiles.clear();
+}
+
+const std::string& RunOnlyFolder()
+{
+    // Not absolute: the folder rule refuses it to every writer but SaveOwnFile.
+    static const std::string folder = "(kept for this run only)";
+    return folder;
+}
+
+bool InRunOnlyFolder(const std::string& path)
+{
+    const std::string& folder = RunOnlyFolder();
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+std::optional<std::string> RunOnlyFileText(const std::string& path)
+{
+    std::lock_guard lock(g_boardFolderMutex);
+    const auto it = g_runOnlyFiles.find(path);
+    if (it == g_runOnlyFiles.end()) return std::nullopt;
+    return it->second;
+}
+
+void KeepForTheRun(const std::string& path, std::string_view content)
+{
+    std::lock_guard lock(g_boardFolderMutex);
+    g_runOnlyFiles[path] = std::string(content);
 }
 
 std::string BoardFile(const std::string& name)

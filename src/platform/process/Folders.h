@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where the program keeps its files on Linux.
@@ -71,6 +73,17 @@ std::string BesideProgram(const std::string& name);
 void InstallBoardFolder(std::string folder);
 // name in the installed board folder, else BesideProgram(name).
 std::string BoardFile(const std::string& name);
+// The board folder of a board whose own folder is refused (a simulated
+// machine whose state folder the folder rule refuses): its files are kept for
+// the run only. No folder of any file system: ReadOwnFile and SaveOwnFile hold
+// the files in it in memory, every other reader and writer finds nothing
+// there, and installing a board folder forgets them.
+const std::string& RunOnlyFolder();
+// Whether path is a file in RunOnlyFolder(), and what it holds (nothing when
+// it was not saved in this run).
+bool InRunOnlyFolder(const std::string& path);
+std::optional<std::string> RunOnlyFileText(const std::string& path);
+void KeepForTheRun(const std::string& path, std::string_view content);
 // The folder of board ("<class>@<version>") on this computer's own hardware:
 // "boards/<name>" in the user data folder, the name being NameForText(board)
 // (KeptText.h): every byte other than a letter, a digit, '_', '-', '@' and a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process/AtomicFile.h"
+#include "platform/process/Folders.h"
 
 namespace platform::process {
 
@@ -51,6 +52,10 @@ std::string UnsavedOwnFileText(const std::string& path, int error)
 bool SaveOwnFile(const std::string& path, std::string_view content, unsigned mode)
 {
     if (path.empty()) return false;
+    if (InRunOnlyFolder(path)) {
+        KeepForTheRun(path, content);
+        return true;
+    }
     AtomicFile file(path, mode, AtomicFile::Place::OwnFolder);
     if (file.Write(content) && file.Commit()) return true;
     TellUnsaved(path, file.Error());

@@ -14,6 +14,7 @@
 #include "platform/process/AtomicFile.h"
 #include "platform/process/Descriptor.h"
 #include "platform/process/FolderRule.h"
+#include "platform/process/Folders.h"
 
 namespace platform::process {
 
@@ -132,6 +133,12 @@ ReadFailure ReadUserFileInPieces(const std::string& path, std::uint64_t maxBytes
 ReadFailure ReadOwnFileInPieces(const std::string& path, std::uint64_t maxBytes,
                                 const std::function<bool(std::string_view)>& consume)
 {
+    if (InRunOnlyFolder(path)) {
+        ReadFailure failure = ReadFailure::None;
+        const std::optional<std::string> text = ReadOwnFile(path, maxBytes, &failure);
+        if (text && !consume(*text)) return ReadFailure::Stopped;
+        return failure;
+    }
     return ReadPieces(path, maxBytes, true, consume);
 }
 
@@ -142,12 +149,27 @@ std::optional<std::string> ReadUserFile(const std::string& path, std::uint64_t m
 
 std::optional<std::string> ReadOwnFile(const std::string& path, std::uint64_t maxBytes, ReadFailure* failure)
 {
+    if (InRunOnlyFolder(path)) {
+        // A file kept for the run only, in memory.
+        std::optional<std::string> text = RunOnlyFileText(path);
+        ReadFailure result = !text ? ReadFailure::CannotOpen
+                             : text->size() > maxBytes ? ReadFailure::TooLarge
+                                                       : ReadFailure::None;
+        if (failure) *failure = result;
+        if (result != ReadFailure::None) return std::nullopt;
+        return text;
+    }
     return ReadWhole(path, maxBytes, true, failure);
 }
 
 int OpenOwnFile(const std::string& path, ReadFailure* failure)
 {
     ReadFailure result = ReadFailure::None;
+    if (InRunOnlyFolder(path)) {
+        // Kept in memory: no descriptor to give.
+        if (failure) *failure = ReadFailure::CannotOpen;
+        return -1;
+    }
     int fd = OpenForReading(path, true, &result);
     if (fd >= 0) {
         struct stat status {};
