@@ -499,11 +499,21 @@ TEST(DriverHelper, ALostHelperIsToldOnceWhenTwoRequestsFindItSoAtOnce)
             });
         for (std::thread& thread : threads) thread.join();
         EXPECT_EQ(found, 2) << "a request failed without finding the loss";
+        int unanswered = 0;
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             EXPECT_FALSE(served[i]);
-            EXPECT_EQ(errors[i], kErrorGenFailure);
+            // Refused, or (one at most) in the helper's hands when it went.
+            EXPECT_TRUE(errors[i] == kErrorGenFailure || errors[i] == kErrorNoAnswer) << errors[i];
+            unanswered += errors[i] == kErrorNoAnswer;
             EXPECT_TRUE(lostOnReturn[i]) << "a failed request returned before the helper counted as lost";
+        }
+        // The stopped helper had the first request in hand; the other found
+        // the channel closed. A killed one may have gone before either came.
+        if (signal == SIGSTOP) {
+            EXPECT_EQ(unanswered, 1);
+        } else {
+            EXPECT_LE(unanswered, 1);
         }
         host.Stop();
         EXPECT_EQ(told, 1);
