@@ -44,13 +44,26 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
         m_unrecordedBiosItems.push_back(nItem);
 }
 
-WriteCheck::WriteCheck() : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests())
+WriteCheck::WriteCheck()
+    : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests()),
+      m_apartFailedBefore(hw::FailedRequestsApart()), m_apartUnansweredBefore(hw::UnansweredRequestsApart())
 {
 }
 
 bool WriteCheck::Landed() const { return hw::FailedChipRequests() == m_failedBefore; }
 
 bool WriteCheck::Unknown() const { return !Landed() && hw::UnansweredChipRequests() != m_unansweredBefore; }
+
+bool WriteCheck::ChipLanded() const
+{
+    return hw::FailedChipRequests() - m_failedBefore == hw::FailedRequestsApart() - m_apartFailedBefore;
+}
+
+bool WriteCheck::ChipUnknown() const
+{
+    return !ChipLanded() &&
+           hw::UnansweredChipRequests() - m_unansweredBefore != hw::UnansweredRequestsApart() - m_apartUnansweredBefore;
+}
 
 int ItemMaxIndex(Mainboard& board, int item)
 {

@@ -357,15 +357,24 @@ int DramConfigBiosValue(Mainboard& board, bool manual);
 // in the driver's hands when the driver was lost, its answer never coming: the
 // write may have landed (named as possibly not written), unlike one refused
 // or never made (named as not written).
+//
+// ChipLanded() and ChipUnknown() say the same of the chip writes alone: the
+// requests set apart (hw::RequestsApart: a BIOS record a setter makes along
+// with them, whose outcome TakeUnrecordedBiosItems tells; an SMBus host's
+// status cleared after a completed transfer) are left out.
 class WriteCheck {
 public:
     WriteCheck();
     bool Landed() const;
     bool Unknown() const;
+    bool ChipLanded() const;
+    bool ChipUnknown() const;
 
 private:
     std::uint64_t m_failedBefore;
     std::uint64_t m_unansweredBefore;
+    std::uint64_t m_apartFailedBefore;
+    std::uint64_t m_apartUnansweredBefore;
 };
 
 // Opens a monitor pass on a board for the guard's lifetime.

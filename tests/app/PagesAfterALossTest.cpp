@@ -5,7 +5,8 @@
 // "These settings could not be written: ..." before "The driver has stopped…"
 // is told (that box standing over no other), and it draws nothing read after
 // the loss: the rows the action concerns show at the loss what they showed
-// once the click had been taken.
+// once the click had been taken (the over-clocking rows: what the board is
+// known to hold, the values the user asked for not being set).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -141,6 +142,9 @@ struct WritingPage {
     // The click itself changes what they show (a switch, a mode's rows): they
     // keep what they showed once it had been taken; otherwise what they showed before it.
     bool clickShows = false;
+    // Its rows show what the board is known to hold, as before the user's edit
+    // (the values asked for are never shown as set).
+    bool showsBoard = false;
 };
 
 bool WorkersQuiet(QWidget& page)
@@ -187,7 +191,7 @@ WritingPage OverclockingRow(const char* what, const char* board)
             },
             [](QWidget& page) { static_cast<CTierdeckPage&>(page).Button(CTierdeckPage::IDC_APPLY)->click(); },
             {2200, 1073, 2201, 2202, 2203, 2204, 2205, 2206, 1083},
-            "These settings could not be written: Base Clock.", 0, false};
+            "These settings could not be written: Base Clock.", 0, false, false, true};
 }
 
 const std::vector<WritingPage>& WritingPages()
@@ -283,6 +287,7 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
 
     QWidget* page = nullptr;
     QWidget* watchedPage = nullptr;
+    std::vector<std::string> beforeEdit;
     std::vector<std::string> beforeClick;
     std::vector<std::string> afterClick;
     std::vector<std::string> atTheLoss;
@@ -317,6 +322,7 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
             window.SendCommand(IDC_BN_EXIT);
             return;
         }
+        beforeEdit = ControlsShown(*watchedPage, kind.watched);
         kind.edit(*page);
         SettleGuiTurns();
         beforeClick = ControlsShown(*watchedPage, kind.watched);
@@ -349,7 +355,8 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
     EXPECT_EQ(lostUnder, 0) << "the loss was told over another box";
     EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(texts);
     EXPECT_FALSE(atTheLoss.empty());
-    EXPECT_EQ(atTheLoss, kind.clickShows ? afterClick : beforeClick) << "the page drew what it could not read";
+    EXPECT_EQ(atTheLoss, kind.clickShows ? afterClick : kind.showsBoard ? beforeEdit : beforeClick)
+        << "the page drew what it could not read";
 }
 
 std::string WritingPageName(const ::testing::TestParamInfo<std::size_t>& info)
