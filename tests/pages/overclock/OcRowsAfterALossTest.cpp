@@ -173,10 +173,12 @@ const std::vector<Action>& Actions()
              ui.QueueFile(path);
          },
          [](CTierdeckPage& page) { page.OnLoadSettings(); }, false},
-        {"Load default after the Game preset",
+        {"Load default after an Apply of base clock +3, CPU Vcore +1, DRAM +1",
          [](CTierdeckPage& page, const TempFolder&, platform::ui::ScriptedHost&) {
-             page.Button(CTierdeckPage::IDC_PRESET_GAME)->click();
-             EXPECT_TRUE(QTest::qWaitFor([&page] { return !page.Worker(CTierdeckPage::kGameSlot).Running(); }, 30000));
+             g_pBoard->SetOCMode(1);  // Default stored: "default.oc" as it stands
+             for (int id : {3201, 3201, 3201, 3202, 3206}) page.SendCommand(id);
+             page.Button(CTierdeckPage::IDC_APPLY)->click();
+             EXPECT_TRUE(QTest::qWaitFor([&page] { return !page.Worker(CTierdeckPage::kApplySlot).Running(); }, 30000));
              SettleGuiTurns();
          },
          [](CTierdeckPage& page) { page.SendCommand(CTierdeckPage::ID_LOAD_DEFAULT_SETTINGS); }, true},
