@@ -374,14 +374,15 @@ void BoardBase::RecordBiosItem(std::initializer_list<int> items, int nValue)
     if (!m_pSetupItems || !m_pSetupItems->IsLoaded()) return;
     bool tried = false;
     bool landed = false;
-    // The record's own failed requests are told apart from the chip writes'.
-    const std::uint64_t failedBefore = hw::FailedChipRequests();
-    for (int nItem : items) {
-        if (nItem < 0) continue;
-        tried = true;
-        if (m_pSetupItems->WriteItem(nItem, nValue, true)) landed = true;
+    {
+        // The record's own requests are told apart from the setter's chip writes.
+        const hw::RequestsApart apart;
+        for (int nItem : items) {
+            if (nItem < 0) continue;
+            tried = true;
+            if (m_pSetupItems->WriteItem(nItem, nValue, true)) landed = true;
+        }
     }
-    CountFailedRecordRequests(hw::FailedChipRequests() - failedBefore);
     if (!tried || landed) return;
     for (int nItem : items)
         if (nItem >= 0) NoteUnrecordedBiosItem(nItem);

@@ -44,27 +44,26 @@ void Mainboard::NoteUnrecordedBiosItem(int nItem)
         m_unrecordedBiosItems.push_back(nItem);
 }
 
-namespace {
-thread_local std::uint64_t t_failedRecordRequests = 0;
-}
-
-std::uint64_t FailedRecordRequests() { return t_failedRecordRequests; }
-void CountFailedRecordRequests(std::uint64_t count) { t_failedRecordRequests += count; }
-
 WriteCheck::WriteCheck()
     : m_failedBefore(hw::FailedChipRequests()), m_unansweredBefore(hw::UnansweredChipRequests()),
-      m_recordFailedBefore(FailedRecordRequests())
+      m_apartFailedBefore(hw::FailedRequestsApart()), m_apartUnansweredBefore(hw::UnansweredRequestsApart())
 {
-}
-
-bool WriteCheck::ChipLanded() const
-{
-    return hw::FailedChipRequests() - m_failedBefore == FailedRecordRequests() - m_recordFailedBefore;
 }
 
 bool WriteCheck::Landed() const { return hw::FailedChipRequests() == m_failedBefore; }
 
 bool WriteCheck::Unknown() const { return !Landed() && hw::UnansweredChipRequests() != m_unansweredBefore; }
+
+bool WriteCheck::ChipLanded() const
+{
+    return hw::FailedChipRequests() - m_failedBefore == hw::FailedRequestsApart() - m_apartFailedBefore;
+}
+
+bool WriteCheck::ChipUnknown() const
+{
+    return !ChipLanded() &&
+           hw::UnansweredChipRequests() - m_unansweredBefore != hw::UnansweredRequestsApart() - m_apartUnansweredBefore;
+}
 
 int ItemMaxIndex(Mainboard& board, int item)
 {

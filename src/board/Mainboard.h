@@ -363,27 +363,24 @@ int DramConfigBiosValue(Mainboard& board, bool manual);
 // write may have landed (named as possibly not written), unlike one refused
 // or never made (named as not written).
 //
-// A setting the chips take and the BIOS records as well (a clock, a voltage)
-// fails in two ways apart: ChipLanded() tells whether every request that
-// failed was one of its BIOS record's (the setting then took on the chip and
-// lasts until the next start; TakeUnrecordedBiosItems names the record).
+// ChipLanded() and ChipUnknown() say the same of the chip writes alone: the
+// requests set apart (hw::RequestsApart: a BIOS record a setter makes along
+// with them, whose outcome TakeUnrecordedBiosItems tells; an SMBus host's
+// status cleared after a completed transfer) are left out.
 class WriteCheck {
 public:
     WriteCheck();
     bool Landed() const;
     bool Unknown() const;
     bool ChipLanded() const;
+    bool ChipUnknown() const;
 
 private:
     std::uint64_t m_failedBefore;
     std::uint64_t m_unansweredBefore;
-    std::uint64_t m_recordFailedBefore;
+    std::uint64_t m_apartFailedBefore;
+    std::uint64_t m_apartUnansweredBefore;
 };
-
-// The chip requests of the calling thread that failed while a BIOS record was
-// written (counted by the board's record writer; part of FailedChipRequests).
-std::uint64_t FailedRecordRequests();
-void CountFailedRecordRequests(std::uint64_t count);
 
 // Opens a monitor pass on a board for the guard's lifetime.
 class MonitorPass {

@@ -31,4 +31,26 @@ void CountFailedChipRead() { ++t_failedChipReads; }
 std::uint64_t UnansweredChipRequests() { return t_unansweredChipRequests; }
 void CountUnansweredChipRequest() { ++t_unansweredChipRequests; }
 
+namespace {
+thread_local std::uint64_t t_failedApart = 0;
+thread_local std::uint64_t t_unansweredApart = 0;
+thread_local int t_apartDepth = 0;
+}  // namespace
+
+RequestsApart::RequestsApart() : m_failedBefore(t_failedChipRequests), m_unansweredBefore(t_unansweredChipRequests)
+{
+    ++t_apartDepth;
+}
+
+RequestsApart::~RequestsApart()
+{
+    // An inner scope's requests are counted by the outermost only.
+    if (--t_apartDepth > 0) return;
+    t_failedApart += t_failedChipRequests - m_failedBefore;
+    t_unansweredApart += t_unansweredChipRequests - m_unansweredBefore;
+}
+
+std::uint64_t FailedRequestsApart() { return t_failedApart; }
+std::uint64_t UnansweredRequestsApart() { return t_unansweredApart; }
+
 }  // namespace hw

@@ -54,6 +54,25 @@ void CountFailedChipRead();
 std::uint64_t UnansweredChipRequests();
 void CountUnansweredChipRequest();
 
+// Requests whose failure says nothing of the chip writes around them (a
+// setter's BIOS record, told apart; an SMBus host's status cleared after a
+// transfer that completed): those that fail while a RequestsApart lives are
+// counted here too, for the calling thread, and a check of the chip writes
+// alone leaves them out.
+class RequestsApart {
+public:
+    RequestsApart();
+    ~RequestsApart();
+    RequestsApart(const RequestsApart&) = delete;
+    RequestsApart& operator=(const RequestsApart&) = delete;
+
+private:
+    std::uint64_t m_failedBefore;
+    std::uint64_t m_unansweredBefore;
+};
+std::uint64_t FailedRequestsApart();
+std::uint64_t UnansweredRequestsApart();
+
 // A group of CMOS writes the driver cut part-way and could not put back: the
 // CMOS may be half written (a byte without its checksum), which the page
 // whose write it was tells. Process-wide; TakeHalfWrittenCmos says whether

@@ -6,7 +6,8 @@
 // is told (that box standing over no other), and it draws nothing read after
 // the loss: the rows the action concerns show at the loss what they showed
 // once the click had been taken (rows the user set from the board's values
-// and that were not written: what the board held).
+// and that were not written: what the board held, the values asked for never
+// shown as set).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -198,7 +199,7 @@ WritingPage OverclockingRow(const char* what, const char* board)
             },
             [](QWidget& page) { static_cast<CTierdeckPage&>(page).Button(CTierdeckPage::IDC_APPLY)->click(); },
             {2200, 1073, 2201, 2202, 2203, 2204, 2205, 2206, 1083},
-            "These settings could not be written: Base Clock.", 0, false};
+            "These settings could not be written: Base Clock.", 0, false, false, true};
 }
 
 const std::vector<WritingPage>& WritingPages()

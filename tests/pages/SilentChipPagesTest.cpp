@@ -223,8 +223,9 @@ TEST_P(SilentChip, PagesKeepWhatTheyShowedOnTheirRefreshes)
 }
 
 // Apply of the base clock one step up while every chip on the bus is silent:
-// where the clock's chip sits on the bus, the clock is named as not written;
-// either way the rows show what they showed before the click.
+// where the clock's chip sits on the bus, the clock is named as not written
+// and the rows show what the board holds, as before the edit; elsewhere the
+// clock was written and its row shows it.
 TEST_P(SilentChip, OverclockingApplyNamesTheClockAndKeepsTheRows)
 {
     profile_test::PageHarness harness;
@@ -245,6 +246,7 @@ TEST_P(SilentChip, OverclockingApplyNamesTheClockAndKeepsTheRows)
     for (const auto& [control, shown] : ControlsAsShown(*page))
         if (first.at(control) != shown) live[control] = shown;
 
+    const auto beforeEdit = ControlsAsShown(*page);
     clock.SetPos(clock.GetPos() + 1);
     page->OnSliderMoved(2200);
     const auto edited = ControlsAsShown(*page);
@@ -261,7 +263,23 @@ TEST_P(SilentChip, OverclockingApplyNamesTheClockAndKeepsTheRows)
     if (!messages.empty()) {
         EXPECT_EQ(messages, std::vector<std::string>{"These settings could not be written: Base Clock."});
     }
-    EXPECT_EQ(ChangedControls(edited, ControlsAsShown(*page), live), std::vector<std::string>{});
+    // Not written, the clock shows what the board holds, as before the edit;
+    // written, the clock asked, with its Core Freq.
+    std::map<std::string, std::string> expected = edited;
+    if (!messages.empty()) {
+        const QList<QWidget*> controls = page->findChildren<QWidget*>();
+        for (QWidget* control : {static_cast<QWidget*>(page->Slider(2200)), static_cast<QWidget*>(page->Label(1073))}) {
+            const std::string key = std::to_string(controls.indexOf(control)) + " " + control->metaObject()->className();
+            expected[key] = beforeEdit.at(key);
+        }
+    }
+    std::vector<std::string> changed = ChangedControls(expected, ControlsAsShown(*page), live);
+    if (messages.empty()) {
+        const QList<QWidget*> controls = page->findChildren<QWidget*>();
+        const std::string coreFreq = std::to_string(controls.indexOf(page->Label(CTierdeckPage::IDC_CPU_CLOCK))) + " ";
+        std::erase_if(changed, [&coreFreq](const std::string& control) { return control.starts_with(coreFreq); });
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{});
     delete page;
 }
 

@@ -112,11 +112,17 @@ void NVidiaPllClockGen::WritePllWord(int mhz)
 void NVidiaPllClockGen::SetClock(int mhz)
 {
     if (mhz < kLowestClock || mhz > HighestClock()) return;
+    // Each step the driver answered as done is the clock the chip runs at.
+    auto step = [this](int clock) {
+        const std::uint64_t failed = hw::FailedChipRequests();
+        WritePllWord(clock);
+        if (hw::FailedChipRequests() == failed) NoteLandedStep(clock);
+    };
     int current = GetClock();
     while (std::abs(mhz - current) > kStepMHz) {
         current += mhz > current ? kStepMHz : -kStepMHz;
-        WritePllWord(current);
+        step(current);
         platform::SleepMs(kStepPauseMs);
     }
-    WritePllWord(mhz);
+    step(mhz);
 }

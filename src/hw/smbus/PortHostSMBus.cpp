@@ -73,7 +73,11 @@ bool PortHostSMBus::Write(std::uint8_t address, std::uint8_t command, std::uint8
     ClearStatus();
     const bool done = TryOut(kAddress, address) && TryOut(kCommand, command) && TryOut(dataRegister, value) &&
                       TryOut(kControl, control) && WaitDone();
-    ClearStatus();
+    {
+        // The transfer is over: clearing the host's status is no part of it.
+        const hw::RequestsApart apart;
+        ClearStatus();
+    }
     if (!done) hw::CountFailedChipRequest();
     return done;
 }

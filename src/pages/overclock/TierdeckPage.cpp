@@ -19,6 +19,7 @@
 #include "frame/PageIds.h"
 #include "frame/ModeWrites.h"
 #include "frame/WaitCursor.h"
+#include "hw/clockgen/ClockGen.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/ui/GuiHandOver.h"
 #include "platform/ui/Ui.h"
@@ -319,8 +320,10 @@ void CTierdeckPage::OnSetActive()
 {
     if (!g_pBoard) return;
     frame::HardwareTurn turn(kBusyRetryMs);
-    // Where a chip does not answer, the page keeps what it showed.
-    frame::ReadAndShow(*this, [this] {
+    // Where a chip does not answer, the page keeps what it showed, and what
+    // it knew of the board.
+    const std::map<const OcRow*, KnownValue> known = m_known;
+    if (!frame::ReadAndShow(*this, [this] {
         ReadLock();
         if (!m_bShowLiveValues) return;  // the user's own positions wait for Apply
         const CurrentValues values = ReadCurrentValues();
@@ -328,7 +331,8 @@ void CTierdeckPage::OnSetActive()
             if (row->IsItem()) Slider(row->slider)->SetPos(overclock::ItemCurrentIndex(Board(), row->number));
         ShowCurrentValues(values);
         ShowHeldPreset(values);
-    });
+    }))
+        m_known = known;
 }
 
 void CTierdeckPage::MoveRow(const OcRow& row, QRect slider, QRect minus, QRect plus, QRect value, QRect caption)
@@ -460,8 +464,9 @@ void CTierdeckPage::StartRefreshThread()
 {
     Worker(kRefreshSlot).Start([this](frame::WorkerThread& worker) { RefreshThreadProc(worker); });
     Label(IDC_RATIO_CAPTION)->SetText(QStringLiteral("Ratio")).SetFontSize(kStatusPoints).SetFontBold(true);
+    m_ratio = Board().GetCpuRatio();
     Label(IDC_RATIO)
-        ->SetText(Q(board::Format("x %0.1f", static_cast<double>(Board().GetCpuRatio()))))
+        ->SetText(Q(board::Format("x %0.1f", static_cast<double>(m_ratio))))
         .SetTextColor(kGreen)
         .SetFontSize(kStatusPoints)
         .SetFontBold(true);
@@ -723,39 +728,62 @@ CTierdeckPage::Outcome CTierdeckPage::Run(const Job& job, const std::function<bo
         if (!check.Read()) outcome.read = false;
         return value;
     };
-    auto currentIndex = [&](int item) { return reading([&] { return overclock::ItemCurrentIndex(board, item); }); };
+    // The row's option as read back, where it could be read.
+    auto readBack = [&board](int item) -> std::optional<int> {
+        const frame::ReadCheck check;
+        const int index = overclock::ItemCurrentIndex(board, item);
+        if (!check.Read()) return std::nullopt;
+        return index;
+    };
+    // A write whose chip requests did not all take is not written, or, where
+    // the driver was lost with one of them in hand, of unknown outcome. One
+    // that took without its BIOS record lasts until the next start. (A BIOS
+    // record a setter makes along is judged apart: its failure leaves the
+    // chip's value in effect.)
+    auto fate = [](const WriteCheck& check, bool kept) {
+        if (check.ChipLanded()) return kept ? Fate::Written : Fate::NotKept;
+        return check.ChipUnknown() ? Fate::Unknown : Fate::NotWritten;
+    };
     for (const Step& step : job.steps) {
         if (stop()) return outcome;
         switch (step.op) {
         case Step::BaseClock: {
-            // A clock the chip did not take is not written; one that took
-            // without its BIOS record lasts until the next start.
+            ClockGen::TakeLandedStep();
             const WriteCheck check;
             board.SetBaseClock(step.value);
-            const bool kept = recorded();
-            if (!check.Landed()) outcome.clockFailed = true;
-            else if (!kept) outcome.clockUnrecorded = true;
+            RowWrite write{step.op, step.number, step.value, fate(check, recorded()), std::nullopt, std::nullopt};
+            // A ramp stopped part-way runs at its last step answered as done.
+            if (const int landed = ClockGen::TakeLandedStep(); landed && write.fate != Fate::Written && write.fate != Fate::NotKept)
+                write.known = landed;
+            outcome.writes.push_back(write);
             break;
         }
         case Step::Item: {
-            // A chip write that did not take is named as not written; one that
-            // landed without its BIOS record lasts only until the next start
-            // and is named as such. Either row shows the value the board holds.
-            // (Its read-back compares with option 0 as well when the chip went silent.)
+            // A chip that answered the write yet holds another option did not
+            // take it. (Its read-back compares with option 0 as well when the
+            // chip went silent.)
             const WriteCheck check;
-            const bool took = overclock::SetItemChecked(board, step.number, step.value) && check.Landed();
-            const bool kept = recorded();
-            if (!took) outcome.failed.emplace_back(step.number, currentIndex(step.number));
-            else if (!kept) outcome.notKept.emplace_back(step.number, currentIndex(step.number));
+            overclock::SetItem(board, step.number, step.value);
+            RowWrite write{step.op, step.number, step.value, fate(check, recorded()), std::nullopt, std::nullopt};
+            write.read = readBack(step.number);
+            if (write.read && !overclock::SameOption(board, step.number, *write.read, step.value) &&
+                (write.fate == Fate::Written || write.fate == Fate::NotKept))
+                write.fate = Fate::NotWritten;
+            outcome.writes.push_back(write);
             break;
         }
-        case Step::Fan: board.SetFanAlarmLimit(step.number, step.value); break;
-        case Step::Restore: outcome.restored.emplace_back(step.number, currentIndex(step.number)); break;
+        case Step::Fan:
+            board.SetFanAlarmLimit(step.number, step.value);
+            outcome.writes.push_back({step.op, step.number, step.value, Fate::Written, std::nullopt, std::nullopt});
+            break;
+        case Step::Restore:
+            if (const std::optional<int> index = readBack(step.number)) outcome.restored.emplace_back(step.number, *index);
+            break;
         }
     }
     if (stop()) return outcome;
     if (job.readRatio) outcome.ratio = reading([&board] { return board.GetCpuRatio(); });
-    if (job.readCurrent || job.readHeld || outcome.clockFailed) outcome.current = reading([this] { return ReadCurrentValues(); });
+    if (job.readCurrent || job.readHeld || !outcome.ClockInEffect()) outcome.current = reading([this] { return ReadCurrentValues(); });
     if (job.readVersion) outcome.version = reading([&board] { return board.DetectBoardVersion(); });
     if (job.readGate) outcome.gate = reading([this] { return ReadPresetGate(); });
     // Once the driver is lost nothing read before it shows what the board holds now.
@@ -782,45 +810,104 @@ void CTierdeckPage::StartJob(int slot, Job job, std::uint32_t pollMs, std::funct
     });
 }
 
+bool CTierdeckPage::Outcome::AllInEffect() const
+{
+    return std::all_of(writes.begin(), writes.end(),
+                       [](const RowWrite& write) { return write.fate == Fate::Written || write.fate == Fate::NotKept; });
+}
+
+bool CTierdeckPage::Outcome::ClockInEffect() const
+{
+    return std::all_of(writes.begin(), writes.end(), [](const RowWrite& write) {
+        return write.op != Step::BaseClock || write.fate == Fate::Written || write.fate == Fate::NotKept;
+    });
+}
+
+const OcRow* CTierdeckPage::RowOf(const RowWrite& write) const
+{
+    switch (write.op) {
+    case Step::BaseClock: return RowOfSlider(2200);
+    case Step::Item: return ItemRow(write.number);
+    case Step::Fan: return FanRow(write.number);
+    case Step::Restore: return nullptr;
+    }
+    return nullptr;
+}
+
 void CTierdeckPage::ShowOutcome(const Outcome& outcome, const Job& job)
 {
-    // A row whose write did not take, or will not outlast a restart, shows
-    // what the board holds, and is named. Where the board could not be read
-    // the rows keep what they show; the names are told all the same.
+    // Each row shows the last value the board is known to hold: the value
+    // written where its write took, the one read back where that was read,
+    // and otherwise the one it showed as the board's before the action (a
+    // clock ramp stopped part-way: its last step that took). Nothing read
+    // after a failed reading is drawn. A row whose write did not take, may
+    // not have taken, or will not outlast a restart is named.
     const bool read = outcome.read;
-    if (read)
-        for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
     frame::FailedWrites failed;
-    if (const OcRow* row = RowOfSlider(2200)) {
-        if (outcome.clockFailed) failed.Add(RowName(*row));
-        else if (outcome.clockUnrecorded) failed.AddNotKept(RowName(*row));
+    for (const RowWrite& write : outcome.writes) {
+        const OcRow* row = RowOf(write);
+        if (!row) continue;
+        switch (write.fate) {
+        case Fate::Written: break;
+        case Fate::NotWritten: failed.Add(RowName(*row)); break;
+        case Fate::Unknown: failed.AddUnknown(RowName(*row)); break;
+        case Fate::NotKept: failed.AddNotKept(RowName(*row)); break;
+        }
+        if (row->type == RowType::Fan) continue;  // the page's own limit, set whatever became of the chips
+        const bool inEffect = write.fate == Fate::Written || write.fate == Fate::NotKept;
+        if (write.read) ShowKnown(*row, *write.read);
+        else if (inEffect) ShowKnown(*row, write.value);
+        else if (write.known) ShowKnown(*row, *write.known);
+        else if (const auto known = m_known.find(row); known != m_known.end()) ShowKnown(*row, known->second.pos, known->second.text);
     }
-    for (const auto& [item, index] : outcome.failed) {
-        if (read) RestoreRow(item, index);
-        if (const OcRow* row = ItemRow(item)) failed.Add(RowName(*row));
-    }
-    for (const auto& [item, index] : outcome.notKept) {
-        if (read) RestoreRow(item, index);
-        if (const OcRow* row = ItemRow(item)) failed.AddNotKept(RowName(*row));
-    }
-    failed.Report();
-    if (!read) return;
-    if (job.readRatio) {
+    for (const auto& [item, index] : outcome.restored) RestoreRow(item, index);
+    if (read && job.readRatio) {
+        m_ratio = outcome.ratio;
         CBitmapSlider& ratio = *Slider(2206);
         ratio.SetPos(Truncate(outcome.ratio));
         Label(1083)->SetText(Q(board::Format("x %d", ratio.GetPos())));
     }
     // The clock the board holds when its write did not land.
-    if (job.readCurrent || outcome.clockFailed) ShowCurrentValues(outcome.current);
+    if (read && (job.readCurrent || !outcome.ClockInEffect())) ShowCurrentValues(outcome.current);
+    else ShowClockFigures();
+    failed.Report();
+}
+
+void CTierdeckPage::ShowKnown(const OcRow& row, int pos, const QString& text)
+{
+    Slider(row.slider)->SetPos(pos);
+    if (row.type == RowType::BaseClock) {
+        Label(row.value)->SetText(Q(board::Format("%d MHz", Slider(row.slider)->GetPos())));
+    } else if (row.IsItem()) {
+        ShowItemValue(row);
+        if (!text.isEmpty()) Label(row.value)->SetText(text);
+    } else {
+        ShowRowValue(row);
+    }
+    Unmark(row);
+    m_known[&row] = {Slider(row.slider)->GetPos(), Label(row.value)->text()};
+}
+
+void CTierdeckPage::NoteKnownRows()
+{
+    for (const OcRow* row : m_rows)
+        if (row->IsItem() || row->type == RowType::BaseClock)
+            m_known[row] = {Slider(row->slider)->GetPos(), Label(row->value)->text()};
+}
+
+void CTierdeckPage::ShowClockFigures()
+{
+    // As the refresh shows them: the clock times the ratio last read.
+    const int clock = Slider(2200)->GetPos();
+    Label(1073)->SetText(Q(board::Format("%d MHz", clock)));
+    Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%.1f MHz", static_cast<double>(static_cast<float>(clock) * m_ratio))));
 }
 
 void CTierdeckPage::RestoreRow(int item, int index)
 {
     const OcRow* row = ItemRow(item);
     if (!row) return;
-    Slider(row->slider)->SetPos(index);
-    ShowItemValue(*row);
-    Unmark(*row);
+    ShowKnown(*row, index);
 }
 
 // --- current values and the refresh ---
@@ -866,6 +953,7 @@ void CTierdeckPage::ShowCurrentValues(const CurrentValues& values)
     clockText.SetText(Q(board::Format("%d MHz", clock.GetPos())));
     clockText.repaint();
     Label(IDC_CPU_CLOCK)->SetText(Q(board::Format("%d MHz", clock.GetPos() * Slider(2206)->GetPos())));
+    NoteKnownRows();
 }
 
 CTierdeckPage::PresetGate CTierdeckPage::ReadPresetGate()
@@ -933,6 +1021,7 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
     Label(1073)->SetText(Q(board::Format("%d MHz", reading.clock)));
     Slider(2200)->SetPos(reading.clock);
     Unmark(*RowOfSlider(2200));
+    m_known[RowOfSlider(2200)] = {Slider(2200)->GetPos(), Label(1073)->text()};
     for (const auto& [item, text] : reading.texts) {
         if (item == 0 && !TakesLiveItem0(text)) continue;
         const OcRow* row = ItemRow(item);
@@ -941,8 +1030,10 @@ void CTierdeckPage::ShowLiveValues(const LiveReading& reading)
         if (const auto index = reading.indices.find(item); index != reading.indices.end()) {
             Slider(row->slider)->SetPos(index->second);
             Unmark(*row);
+            m_known[row] = {Slider(row->slider)->GetPos(), Label(row->value)->text()};
         }
     }
+    m_ratio = reading.ratio;
     const QString ratio = Q(board::Format("x %.1f", static_cast<double>(reading.ratio)));
     Label(1083)->SetText(ratio);
     Label(IDC_RATIO)->SetText(ratio);
@@ -1013,7 +1104,7 @@ void CTierdeckPage::OnPreset(int id)
         // The preset is the board's mode once its writes have landed: while
         // they run, the mode before it is in effect. One whose writes did not
         // all land (the driver lost among them) leaves the mode before it chosen.
-        if (outcome.failed.empty() && !outcome.clockFailed && !platform::driver::DriverLost())
+        if (outcome.AllInEffect() && !platform::driver::DriverLost())
             Board().SetOCMode(mode);
         else
             m_chosenMode = Board().GetOCMode();

@@ -239,14 +239,26 @@ private:
         std::map<int, int> indices;        // by item
         std::map<int, int> fans;           // alarm limits by fan
     };
+    // What became of one row's write: it took (written), it did not reach
+    // the chip (not written), its answer never came (unknown: the driver was
+    // lost while it had a request of it in hand), or it took without its BIOS
+    // record (not kept: in effect until the next start).
+    enum class Fate { Written, NotWritten, Unknown, NotKept };
+    struct RowWrite {
+        Step::Op op;
+        int number;
+        int value;  // the value written
+        Fate fate;
+        // The row's value read back after the write, where that was read.
+        std::optional<int> read;
+        // Where the write did not take whole: a value the board is known to
+        // hold all the same (the last step of a clock ramp answered as done).
+        std::optional<int> known;
+    };
     struct Outcome {
-        std::vector<std::pair<int, int>> restored;  // item, current index
-        // Item whose write did not take, and its index read back.
-        std::vector<std::pair<int, int>> failed;
-        // Item that took on the chip but whose BIOS record did not land, and its index read back.
-        std::vector<std::pair<int, int>> notKept;
-        bool clockFailed = false;      // the base clock's chip write did not land
-        bool clockUnrecorded = false;  // the base clock is set but its BIOS record did not land
+        std::vector<std::pair<int, int>> restored;  // item, current index (read)
+        // Every row written, in order, and its fate.
+        std::vector<RowWrite> writes;
         float ratio = 0.0f;
         CurrentValues current;
         int version = 0;
@@ -254,6 +266,15 @@ private:
         // Whether every reading above was read (the driver there, no chip
         // request of a reading failed): the page draws none of them otherwise.
         bool read = true;
+        // Every row's write in effect (written, or not kept).
+        bool AllInEffect() const;
+        bool ClockInEffect() const;
+    };
+    // The last value the board is known to hold of a row: the last one read
+    // from it, or written to it and answered as done; and its text.
+    struct KnownValue {
+        int pos = 0;
+        QString text;
     };
     struct LiveReading {
         int clock = 0;
@@ -319,6 +340,14 @@ private:
     // posts the outcome to done on this page.
     void StartJob(int slot, Job job, std::uint32_t pollMs, std::function<void(const Outcome&)> done);
     void ShowOutcome(const Outcome& outcome, const Job& job);
+    const overclock::OcRow* RowOf(const RowWrite& write) const;
+    // The row shows pos, the board's value, as its text says (an item's
+    // option text when text is empty); it is known to hold it.
+    void ShowKnown(const overclock::OcRow& row, int pos, const QString& text = {});
+    // Every row the page has shown as the board holds it, and the clock and
+    // Core Freq. from the base-clock row.
+    void NoteKnownRows();
+    void ShowClockFigures();
 
     CurrentValues ReadCurrentValues();
     void ShowCurrentValues(const CurrentValues& values);
@@ -345,6 +374,9 @@ private:
     QLabel* m_pVrefIcon = nullptr;
 
     std::set<const overclock::OcRow*> m_heldRows;
+    std::map<const overclock::OcRow*, KnownValue> m_known;
+    // The CPU ratio last read, for Core Freq.
+    float m_ratio = 0.0f;
     // The preset last chosen (at start: the stored mode, Default under the one-button lock).
     int m_chosenMode = -1;
     // "default.oc" from the board's defaults at set-up, for a run before the file is written.
