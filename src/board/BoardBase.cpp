@@ -263,12 +263,14 @@ void BoardBase::SetPowerSavingMode(int nMode) { m_nPowerSavingMode = nMode; }
 
 void BoardBase::WriteModePhase(std::size_t row, int nMode)
 {
-    using Setter = void (Mainboard::*)(int);
-    static constexpr Setter kSetters[4] = {&Mainboard::SetCpuPhaseMode, &Mainboard::SetDdrPhaseMode,
-                                           &Mainboard::SetPchPhaseMode, &Mainboard::SetVttPhaseMode};
-    if (row >= std::size(kSetters)) return;
+    if (row >= m_modePhasesLanded.size()) return;
     const WriteCheck check;
-    (this->*kSetters[row])(nMode);
+    switch (row) {
+    case 0: SetCpuPhaseMode(nMode); break;
+    case 1: SetDdrPhaseMode(nMode); break;
+    case 2: SetPchPhaseMode(nMode); break;
+    default: SetVttPhaseMode(nMode); break;
+    }
     m_modePhasesLanded[row] = check.Landed();
 }
 void BoardBase::SetOCMode(int nMode) { m_nOCMode = nMode; }
