@@ -38,6 +38,7 @@
 #include "pages/timing_profile/OCWispEnable.h"
 #include "platform/driver/DriverPlatform.h"
 #include "platform/ui/Ui.h"
+#include "support/ControlsShown.h"
 #include "support/GuiTurns.h"
 #include "support/LosableChannel.h"
 #include "support/TempFolder.h"
@@ -66,43 +67,6 @@ private:
     LosableChannel& m_served;
     std::atomic<unsigned> m_afterLoss{0};
 };
-
-// What every control of the page shows: places, texts, checks, pictures,
-// enabled and hidden controls.
-std::map<std::string, std::string> ControlsAsShown(QWidget& page)
-{
-    std::map<std::string, std::string> shown;
-    int n = 0;
-    for (QWidget* control : page.findChildren<QWidget*>()) {
-        std::string what;
-        if (auto* slider = qobject_cast<CBitmapSlider*>(control)) what += "at " + std::to_string(slider->GetPos());
-        if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable())
-            what += button->isChecked() ? " checked" : " unchecked";
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            what += " \"" + label->text().toStdString() + "\"";
-            if (!label->pixmap().isNull()) what += " picture " + std::to_string(label->pixmap().cacheKey());
-        }
-        if (auto* skinned = qobject_cast<CLabel*>(control)) what += " colour " + std::to_string(skinned->TextColor());
-        if (auto* digits = qobject_cast<CDigiStatic*>(control)) what += " \"" + digits->Text().toStdString() + "\"";
-        if (auto* matrix = qobject_cast<CMatrixStatic*>(control)) what += " \"" + matrix->Text().toStdString() + "\"";
-        if (!control->isEnabled()) what += " disabled";
-        if (control->isHidden()) what += " hidden";
-        shown[std::to_string(n++) + " " + control->metaObject()->className()] = what;
-    }
-    return shown;
-}
-
-std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
-                                 const std::map<std::string, std::string>& after)
-{
-    std::vector<std::string> changed;
-    for (const auto& [control, shown] : before) {
-        const auto now = after.find(control);
-        const std::string nowShown = now == after.end() ? "(gone)" : now->second;
-        if (nowShown != shown) changed.push_back(control + ": " + shown + " -> " + nowShown);
-    }
-    return changed;
-}
 
 // A page kind with polls of its own, on one board.
 struct PollingPage {
@@ -232,7 +196,7 @@ TEST_P(PollsAfterALoss, NoPollReadsTheBoardOrDrawsAnything)
         [[maybe_unused]] const bool early = QTest::qWaitFor([&] { return channel.AfterLoss() > 0; }, 4 * ShortPeriods::kLongestTimerMs);
         QCoreApplication::processEvents();
         requestsAfterLoss = channel.AfterLoss();
-        changed = Changed(atTheLoss, ControlsAsShown(*page));
+        changed = ChangedControls(atTheLoss, ControlsAsShown(*page, true));
     };
     bool endedByTheTest = false;
     CTunewrightApp::Services services;
@@ -260,7 +224,7 @@ TEST_P(PollsAfterALoss, NoPollReadsTheBoardOrDrawsAnything)
         SettleGuiTurns();
         frame::HardwareTurn turn(1);
         QCoreApplication::processEvents();
-        atTheLoss = ControlsAsShown(*page);
+        atTheLoss = ControlsAsShown(*page, true);
         losable.LoseNow();
     };
     CTunewrightApp app(services);

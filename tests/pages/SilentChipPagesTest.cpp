@@ -23,6 +23,7 @@
 #include "frame/Workers.h"
 #include "frame/BitmapSlider.h"
 #include "frame/Statics.h"
+#include "../support/ControlsShown.h"
 #include "../support/GuiTurns.h"
 #include "info/InfoFixture.h"
 #include "pages/info/CpuDlg.h"
@@ -40,44 +41,6 @@
 namespace {
 
 using info_test::PageMachine;
-
-// What every control of the page shows, by a name of its own.
-std::map<std::string, std::string> ControlsAsShown(QWidget& page)
-{
-    std::map<std::string, std::string> shown;
-    int n = 0;
-    for (QWidget* control : page.findChildren<QWidget*>()) {
-        std::string what;
-        if (auto* slider = qobject_cast<CBitmapSlider*>(control)) what += "at " + std::to_string(slider->GetPos());
-        if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable())
-            what += button->isChecked() ? " checked" : " unchecked";
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            what += " \"" + label->text().toStdString() + "\"";
-            if (!label->pixmap().isNull()) what += " picture " + std::to_string(label->pixmap().cacheKey());
-        }
-        if (auto* digits = qobject_cast<CDigiStatic*>(control)) what += " \"" + digits->Text().toStdString() + "\"";
-        if (auto* matrix = qobject_cast<CMatrixStatic*>(control)) what += " \"" + matrix->Text().toStdString() + "\"";
-        if (!control->isEnabled()) what += " disabled";
-        if (control->isHidden()) what += " hidden";
-        shown[std::to_string(n++) + " " + control->metaObject()->className()] = what;
-    }
-    return shown;
-}
-
-// What differs between two pictures of the page, leaving out the controls in live.
-std::vector<std::string> ChangedControls(const std::map<std::string, std::string>& before,
-                                 const std::map<std::string, std::string>& after,
-                                 const std::map<std::string, std::string>& live = {})
-{
-    std::vector<std::string> changed;
-    for (const auto& [control, shown] : before) {
-        if (live.count(control)) continue;
-        const auto now = after.find(control);
-        const std::string nowShown = now == after.end() ? "(gone)" : now->second;
-        if (nowShown != shown) changed.push_back(control + ": " + shown + " -> " + nowShown);
-    }
-    return changed;
-}
 
 // A page kind: how it is opened on the board, how many passes of its own
 // refresh it has made, and how it is stopped; and what the user sets first,

@@ -232,6 +232,17 @@ constexpr int kAutoTiming = COCWispEnable::IDC_AUTO_TIMING;
 // Its PCH 1.05(V) row.
 constexpr int kPchUp = 3205, kPchSlider = 2204, kPchValue = 1077;
 
+// The one-button settings page's Apply, settled once its passes are done.
+void OneButtonApply(Action& action, COCWispEnable& page)
+{
+    action.click = [&page] { page.SendCommand(COCWispEnable::IDC_WISP_APPLY); };
+    action.settle = [&page] {
+        page.JoinPasses();
+        QCoreApplication::processEvents();
+        SettleGuiTurns();
+    };
+}
+
 std::map<int, std::string> Snapshot(QWidget& page, const std::vector<int>& ids)
 {
     std::map<int, std::string> shown;
@@ -298,12 +309,7 @@ void Prepare(Rig& rig, const Case& c, Action& action)
         page->Button(kAutoTiming)->click();
         page->SendCommand(kCasUp);
         SettleGuiTurns();
-        action.click = [page] { page->SendCommand(COCWispEnable::IDC_WISP_APPLY); };
-        action.settle = [page] {
-            page->JoinPasses();
-            QCoreApplication::processEvents();
-            SettleGuiTurns();
-        };
+        OneButtonApply(action, *page);
         break;
     }
     case Kind::SettingsVoltage: {
@@ -315,12 +321,7 @@ void Prepare(Rig& rig, const Case& c, Action& action)
         action.before = Snapshot(*page, action.controls);
         page->SendCommand(kPchUp);
         SettleGuiTurns();
-        action.click = [page] { page->SendCommand(COCWispEnable::IDC_WISP_APPLY); };
-        action.settle = [page] {
-            page->JoinPasses();
-            QCoreApplication::processEvents();
-            SettleGuiTurns();
-        };
+        OneButtonApply(action, *page);
         break;
     }
     case Kind::SwitchPage: {
