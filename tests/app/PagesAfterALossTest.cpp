@@ -281,19 +281,10 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
 {
     const WritingPage& kind = WritingPages()[GetParam()];
     SCOPED_TRACE(std::string(kind.what) + " on " + kind.board);
-    // The machine's state (its chips and mode files) in this run's own folder,
-    // apart from every other test process's.
-    TempFolder home(true);
-    const std::unique_ptr<machine::MachineSelection> selection = app_test::Select(kind.board);
-    ASSERT_NE(selection, nullptr);
-    platform::ui::ScriptedHost host;
-    platform::ui::ScopedHost hostScope(host);
-    const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-    HelperLostAtArming channel(*served.device);
-    platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
-    g_bStopMonitor = false;
-    g_bStopLWThreads = false;
-    g_bPauseCpuRefresh = false;
+    app_test::LossRun<HelperLostAtArming> run(kind.board);
+    ASSERT_TRUE(run.Ready());
+    platform::ui::ScriptedHost& host = run.host;
+    HelperLostAtArming& channel = *run.channel;
 
     QWidget* page = nullptr;
     QWidget* watchedPage = nullptr;
@@ -312,14 +303,7 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
         --open;
     };
     bool ready = false;
-    bool endedByTheTest = false;
-    CTunewrightApp::Services services;
-    services.lockPath = home.File("Tunewright.lock");
-    services.onMainWindowShown = [&](CTunewrightDlg& window) {
-        QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
-            endedByTheTest = true;
-            window.SendCommand(IDC_BN_EXIT);
-        });
+    CTunewrightApp::Services services = run.Services([&](CTunewrightDlg& window) {
         page = OpenThrough(window, kind.menus);
         if (page && kind.watchedPage) {
             const TStackedPageHelper* other = window.FindPage(kind.watchedPage);
@@ -343,12 +327,12 @@ TEST_P(PagesAfterALoss, NameEveryWriteNotWrittenAndDrawNothingRead)
         *clicked = true;
         kind.click(*page);
         afterClick = ControlsShown(*watchedPage, kind.watched);
-    };
+    });
     CTunewrightApp app(services);
     app.InitInstance();
     const int status = app.ExitStatus();
     ASSERT_TRUE(ready) << "the page did not open";
-    EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
+    EXPECT_FALSE(run.endedByTheTest) << "the run did not end by the loss";
     EXPECT_TRUE(channel.LostNow());
     EXPECT_EQ(status, 1);
 
@@ -460,18 +444,11 @@ TEST_P(PowerSavingAfterALoss, EachRowShowsWhatTheBoardIsKnownToHold)
     const bool apply = c.action == Action::PhasesAndFansApply;
     SCOPED_TRACE(std::string(c.board) + ", " + (apply ? "phases and fan levels Apply" : "Max Power Saving") + ", " +
                  OutcomeName(c.outcome));
-    // The machine's state (its chips and mode files) in this run's own folder.
-    TempFolder home(true);
-    const std::unique_ptr<machine::MachineSelection> selection = app_test::Select(c.board);
-    ASSERT_NE(selection, nullptr);
-    platform::ui::ScriptedHost host;
-    platform::ui::ScopedHost hostScope(host);
-    const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-    LosableChannel channel(*served.device);
-    platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
-    g_bStopMonitor = false;
-    g_bStopLWThreads = false;
-    g_bPauseCpuRefresh = false;
+    app_test::LossRun<LosableChannel> run(c.board);
+    ASSERT_TRUE(run.Ready());
+    const std::unique_ptr<machine::MachineSelection>& selection = run.selection;
+    platform::ui::ScriptedHost& host = run.host;
+    LosableChannel& channel = *run.channel;
     // The PWM controller's phase-control writes: its CPU phase row has landed
     // once register 0x16 is written.
     auto* pwm = selection->SimulatedMachine()->Smbus().FindAs<sim::RegisterFileDevice>(0x8C);
@@ -486,14 +463,7 @@ TEST_P(PowerSavingAfterALoss, EachRowShowsWhatTheBoardIsKnownToHold)
         if (box.text.starts_with(kLossText) && lw && monitor) shown = RowsOf(*lw, *monitor);
     };
     bool ready = false;
-    bool endedByTheTest = false;
-    CTunewrightApp::Services services;
-    services.lockPath = home.File("Tunewright.lock");
-    services.onMainWindowShown = [&](CTunewrightDlg& window) {
-        QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
-            endedByTheTest = true;
-            window.SendCommand(IDC_BN_EXIT);
-        });
+    CTunewrightApp::Services services = run.Services([&](CTunewrightDlg& window) {
         QWidget* clicked = apply ? OpenThrough(window, {IDC_MENU_LEAFWATT, IDC_MENU_LW_ADVANCED, IDC_MENU_LW_MAINBOARD})
                                  : OpenThrough(window, {IDC_MENU_LEAFWATT, IDC_MENU_LW_BASIC});
         const TStackedPageHelper* lwPage = window.FindPage(CLWDlg::IDD);
@@ -585,12 +555,12 @@ TEST_P(PowerSavingAfterALoss, EachRowShowsWhatTheBoardIsKnownToHold)
             shown = RowsOf(*lw, *monitor);
             window.SendCommand(IDC_BN_EXIT);
         }
-    };
+    });
     CTunewrightApp app(services);
     app.InitInstance();
     const int status = app.ExitStatus();
     ASSERT_TRUE(ready) << "the pages did not open";
-    EXPECT_FALSE(endedByTheTest) << "the run did not end as planned";
+    EXPECT_FALSE(run.endedByTheTest) << "the run did not end as planned";
     EXPECT_EQ(status, c.outcome == Outcome::Written ? 0 : 1);
 
     // The box.

@@ -164,21 +164,13 @@ TEST_P(PollsAfterALoss, NoPollReadsTheBoardOrDrawsAnything)
 {
     const PollingPage& kind = PollingPages()[GetParam()];
     SCOPED_TRACE(std::string(kind.what) + " on " + kind.board);
-    // The machine's state (its chips and mode files) in this run's own folder,
-    // apart from every other test process's.
-    TempFolder home(true);
-    const std::unique_ptr<machine::MachineSelection> selection = app_test::Select(kind.board);
-    ASSERT_NE(selection, nullptr);
-    platform::ui::ScriptedHost host;
-    platform::ui::ScopedHost hostScope(host);
-    const platform::driver::DriverPlatform served = platform::driver::CurrentDriverPlatform();
-    LosableChannel losable(*served.device);
+    app_test::LossRun<LosableChannel> run(kind.board);
+    ASSERT_TRUE(run.Ready());
+    platform::ui::ScriptedHost& host = run.host;
+    LosableChannel& losable = *run.channel;
     CountingChannel channel(losable);
-    platform::driver::ScopedDriverPlatform scope({served.host, served.services, &channel});
+    platform::driver::ScopedDriverPlatform scope({run.served.host, run.served.services, &channel});
     const ShortPeriods periods;
-    g_bStopMonitor = false;
-    g_bStopLWThreads = false;
-    g_bPauseCpuRefresh = false;
 
     QWidget* page = nullptr;
     bool polling = false;
@@ -198,14 +190,7 @@ TEST_P(PollsAfterALoss, NoPollReadsTheBoardOrDrawsAnything)
         requestsAfterLoss = channel.AfterLoss();
         changed = ChangedControls(atTheLoss, ControlsAsShown(*page, true));
     };
-    bool endedByTheTest = false;
-    CTunewrightApp::Services services;
-    services.lockPath = home.File("Tunewright.lock");
-    services.onMainWindowShown = [&](CTunewrightDlg& window) {
-        QTimer::singleShot(60000, &window, [&window, &endedByTheTest] {
-            endedByTheTest = true;
-            window.SendCommand(IDC_BN_EXIT);
-        });
+    CTunewrightApp::Services services = run.Services([&](CTunewrightDlg& window) {
         page = OpenThrough(window, kind.menus);
         // Its polls run: several passes made.
         if (page && kind.passes) {
@@ -226,13 +211,13 @@ TEST_P(PollsAfterALoss, NoPollReadsTheBoardOrDrawsAnything)
         QCoreApplication::processEvents();
         atTheLoss = ControlsAsShown(*page, true);
         losable.LoseNow();
-    };
+    });
     CTunewrightApp app(services);
     app.InitInstance();
     const int status = app.ExitStatus();
     ASSERT_TRUE(page) << "the page did not open";
     ASSERT_TRUE(polling) << "the page's polls did not run";
-    EXPECT_FALSE(endedByTheTest) << "the run did not end by the loss";
+    EXPECT_FALSE(run.endedByTheTest) << "the run did not end by the loss";
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(lossTold) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,8 +16,12 @@
 #include "app/TunewrightDlg.h"
 #include "frame/Workers.h"
 #include "machine/MachineSelection.h"
+#include "pages/info/CpuDlg.h"
+#include "platform/driver/DriverPlatform.h"
+#include "platform/ui/Ui.h"
 #include "pages/power/HWMointorDlg.h"
 #include "pages/power/LWDlg.h"
+#include "support/TempFolder.h"
 
 namespace app_test {
 
@@ -83,5 +90,53 @@ inline std::unique_ptr<machine::MachineSelection> Select(const char* variant)
     EXPECT_NE(selection, nullptr) << error;
     return selection;
 }
+
+// A whole run of the program on a variant's simulated machine whose driver
+// channel is wrapped in Channel (built on the machine's own channel, to lose
+// its helper at a chosen request): the machine's state (its chips and mode
+// files) in the run's own folder, apart from every other test process's, the
+// boxes scripted, the power pages' workers free to run. The channel is in
+// place for as long as the run lives, and put out of place before it goes.
+template <typename Channel>
+class LossRun {
+public:
+    explicit LossRun(const char* variant) : selection(Select(variant)), served(platform::driver::CurrentDriverPlatform())
+    {
+        g_bStopMonitor = false;
+        g_bStopLWThreads = false;
+        g_bPauseCpuRefresh = false;
+        if (!selection || !served.device) return;
+        channel.emplace(*served.device);
+        m_scope.emplace(platform::driver::DriverPlatform{served.host, served.services, &*channel});
+    }
+    bool Ready() const { return channel.has_value(); }
+    // The run's services: the instance lock in the run's folder, and shown
+    // called once the main window is up. A run the loss has not ended within
+    // a minute is ended by the test (endedByTheTest).
+    CTunewrightApp::Services Services(std::function<void(CTunewrightDlg&)> shown)
+    {
+        CTunewrightApp::Services services;
+        services.lockPath = home.File("Tunewright.lock");
+        services.onMainWindowShown = [this, shown = std::move(shown)](CTunewrightDlg& window) {
+            QTimer::singleShot(60000, &window, [this, &window] {
+                endedByTheTest = true;
+                window.SendCommand(IDC_BN_EXIT);
+            });
+            shown(window);
+        };
+        return services;
+    }
+
+    TempFolder home{true};
+    std::unique_ptr<machine::MachineSelection> selection;
+    platform::ui::ScriptedHost host;
+    platform::ui::ScopedHost hostScope{host};
+    const platform::driver::DriverPlatform served;
+    std::optional<Channel> channel;
+    bool endedByTheTest = false;
+
+private:
+    std::optional<platform::driver::ScopedDriverPlatform> m_scope;
+};
 
 }  // namespace app_test
